@@ -1,0 +1,75 @@
+#pragma once
+// Conversions between the unit's raw numbers and engineering units, and the setting that
+// says whether the unit's analogue inputs count to 1023 or to 255.
+#include <QString>
+#include <QtGlobal>
+
+#include <stdexcept>
+
+namespace torvex {
+
+struct TabellaTarature;
+
+// An arithmetic failure (division by zero, a result outside the integer range) of a
+// conversion that leaves its handling to the caller.
+class ErroreCalcolo : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// value rescaled from 0..scale to 0..full: value * full / scale. With limit the result is
+// rounded (halves to even) and clamped to 0..full. Throws ErroreCalcolo for a zero scale
+// or a quotient outside the 32-bit signed range (even without limit).
+double CalcoloProporzione(double value, double scale, double full, bool limit);
+
+// Period count <-> frequency in Hz: 1000 / x / 1.024, and 1 for x = 0. Its own inverse.
+double ConvertoFrequenza(double x);
+
+// Stored count -> shown value: x * 1.024 / 100.
+double ConvertoScala1024(double x);
+// Shown value -> stored count: x * 100 / 1.024.
+double ConvertoScala1024Inv(double x);
+
+// rpm divider from a measured quantity: round(round(kind * value) / scale), at least 1,
+// at most 255 for kind 10. Any arithmetic failure (zero scale, above 32767) gives kind.
+qint16 ScaloValore(double scale, double value, qint16 kind);
+
+// Manifold pressure, raw reading -> mbar. kind 1 with P1.Dato 0 or 1 uses the fixed
+// sensor formulas; anything else the two calibration points of `tarature` (see
+// ConvertoMAPTarato for the bank).
+double ConvertoMAP(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+// Manifold pressure, mbar -> raw reading, with the same choice of formula.
+double ConvertoMAPGrezzo(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+
+double ConvertoMAPTipo0(double raw);  // raw * 121 / 50 + 93
+double ConvertoMAPTipo1(double raw);  // (raw - 182) * 3230 / 1023
+// Straight line through MAP(0) (380 mbar) and MAP(1) (1000 mbar): bank 0 their Dato,
+// bank 1 their DatoSalvato. At least 100; 1000 for another bank or any arithmetic failure.
+double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& tarature);
+
+double ConvertoMAPGrezzoTipo0(double mbar);  // (mbar - 93) * 50 / 121, limited to 0..1023
+double ConvertoMAPGrezzoTipo1(double mbar);  // mbar * 1023 / 3230 + 182, limited to 0..1023
+// Inverse line: bank 0 takes DatoSalvato, any other bank Dato (the opposite convention of
+// ConvertoMAPTarato). Limited to 0..1023; 1023 on any arithmetic failure.
+double ConvertoMAPGrezzoTarato(double mbar, quint8 bank, const TabellaTarature& tarature);
+
+// Gas pressure P1 for sensor kind 0 (needs the manifold pressure) and kind 1.
+double ConvertoP1Sensore0(double raw, double mbar);  // raw * 483 / 100 + mbar - 565
+double ConvertoP1Sensore1(double raw);               // (raw - 41) * 4444 / 1023
+
+// The input-resolution setting; one per program, held by the application context.
+class InputResolution {
+public:
+    // True: analogue inputs with full scale 1023; false: 255.
+    bool Risoluzione10Bit = false;
+
+    // Full scale of the analogue inputs: 1023 or 255.
+    int FondoScala() const { return Risoluzione10Bit ? 1023 : 255; }
+
+    // Reads "Risoluzione" of section "RISOLUZIONE" of the settings file `torvxIni`
+    // (default "1"). A number: 0 means 10-bit, any other 8-bit. Not a number: the edition's
+    // default, 10-bit only in the VXA edition. Never fails.
+    void LeggoRisoluzione(const QString& torvxIni, bool versioneVXA);
+};
+
+} // namespace torvex
