@@ -1,0 +1,24 @@
+#pragma once
+// The one place for the program's number rules: how values are written as text and how
+// they are converted to whole numbers. Two different rounding rules apply on purpose.
+#include <QString>
+
+namespace torvex {
+
+// value written with a number pattern such as "#0", "0", "00", "#", "#0.0", "0.00":
+// "0" is a digit that is always written, "#" a digit written only when significant; the
+// count of "0" before the point is the least number of integer digits, the placeholders
+// after the point the number of decimals (trailing zeros of "#" decimals dropped).
+// Halves are rounded AWAY from zero (50.5 -> "51", -50.5 -> "-51", 0.25 "#0.0" -> "0.3"),
+// on the value's 15-significant-digit decimal form. The decimal separator is always ".",
+// no digit grouping; a minus sign only when the written value is not zero ("-0" never
+// appears). Text before the first and after the last placeholder is copied. An empty
+// pattern writes the value in general form (up to 15 significant digits).
+QString formatNumber(double value, const QString& formato);
+
+// value converted to a whole number with halves rounded to EVEN (2.5 -> 2, 3.5 -> 4,
+// -2.5 -> -2), like the language's integer conversions. NaN gives 0; values beyond the
+// 64-bit range are clamped.
+qint64 toInteger(double value);
+
+} // namespace torvex

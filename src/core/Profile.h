@@ -1,0 +1,33 @@
+#pragma once
+// Settings and language files in the classic private-profile INI format.
+//
+// Reading: section and key names match regardless of case; leading and trailing blanks
+// around names and values are ignored; a value enclosed in matching quotes (" or ')
+// comes back without them; the first occurrence of a section or key wins. Every value
+// (and every default) comes back cut to its first 254 characters, the size of the one
+// shared buffer the old program read through, which existing files may rely on.
+// Files are decoded as UTF-8 when valid, otherwise as Windows-1252.
+//
+// Writing: creates the file and the section when missing, replaces the value of an
+// existing key in its place, appends a new key after the last entry of its section and
+// leaves every other line (comments, order, other sections) byte for byte as it was.
+// The file keeps the encoding and line ends it was read with (new files: UTF-8, CRLF)
+// and is replaced atomically.
+#include <QString>
+
+namespace torvex {
+
+// The longest value any read returns.
+inline constexpr int ProfileValueMaxLength = 254;
+
+// The value of key in section of file; def when the file, the section or the key is
+// missing or the file cannot be read. Never longer than ProfileValueMaxLength.
+QString readProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& def);
+
+// Sets key in section of file to value (see above). False when the file cannot be read
+// or written; the file is then left unchanged.
+bool writeProfileString(const QString& file, const QString& section, const QString& key,
+                        const QString& value);
+
+} // namespace torvex
