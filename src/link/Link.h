@@ -1,0 +1,298 @@
+#pragma once
+// The serial link with the unit: the port and its settings, the command frames and the
+// command queue, the receive buffer and its cutting into frames, the pending-operation
+// code with the per-code continuations that each module registers, the reply time-out
+// and the live-data watchdog, and the transmit log.
+//
+// The engine knows codes and letters, never windows. A module that starts an operation
+// registers, for its codes, what a reply of each letter does (onReply) and what a reply
+// time-out does (onTimeOut); the live-data "D" frames go to one registered handler
+// (onLiveData). Everything runs on the user-interface thread.
+//
+// Starting an operation (a typical sender):
+//     link.IndiceParametro = -1;                       // the counters are the sender's
+//     link.InvioTrama(100, coda);                      // code, queue; first frame sent
+// and, registered once for that code:
+//     link.onReply({100}, u"w", [&](const QString& trama) {
+//         if (!RispostaOk(trama)) { /* refusal: code -1, window back */ return; }
+//         ... bookkeeping of the acknowledged frame ...
+//         if (!link.InvioProssimaTrama()) { /* completion: code -1, window back */ }
+//     });
+//     link.onTimeOut({100}, [&] { Beep(); /* text, window back */ });
+#include "link/StatoCollegamento.h"
+
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+#include <QStringView>
+#include <QTimer>
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+
+namespace torvex {
+
+class ProgramSettings;
+
+// ---------------------------------------------------------------------------------------
+// Frames
+// ---------------------------------------------------------------------------------------
+
+inline constexpr QChar STX = QChar(2);
+inline constexpr QChar ETX = QChar(3);
+
+// A number as a frame's address or count field: the last four characters of "0000"
+// followed by its decimal text (37 -> "0037", 32768 -> "2768").
+QString CampoNumero(int numero);
+
+// A command frame: STX, letter, address (4 digits), count (4 digits), data, ETX. dati
+// are the hexadecimal digits of a write, as given (the caller pads and aligns them).
+QString TramaSeriale(QChar lettera, int indirizzo, int conteggio, QStringView dati = {});
+// A command frame from its body written out ("W0127000100" -> STX "W0127000100" ETX).
+QString TramaSeriale(QStringView corpo);
+// The identification request, STX "X327680010" ETX (the only 5-digit address).
+QString TramaIdentificazione();
+
+// What a command frame asks: letter, address, count. The identification request reads
+// its 5-digit address. Empty for anything that is not a whole "R", "W", "L", "I", "O",
+// "S" or "X" frame with decimal fields (firmware frames included).
+struct Richiesta {
+    QChar lettera;
+    int indirizzo = 0;
+    int conteggio = 0;
+};
+std::optional<Richiesta> LeggoRichiesta(QStringView trama);
+
+// Replies. A reply frame is STX, the lower-case letter, the payload, ETX.
+// True when characters 3 and 4 are exactly "ok" (an accepted write).
+bool RispostaOk(QStringView trama);
+// The payload: the characters between the letter and the final ETX.
+QString DatiRisposta(QStringView trama);
+// Byte i (from 0) of a read reply, the hexadecimal pair at characters 3 + 2i and 4 + 2i.
+// Throws ErroreEsecuzione when the pair is outside the payload or not hexadecimal.
+int ByteRisposta(QStringView trama, int i);
+// nByte bytes from byte primo, most significant first, as one unsigned value. Throws as
+// ByteRisposta does.
+qint64 ValoreRisposta(QStringView trama, int primo, int nByte);
+
+// The run-time error of a continuation: throwing it (or any std::exception) from a
+// registered continuation sends the reply through the error trap (GestioneErroreRisposta).
+class ErroreEsecuzione : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// ---------------------------------------------------------------------------------------
+// The command queue CodaComandi: frames one after another, each ended by its ETX.
+// ---------------------------------------------------------------------------------------
+
+// The head: the text up to and including the first ETX; empty when there is none.
+QString PrimaTrama(QStringView coda);
+// The queue without its head: the text after the first ETX (unchanged when none).
+QString TolgoPrimaTrama(QStringView coda);
+// True when the queue still holds a frame (an ETX).
+bool ContieneTrama(QStringView coda);
+
+// ---------------------------------------------------------------------------------------
+// The receive buffer BufferRicezione and its cutting
+// ---------------------------------------------------------------------------------------
+
+// A waiting text longer than this with no complete frame in it is stray or broken data:
+// SmistoRisposte drops it (keeping a last STX and what follows, if any).
+inline constexpr int MassimaAttesa = 8192;
+
+// One step of SmistoRisposte's cutting, on the buffer: returns the frame (STX to ETX) to
+// hand over, or nothing. A blank buffer stays untouched; characters before an STX are
+// dropped once an STX is there; an incomplete frame waits; a frame holding a further STX
+// starts at its last STX; with computerVeloce false a "D" frame with more than 240
+// characters behind it is skipped and cutting goes on (the last frame cut is handed over
+// when no complete frame follows).
+std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce);
+
+// ---------------------------------------------------------------------------------------
+// Serial settings: "CONFIG.INI", section "SERIALE"
+// ---------------------------------------------------------------------------------------
+
+namespace configini {
+inline constexpr char File[] = "CONFIG.INI";
+inline constexpr char Section[] = "SERIALE";
+inline constexpr char KeyCom[] = "COM";             // "COMn"; default "COM1"
+inline constexpr char KeyBaudRate[] = "BAUD_RATE";  // default "19200", created "38400"
+inline constexpr char KeyParita[] = "PARITA";       // "NESSUNA", "PARI", "DISPARI"; default "N"
+inline constexpr char KeyBitDati[] = "BIT_DATI";    // default "8"
+inline constexpr char KeyBitStop[] = "BIT_STOP";    // default "1"
+} // namespace configini
+
+// The serial settings as read from the file (filled only by LeggoConfigSeriale).
+struct ImpostazioniSeriale {
+    QString PortaSeriale = QStringLiteral("COM1");   // trimmed, e.g. "COM3"
+    QString VelocitaSeriale = QStringLiteral("19200");
+    QString ParitaSeriale = QStringLiteral("N");
+    int BitDati = 8;   // 5 to 8
+    int BitStop = 1;   // 1 or 2 ("1.5" rounds to 2)
+};
+
+// Creates "CONFIG.INI" with COM1, 38400, Nessuna, 8, 1 when it is missing (an existing
+// file is never changed), then LeggoConfigSeriale.
+void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
+// Reads the five keys. A missing key, or a value that is not a whole number in range
+// (port number 1 to 99, speed above 0, data bits 5 to 8, stop bits 1 to 2), takes the
+// key's default.
+void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
+// The settings text "speed,parity,data,stop", e.g. "38400,N,8,1"; a parity word other
+// than NESSUNA, PARI or DISPARI (any case, blanks trimmed) gives no parity field.
+QString TestoImpostazioni(const ImpostazioniSeriale& seriale);
+// The device of port "COMn": the target of the entry "COMn" of the program folder when
+// such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>".
+QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale);
+
+// ---------------------------------------------------------------------------------------
+// The engine
+// ---------------------------------------------------------------------------------------
+
+// How InvioTrama puts a queue on the wire (the three queue disciplines).
+enum class Invio {
+    Testa,        // the head is sent and stays: each reply drops it and sends the next
+    TestaTolta,   // the head is sent and dropped: the queue holds frames not yet sent
+    Tutta,        // the whole queue is written at once
+};
+
+class Link : public QObject {
+    Q_OBJECT
+public:
+    // settings: program folder, language texts, ModoComputer (read at every cut).
+    // stato: the shared link state (AttesaRiconnessione, FlussoDatiAttivo, ...).
+    Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* parent = nullptr);
+    ~Link() override;
+
+    // ---- state shared with the senders and continuations (the old module-level globals)
+    int OperazioneInCorso = -1;   // pending code, -1 when none
+    QString CodaComandi;          // frames of the running operation
+    QString BufferRicezione;      // received, not yet cut into frames
+    int IndiceParametro = -1;     // per-operation counters, set by the senders
+    int NumeroFrame = -1;
+    int IndirizzoCorrente = 0;    // block reads: address of the block requested last
+    int ByteDaTrasferire = 0;     // block reads: bytes of the region not yet requested
+    ImpostazioniSeriale Seriale;  // filled by CreoConfigIni / LeggoConfigSeriale
+    StatoCollegamento& Stato;
+
+    // ---- timers: intervals as named; the ticks below are public so tests call them.
+    QTimer TimeOutComandi;        // reply time-out, 5000 ms (200 ms after the error trap)
+    QTimer TimeOutDati;           // live-data watchdog, 4000 ms
+
+    // ---- port (Telefono)
+    // Creates CONFIG.INI when missing and reads it into Seriale.
+    void CreoConfigIni();
+    // Reads CONFIG.INI into Seriale.
+    void LeggoConfigSeriale();
+    // (Re)opens the port with Seriale. Returns FALSE when the port is open, TRUE when
+    // opening failed; a failure beeps and calls showSystemMessage(("ERRORI","TITOLO_1"),
+    // ("ERRORI","ERRORE_2")) once, and the port stays closed.
+    bool AproSeriale();
+    bool portaAperta() const;
+    QSerialPort& Telefono() { return porta_; }
+
+    // ---- sending
+    // The shared sending step: CodaComandi := coda, OperazioneInCorso := codice,
+    // TimeOutDati stopped, hourglass, the port's input and BufferRicezione emptied,
+    // TimeOutComandi at 5000 ms, the queue sent as modo says, TimeOutComandi started.
+    // The counters (IndiceParametro, NumeroFrame) are left to the caller; disabling the
+    // waiting window too.
+    void InvioTrama(int codice, const QString& coda, Invio modo = Invio::Testa);
+    // The accepted-reply step of discipline Testa: drops the head; when a frame remains,
+    // TimeOutDati stopped, TimeOutComandi at 5000 ms, the new head sent, TimeOutComandi
+    // started, and true. False when none remains (the caller completes the operation).
+    bool InvioProssimaTrama();
+    // The same step for discipline TestaTolta: sends the head, if any, and drops it.
+    bool InvioTramaNonInviata();
+    // Writes text to the port as it is (a frame sent with no pending code, the reset
+    // frame...). False, with a warning, when the port is closed or the write fails.
+    bool ScrivoPorta(const QString& testo);
+    // Throws away what the port has received and not yet read (InBufferCount := 0).
+    void SvuotoIngresso();
+
+    // ---- block reads of the whole EEPROM (1024 bytes from 0 with "L", then 1024 from
+    // 3072 with "O"), continued by the engine itself once registered.
+    struct LetturaABlocchi {
+        int codicePrimo = 0;      // the external region's code (80, 70, 95)
+        int codiceSecondo = 0;    // the internal region's code (89, 71, 88)
+        int blocco = 32;          // bytes a request: 32 or 16
+        // The file each reply of the code is appended to (one line per 16 bytes, CR LF).
+        std::function<QString(int codice)> file;
+        // Progress: the address of the block requested last (after the increase).
+        std::function<void(int indirizzo)> progresso;
+        // After the last reply of the internal region; OperazioneInCorso is still the
+        // second code, the completion sets it.
+        std::function<void()> completamento;
+        bool fermaTimeOutDati = false;  // stop the watchdog again at each request
+    };
+    void registerBlockRead(LetturaABlocchi lettura);
+    // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
+    // one block, InvioTrama(codicePrimo, "L" 0000 block).
+    void startBlockRead(int codicePrimo);
+
+    // ---- continuations
+    using Continuazione = std::function<void(const QString& trama)>;
+    // What a reply of each of the letters (lower case: "r", "w", "l", "i", "o", "s",
+    // "x", "p") does while one of codici is pending. Replaces an earlier registration.
+    // The engine stops TimeOutComandi before calling; a continuation that wants to keep
+    // waiting starts it again. A read reply ("r", "l", "o", "x") reaches its continuation
+    // only when it answers the last read request sent, with exactly two hexadecimal
+    // digits per requested byte; a short or garbled one fails the operation through the
+    // error trap, one that answers another request is ignored.
+    void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
+    // What the reply time-out does for codici (beep, text, window back...). The engine
+    // stops the timer and restores the pointer before, and sets the code to -1 after.
+    void onTimeOut(std::initializer_list<int> codici, std::function<void()> c);
+    // The handler of every "D" frame (the whole frame, STX to ETX).
+    void onLiveData(Continuazione c);
+    // The system message box for a port that cannot be opened (title, text). Unset: a
+    // warning on the log.
+    std::function<void(const QString& titolo, const QString& testo)> showSystemMessage;
+    // Run when the live-data watchdog expires (the application's link reset).
+    std::function<void()> RipristinoDopoTimeOut;
+
+    // ---- ticks and steps
+    // Cuts at most one frame out of BufferRicezione and hands it to its letter's handler
+    // (the main window's 100 ms processing tick calls this).
+    void SmistoRisposte();
+    // Reply time-out: timer stopped, normal pointer, the code's registered case, code -1.
+    void TimeOutComandi_Timer();
+    // Watchdog expiry: timer stopped, RipristinoDopoTimeOut.
+    void TimeOutDati_Timer();
+    // Receive event: appends everything the port holds to BufferRicezione.
+    void Telefono_OnComm();
+    // The error trap: TimeOutComandi stopped, set to 200 ms, OperazioneInCorso :=
+    // codiceSalvato, TimeOutComandi started.
+    void GestioneErroreRisposta(int codiceSalvato);
+    // The link part of the reset after a lost link: watchdog stopped, no pending code,
+    // empty receive buffer, FlussoDatiAttivo false, AttesaRiconnessione true.
+    void AzzeroCollegamento();
+
+    // ---- transmit log: each frame of coda as one line of "TXMESS.TXT", replacing the
+    // file. A file that cannot be written is skipped (the log is diagnostic only).
+    void ScrivoTxMess(const QString& coda) const;
+
+    // The last request frame written to the port (what a read reply must answer).
+    const QString& ultimaRichiesta() const { return ultimaRichiesta_; }
+
+private:
+    void Dispatch(const QString& trama);
+    void ElaboroRisposta(const QString& trama);
+    void PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama);
+    bool RispostaValida(const QString& trama) const;
+    void RicordoRichieste(const QString& testo);
+
+    const ProgramSettings& settings_;
+    QSerialPort porta_;
+    QString ultimaRichiesta_;
+    std::map<std::pair<int, QChar>, Continuazione> risposte_;
+    std::map<int, std::function<void()>> timeOut_;
+    std::map<int, LetturaABlocchi> letture_;   // by either of its codes
+    Continuazione datiMotore_;
+};
+
+} // namespace torvex

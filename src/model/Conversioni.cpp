@@ -1,0 +1,234 @@
+#include "model/Conversioni.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/Profile.h"
+#include "model/Tarature.h"
+
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace torvex {
+
+namespace {
+
+// A floating result that left the number range: the old platform raised an overflow here.
+double verifico(double x)
+{
+    if (!std::isfinite(x))
+        throw ErroreCalcolo("overflow");
+    return x;
+}
+
+// Division as the old platform did it: a zero divisor is an error, not an infinity.
+double divido(double a, double b)
+{
+    if (b == 0)
+        throw ErroreCalcolo("division by zero");
+    return verifico(a / b);
+}
+
+// Whole-number conversion to 32 bits, halves to even; out of range is an overflow.
+qint32 interoLungo(double x)
+{
+    if (!(x > -2147483648.5 && x < 2147483647.5))
+        throw ErroreCalcolo("overflow");
+    return static_cast<qint32>(toInteger(x));
+}
+
+double limito(double x, double minimo, double massimo)
+{
+    if (x < minimo)
+        return minimo;
+    if (x > massimo)
+        return massimo;
+    return x;
+}
+
+// Whether a settings text reads as a number as a whole: blanks around it, an optional
+// sign, digits with one decimal point ("." or ","), an optional exponent; or "&H" with
+// hexadecimal digits.
+bool eNumerico(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
+        const QString cifre = t.mid(2);
+        if (cifre.isEmpty())
+            return false;
+        for (QChar c : cifre)
+            if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
+                return false;
+        return true;
+    }
+    int i = 0;
+    const int n = static_cast<int>(t.size());
+    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+        ++i;
+    int cifre = 0;
+    bool punto = false;
+    for (; i < n; ++i) {
+        if (t[i].isDigit() && t[i].unicode() < 128)
+            ++cifre;
+        else if ((t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')) && !punto)
+            punto = true;
+        else
+            break;
+    }
+    if (cifre == 0)
+        return false;
+    if (i < n && QStringLiteral("EeDd").contains(t[i])) {
+        ++i;
+        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
+            ++i;
+        int esponente = 0;
+        for (; i < n && t[i].isDigit() && t[i].unicode() < 128; ++i)
+            ++esponente;
+        if (esponente == 0)
+            return false;
+    }
+    return i == n;
+}
+
+} // namespace
+
+double CalcoloProporzione(double value, double scale, double full, bool limit)
+{
+    const double q = divido(verifico(value * full), scale);
+    // The rounding runs in every case, so a quotient too large for it fails even unlimited.
+    const qint32 arrotondato = interoLungo(q);
+    if (!limit)
+        return q;
+    if (arrotondato < 0)
+        return 0;
+    if (arrotondato > full)
+        return full;
+    return arrotondato;
+}
+
+double ConvertoFrequenza(double x)
+{
+    if (x == 0)
+        return 1;
+    return verifico(divido(1000, x) / 1.024);
+}
+
+double ConvertoScala1024(double x)
+{
+    return verifico(x * 1.024 / 100);
+}
+
+double ConvertoScala1024Inv(double x)
+{
+    return verifico(x * 100 / 1.024);
+}
+
+qint16 ScaloValore(double scale, double value, qint16 kind)
+{
+    try {
+        const qint32 t = interoLungo(kind * value);
+        qint32 r = interoLungo(divido(t, scale));
+        if (r < 1)
+            r = 1;
+        if (kind == 10 && r > 255)
+            r = 255;
+        if (r > std::numeric_limits<qint16>::max())
+            return kind;
+        return static_cast<qint16>(r);
+    } catch (const ErroreCalcolo&) {
+        return kind;
+    }
+}
+
+double ConvertoMAP(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    if (kind == 1 && tarature.P1.Dato == 0)
+        return ConvertoMAPTipo0(raw);
+    if (kind == 1 && tarature.P1.Dato == 1)
+        return ConvertoMAPTipo1(raw);
+    return ConvertoMAPTarato(raw, bank, tarature);
+}
+
+double ConvertoMAPGrezzo(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    if (kind == 1 && tarature.P1.Dato == 0)
+        return ConvertoMAPGrezzoTipo0(mbar);
+    if (kind == 1 && tarature.P1.Dato == 1)
+        return ConvertoMAPGrezzoTipo1(mbar);
+    return ConvertoMAPGrezzoTarato(mbar, bank, tarature);
+}
+
+double ConvertoMAPTipo0(double raw)
+{
+    return verifico(raw * 121 / 50 + 93);
+}
+
+double ConvertoMAPTipo1(double raw)
+{
+    return verifico((raw - 182) * 3230 / 1023);
+}
+
+double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& tarature)
+{
+    double punto380 = 0;
+    double punto1000 = 0;
+    if (bank == 0) {
+        punto380 = tarature.MAP[0].Dato;
+        punto1000 = tarature.MAP[1].Dato;
+    } else if (bank == 1) {
+        punto380 = tarature.MAP[0].DatoSalvato;
+        punto1000 = tarature.MAP[1].DatoSalvato;
+    } else {
+        return 1000;
+    }
+    try {
+        const double pendenza = divido(620, punto1000 - punto380);
+        const double mbar = verifico((raw - punto380) * pendenza + 380);
+        return mbar < 100 ? 100 : mbar;
+    } catch (const ErroreCalcolo&) {
+        return 1000; // e.g. both points not acquired (-1)
+    }
+}
+
+double ConvertoMAPGrezzoTipo0(double mbar)
+{
+    return limito(verifico((mbar - 93) * 50 / 121), 0, 1023);
+}
+
+double ConvertoMAPGrezzoTipo1(double mbar)
+{
+    return limito(verifico(mbar * 1023 / 3230 + 182), 0, 1023);
+}
+
+double ConvertoMAPGrezzoTarato(double mbar, quint8 bank, const TabellaTarature& tarature)
+{
+    const bool salvato = bank == 0;
+    const double punto380 = salvato ? tarature.MAP[0].DatoSalvato : tarature.MAP[0].Dato;
+    const double punto1000 = salvato ? tarature.MAP[1].DatoSalvato : tarature.MAP[1].Dato;
+    const double pendenza = (punto1000 - punto380) / 620;
+    const double raw = (mbar - 380) * pendenza + punto380;
+    if (!std::isfinite(raw))
+        return 1023;
+    return limito(raw, 0, 1023);
+}
+
+double ConvertoP1Sensore0(double raw, double mbar)
+{
+    return verifico(raw * 483 / 100 + mbar - 565);
+}
+
+double ConvertoP1Sensore1(double raw)
+{
+    return verifico((raw - 41) * 4444 / 1023);
+}
+
+void InputResolution::LeggoRisoluzione(const QString& torvxIni, bool versioneVXA)
+{
+    const QString testo = readProfileString(torvxIni, QStringLiteral("RISOLUZIONE"),
+                                            QStringLiteral("Risoluzione"), QStringLiteral("1"));
+    Risoluzione10Bit = versioneVXA;
+    if (eNumerico(testo))
+        Risoluzione10Bit = ConvertoNumero(testo) == 0;
+}
+
+} // namespace torvex
