@@ -21,4 +21,10 @@ QString formatNumber(double value, const QString& formato);
 // 64-bit range are clamped.
 qint64 toInteger(double value);
 
+// The numeric test: true when the whole text, blanks around it allowed, is a number:
+// optional sign, digits with at most one decimal point ("." or ","), optional exponent
+// (E or D, optional sign, digits); or "&H" followed by hexadecimal digits. Read the value
+// with ConvertoNumero (core/Helpers.h).
+bool isNumber(const QString& text);
+
 } // namespace torvex

@@ -1,0 +1,198 @@
+#include "core/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace torvex {
+
+namespace {
+
+struct Pattern {
+    QString prefix;
+    QString suffix;
+    int minIntegerDigits = 0; // "0" placeholders before the point
+    bool point = false;
+    int fixedDecimals = 0;    // "0" placeholders after the point
+    int decimals = 0;         // all placeholders after the point
+};
+
+bool isPlaceholder(QChar c)
+{
+    return c == u'0' || c == u'#';
+}
+
+Pattern parsePattern(const QString& formato)
+{
+    Pattern p;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < formato.size(); ++i) {
+        if (isPlaceholder(formato[i]) || formato[i] == u'.') {
+            if (first < 0)
+                first = i;
+            last = i;
+        }
+    }
+    if (first < 0) {
+        p.prefix = formato;
+        return p;
+    }
+    p.prefix = formato.left(first);
+    p.suffix = formato.mid(last + 1);
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = formato[i];
+        if (c == u'.') {
+            p.point = true;
+        } else if (isPlaceholder(c)) {
+            if (!p.point) {
+                p.minIntegerDigits += c == u'0' ? 1 : 0;
+            } else {
+                ++p.decimals;
+                if (c == u'0')
+                    p.fixedDecimals = p.decimals; // "0" after "#" makes those fixed too
+            }
+        }
+    }
+    return p;
+}
+
+// |value| rounded half away from zero to `decimals` decimals, on its 15-significant-digit
+// decimal form: the integer digits (no leading zeros, maybe empty) and exactly `decimals`
+// fraction digits.
+void roundedDigits(double magnitude, int decimals, QString* integer, QString* fraction)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
+    QString digits;
+    int exponent = 0;
+    for (const char* c = buf; *c; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            digits += QLatin1Char(*c);
+        } else if (*c == 'e') {
+            exponent = std::atoi(c + 1);
+            break;
+        }
+    }
+    // digits d0 d1 ... stand for d0.d1... x 10^exponent; the point lies after pointAt digits.
+    int pointAt = exponent + 1;
+    const int keep = pointAt + decimals;
+    if (keep < 0) {
+        digits.clear();
+    } else if (keep < digits.size()) {
+        const bool up = digits[keep] >= u'5';
+        digits.truncate(keep);
+        if (up) {
+            int i = keep - 1;
+            while (i >= 0 && digits[i] == u'9')
+                digits[i--] = u'0';
+            if (i >= 0) {
+                digits[i] = QChar(digits[i].unicode() + 1);
+            } else {
+                digits.prepend(u'1');
+                ++pointAt;
+            }
+        }
+    }
+    // Lay the kept digits out around the point.
+    QString all;
+    int lead = 0;
+    if (pointAt < 0) {
+        lead = -pointAt;
+        pointAt = 0;
+    }
+    all = QString(lead, u'0') + digits;
+    const int width = pointAt + decimals;
+    if (all.size() < width)
+        all += QString(width - all.size(), u'0');
+    all.truncate(width);
+    *integer = all.left(pointAt);
+    *fraction = all.mid(pointAt);
+    while (!integer->isEmpty() && integer->front() == u'0')
+        integer->remove(0, 1);
+}
+
+} // namespace
+
+QString formatNumber(double value, const QString& formato)
+{
+    if (!std::isfinite(value))
+        return QString::number(value);
+    if (formato.isEmpty())
+        return QString::number(value, 'g', 15);
+
+    const Pattern p = parsePattern(formato);
+    QString integer;
+    QString fraction;
+    roundedDigits(std::fabs(value), p.decimals, &integer, &fraction);
+    const bool zero = !std::any_of(integer.cbegin(), integer.cend(), [](QChar c) { return c != u'0'; })
+        && !std::any_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c != u'0'; });
+
+    if (integer.size() < p.minIntegerDigits)
+        integer.prepend(QString(p.minIntegerDigits - integer.size(), u'0'));
+    while (fraction.size() > p.fixedDecimals && fraction.back() == u'0')
+        fraction.chop(1);
+
+    QString out = p.prefix;
+    if (value < 0 && !zero)
+        out += u'-';
+    out += integer;
+    if (p.point)
+        out += u'.' + fraction;
+    return out + p.suffix;
+}
+
+qint64 toInteger(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    constexpr double limit = 9.2233720368547748e18; // 2^63, the first value out of range
+    if (value >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (value <= -limit)
+        return std::numeric_limits<qint64>::min();
+    double whole = std::round(value); // halves away from zero ...
+    if (std::fabs(value - std::trunc(value)) == 0.5)
+        whole = 2.0 * std::round(value / 2.0); // ... except exact halves, which go to even
+    return static_cast<qint64>(whole);
+}
+
+} // namespace torvex
+
+namespace torvex {
+
+bool isNumber(const QString& text)
+{
+    const QString t = text.trimmed();
+    qsizetype i = 0;
+    auto digits = [&](auto accept) {
+        const qsizetype start = i;
+        while (i < t.size() && accept(t[i]))
+            ++i;
+        return i - start;
+    };
+    auto decimal = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    if (t.startsWith(u"&H", Qt::CaseInsensitive)) {
+        i = 2;
+        const auto hex = [](QChar c) { return (c >= u'0' && c <= u'9') || (c.toUpper() >= u'A' && c.toUpper() <= u'F'); };
+        return digits(hex) > 0 && i == t.size();
+    }
+    if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+        ++i;
+    qsizetype mantissa = digits(decimal);
+    if (i < t.size() && (t[i] == u'.' || t[i] == u','))
+        ++i, mantissa += digits(decimal);
+    if (mantissa == 0)
+        return false;
+    if (i < t.size() && QStringLiteral("EeDd").contains(t[i])) {
+        ++i;
+        if (i < t.size() && (t[i] == u'+' || t[i] == u'-'))
+            ++i;
+        if (digits(decimal) == 0)
+            return false;
+    }
+    return i == t.size();
+}
+
+} // namespace torvex

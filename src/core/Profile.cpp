@@ -1,0 +1,210 @@
+#include "core/Profile.h"
+
+#include "core/Encoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+#include <optional>
+
+namespace torvex {
+
+namespace {
+
+// A profile file held as its lines, each with its own line end, so a write changes
+// only the lines it must and everything else goes back byte for byte.
+struct ProfileText {
+    QStringList lines; // each line with its terminator ("\n" or "\r\n"), the last maybe none
+    bool utf8 = true;
+    bool bom = false;
+    QString eol = QStringLiteral("\r\n"); // for lines we add
+};
+
+enum class LineKind { Other, Section, Entry };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Other;
+    QString name;  // section or key name, trimmed
+    QString value; // entry value, trimmed
+};
+
+QString withoutTerminator(const QString& line)
+{
+    qsizetype n = line.size();
+    if (n > 0 && line[n - 1] == u'\n')
+        --n;
+    if (n > 0 && line[n - 1] == u'\r')
+        --n;
+    return line.left(n);
+}
+
+QString terminatorOf(const QString& line)
+{
+    return line.mid(withoutTerminator(line).size());
+}
+
+ParsedLine parseLine(const QString& line)
+{
+    const QString t = withoutTerminator(line).trimmed();
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        return {LineKind::Section, (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed(), {}};
+    }
+    if (t.startsWith(u';'))
+        return {};
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0)
+        return {};
+    return {LineKind::Entry, t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Reads the file; nullopt when it exists but cannot be read, an empty text when missing.
+std::optional<ProfileText> load(const QString& path, bool* exists)
+{
+    ProfileText text;
+    *exists = QFileInfo(path).isFile();
+    if (!*exists)
+        return QFileInfo::exists(path) ? std::nullopt : std::optional(text);
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QString all = decodeText(f.readAll(), &text.utf8, &text.bom);
+    qsizetype start = 0;
+    while (start < all.size()) {
+        qsizetype nl = all.indexOf(u'\n', start);
+        const qsizetype end = nl < 0 ? all.size() : nl + 1;
+        text.lines.append(all.mid(start, end - start));
+        start = end;
+    }
+    for (const QString& line : text.lines) {
+        const QString term = terminatorOf(line);
+        if (!term.isEmpty()) {
+            text.eol = term;
+            break;
+        }
+    }
+    return text;
+}
+
+// Index of the section header line, or -1.
+qsizetype findSection(const ProfileText& text, const QString& section)
+{
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const ParsedLine p = parseLine(text.lines[i]);
+        if (p.kind == LineKind::Section && sameName(p.name, section))
+            return i;
+    }
+    return -1;
+}
+
+// One past the last line of the section whose header is at header.
+qsizetype sectionEnd(const ProfileText& text, qsizetype header)
+{
+    qsizetype i = header + 1;
+    while (i < text.lines.size() && parseLine(text.lines[i]).kind != LineKind::Section)
+        ++i;
+    return i;
+}
+
+QString cutToBuffer(const QString& value)
+{
+    if (value.size() <= ProfileValueMaxLength)
+        return value;
+    QString cut = value.left(ProfileValueMaxLength);
+    if (cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+QString unquoted(const QString& value)
+{
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
+        && value.back() == value.front())
+        return value.mid(1, value.size() - 2);
+    return value;
+}
+
+void appendLine(ProfileText& text, qsizetype at, const QString& content)
+{
+    // A last line without a terminator gets one before anything follows it.
+    if (at > 0 && terminatorOf(text.lines[at - 1]).isEmpty())
+        text.lines[at - 1] += text.eol;
+    text.lines.insert(at, content + text.eol);
+}
+
+bool save(const QString& path, const ProfileText& text)
+{
+    const QString all = text.lines.join(QString());
+    QByteArray bytes;
+    if (text.utf8) {
+        if (text.bom)
+            bytes = "\xEF\xBB\xBF";
+        bytes += all.toUtf8();
+    } else {
+        bytes = encodeWindows1252(all);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+} // namespace
+
+QString readProfileString(const QString& file, const QString& section, const QString& key,
+                          const QString& def)
+{
+    bool exists = false;
+    const std::optional<ProfileText> text = load(file, &exists);
+    if (!text)
+        return cutToBuffer(def);
+    const qsizetype header = findSection(*text, section);
+    if (header < 0)
+        return cutToBuffer(def);
+    const qsizetype end = sectionEnd(*text, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const ParsedLine p = parseLine(text->lines[i]);
+        if (p.kind == LineKind::Entry && sameName(p.name, key))
+            return cutToBuffer(unquoted(p.value));
+    }
+    return cutToBuffer(def);
+}
+
+bool writeProfileString(const QString& file, const QString& section, const QString& key,
+                        const QString& value)
+{
+    bool exists = false;
+    std::optional<ProfileText> text = load(file, &exists);
+    if (!text)
+        return false;
+    const qsizetype header = findSection(*text, section);
+    if (header < 0) {
+        appendLine(*text, text->lines.size(), u'[' + section + u']');
+        appendLine(*text, text->lines.size(), key + u'=' + value);
+        return save(file, *text);
+    }
+    const qsizetype end = sectionEnd(*text, header);
+    qsizetype lastContent = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const ParsedLine p = parseLine(text->lines[i]);
+        if (p.kind == LineKind::Entry && sameName(p.name, key)) {
+            QString& line = text->lines[i];
+            line = p.name + u'=' + value + terminatorOf(line);
+            return save(file, *text);
+        }
+        if (!withoutTerminator(text->lines[i]).trimmed().isEmpty())
+            lastContent = i;
+    }
+    appendLine(*text, lastContent + 1, key + u'=' + value);
+    return save(file, *text);
+}
+
+} // namespace torvex

@@ -1,0 +1,99 @@
+#include "core/ProgramSettings.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/Profile.h"
+
+#include <QDir>
+
+#include <utility>
+
+namespace torvex {
+
+namespace {
+
+// The language name comes from a file the user may edit: it must stay a plain file
+// name inside the program folder.
+bool isPlainName(const QString& name)
+{
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
+        && name != u"." && name != u"..";
+}
+
+} // namespace
+
+ProgramSettings::ProgramSettings(QString programFolder)
+    : PercorsoProgramma(std::move(programFolder))
+{
+}
+
+QString ProgramSettings::file(const QString& name) const
+{
+    return PercorsoProgramma + u'/' + name;
+}
+
+QString ProgramSettings::languageFile() const
+{
+    return file(NomeLingua + QLatin1String(LanguageFileSuffix));
+}
+
+QString ProgramSettings::LeggoTesto(const QString& section, const QString& key) const
+{
+    return readProfileString(languageFile(), section, key, QString());
+}
+
+void ProgramSettings::ImpostoLingua()
+{
+    using namespace torvxini;
+    const QString ini = file(File);
+    const QString suffix = QLatin1String(LanguageFileSuffix);
+
+    const QString name = readProfileString(ini, SectionImpostazioni, KeyLingua, DefaultLingua);
+    // Sorted by name, so the fallback is the same on every machine.
+    const QStringList languages = QDir(PercorsoProgramma)
+        .entryList({u'*' + suffix}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    if (isPlainName(name) && EsisteFile(file(name + suffix), AttributoNormale)) {
+        NomeLingua = name;
+    } else {
+        NomeLingua = QString::fromLatin1(FallbackLingua);
+        bool found = false;
+        // A name differing only in case still means that language's file.
+        for (const QString& candidate : languages) {
+            if (isPlainName(name) && candidate.chopped(suffix.size()).compare(name, Qt::CaseInsensitive) == 0) {
+                NomeLingua = candidate.chopped(suffix.size());
+                found = true;
+                break;
+            }
+        }
+        if (!found && !languages.isEmpty())
+            NomeLingua = languages.front().chopped(suffix.size());
+    }
+
+    ModoComputer = 1;
+    const QString computer = readProfileString(ini, SectionImpostazioni, KeyComputer, QStringLiteral("1"));
+    if (isNumber(computer)) {
+        const double value = ConvertoNumero(computer);
+        if (value == 0.0 || value == 1.0) {
+            ModoComputer = static_cast<int>(value);
+            return;
+        }
+    }
+    writeProfileString(ini, SectionImpostazioni, KeyComputer, QString::number(ModoComputer));
+}
+
+void ProgramSettings::CreoIniDefault() const
+{
+    using namespace torvxini;
+    const QString ini = file(File);
+    if (EsisteFile(ini, AttributoNormale))
+        return;
+    const QString grafico = QLatin1String(KeyGraficoPrefix);
+    // Charts 1 to 4 start on channels 0, 2, 1 and 4; the keys stand in the order 1, 3, 2, 4.
+    writeProfileString(ini, SectionGrafici, grafico + u'1', QStringLiteral("0"));
+    writeProfileString(ini, SectionGrafici, grafico + u'3', QStringLiteral("1"));
+    writeProfileString(ini, SectionGrafici, grafico + u'2', QStringLiteral("2"));
+    writeProfileString(ini, SectionGrafici, grafico + u'4', QStringLiteral("4"));
+    writeProfileString(ini, SectionSchemi, KeyDirectory, QString());
+}
+
+} // namespace torvex
