@@ -1,0 +1,117 @@
+// Every language key the code looks up must have a text in INGLESE.LNG and ITALIANO.LNG.
+// Write lookups as literal pairs, LeggoTesto("SECTION", "KEY"), so this test finds them;
+// a key built at run time goes into lang/computed-keys.txt as SECTION<TAB>KEY, one a line.
+#include "core/Encoding.h"
+#include "core/Profile.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <utility>
+
+namespace {
+
+using Key = std::pair<QString, QString>;            // section, key
+using KeyUses = std::map<Key, std::set<QString>>;   // where each key is looked up
+
+QString sourceDir()
+{
+    return QStringLiteral(TORVEX_SOURCE_DIR);
+}
+
+// The literal (section, key) pairs of LeggoTesto calls in a source text; each literal
+// may be wrapped as QStringLiteral("..") or u".."_s.
+QList<Key> literalLookups(const QString& source)
+{
+    static const QString literal =
+        QStringLiteral(R"re((?:\w+\s*\(\s*)?u?"([^"\\]*)"(?:_s)?(?:\s*\))?)re");
+    static const QRegularExpression call(
+        QStringLiteral(R"(\bLeggoTesto\s*\(\s*)") + literal + QStringLiteral(R"(\s*,\s*)") + literal
+        + QStringLiteral(R"(\s*\))"));
+    QList<Key> keys;
+    for (auto it = call.globalMatch(source); it.hasNext();) {
+        const auto m = it.next();
+        keys.append({m.captured(1), m.captured(2)});
+    }
+    return keys;
+}
+
+QString readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+KeyUses keysInUse()
+{
+    KeyUses uses;
+    QDirIterator it(sourceDir() + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        for (const Key& k : literalLookups(readAll(path)))
+            uses[k].insert(path.mid(sourceDir().size() + 1));
+    }
+    const QString computed = readAll(sourceDir() + QStringLiteral("/lang/computed-keys.txt"));
+    for (const QString& line : computed.split(QLatin1Char('\n'))) {
+        const QString l = line.trimmed();
+        if (l.isEmpty() || l.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList parts = line.trimmed().split(QLatin1Char('\t'));
+        if (parts.size() == 2)
+            uses[{parts[0].trimmed(), parts[1].trimmed()}].insert(QStringLiteral("lang/computed-keys.txt"));
+        else
+            ADD_FAILURE() << "lang/computed-keys.txt: not SECTION<TAB>KEY: " << line.toStdString();
+    }
+    return uses;
+}
+
+TEST(LanguageKeys, ScannerFindsLiteralPairs)
+{
+    const QString sample = QStringLiteral(
+        "a = s.LeggoTesto(\"ERRORI\", \"ERRORE_15\");\n"
+        "b = s.LeggoTesto(QStringLiteral(\"TASTI\"),\n        QStringLiteral(\"OK.0\"));\n"
+        "c = s.LeggoTesto( u\"Torvex\"_s , u\"CAPTION\"_s );\n"
+        "d = s.LeggoTesto(\"Torvex\", \"MAIN.\" + QString::number(i));\n"
+        "e = s.LeggoTesto(sezione, \"KEY\");\n");
+    const QList<Key> expected{{"ERRORI", "ERRORE_15"}, {"TASTI", "OK.0"}, {"Torvex", "CAPTION"}};
+    EXPECT_EQ(literalLookups(sample), expected);
+}
+
+TEST(LanguageKeys, EveryKeyInUseHasATextInEveryLanguage)
+{
+    const KeyUses uses = keysInUse();
+    const QString missing = QStringLiteral("\x01missing");
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        const QString file = sourceDir() + QStringLiteral("/lang/") + QLatin1String(language);
+        ASSERT_TRUE(QFile::exists(file)) << language;
+        for (const auto& [key, where] : uses) {
+            const QString text = torvex::readProfileString(file, key.first, key.second, missing);
+            if (text == missing || text.trimmed().isEmpty()) {
+                for (const QString& source : where)
+                    ADD_FAILURE() << language << ": no text for [" << key.first.toStdString() << "] "
+                                  << key.second.toStdString() << ", looked up in " << source.toStdString();
+            }
+        }
+    }
+}
+
+TEST(LanguageKeys, LanguageFilesAreUtf8)
+{
+    // One encoding per file: texts added in another one would come out garbled.
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        QFile f(sourceDir() + QStringLiteral("/lang/") + QLatin1String(language));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << language;
+        bool utf8 = false;
+        torvex::decodeText(f.readAll(), &utf8);
+        EXPECT_TRUE(utf8) << language;
+    }
+}
+
+} // namespace

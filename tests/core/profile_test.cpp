@@ -1,0 +1,147 @@
+#include "core/Profile.h"
+
+#include "support/ProgramFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using torvex::readProfileString;
+using torvex::writeProfileString;
+using torvex::test::TempProgramFolder;
+
+namespace {
+
+const QByteArray kSample =
+    "; settings of the workshop PC\r\n"
+    "[Impostazioni]\r\n"
+    "  Lingua = ITALIANO  \r\n"
+    "Quoted=\"  with blanks  \"\r\n"
+    "Single='x'\r\n"
+    "Unmatched=\"abc\r\n"
+    "Empty=\r\n"
+    "\r\n"
+    "[GRAFICI]\r\n"
+    "Grafico_1=0\r\n"
+    "[impostazioni]\r\n"
+    "Lingua=SECOND\r\n";
+
+struct ReadCase {
+    const char* section;
+    const char* key;
+    const char* def;
+    const char* expected;
+};
+
+class ProfileRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(ProfileRead, FindsValuesLikeThePlatform)
+{
+    TempProgramFolder folder(false);
+    folder.write("S.INI", kSample);
+    const ReadCase& c = GetParam();
+    EXPECT_EQ(readProfileString(folder.file("S.INI"), c.section, c.key, c.def), QString::fromUtf8(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::Values(
+    ReadCase{"IMPOSTAZIONI", "LINGUA", "d", "ITALIANO"},        // names match regardless of case, blanks trimmed
+    ReadCase{"impostazioni", "quoted", "d", "  with blanks  "}, // matching quotes removed, inside kept
+    ReadCase{"IMPOSTAZIONI", "Single", "d", "x"},
+    ReadCase{"IMPOSTAZIONI", "Unmatched", "d", "\"abc"},
+    ReadCase{"IMPOSTAZIONI", "Empty", "d", ""},                 // present but empty: not the default
+    ReadCase{"IMPOSTAZIONI", "Missing", "dflt", "dflt"},
+    ReadCase{"NOSECTION", "Lingua", "dflt", "dflt"},
+    ReadCase{"GRAFICI", "Lingua", "dflt", "dflt"},              // keys stay inside their section
+    ReadCase{"GRAFICI", "Grafico_1", "-1", "0"}));
+
+TEST(Profile, MissingOrUnreadableFileGivesTheDefault)
+{
+    TempProgramFolder folder(false);
+    EXPECT_EQ(readProfileString(folder.file("NONE.INI"), "A", "B", "def"), "def");
+    EXPECT_EQ(readProfileString(folder.path(), "A", "B", "def"), "def"); // a folder, not a file
+    folder.write("LOCKED.INI", "[A]\nB=value\n");
+    QFile::setPermissions(folder.file("LOCKED.INI"), QFileDevice::WriteOwner);
+    if (!QFile(folder.file("LOCKED.INI")).open(QIODevice::ReadOnly)) { // root reads anyway
+        EXPECT_EQ(readProfileString(folder.file("LOCKED.INI"), "A", "B", "def"), "def");
+    }
+}
+
+TEST(Profile, ValuesAndDefaultsAreCutTo254Characters)
+{
+    TempProgramFolder folder(false);
+    const QByteArray longValue(300, 'x');
+    folder.write("L.INI", "[A]\nK=" + longValue + "\n");
+    EXPECT_EQ(readProfileString(folder.file("L.INI"), "A", "K", ""), QString(254, 'x'));
+    EXPECT_EQ(readProfileString(folder.file("L.INI"), "A", "none", QString(300, 'd')), QString(254, 'd'));
+    folder.write("E.INI", "[A]\nK=" + QByteArray(254, 'y') + "\n");
+    EXPECT_EQ(readProfileString(folder.file("E.INI"), "A", "K", "").size(), 254);
+}
+
+TEST(Profile, ReadsWindows1252AndUtf8Files)
+{
+    TempProgramFolder folder(false);
+    folder.write("OLD.LNG", "[T]\nK=Perch\xE9 \x80 \x93ok\x94\n");
+    EXPECT_EQ(readProfileString(folder.file("OLD.LNG"), "T", "K", ""), QString::fromUtf8("Perché € “ok”"));
+    folder.write("NEW.LNG", "\xEF\xBB\xBF[T]\nK=Perch\xC3\xA9\n");
+    EXPECT_EQ(readProfileString(folder.file("NEW.LNG"), "T", "K", ""), QString::fromUtf8("Perché"));
+}
+
+struct WriteCase {
+    const char* name;
+    QByteArray before;
+    const char* section;
+    const char* key;
+    const char* value;
+    QByteArray after;
+};
+
+class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
+
+TEST_P(ProfileWrite, ChangesOnlyWhatItMust)
+{
+    TempProgramFolder folder(false);
+    const WriteCase& c = GetParam();
+    if (!c.before.isNull())
+        folder.write("W.INI", c.before);
+    EXPECT_TRUE(writeProfileString(folder.file("W.INI"), c.section, c.key, c.value));
+    EXPECT_EQ(folder.read("W.INI"), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::Values(
+    WriteCase{"CreatesFile", QByteArray(), "S", "K", "v", "[S]\r\nK=v\r\n"},
+    WriteCase{"ReplacesInPlace",
+              "; top\n[A]\nx=1\n  KEY = old  \ny=2\n[B]\nKEY=b\n", "a", "key", "new",
+              "; top\n[A]\nx=1\nKEY=new\ny=2\n[B]\nKEY=b\n"},
+    WriteCase{"AppendsAtEndOfSectionBeforeBlankLines",
+              "[A]\r\nx=1\r\n\r\n[B]\r\ny=2\r\n", "A", "z", "3",
+              "[A]\r\nx=1\r\nz=3\r\n\r\n[B]\r\ny=2\r\n"},
+    WriteCase{"AppendsToLastSectionWithoutFinalNewline",
+              "[A]\nx=1", "A", "z", "3", "[A]\nx=1\nz=3\n"},
+    WriteCase{"AddsSectionAtEnd",
+              "[A]\r\nx=1\r\n", "New", "k", "", "[A]\r\nx=1\r\n[New]\r\nk=\r\n"},
+    WriteCase{"EmptySectionGetsItsFirstKey",
+              "[A]\n[B]\nx=1\n", "A", "k", "v", "[A]\nk=v\n[B]\nx=1\n"},
+    WriteCase{"KeepsWindows1252",
+              "[A]\nt=\xE8\nk=1\n", "A", "k", "\xC3\xA0", "[A]\nt=\xE8\nk=\xE0\n"},
+    WriteCase{"KeepsUtf8WithBom",
+              "\xEF\xBB\xBF[A]\nk=1\n", "A", "k", "\xC3\xA0", "\xEF\xBB\xBF[A]\nk=\xC3\xA0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Profile, KeysAppendedInTheOrderWritten)
+{
+    TempProgramFolder folder(false);
+    const QString f = folder.file("O.INI");
+    for (const char* k : {"c", "a", "b"})
+        writeProfileString(f, "S", k, k);
+    writeProfileString(f, "S", "A", "again"); // replaces, does not move
+    EXPECT_EQ(folder.read("O.INI"), "[S]\r\nc=c\r\na=again\r\nb=b\r\n");
+}
+
+TEST(Profile, UnwritableTargetReportsFailureAndChangesNothing)
+{
+    TempProgramFolder folder(false);
+    EXPECT_FALSE(writeProfileString(folder.file("NODIR/W.INI"), "S", "K", "v"));
+    EXPECT_FALSE(folder.exists("NODIR/W.INI"));
+    EXPECT_FALSE(writeProfileString(folder.path(), "S", "K", "v")); // a folder
+}
+
+} // namespace

@@ -1,0 +1,133 @@
+#include "core/ProgramSettings.h"
+
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+using torvex::ProgramSettings;
+using torvex::test::TempProgramFolder;
+
+namespace {
+
+TEST(ProgramFolder, CopiesLanguageFiles)
+{
+    TempProgramFolder folder;
+    EXPECT_TRUE(folder.exists("INGLESE.LNG"));
+    EXPECT_TRUE(folder.exists("ITALIANO.LNG"));
+}
+
+struct LanguageCase {
+    const char* name;
+    QByteArray ini;         // null: no TORVX.INI
+    QStringList languages;  // .LNG files in the folder
+    const char* nomeLingua;
+};
+
+class ImpostoLinguaChoice : public ::testing::TestWithParam<LanguageCase> {};
+
+TEST_P(ImpostoLinguaChoice, FollowsTheFallbackOrder)
+{
+    TempProgramFolder folder(false);
+    const LanguageCase& c = GetParam();
+    for (const QString& l : c.languages)
+        folder.write(l, "[ERRORI]\nTITOLO_2=" + l.toUtf8() + "\n");
+    if (!c.ini.isNull())
+        folder.write("TORVX.INI", c.ini);
+    ProgramSettings settings(folder.path());
+    settings.ImpostoLingua();
+    EXPECT_EQ(settings.NomeLingua, c.nomeLingua);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ImpostoLinguaChoice, ::testing::Values(
+    LanguageCase{"NoIniMeansInglese", QByteArray(), {"ITALIANO.LNG", "INGLESE.LNG"}, "INGLESE"},
+    LanguageCase{"SettingWins", "[IMPOSTAZIONI]\nLingua=ITALIANO\n", {"INGLESE.LNG", "ITALIANO.LNG"}, "ITALIANO"},
+    LanguageCase{"MissingFileTakesFirstListed", "[IMPOSTAZIONI]\nLingua=TEDESCO\n", {"ITALIANO.LNG", "INGLESE.LNG"}, "INGLESE"},
+    LanguageCase{"OtherCaseMeansThatFile", "[IMPOSTAZIONI]\nLingua=italiano\n", {"INGLESE.LNG", "ITALIANO.LNG"}, "ITALIANO"},
+    LanguageCase{"NoLanguageFileAtAll", "[IMPOSTAZIONI]\nLingua=INGLESE\n", {}, "ITALIANO"},
+    LanguageCase{"PathInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=SUB/X\n", {"ITALIANO.LNG", "SUB/X.LNG"}, "ITALIANO"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ImpostoLingua, ComputerSettingAndItsRepair)
+{
+    const struct {
+        QByteArray ini;
+        int modo;
+        QByteArray after; // null: unchanged
+    } cases[] = {
+        {"[IMPOSTAZIONI]\r\nComputer=0\r\n", 0, {}},
+        {"[IMPOSTAZIONI]\r\nComputer= 1 \r\n", 1, {}},
+        {"[IMPOSTAZIONI]\r\nComputer=0,0\r\n", 0, {}},
+        {"[IMPOSTAZIONI]\r\nComputer=2\r\n", 1, "[IMPOSTAZIONI]\r\nComputer=1\r\n"},
+        {"[IMPOSTAZIONI]\r\nComputer=veloce\r\n", 1, "[IMPOSTAZIONI]\r\nComputer=1\r\n"},
+        {"[IMPOSTAZIONI]\r\nComputer=0x\r\n", 1, "[IMPOSTAZIONI]\r\nComputer=1\r\n"},
+        {"[IMPOSTAZIONI]\r\nLingua=INGLESE\r\n", 1, {}}, // missing key: nothing written
+        {"", 1, {}},
+    };
+    for (const auto& c : cases) {
+        TempProgramFolder folder;
+        folder.write("TORVX.INI", c.ini);
+        ProgramSettings settings(folder.path());
+        settings.ModoComputer = 7;
+        settings.ImpostoLingua();
+        EXPECT_EQ(settings.ModoComputer, c.modo) << c.ini.toStdString();
+        EXPECT_EQ(folder.read("TORVX.INI"), c.after.isNull() ? c.ini : c.after) << c.ini.toStdString();
+    }
+}
+
+TEST(ImpostoLingua, MissingSettingsFileIsNotCreated)
+{
+    TempProgramFolder folder;
+    ProgramSettings settings(folder.path());
+    settings.ImpostoLingua();
+    EXPECT_EQ(settings.ModoComputer, 1);
+    EXPECT_FALSE(folder.exists("TORVX.INI"));
+}
+
+TEST(LeggoTesto, ReadsTheCurrentLanguageFileAtEveryCall)
+{
+    TempProgramFolder folder(false);
+    folder.write("ITALIANO.LNG", "[ERRORI]\nERRORE_15=prima\n");
+    ProgramSettings settings(folder.path());
+    settings.NomeLingua = "ITALIANO";
+    EXPECT_EQ(settings.LeggoTesto("errori", "errore_15"), "prima");
+    folder.write("ITALIANO.LNG", "[ERRORI]\nERRORE_15=" + QByteArray(300, 'z') + "\n");
+    EXPECT_EQ(settings.LeggoTesto("ERRORI", "ERRORE_15"), QString(254, 'z'));
+    EXPECT_EQ(settings.LeggoTesto("ERRORI", "ERRORE_99"), "");
+    settings.NomeLingua = "TEDESCO"; // no such file: every text empty
+    EXPECT_EQ(settings.LeggoTesto("ERRORI", "ERRORE_15"), "");
+}
+
+TEST(LeggoTesto, ShippedLanguagesHaveTheStartUpTexts)
+{
+    TempProgramFolder folder;
+    ProgramSettings settings(folder.path());
+    for (const char* lingua : {"INGLESE", "ITALIANO"}) {
+        settings.NomeLingua = lingua;
+        EXPECT_FALSE(settings.LeggoTesto("ERRORI", "ERRORE_15").isEmpty()) << lingua;
+        EXPECT_FALSE(settings.LeggoTesto("TASTI", "SI.0").isEmpty()) << lingua;
+    }
+}
+
+TEST(CreoIniDefault, WritesTheDefaultsOnlyWhenTheFileIsMissing)
+{
+    TempProgramFolder folder;
+    ProgramSettings settings(folder.path());
+    settings.CreoIniDefault();
+    EXPECT_EQ(folder.read("TORVX.INI"),
+              "[GRAFICI]\r\nGrafico_1=0\r\nGrafico_3=1\r\nGrafico_2=2\r\nGrafico_4=4\r\n"
+              "[SCHEMI]\r\nDirectory=\r\n");
+
+    folder.write("TORVX.INI", "");
+    settings.CreoIniDefault();
+    EXPECT_EQ(folder.read("TORVX.INI"), "");
+}
+
+TEST(ProgramSettings, FileJoinsTheProgramFolder)
+{
+    ProgramSettings settings("/opt/torvex");
+    EXPECT_EQ(settings.file("ARCHIVI/ARCHIVIO.MDB"), "/opt/torvex/ARCHIVI/ARCHIVIO.MDB");
+    settings.NomeLingua = "INGLESE";
+    EXPECT_EQ(settings.languageFile(), "/opt/torvex/INGLESE.LNG");
+}
+
+} // namespace
