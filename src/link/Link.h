@@ -280,6 +280,8 @@ public:
     const QString& ultimaRichiesta() const { return ultimaRichiesta_; }
 
 private:
+    // Sends the head of CodaComandi under a fresh time-out (dropping it when asked).
+    bool InvioTesta(bool togliTesta);
     void Dispatch(const QString& trama);
     void ElaboroRisposta(const QString& trama);
     void PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama);

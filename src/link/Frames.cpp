@@ -1,0 +1,192 @@
+// Frames, the command queue and the cutting of the receive buffer: plain text work with
+// no port and no timer, so every rule here is tested on its own.
+#include "link/Link.h"
+
+namespace torvex {
+
+namespace {
+
+bool isHexDigit(QChar c)
+{
+    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
+}
+
+int hexValue(QChar c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c.unicode() - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c.unicode() - u'A' + 10;
+    return c.unicode() - u'a' + 10;
+}
+
+// The decimal value of a field made of digits only; nothing for anything else.
+std::optional<int> decimalField(QStringView field)
+{
+    if (field.isEmpty())
+        return std::nullopt;
+    int value = 0;
+    for (QChar c : field) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
+}
+
+bool isBlank(QStringView text)
+{
+    for (QChar c : text)
+        if (c != u' ')
+            return false;
+    return true;
+}
+
+// Slow-computer rule: a "D" frame with more than this many characters behind it is stale.
+constexpr int CodaDatiStantii = 240;
+
+} // namespace
+
+QString CampoNumero(int numero)
+{
+    return (QStringLiteral("0000") + QString::number(numero)).right(4);
+}
+
+QString TramaSeriale(QChar lettera, int indirizzo, int conteggio, QStringView dati)
+{
+    QString trama(STX);
+    trama += lettera;
+    trama += CampoNumero(indirizzo) + CampoNumero(conteggio);
+    trama += dati;
+    trama += ETX;
+    return trama;
+}
+
+QString TramaSeriale(QStringView corpo)
+{
+    QString trama(STX);
+    trama += corpo;
+    trama += ETX;
+    return trama;
+}
+
+QString TramaIdentificazione()
+{
+    return TramaSeriale(u"X327680010");
+}
+
+std::optional<Richiesta> LeggoRichiesta(QStringView trama)
+{
+    if (trama.size() < 3 || trama.front() != STX || trama.back() != ETX)
+        return std::nullopt;
+    if (trama.indexOf(ETX) != trama.size() - 1)
+        return std::nullopt;
+    const QChar lettera = trama[1];
+    const bool lettura = lettera == u'R' || lettera == u'L' || lettera == u'O';
+    const bool scrittura = lettera == u'W' || lettera == u'I' || lettera == u'S';
+    const int cifreIndirizzo = lettera == u'X' ? 5 : 4;
+    if (!lettura && !scrittura && lettera != u'X')
+        return std::nullopt;
+    const QStringView corpo = trama.mid(2, trama.size() - 3);
+    if (corpo.size() < cifreIndirizzo + 4 || (!scrittura && corpo.size() != cifreIndirizzo + 4))
+        return std::nullopt;
+    const auto indirizzo = decimalField(corpo.left(cifreIndirizzo));
+    const auto conteggio = decimalField(corpo.mid(cifreIndirizzo, 4));
+    if (!indirizzo || !conteggio)
+        return std::nullopt;
+    return Richiesta{lettera, *indirizzo, *conteggio};
+}
+
+bool RispostaOk(QStringView trama)
+{
+    return trama.size() >= 4 && trama.mid(2, 2) == u"ok";
+}
+
+QString DatiRisposta(QStringView trama)
+{
+    if (trama.size() < 2)
+        return {};
+    qsizetype fine = trama.size();
+    if (trama.back() == ETX)
+        --fine;
+    return trama.mid(2, std::max<qsizetype>(0, fine - 2)).toString();
+}
+
+int ByteRisposta(QStringView trama, int i)
+{
+    const QString dati = DatiRisposta(trama);
+    if (i < 0 || 2 * qsizetype(i) + 2 > dati.size())
+        throw ErroreEsecuzione("reply byte outside the reply");
+    const QChar alto = dati[2 * i];
+    const QChar basso = dati[2 * i + 1];
+    if (!isHexDigit(alto) || !isHexDigit(basso))
+        throw ErroreEsecuzione("reply byte not hexadecimal");
+    return hexValue(alto) * 16 + hexValue(basso);
+}
+
+qint64 ValoreRisposta(QStringView trama, int primo, int nByte)
+{
+    qint64 valore = 0;
+    for (int i = 0; i < nByte; ++i)
+        valore = valore * 256 + ByteRisposta(trama, primo + i);
+    return valore;
+}
+
+QString PrimaTrama(QStringView coda)
+{
+    const qsizetype p = coda.indexOf(ETX);
+    return p < 0 ? QString() : coda.left(p + 1).toString();
+}
+
+QString TolgoPrimaTrama(QStringView coda)
+{
+    const qsizetype p = coda.indexOf(ETX);
+    return p < 0 ? coda.toString() : coda.mid(p + 1).toString();
+}
+
+bool ContieneTrama(QStringView coda)
+{
+    return coda.contains(ETX);
+}
+
+std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce)
+{
+    if (isBlank(buffer))
+        return std::nullopt;
+    std::optional<QString> trama;
+    for (;;) {
+        const qsizetype inizio = buffer.indexOf(STX);
+        if (inizio < 0) {
+            // Stray characters would be dropped by the next STX anyway; bound them.
+            if (buffer.size() > MassimaAttesa)
+                buffer.clear();
+            break;
+        }
+        buffer.remove(0, inizio);
+        const qsizetype fine = buffer.indexOf(ETX);
+        if (fine < 0) {
+            // A frame that never ends: only a later STX can start a usable one.
+            if (buffer.size() > MassimaAttesa) {
+                const qsizetype ultimo = buffer.lastIndexOf(STX);
+                if (ultimo > 0)
+                    buffer.remove(0, ultimo);
+                else
+                    buffer.clear();
+            }
+            break;
+        }
+        QString taglio = buffer.left(fine + 1);
+        buffer.remove(0, fine + 1);
+        const qsizetype ultimoInizio = taglio.lastIndexOf(STX);
+        if (ultimoInizio > 0)
+            taglio.remove(0, ultimoInizio);
+        trama = std::move(taglio);
+        if (trama->size() < 2 || trama->at(1) != u'D' || computerVeloce)
+            break;
+        if (buffer.size() <= CodaDatiStantii)
+            break;
+    }
+    return trama;
+}
+
+} // namespace torvex

@@ -1,0 +1,409 @@
+// The link engine: port, sending steps, dispatch by letter and pending code, error trap,
+// time-outs, block reads and the transmit log.
+#include "link/Link.h"
+
+#include "core/Feedback.h"
+#include "core/ProgramSettings.h"
+
+#include <QFile>
+#include <QLoggingCategory>
+
+namespace torvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcLink, "torvex.link")
+
+constexpr int IntervalloTimeOutComandi = 5000;
+constexpr int IntervalloErrore = 200;
+constexpr int IntervalloTimeOutDati = 4000;
+
+// Regions of a whole-EEPROM block read.
+constexpr int BytePerRegione = 1024;
+constexpr int IndirizzoInterna = 3072;
+// Digits of one image line (16 bytes).
+constexpr int CifrePerRiga = 32;
+
+bool isReadReply(QChar lettera)
+{
+    return lettera == u'r' || lettera == u'l' || lettera == u'o' || lettera == u'x';
+}
+
+bool isReplyLetter(QChar lettera)
+{
+    return isReadReply(lettera) || lettera == u'w' || lettera == u'i' || lettera == u's'
+        || lettera == u'p';
+}
+
+bool onlyHexDigits(QStringView text)
+{
+    for (QChar c : text) {
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')
+            || (c >= u'a' && c <= u'f');
+        if (!hex)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Link::Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* parent)
+    : QObject(parent)
+    , Stato(stato)
+    , settings_(settings)
+{
+    TimeOutComandi.setObjectName(QStringLiteral("TimeOutComandi"));
+    TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    TimeOutDati.setObjectName(QStringLiteral("TimeOutDati"));
+    TimeOutDati.setInterval(IntervalloTimeOutDati);
+    porta_.setObjectName(QStringLiteral("Telefono"));
+    connect(&TimeOutComandi, &QTimer::timeout, this, &Link::TimeOutComandi_Timer);
+    connect(&TimeOutDati, &QTimer::timeout, this, &Link::TimeOutDati_Timer);
+    connect(&porta_, &QSerialPort::readyRead, this, &Link::Telefono_OnComm);
+}
+
+Link::~Link() = default;
+
+// ---- port ----------------------------------------------------------------------------
+
+void Link::CreoConfigIni()
+{
+    torvex::CreoConfigIni(settings_, Seriale);
+}
+
+void Link::LeggoConfigSeriale()
+{
+    torvex::LeggoConfigSeriale(settings_, Seriale);
+}
+
+bool Link::AproSeriale()
+{
+    if (porta_.isOpen())
+        porta_.close();
+
+    porta_.setPortName(DispositivoPorta(settings_, Seriale.PortaSeriale));
+    const QString parita = Seriale.ParitaSeriale.trimmed().toUpper();
+    const QSerialPort::Parity parity = parita == u"PARI" ? QSerialPort::EvenParity
+        : parita == u"DISPARI"                            ? QSerialPort::OddParity
+                                                          : QSerialPort::NoParity;
+    const bool aperta = porta_.open(QIODevice::ReadWrite)
+        && porta_.setBaudRate(Seriale.VelocitaSeriale.trimmed().toInt())
+        && porta_.setParity(parity)
+        && porta_.setDataBits(QSerialPort::DataBits(Seriale.BitDati))
+        && porta_.setStopBits(Seriale.BitStop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
+        && porta_.setFlowControl(QSerialPort::NoFlowControl);
+    if (aperta)
+        return false;
+
+    qCWarning(lcLink) << "cannot open" << porta_.portName() << porta_.errorString();
+    Beep();
+    const QString titolo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1"));
+    const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_2"));
+    if (porta_.isOpen())
+        porta_.close();
+    if (showSystemMessage)
+        showSystemMessage(titolo, testo);
+    return true;
+}
+
+bool Link::portaAperta() const
+{
+    return porta_.isOpen();
+}
+
+void Link::Telefono_OnComm()
+{
+    BufferRicezione += QString::fromLatin1(porta_.readAll());
+}
+
+void Link::SvuotoIngresso()
+{
+    if (porta_.isOpen())
+        porta_.clear(QSerialPort::Input);
+}
+
+bool Link::ScrivoPorta(const QString& testo)
+{
+    RicordoRichieste(testo);
+    if (!porta_.isOpen()) {
+        qCWarning(lcLink) << "frame not sent, the port is closed";
+        return false;
+    }
+    const QByteArray dati = testo.toLatin1();
+    if (porta_.write(dati) != dati.size()) {
+        qCWarning(lcLink) << "frame not sent:" << porta_.errorString();
+        return false;
+    }
+    return true;
+}
+
+void Link::RicordoRichieste(const QString& testo)
+{
+    QString resto = testo;
+    while (ContieneTrama(resto)) {
+        const QString trama = PrimaTrama(resto);
+        if (LeggoRichiesta(trama))
+            ultimaRichiesta_ = trama;
+        resto = TolgoPrimaTrama(resto);
+    }
+}
+
+// ---- sending --------------------------------------------------------------------------
+
+void Link::InvioTrama(int codice, const QString& coda, Invio modo)
+{
+    CodaComandi = coda;
+    OperazioneInCorso = codice;
+    TimeOutDati.stop();
+    setHourglass(true);
+    // Whatever waits from before (a late reply of an ended operation) must not be taken
+    // as this operation's reply.
+    SvuotoIngresso();
+    BufferRicezione.clear();
+    TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    switch (modo) {
+    case Invio::Testa:
+        ScrivoPorta(PrimaTrama(CodaComandi));
+        break;
+    case Invio::TestaTolta:
+        ScrivoPorta(PrimaTrama(CodaComandi));
+        CodaComandi = TolgoPrimaTrama(CodaComandi);
+        break;
+    case Invio::Tutta:
+        ScrivoPorta(CodaComandi);
+        break;
+    }
+    TimeOutComandi.start();
+}
+
+bool Link::InvioProssimaTrama()
+{
+    CodaComandi = TolgoPrimaTrama(CodaComandi);
+    return InvioTesta(false);
+}
+
+bool Link::InvioTramaNonInviata()
+{
+    return InvioTesta(true);
+}
+
+bool Link::InvioTesta(bool togliTesta)
+{
+    const QString testa = PrimaTrama(CodaComandi);
+    if (testa.isEmpty())
+        return false;
+    TimeOutDati.stop();
+    TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    ScrivoPorta(testa);
+    if (togliTesta)
+        CodaComandi = TolgoPrimaTrama(CodaComandi);
+    TimeOutComandi.start();
+    return true;
+}
+
+// ---- registration -----------------------------------------------------------------------
+
+void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c)
+{
+    for (int codice : codici)
+        for (QChar lettera : lettere)
+            risposte_[{codice, lettera}] = c;
+}
+
+void Link::onTimeOut(std::initializer_list<int> codici, std::function<void()> c)
+{
+    for (int codice : codici)
+        timeOut_[codice] = c;
+}
+
+void Link::onLiveData(Continuazione c)
+{
+    datiMotore_ = std::move(c);
+}
+
+void Link::registerBlockRead(LetturaABlocchi lettura)
+{
+    const int primo = lettura.codicePrimo;
+    letture_[primo] = std::move(lettura);
+    onReply({primo, letture_[primo].codiceSecondo}, u"lo",
+            [this, primo](const QString& trama) { PassoLetturaABlocchi(letture_.at(primo), trama); });
+}
+
+void Link::startBlockRead(int codicePrimo)
+{
+    const auto it = letture_.find(codicePrimo);
+    if (it == letture_.end()) {
+        qCWarning(lcLink) << "no block read registered for code" << codicePrimo;
+        return;
+    }
+    IndirizzoCorrente = 0;
+    ByteDaTrasferire = BytePerRegione - it->second.blocco;
+    InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco));
+}
+
+// ---- receiving --------------------------------------------------------------------------
+
+void Link::SmistoRisposte()
+{
+    if (const auto trama = TaglioTrama(BufferRicezione, settings_.ModoComputer == 1))
+        Dispatch(*trama);
+}
+
+void Link::Dispatch(const QString& trama)
+{
+    const QChar lettera = trama.size() > 1 ? trama[1] : QChar();
+    if (lettera == u'D') {
+        if (!datiMotore_)
+            return;
+        try {
+            datiMotore_(trama);
+        } catch (const std::exception& e) {
+            qCWarning(lcLink) << "live-data frame dropped:" << e.what();
+        }
+        return;
+    }
+    if (isReplyLetter(lettera))
+        ElaboroRisposta(trama);
+}
+
+void Link::ElaboroRisposta(const QString& trama)
+{
+    const int codiceSalvato = OperazioneInCorso;
+    const QChar lettera = trama[1];
+    const auto it = risposte_.find({codiceSalvato, lettera});
+    if (it == risposte_.end())
+        return;
+
+    const auto richiesta = LeggoRichiesta(ultimaRichiesta_);
+    if (isReadReply(lettera)) {
+        // A read reply answers the read request on the wire, or nothing we asked.
+        if (!richiesta || richiesta->lettera != lettera.toUpper())
+            return;
+    }
+    TimeOutComandi.stop();
+    if (isReadReply(lettera)) {
+        const QString dati = DatiRisposta(trama);
+        if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !onlyHexDigits(dati)) {
+            qCWarning(lcLink) << "malformed reply for code" << codiceSalvato;
+            GestioneErroreRisposta(codiceSalvato);
+            return;
+        }
+    }
+    // Copy: a continuation may register again and replace itself while it runs.
+    const Continuazione continuazione = it->second;
+    try {
+        continuazione(trama);
+    } catch (const std::exception& e) {
+        qCWarning(lcLink) << "reply of code" << codiceSalvato << "abandoned:" << e.what();
+        GestioneErroreRisposta(codiceSalvato);
+    }
+}
+
+void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
+{
+    const QString dati = DatiRisposta(trama);
+    QFile file(l.file(OperazioneInCorso));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw ErroreEsecuzione("cannot open the block file");
+    for (qsizetype i = 0; i + CifrePerRiga <= dati.size(); i += CifrePerRiga)
+        file.write(dati.mid(i, CifrePerRiga).toLatin1() + "\r\n");
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw ErroreEsecuzione("cannot write the block file");
+
+    const QChar lettera = trama[1].toUpper();
+    if (ByteDaTrasferire > 0) {
+        IndirizzoCorrente += l.blocco;
+        if (l.progresso)
+            l.progresso(IndirizzoCorrente);
+        int conteggio = ByteDaTrasferire;
+        if (ByteDaTrasferire > l.blocco) {
+            conteggio = l.blocco;
+            ByteDaTrasferire -= l.blocco;
+        } else {
+            ByteDaTrasferire = 0;
+        }
+        CodaComandi = TramaSeriale(lettera, IndirizzoCorrente, conteggio);
+    } else if (OperazioneInCorso == l.codicePrimo) {
+        IndirizzoCorrente = IndirizzoInterna;
+        ByteDaTrasferire = BytePerRegione;
+        OperazioneInCorso = l.codiceSecondo;
+        if (l.progresso)
+            l.progresso(IndirizzoCorrente);
+        CodaComandi = TramaSeriale(u'O', IndirizzoInterna, l.blocco);
+        ByteDaTrasferire -= l.blocco;
+    } else {
+        if (l.completamento)
+            l.completamento();
+        return;
+    }
+    ScrivoPorta(CodaComandi);
+    if (l.fermaTimeOutDati)
+        TimeOutDati.stop();
+    TimeOutComandi.start();
+}
+
+void Link::GestioneErroreRisposta(int codiceSalvato)
+{
+    TimeOutComandi.stop();
+    TimeOutComandi.setInterval(IntervalloErrore);
+    OperazioneInCorso = codiceSalvato;
+    TimeOutComandi.start();
+}
+
+// ---- time-outs ----------------------------------------------------------------------------
+
+void Link::TimeOutComandi_Timer()
+{
+    TimeOutComandi.stop();
+    setHourglass(false);
+    const auto it = timeOut_.find(OperazioneInCorso);
+    if (it != timeOut_.end()) {
+        const auto caso = it->second;
+        try {
+            caso();
+        } catch (const std::exception& e) {
+            qCWarning(lcLink) << "time-out case of code" << OperazioneInCorso << "failed:" << e.what();
+        }
+    }
+    OperazioneInCorso = -1;
+}
+
+void Link::TimeOutDati_Timer()
+{
+    TimeOutDati.stop();
+    if (RipristinoDopoTimeOut)
+        RipristinoDopoTimeOut();
+    else
+        AzzeroCollegamento();
+}
+
+void Link::AzzeroCollegamento()
+{
+    TimeOutDati.stop();
+    OperazioneInCorso = -1;
+    BufferRicezione.clear();
+    Stato.FlussoDatiAttivo = false;
+    Stato.AttesaRiconnessione = true;
+}
+
+// ---- transmit log ---------------------------------------------------------------------------
+
+void Link::ScrivoTxMess(const QString& coda) const
+{
+    QFile file(settings_.file(QStringLiteral("TXMESS.TXT")));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        qCWarning(lcLink) << "transmit log not written:" << file.errorString();
+        return;
+    }
+    QString resto = coda;
+    while (ContieneTrama(resto)) {
+        file.write(PrimaTrama(resto).toLatin1() + "\r\n");
+        resto = TolgoPrimaTrama(resto);
+    }
+    if (!resto.isEmpty())
+        file.write(resto.toLatin1() + "\r\n");
+}
+
+} // namespace torvex

@@ -1,0 +1,116 @@
+// "CONFIG.INI" section "SERIALE" and the port device behind "COMn".
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/Profile.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+
+#include <QFileInfo>
+
+namespace torvex {
+
+namespace {
+
+// Defaults of a missing (or unusable) key, and the values a new file is created with.
+constexpr char DefaultCom[] = "COM1";
+constexpr char DefaultBaudRate[] = "19200";
+constexpr char DefaultParita[] = "N";
+constexpr int DefaultBitDati = 8;
+constexpr int DefaultBitStop = 1;
+constexpr char CreatedBaudRate[] = "38400";
+constexpr char CreatedParita[] = "Nessuna";
+
+constexpr int MaxPortNumber = 255;
+
+// A whole number written as a plain decimal ("8", "1.5" rounds halves to even as the
+// old integer conversion did); nothing for text that is not a number.
+std::optional<qint64> wholeNumber(const QString& text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    bool ok = false;
+    const double value = t.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return toInteger(value);
+}
+
+int portNumber(const QString& portaSeriale)
+{
+    return int(toInteger(ConvertoNumero(portaSeriale.mid(3))));
+}
+
+} // namespace
+
+void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale)
+{
+    using namespace configini;
+    const QString file = settings.file(QString::fromLatin1(File));
+    const auto read = [&](const char* key, const char* def) {
+        return readProfileString(file, QString::fromLatin1(Section), QString::fromLatin1(key),
+                                 QString::fromLatin1(def));
+    };
+
+    seriale.PortaSeriale = read(KeyCom, DefaultCom).trimmed();
+    const int n = portNumber(seriale.PortaSeriale);
+    if (n < 1 || n > MaxPortNumber)
+        seriale.PortaSeriale = QString::fromLatin1(DefaultCom);
+
+    seriale.VelocitaSeriale = read(KeyBaudRate, DefaultBaudRate).trimmed();
+    bool velocitaOk = false;
+    const int velocita = seriale.VelocitaSeriale.toInt(&velocitaOk);
+    if (!velocitaOk || velocita <= 0)
+        seriale.VelocitaSeriale = QString::fromLatin1(DefaultBaudRate);
+
+    seriale.ParitaSeriale = read(KeyParita, DefaultParita);
+
+    const auto bitDati = wholeNumber(read(KeyBitDati, "8"));
+    seriale.BitDati = bitDati && *bitDati >= 5 && *bitDati <= 8 ? int(*bitDati) : DefaultBitDati;
+    const auto bitStop = wholeNumber(read(KeyBitStop, "1"));
+    seriale.BitStop = bitStop && *bitStop >= 1 && *bitStop <= 2 ? int(*bitStop) : DefaultBitStop;
+}
+
+void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale)
+{
+    using namespace configini;
+    const QString file = settings.file(QString::fromLatin1(File));
+    if (!EsisteFile(file, AttributoNormale)) {
+        const auto write = [&](const char* key, const char* value) {
+            writeProfileString(file, QString::fromLatin1(Section), QString::fromLatin1(key),
+                               QString::fromLatin1(value));
+        };
+        write(KeyCom, DefaultCom);
+        write(KeyBaudRate, CreatedBaudRate);
+        write(KeyParita, CreatedParita);
+        write(KeyBitDati, "8");
+        write(KeyBitStop, "1");
+    }
+    LeggoConfigSeriale(settings, seriale);
+}
+
+QString TestoImpostazioni(const ImpostazioniSeriale& seriale)
+{
+    QString testo = seriale.VelocitaSeriale.trimmed() + u',';
+    const QString parita = seriale.ParitaSeriale.trimmed().toUpper();
+    if (parita == u"NESSUNA")
+        testo += u"N,";
+    else if (parita == u"PARI")
+        testo += u"E,";
+    else if (parita == u"DISPARI")
+        testo += u"O,";
+    testo += QString::number(seriale.BitDati) + u',' + QString::number(seriale.BitStop);
+    return testo;
+}
+
+QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale)
+{
+    const int n = portNumber(portaSeriale);
+    const QFileInfo voce(settings.file(QStringLiteral("COM") + QString::number(n)));
+    if (voce.isSymLink())
+        return voce.symLinkTarget();
+    if (voce.exists())
+        return voce.absoluteFilePath();
+    return QStringLiteral("/dev/ttyS") + QString::number(n - 1);
+}
+
+} // namespace torvex

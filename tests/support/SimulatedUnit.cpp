@@ -1,0 +1,286 @@
+#include "support/SimulatedUnit.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <optional>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace torvex::test {
+
+namespace {
+
+constexpr char Stx = 2;
+constexpr char Etx = 3;
+
+std::optional<int> digits(const QByteArray& field)
+{
+    if (field.isEmpty())
+        return std::nullopt;
+    int value = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+QByteArray padded(int value, int width)
+{
+    return QByteArray::number(value).rightJustified(width, '0', true);
+}
+
+} // namespace
+
+SimulatedUnit::SimulatedUnit(QObject* parent)
+    : QObject(parent)
+{
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0)
+        return;
+    char name[PATH_MAX] = {};
+    if (::grantpt(master_) != 0 || ::unlockpt(master_) != 0
+        || ::ptsname_r(master_, name, sizeof name) != 0) {
+        ::close(master_);
+        master_ = -1;
+        return;
+    }
+    devicePath_ = QString::fromLocal8Bit(name);
+    slave_ = ::open(name, O_RDWR | O_NOCTTY);
+    if (slave_ >= 0) {
+        termios raw{};
+        if (::tcgetattr(slave_, &raw) == 0) {
+            ::cfmakeraw(&raw);
+            ::tcsetattr(slave_, TCSANOW, &raw);
+        }
+    }
+    ::fcntl(master_, F_SETFL, ::fcntl(master_, F_GETFL) | O_NONBLOCK);
+
+    readNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Read, this);
+    connect(readNotifier_, &QSocketNotifier::activated, this, &SimulatedUnit::readMaster);
+    writeNotifier_ = new QSocketNotifier(master_, QSocketNotifier::Write, this);
+    writeNotifier_->setEnabled(false);
+    connect(writeNotifier_, &QSocketNotifier::activated, this, &SimulatedUnit::flushOutput);
+    connect(&liveTimer_, &QTimer::timeout, this, &SimulatedUnit::sendLiveFrame);
+}
+
+SimulatedUnit::~SimulatedUnit()
+{
+    delete readNotifier_;
+    delete writeNotifier_;
+    if (slave_ >= 0)
+        ::close(slave_);
+    if (master_ >= 0)
+        ::close(master_);
+}
+
+bool SimulatedUnit::linkAs(const QString& linkPath) const
+{
+    if (QFileInfo(linkPath).isSymLink())
+        QFile::remove(linkPath);
+    return QFile::link(devicePath_, linkPath);
+}
+
+bool SimulatedUnit::loadImage(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QByteArray bytes;
+    for (QByteArray line : lines) {
+        line = line.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (line.size() != 32)
+            return false;
+        const QByteArray decoded = QByteArray::fromHex(line);
+        if (decoded.size() != 16 || decoded.toHex().toUpper() != line.toUpper())
+            return false;
+        bytes += decoded;
+    }
+    if (bytes.size() != 2 * ExternalEnd)
+        return false;
+    eeprom.replace(0, ExternalEnd, bytes.left(ExternalEnd));
+    eeprom.replace(InternalStart, ExternalEnd, bytes.mid(ExternalEnd));
+    return true;
+}
+
+QByteArray SimulatedUnit::liveFrame() const
+{
+    QByteArray f;
+    f += Stx;
+    f += 'D';
+    f += padded(live.giri, 4) + padded(live.lambda, 4) + padded(live.tps, 4) + padded(live.map, 4);
+    f += padded(live.temperatura, 4) + padded(live.livello, 4);
+    f += padded(live.step, 3) + padded(live.cstec, 3);
+    f += live.status2;
+    f += live.statoAA;
+    f += live.macro;
+    f += live.riccoMagro;
+    f += live.unused;
+    f += live.status4;
+    f += live.status1;
+    f += live.status3;
+    f += padded(live.zone, 3) + padded(live.canale15, 3);
+    if (live.longFrame)
+        f += padded(live.p1, 4);
+    f += Etx;
+    return f;
+}
+
+void SimulatedUnit::sendLiveFrame()
+{
+    sendRaw(liveFrame());
+}
+
+void SimulatedUnit::startLiveStream(int intervalMs)
+{
+    liveTimer_.start(intervalMs);
+}
+
+void SimulatedUnit::stopLiveStream()
+{
+    liveTimer_.stop();
+}
+
+void SimulatedUnit::sendRaw(const QByteArray& bytes)
+{
+    if (master_ < 0)
+        return;
+    output_ += bytes;
+    flushOutput();
+}
+
+void SimulatedUnit::flushOutput()
+{
+    while (!output_.isEmpty()) {
+        const ssize_t n = ::write(master_, output_.constData(), size_t(output_.size()));
+        if (n > 0) {
+            output_.remove(0, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break; // full (EAGAIN) or gone: wait for the terminal to drain
+    }
+    writeNotifier_->setEnabled(!output_.isEmpty());
+}
+
+void SimulatedUnit::refuseAt(int index, const QByteArray& payload)
+{
+    refusals_.insert(index, payload);
+}
+
+void SimulatedUnit::silentAt(int index)
+{
+    silences_.insert(index);
+}
+
+void SimulatedUnit::readMaster()
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(master_, chunk, sizeof chunk);
+        if (n > 0) {
+            input_.append(chunk, n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        break;
+    }
+    for (;;) {
+        const qsizetype start = input_.indexOf(Stx);
+        if (start < 0) {
+            input_.clear();
+            return;
+        }
+        input_.remove(0, start);
+        const qsizetype end = input_.indexOf(Etx);
+        if (end < 0)
+            return;
+        QByteArray body = input_.mid(1, end - 1);
+        input_.remove(0, end + 1);
+        const qsizetype nested = body.lastIndexOf(Stx);
+        if (nested >= 0)
+            body.remove(0, nested + 1);
+        handleFrame(body);
+    }
+}
+
+void SimulatedUnit::handleFrame(const QByteArray& body)
+{
+    const int index = int(received_.size());
+    received_.append(body);
+    emit frameReceived(body);
+    if (silent_ || silences_.contains(index) || body.isEmpty())
+        return;
+    QByteArray reply;
+    if (refusals_.contains(index))
+        reply = char(QChar::toLower(char16_t(body[0]))) + refusals_.value(index);
+    else
+        reply = answer(body);
+    if (!reply.isEmpty())
+        sendRaw(Stx + reply + Etx);
+}
+
+QByteArray SimulatedUnit::answer(const QByteArray& body)
+{
+    const char letter = body[0];
+    const int addressDigits = letter == 'X' ? 5 : 4;
+    const auto address = digits(body.mid(1, addressDigits));
+    const auto count = digits(body.mid(1 + addressDigits, 4));
+    if (!address || !count || body.size() < 1 + addressDigits + 4)
+        return {};
+    const QByteArray data = body.mid(1 + addressDigits + 4);
+
+    QByteArray* memory = nullptr;
+    int offset = *address;
+    bool inRange = false;
+    switch (letter) {
+    case 'R': case 'W':
+        memory = &liveMemory;
+        inRange = *address + *count <= LiveMemorySize;
+        break;
+    case 'L': case 'I':
+        memory = &eeprom;
+        inRange = *address + *count <= ExternalEnd;
+        break;
+    case 'O': case 'S':
+        memory = &eeprom;
+        inRange = *address >= InternalStart && *address + *count <= EepromSize;
+        break;
+    case 'X':
+        memory = &identity;
+        offset = *address - IdentityAddress;
+        inRange = offset >= 0 && offset + *count <= identity.size();
+        break;
+    default:
+        return {};
+    }
+    if (!inRange)
+        return {};
+
+    const char reply = char(QChar::toLower(char16_t(letter)));
+    const bool write = letter == 'W' || letter == 'I' || letter == 'S';
+    if (!write) {
+        if (!data.isEmpty())
+            return {};
+        return reply + memory->mid(offset, *count).toHex().toUpper();
+    }
+    const QByteArray bytes = QByteArray::fromHex(data);
+    if (data.size() != 2 * *count || bytes.toHex().toUpper() != data.toUpper())
+        return {};
+    memory->replace(offset, *count, bytes);
+    return reply + QByteArrayLiteral("ok");
+}
+
+} // namespace torvex::test

@@ -1,0 +1,121 @@
+#pragma once
+// A simulated control unit at the far end of a pseudo-terminal: the program opens the
+// terminal's device as its serial port, the unit answers the command frames from its
+// memories and sends live-data frames on demand or at a rate. It runs in the Qt event loop
+// of the process that owns it (tests process events until a condition holds).
+//
+// Frames: STX, letter, 4-digit address, 4-digit count, data (writes), ETX; the
+// identification request "X327680010" has a 5-digit address. Answers: "r", "l", "o", "x"
+// with two upper-case hexadecimal digits per byte read; "w", "i", "s" with "ok". "R"/"W"
+// address the live memory, "L"/"I" the external EEPROM (0 to 1023), "O"/"S" the internal
+// EEPROM (3072 to 4095), "X" the identity text (from 32768). A request outside its memory,
+// with fields that are not digits or with data that do not match its count gets no answer.
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+class QSocketNotifier;
+
+namespace torvex::test {
+
+class SimulatedUnit : public QObject {
+    Q_OBJECT
+public:
+    explicit SimulatedUnit(QObject* parent = nullptr);
+    ~SimulatedUnit() override;
+    SimulatedUnit(const SimulatedUnit&) = delete;
+    SimulatedUnit& operator=(const SimulatedUnit&) = delete;
+
+    // False when no pseudo-terminal could be opened.
+    bool isOpen() const { return master_ >= 0; }
+    // The device the program opens as its serial port (e.g. "/dev/pts/4").
+    QString devicePath() const { return devicePath_; }
+    // Makes linkPath a symbolic link to devicePath() (an older link there is replaced).
+    bool linkAs(const QString& linkPath) const;
+
+    // ---- memories, indexed by the unit's own addresses
+    static constexpr int EepromSize = 4096;      // external 0..1023, internal 3072..4095
+    static constexpr int ExternalEnd = 1024;
+    static constexpr int InternalStart = 3072;
+    static constexpr int LiveMemorySize = 10000; // every 4-digit address
+    static constexpr int IdentityAddress = 32768;
+    QByteArray eeprom = QByteArray(EepromSize, char(0xFF));
+    QByteArray liveMemory = QByteArray(LiveMemorySize, char(0));
+    QByteArray identity = QByteArrayLiteral("01.05 SIMU"); // 10 characters
+    // Fills the EEPROM from an image text file (128 lines of 32 hexadecimal digits: 64 of
+    // the external memory from 0, 64 of the internal memory from 3072). False, with the
+    // memory unchanged, when the file is not such an image.
+    bool loadImage(const QString& path);
+
+    // ---- live data: the "D" frame (51 characters, 47 without the gas pressure)
+    struct LiveValues {
+        int giri = 850;          // positions 3-6
+        int lambda = 450;        // 7-10
+        int tps = 100;           // 11-14
+        int map = 300;           // 15-18
+        int temperatura = 80;    // 19-22
+        int livello = 500;       // 23-26
+        int step = 120;          // 27-29
+        int cstec = 0;           // 30-32
+        char status2 = '0';      // 33
+        char statoAA = 'A';      // 34
+        char macro = '1';        // 35
+        char riccoMagro = '0';   // 36
+        char unused = '0';       // 37
+        char status4 = '0';      // 38
+        char status1 = '0';      // 39: starts and ends a calibration run
+        char status3 = '0';      // 40
+        int zone = 0;            // 41-43
+        int canale15 = 0;        // 44-46
+        int p1 = 0;              // 47-50, long frame only
+        bool longFrame = true;
+    };
+    LiveValues live;
+    // The frame of the current live values, STX to ETX.
+    QByteArray liveFrame() const;
+    void sendLiveFrame();
+    void startLiveStream(int intervalMs);
+    void stopLiveStream();
+    // Writes bytes to the program as they are (garbage, cut frames, replies by hand).
+    void sendRaw(const QByteArray& bytes);
+
+    // ---- behaviour, by the index of a received frame (0 = the first since construction)
+    // The frame is answered with its reply letter followed by payload instead (a write is
+    // not carried out): a refused write, or a garbled read reply.
+    void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("no"));
+    // The frame gets no answer at all.
+    void silentAt(int index);
+    // No frame gets an answer while set.
+    void setSilent(bool silent) { silent_ = silent; }
+
+    // ---- log: every frame received, without STX and ETX, in arrival order
+    const QList<QByteArray>& received() const { return received_; }
+
+signals:
+    void frameReceived(const QByteArray& body);
+
+private:
+    void readMaster();
+    void flushOutput();
+    void handleFrame(const QByteArray& body);
+    QByteArray answer(const QByteArray& body);
+
+    int master_ = -1;
+    int slave_ = -1;   // kept open so the terminal survives the program closing its port
+    QString devicePath_;
+    QSocketNotifier* readNotifier_ = nullptr;
+    QSocketNotifier* writeNotifier_ = nullptr;
+    QByteArray input_;
+    QByteArray output_;
+    QTimer liveTimer_;
+    QList<QByteArray> received_;
+    QHash<int, QByteArray> refusals_;
+    QSet<int> silences_;
+    bool silent_ = false;
+};
+
+} // namespace torvex::test
