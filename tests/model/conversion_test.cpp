@@ -1,0 +1,172 @@
+// Conversions between the unit's raw values and engineering units, and the input
+// resolution setting.
+#include "model/Conversioni.h"
+#include "model/Tarature.h"
+
+#include "support/ProgramFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+using namespace torvex;
+
+TEST(Conversion, CalcoloProporzione)
+{
+    struct Caso {
+        double value, scale, full;
+        bool limit;
+        double atteso;
+    };
+    const Caso casi[] = {
+        {300, 255, 1023, true, 1023},          // clamped to full
+        {300, 255, 1023, false, 300.0 * 1023 / 255}, // 1203.5294..., unrounded
+        {-5, 255, 1023, true, 0},
+        {127.5, 255, 1023, true, 512},         // 511.5: halves to even
+        {1023, 1023, 255, true, 255},          // 10-bit full scale shown on 8 bits
+        {511, 1023, 255, true, 127},           // 127.375
+        {1022, 1023, 255, true, 255},          // 254.75
+        {2, 1023, 255, true, 0},               // 0.4985...
+        {255, 255, 1023, true, 1023},          // 8-bit full scale shown on 10 bits
+    };
+    for (const Caso& c : casi)
+        EXPECT_DOUBLE_EQ(CalcoloProporzione(c.value, c.scale, c.full, c.limit), c.atteso)
+            << c.value << " " << c.scale << " " << c.full << " " << c.limit;
+
+    EXPECT_NEAR(CalcoloProporzione(300, 255, 1023, false), 1203.5294, 1e-4);
+    // A zero scale, or a quotient too large for the rounding, fails even without limit.
+    EXPECT_THROW(CalcoloProporzione(1, 0, 1023, true), ErroreCalcolo);
+    EXPECT_THROW(CalcoloProporzione(0, 0, 1023, false), ErroreCalcolo);
+    EXPECT_THROW(CalcoloProporzione(3e9, 1, 1, false), ErroreCalcolo);
+    EXPECT_THROW(CalcoloProporzione(-3e9, 1, 1, true), ErroreCalcolo);
+}
+
+TEST(Conversion, FrequencyAndScales)
+{
+    EXPECT_EQ(ConvertoFrequenza(0), 1);
+    EXPECT_DOUBLE_EQ(ConvertoFrequenza(50), 19.53125);
+    EXPECT_DOUBLE_EQ(ConvertoFrequenza(19.53125), 50);
+    for (double x : {1.0, 64.0, 250.0, 1000.0})
+        EXPECT_DOUBLE_EQ(ConvertoFrequenza(ConvertoFrequenza(x)), x);
+
+    EXPECT_DOUBLE_EQ(ConvertoScala1024(1000), 10.24);
+    EXPECT_DOUBLE_EQ(ConvertoScala1024Inv(10.24), 1000);
+    for (double x : {0.0, 1.0, 488.0, 65535.0})
+        EXPECT_NEAR(ConvertoScala1024Inv(ConvertoScala1024(x)), x, 1e-9);
+}
+
+TEST(Conversion, ScaloValore)
+{
+    struct Caso {
+        double scale, value;
+        qint16 kind;
+        qint16 atteso;
+    };
+    const Caso casi[] = {
+        {2, 25, 10, 125},          // 250 / 2
+        {3, 1.25, 10, 4},          // t = 12.5 -> 12 (even), 12 / 3 = 4
+        {4, 1.0, 10, 2},           // 10 / 4 = 2.5 -> 2 (even)
+        {4, 1.4, 10, 4},           // 14 / 4 = 3.5 -> 4 (even)
+        {1000, 1, 10, 1},          // below 1 becomes 1
+        {-5, 10, 10, 1},           // negative becomes 1
+        {1, 100, 10, 255},         // kind 10 at most 255
+        {1, 100, 1000, 1000},      // 100000: above 32767, the nominal divider
+        {2.5, 100, 1000, 1000},    // a quotient of 40000
+        {1, 30, 1000, 30000},      // kind 1000 is not capped at 255
+        {0, 25, 10, 10},           // zero scale: the kind itself
+        {0, 25, 1000, 1000},
+        {0, 0, 1000, 1000},        // 0 / 0
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(ScaloValore(c.scale, c.value, c.kind), c.atteso) << c.scale << " " << c.value << " " << c.kind;
+}
+
+namespace {
+
+// Calibration points: Dato 200 / 700, DatoSalvato as given.
+TabellaTarature taratureMAP(double p380, double p1000, double salvato380, double salvato1000, double p1 = 2)
+{
+    TabellaTarature t;
+    t.MAP[0].Dato = p380;
+    t.MAP[1].Dato = p1000;
+    t.MAP[0].DatoSalvato = salvato380;
+    t.MAP[1].DatoSalvato = salvato1000;
+    t.P1.Dato = p1;
+    return t;
+}
+
+} // namespace
+
+TEST(Conversion, ManifoldPressure)
+{
+    const TabellaTarature t = taratureMAP(200, 700, 100, 600);
+    const TabellaTarature nonAcquisite = taratureMAP(-1, -1, -1, -1);
+    struct Caso {
+        const char* nome;
+        std::function<double()> calcolo;
+        double atteso;
+    };
+    const Caso casi[] = {
+        // Two-point calibration: bank 0 uses Dato, bank 1 DatoSalvato.
+        {"450 bank 0", [&] { return ConvertoMAP(450, 0, 0, t); }, 690},
+        {"0 bank 0", [&] { return ConvertoMAP(0, 0, 0, t); }, 132},
+        {"-200 bank 0: floor", [&] { return ConvertoMAP(-200, 0, 0, t); }, 100},
+        {"350 bank 1", [&] { return ConvertoMAP(350, 1, 0, t); }, 690},
+        {"bank 2", [&] { return ConvertoMAP(450, 2, 0, t); }, 1000},
+        {"equal points", [&] { return ConvertoMAP(450, 0, 0, nonAcquisite); }, 1000},
+        // The reverse way: bank 1 uses Dato, bank 0 DatoSalvato.
+        {"690 grezzo bank 1", [&] { return ConvertoMAPGrezzo(690, 1, 0, t); }, 450},
+        {"690 grezzo bank 0", [&] { return ConvertoMAPGrezzo(690, 0, 0, t); }, 350},
+        {"690 grezzo bank 7", [&] { return ConvertoMAPGrezzo(690, 7, 0, t); }, 450},
+        {"grezzo not acquired", [&] { return ConvertoMAPGrezzo(690, 1, 0, nonAcquisite); }, 0},
+        {"grezzo above range", [&] { return ConvertoMAPGrezzo(5000, 1, 0, t); }, 1023},
+        // kind 1 with sensor 0 or 1: the fixed formulas; sensor 2 the calibration.
+        {"kind 1 sensor 0", [&] { return ConvertoMAP(100, 1, 1, taratureMAP(200, 700, 100, 600, 0)); }, 335},
+        {"kind 1 sensor 1", [&] { return ConvertoMAP(1205, 1, 1, taratureMAP(200, 700, 100, 600, 1)); }, 3230},
+        {"kind 1 sensor 2", [&] { return ConvertoMAP(350, 1, 1, t); }, 690},
+        {"kind 0 sensor 0", [&] { return ConvertoMAP(350, 1, 0, taratureMAP(200, 700, 100, 600, 0)); }, 690},
+        {"grezzo kind 1 sensor 0", [&] { return ConvertoMAPGrezzo(335, 0, 1, taratureMAP(0, 0, 0, 0, 0)); }, 100},
+        {"grezzo kind 1 sensor 1", [&] { return ConvertoMAPGrezzo(3230, 0, 1, taratureMAP(0, 0, 0, 0, 1)); }, 1023},
+        {"tipo0 below range", [&] { return ConvertoMAPGrezzoTipo0(50); }, 0},
+        {"tipo1 above range", [&] { return ConvertoMAPGrezzoTipo1(4000); }, 1023},
+        {"tipo0", [&] { return ConvertoMAPTipo0(50); }, 214},
+        {"tipo1", [&] { return ConvertoMAPTipo1(182); }, 0},
+        // Gas pressure.
+        {"P1 sensor 0", [&] { return ConvertoP1Sensore0(100, 1000); }, 918},
+        {"P1 sensor 1", [&] { return ConvertoP1Sensore1(1064); }, 4444},
+    };
+    for (const Caso& c : casi)
+        EXPECT_NEAR(c.calcolo(), c.atteso, 1e-9) << c.nome;
+}
+
+TEST(Conversion, InputResolutionFromSettingsFile)
+{
+    struct Caso {
+        std::optional<const char*> valore; // nullopt: no key
+        bool vxa;
+        bool atteso10Bit;
+    };
+    const Caso casi[] = {
+        {std::nullopt, false, false}, // default "1": 8-bit
+        {std::nullopt, true, false},
+        {"0", false, true},
+        {"0", true, true},
+        {"2", true, false},
+        {" 0 ", false, true},
+        {"abc", false, false},        // not a number: the edition's default
+        {"abc", true, true},
+        {"", true, true},
+        {"1x", true, true},
+    };
+    for (const Caso& c : casi) {
+        test::TempProgramFolder folder(false);
+        if (c.valore)
+            folder.write("TORVX.INI", QByteArray("[RISOLUZIONE]\r\nRisoluzione=") + *c.valore + "\r\n");
+        InputResolution r;
+        r.Risoluzione10Bit = !c.atteso10Bit;
+        r.LeggoRisoluzione(folder.file("TORVX.INI"), c.vxa);
+        EXPECT_EQ(r.Risoluzione10Bit, c.atteso10Bit) << (c.valore ? *c.valore : "(none)") << " vxa " << c.vxa;
+        EXPECT_EQ(r.FondoScala(), c.atteso10Bit ? 1023 : 255);
+    }
+}
