@@ -1,12 +1,14 @@
 #pragma once
 // Builds EEPROM images for tests: a whole image in memory, cells set by address, written
 // as the two halves of the start-up read or as a whole image file.
+#include "model/DecodificaEEPROM.h"
 #include "model/ImageFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QString>
 
+#include <memory>
 #include <stdexcept>
 
 namespace torvex::test {
@@ -78,6 +80,27 @@ public:
 
 private:
     ImmagineEEPROM image_;
+};
+
+// A fresh live model (parameter table, calibration entries, base-map cells, unit state),
+// as the application context holds it, for DecodificoEEPROM.
+struct DecodedModel {
+    MemoriaCentralina Memoria;
+    TabellaTarature Tarature;
+    BaseMapCells Celle;
+    StatoUnita Stato;
+
+    ModelloDecodifica target() { return {Memoria, Tarature, Celle, Stato}; }
+
+    // Record k of a member of the table by the member's name ("CutOff", "TabPC", ...).
+    Parametro& record(const char* gruppo, int k)
+    {
+        for (const GruppoMemoria& g : GruppiMemoria()) {
+            if (qstrcmp(g.Nome, gruppo) == 0 && k >= 0 && k < g.Conta)
+                return Memoria.Record(g.Primo + k);
+        }
+        throw std::out_of_range(gruppo);
+    }
 };
 
 } // namespace torvex::test
