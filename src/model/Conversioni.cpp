@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/Profile.h"
+#include "core/ProgramSettings.h"
 #include "model/Tarature.h"
 
 #include <cctype>
@@ -222,10 +223,11 @@ double ConvertoP1Sensore1(double raw)
     return verifico((raw - 41) * 4444 / 1023);
 }
 
-void InputResolution::LeggoRisoluzione(const QString& torvxIni, bool versioneVXA)
+void InputResolution::LeggoRisoluzione(const ProgramSettings& settings, bool versioneVXA)
 {
-    const QString testo = readProfileString(torvxIni, QStringLiteral("RISOLUZIONE"),
-                                            QStringLiteral("Risoluzione"), QStringLiteral("1"));
+    const QString testo =
+        readProfileString(settings.file(QLatin1String(torvxini::File)), QLatin1String(torvxini::SectionRisoluzione),
+                          QLatin1String(torvxini::KeyRisoluzione), QStringLiteral("1"));
     Risoluzione10Bit = versioneVXA;
     if (eNumerico(testo))
         Risoluzione10Bit = ConvertoNumero(testo) == 0;

@@ -8,6 +8,7 @@
 
 namespace torvex {
 
+class ProgramSettings;
 struct TabellaTarature;
 
 // An arithmetic failure (division by zero, a result outside the integer range) of a
@@ -66,10 +67,10 @@ public:
     // Full scale of the analogue inputs: 1023 or 255.
     int FondoScala() const { return Risoluzione10Bit ? 1023 : 255; }
 
-    // Reads "Risoluzione" of section "RISOLUZIONE" of the settings file `torvxIni`
+    // Reads "Risoluzione" of section "RISOLUZIONE" of "TORVX.INI" in the program folder
     // (default "1"). A number: 0 means 10-bit, any other 8-bit. Not a number: the edition's
     // default, 10-bit only in the VXA edition. Never fails.
-    void LeggoRisoluzione(const QString& torvxIni, bool versioneVXA);
+    void LeggoRisoluzione(const ProgramSettings& settings, bool versioneVXA);
 };
 
 } // namespace torvex

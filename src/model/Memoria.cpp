@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <span>
+#include <stdexcept>
 #include <utility>
 
 namespace torvex {
@@ -104,16 +105,32 @@ std::array<P*, MemoriaCentralina::NumeroRecord> elenco(Tabella& t)
     return out;
 }
 
+template <class P, class Tabella>
+P& record(Tabella& t, int n)
+{
+    if (n < 0 || n >= MemoriaCentralina::NumeroRecord)
+        throw std::out_of_range("record number out of range");
+    P* trovato = nullptr;
+    int primo = 0;
+    perOgniGruppo(t, [&](const char*, auto gruppo) {
+        const int conta = static_cast<int>(gruppo.size());
+        if (!trovato && n < primo + conta)
+            trovato = &gruppo[static_cast<std::size_t>(n - primo)];
+        primo += conta;
+    });
+    return *trovato;
+}
+
 } // namespace
 
 Parametro& MemoriaCentralina::Record(int n)
 {
-    return *Records().at(static_cast<std::size_t>(n));
+    return record<Parametro>(*this, n);
 }
 
 const Parametro& MemoriaCentralina::Record(int n) const
 {
-    return *Records().at(static_cast<std::size_t>(n));
+    return record<const Parametro>(*this, n);
 }
 
 std::array<Parametro*, MemoriaCentralina::NumeroRecord> MemoriaCentralina::Records()

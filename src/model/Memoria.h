@@ -58,7 +58,7 @@ struct MemoriaCentralina {
     Parametro MappaBase[2];        // 360-361
     Parametro Led[1];              // 362
 
-    // Record n (0 to 362) in table order.
+    // Record n (0 to 362) in table order; std::out_of_range for another n.
     Parametro& Record(int n);
     const Parametro& Record(int n) const;
     // All 363 records in table order.

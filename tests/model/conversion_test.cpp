@@ -3,6 +3,7 @@
 #include "model/Conversioni.h"
 #include "model/Tarature.h"
 
+#include "core/ProgramSettings.h"
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -165,7 +166,7 @@ TEST(Conversion, InputResolutionFromSettingsFile)
             folder.write("TORVX.INI", QByteArray("[RISOLUZIONE]\r\nRisoluzione=") + *c.valore + "\r\n");
         InputResolution r;
         r.Risoluzione10Bit = !c.atteso10Bit;
-        r.LeggoRisoluzione(folder.file("TORVX.INI"), c.vxa);
+        r.LeggoRisoluzione(ProgramSettings(folder.path()), c.vxa);
         EXPECT_EQ(r.Risoluzione10Bit, c.atteso10Bit) << (c.valore ? *c.valore : "(none)") << " vxa " << c.vxa;
         EXPECT_EQ(r.FondoScala(), c.atteso10Bit ? 1023 : 255);
     }
