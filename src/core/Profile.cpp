@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
+#include <QStringTokenizer>
 
 #include <optional>
 
@@ -26,18 +27,17 @@ enum class LineKind { Other, Section, Entry };
 
 struct ParsedLine {
     LineKind kind = LineKind::Other;
-    QString name;  // section or key name, trimmed
-    QString value; // entry value, trimmed
+    QStringView name;  // section or key name, trimmed
+    QStringView value; // entry value, trimmed
 };
 
-QString withoutTerminator(const QString& line)
+QStringView withoutTerminator(QStringView line)
 {
-    qsizetype n = line.size();
-    if (n > 0 && line[n - 1] == u'\n')
-        --n;
-    if (n > 0 && line[n - 1] == u'\r')
-        --n;
-    return line.left(n);
+    if (line.endsWith(u'\n'))
+        line.chop(1);
+    if (line.endsWith(u'\r'))
+        line.chop(1);
+    return line;
 }
 
 QString terminatorOf(const QString& line)
@@ -45,9 +45,9 @@ QString terminatorOf(const QString& line)
     return line.mid(withoutTerminator(line).size());
 }
 
-ParsedLine parseLine(const QString& line)
+ParsedLine parseLine(QStringView line)
 {
-    const QString t = withoutTerminator(line).trimmed();
+    const QStringView t = withoutTerminator(line).trimmed();
     if (t.startsWith(u'[')) {
         const qsizetype close = t.indexOf(u']');
         return {LineKind::Section, (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed(), {}};
@@ -60,27 +60,35 @@ ParsedLine parseLine(const QString& line)
     return {LineKind::Entry, t.left(eq).trimmed(), t.mid(eq + 1).trimmed()};
 }
 
-bool sameName(const QString& a, const QString& b)
+bool sameName(QStringView a, const QString& b)
 {
-    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+    return a.compare(QStringView(b).trimmed(), Qt::CaseInsensitive) == 0;
 }
 
-// Reads the file; nullopt when it exists but cannot be read, an empty text when missing.
-std::optional<ProfileText> load(const QString& path, bool* exists)
+// The decoded file; nullopt when it exists but cannot be read, empty when missing.
+std::optional<QString> readDecoded(const QString& path, bool* exists, bool* utf8, bool* bom)
 {
-    ProfileText text;
-    *exists = QFileInfo(path).isFile();
+    const QFileInfo info(path);
+    *exists = info.isFile();
     if (!*exists)
-        return QFileInfo::exists(path) ? std::nullopt : std::optional(text);
+        return info.exists() ? std::nullopt : std::optional(QString());
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return std::nullopt;
-    const QString all = decodeText(f.readAll(), &text.utf8, &text.bom);
+    return decodeText(f.readAll(), utf8, bom);
+}
+
+std::optional<ProfileText> load(const QString& path, bool* exists)
+{
+    ProfileText text;
+    const std::optional<QString> all = readDecoded(path, exists, &text.utf8, &text.bom);
+    if (!all)
+        return std::nullopt;
     qsizetype start = 0;
-    while (start < all.size()) {
-        qsizetype nl = all.indexOf(u'\n', start);
-        const qsizetype end = nl < 0 ? all.size() : nl + 1;
-        text.lines.append(all.mid(start, end - start));
+    while (start < all->size()) {
+        const qsizetype nl = all->indexOf(u'\n', start);
+        const qsizetype end = nl < 0 ? all->size() : nl + 1;
+        text.lines.append(all->mid(start, end - start));
         start = end;
     }
     for (const QString& line : text.lines) {
@@ -162,18 +170,24 @@ bool save(const QString& path, const ProfileText& text)
 QString readProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& def)
 {
+    // Language texts are looked up one at a time, each reading the file again: scan the
+    // text in place rather than building the line list a write needs.
     bool exists = false;
-    const std::optional<ProfileText> text = load(file, &exists);
-    if (!text)
+    bool utf8 = true;
+    bool bom = false;
+    const std::optional<QString> all = readDecoded(file, &exists, &utf8, &bom);
+    if (!all)
         return cutToBuffer(def);
-    const qsizetype header = findSection(*text, section);
-    if (header < 0)
-        return cutToBuffer(def);
-    const qsizetype end = sectionEnd(*text, header);
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const ParsedLine p = parseLine(text->lines[i]);
-        if (p.kind == LineKind::Entry && sameName(p.name, key))
-            return cutToBuffer(unquoted(p.value));
+    bool inSection = false;
+    for (QStringView line : QStringTokenizer(*all, u'\n')) {
+        const ParsedLine p = parseLine(line);
+        if (p.kind == LineKind::Section) {
+            if (inSection)
+                break; // only the first section of that name counts
+            inSection = sameName(p.name, section);
+        } else if (inSection && p.kind == LineKind::Entry && sameName(p.name, key)) {
+            return cutToBuffer(unquoted(p.value.toString()));
+        }
     }
     return cutToBuffer(def);
 }
@@ -197,7 +211,7 @@ bool writeProfileString(const QString& file, const QString& section, const QStri
         const ParsedLine p = parseLine(text->lines[i]);
         if (p.kind == LineKind::Entry && sameName(p.name, key)) {
             QString& line = text->lines[i];
-            line = p.name + u'=' + value + terminatorOf(line);
+            line = p.name.toString() + u'=' + value + terminatorOf(line);
             return save(file, *text);
         }
         if (!withoutTerminator(text->lines[i]).trimmed().isEmpty())

@@ -6,6 +6,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <utility>
 
 namespace torvex {
@@ -13,11 +14,12 @@ namespace torvex {
 namespace {
 
 // The language name comes from a file the user may edit: it must stay a plain file
-// name inside the program folder.
+// name inside the program folder (no separator, no wildcard).
 bool isPlainName(const QString& name)
 {
-    return !name.isEmpty() && !name.contains(u'/') && !name.contains(u'\\')
-        && name != u"." && name != u"..";
+    static const QString forbidden = QStringLiteral("/\\*?");
+    return !name.isEmpty() && name != u"." && name != u".."
+        && std::none_of(name.cbegin(), name.cend(), [](QChar c) { return forbidden.contains(c); });
 }
 
 } // namespace

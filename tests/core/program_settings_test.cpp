@@ -44,7 +44,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImpostoLinguaChoice, ::testing::Values(
     LanguageCase{"MissingFileTakesFirstListed", "[IMPOSTAZIONI]\nLingua=TEDESCO\n", {"ITALIANO.LNG", "INGLESE.LNG"}, "INGLESE"},
     LanguageCase{"OtherCaseMeansThatFile", "[IMPOSTAZIONI]\nLingua=italiano\n", {"INGLESE.LNG", "ITALIANO.LNG"}, "ITALIANO"},
     LanguageCase{"NoLanguageFileAtAll", "[IMPOSTAZIONI]\nLingua=INGLESE\n", {}, "ITALIANO"},
-    LanguageCase{"PathInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=SUB/X\n", {"ITALIANO.LNG", "SUB/X.LNG"}, "ITALIANO"}),
+    LanguageCase{"PathInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=SUB/X\n", {"ITALIANO.LNG", "SUB/X.LNG"}, "ITALIANO"},
+    LanguageCase{"WildcardInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=*\n", {"ITALIANO.LNG"}, "ITALIANO"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ImpostoLingua, ComputerSettingAndItsRepair)
