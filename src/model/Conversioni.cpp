@@ -6,7 +6,6 @@
 #include "core/ProgramSettings.h"
 #include "model/Tarature.h"
 
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -45,50 +44,6 @@ double limito(double x, double minimo, double massimo)
     if (x > massimo)
         return massimo;
     return x;
-}
-
-// Whether a settings text reads as a number as a whole: blanks around it, an optional
-// sign, digits with one decimal point ("." or ","), an optional exponent; or "&H" with
-// hexadecimal digits.
-bool eNumerico(const QString& testo)
-{
-    const QString t = testo.trimmed();
-    if (t.startsWith(QLatin1String("&H"), Qt::CaseInsensitive)) {
-        const QString cifre = t.mid(2);
-        if (cifre.isEmpty())
-            return false;
-        for (QChar c : cifre)
-            if (!std::isxdigit(static_cast<unsigned char>(c.toLatin1())))
-                return false;
-        return true;
-    }
-    int i = 0;
-    const int n = static_cast<int>(t.size());
-    if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-        ++i;
-    int cifre = 0;
-    bool punto = false;
-    for (; i < n; ++i) {
-        if (t[i].isDigit() && t[i].unicode() < 128)
-            ++cifre;
-        else if ((t[i] == QLatin1Char('.') || t[i] == QLatin1Char(',')) && !punto)
-            punto = true;
-        else
-            break;
-    }
-    if (cifre == 0)
-        return false;
-    if (i < n && QStringLiteral("EeDd").contains(t[i])) {
-        ++i;
-        if (i < n && (t[i] == QLatin1Char('+') || t[i] == QLatin1Char('-')))
-            ++i;
-        int esponente = 0;
-        for (; i < n && t[i].isDigit() && t[i].unicode() < 128; ++i)
-            ++esponente;
-        if (esponente == 0)
-            return false;
-    }
-    return i == n;
 }
 
 } // namespace
@@ -229,7 +184,7 @@ void InputResolution::LeggoRisoluzione(const ProgramSettings& settings, bool ver
         readProfileString(settings.file(QLatin1String(torvxini::File)), QLatin1String(torvxini::SectionRisoluzione),
                           QLatin1String(torvxini::KeyRisoluzione), QStringLiteral("1"));
     Risoluzione10Bit = versioneVXA;
-    if (eNumerico(testo))
+    if (isNumber(testo))
         Risoluzione10Bit = ConvertoNumero(testo) == 0;
 }
 
