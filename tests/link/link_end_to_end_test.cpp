@@ -1,0 +1,225 @@
+// The engine against the simulated unit over the real serial port: the port is found
+// through the program folder's "COM1" entry, frames cross a pseudo-terminal.
+#include "core/Feedback.h"
+#include "core/Profile.h"
+#include "support/LinkFixture.h"
+
+#include <QFileInfo>
+
+using namespace torvex;
+using torvex::test::LinkFixture;
+
+namespace {
+
+QString framed(const QString& body)
+{
+    return QString(STX) + body + QString(ETX);
+}
+
+QStringList bodies(const QList<QByteArray>& frames)
+{
+    QStringList out;
+    for (const QByteArray& f : frames)
+        out << QString::fromLatin1(f);
+    return out;
+}
+
+// Three live-memory writes of one byte each at 200, 201, 202.
+const QStringList Writes = {"W02000001A1", "W02010001B2", "W02020001C3"};
+
+QString queueOf(const QStringList& list)
+{
+    QString coda;
+    for (const QString& body : list)
+        coda += framed(body);
+    return coda;
+}
+
+} // namespace
+
+TEST_F(LinkFixture, BlockReadCopiesBothRegionsAndEnds)
+{
+    for (int i = 0; i < unit.eeprom.size(); ++i)
+        unit.eeprom[i] = char(i * 7 + i / 256);
+
+    for (int blocco : {32, 16}) {
+        const QString file = folder.file(QString("BLOCCHI%1.APP").arg(blocco));
+        QList<int> progress;
+        bool completed = false;
+        link.registerBlockRead({95, 88, blocco, [&](int) { return file; },
+                                [&](int indirizzo) { progress << indirizzo; },
+                                [&] { completed = true; link.OperazioneInCorso = -1; }, false});
+        const int before = int(unit.received().size());
+        link.startBlockRead(95);
+        ASSERT_TRUE(runUntil([&] { return completed; }, 20000)) << "block " << blocco;
+
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+        const QStringList sent = bodies(unit.received().mid(before));
+        const int perRegion = 1024 / blocco;
+        ASSERT_EQ(sent.size(), 2 * perRegion);
+        EXPECT_EQ(sent.first(), "L0000" + CampoNumero(blocco));
+        EXPECT_EQ(sent[perRegion - 1], CampoNumero(1024 - blocco).prepend(u'L') + CampoNumero(blocco));
+        EXPECT_EQ(sent[perRegion], "O3072" + CampoNumero(blocco));
+        EXPECT_EQ(sent.last(), "O" + CampoNumero(4096 - blocco) + CampoNumero(blocco));
+        EXPECT_EQ(progress.size(), 2 * perRegion - 1);
+        EXPECT_EQ(progress[perRegion - 1], 3072);
+
+        // The file is the image: 128 lines of 16 bytes, external then internal memory.
+        QByteArray expected;
+        for (int start : {0, 3072})
+            for (int line = 0; line < 64; ++line)
+                expected += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
+        EXPECT_EQ(folder.read(QFileInfo(file).fileName()), expected);
+    }
+}
+
+TEST_F(LinkFixture, QueueDisciplines)
+{
+    struct Case {
+        Invio modo;
+        const char* name;
+    } cases[] = {{Invio::Testa, "head kept"}, {Invio::TestaTolta, "head dropped"}, {Invio::Tutta, "whole queue"}};
+    for (const Case& c : cases) {
+        unit.liveMemory.fill(0);
+        int acks = 0;
+        bool completed = false;
+        link.onReply({90}, u"w", [&](const QString& trama) {
+            ASSERT_TRUE(RispostaOk(trama));
+            ++acks;
+            const bool more = c.modo == Invio::Testa ? link.InvioProssimaTrama()
+                : c.modo == Invio::TestaTolta        ? link.InvioTramaNonInviata()
+                                                     : acks < 3;
+            if (!more) {
+                link.OperazioneInCorso = -1;
+                completed = true;
+            } else if (c.modo == Invio::Tutta) {
+                link.TimeOutComandi.start();
+            }
+        });
+        const int before = int(unit.received().size());
+        link.InvioTrama(90, queueOf(Writes), c.modo);
+        ASSERT_TRUE(runUntil([&] { return completed; })) << c.name;
+        settle(50);
+        EXPECT_EQ(bodies(unit.received().mid(before)), Writes) << c.name;
+        EXPECT_EQ(acks, 3) << c.name;
+        EXPECT_EQ(unit.liveMemory.mid(200, 3), QByteArray("\xA1\xB2\xC3")) << c.name;
+        if (c.modo != Invio::Tutta) {
+            EXPECT_FALSE(ContieneTrama(link.CodaComandi)) << c.name;
+        }
+        EXPECT_FALSE(link.TimeOutComandi.isActive()) << c.name;
+    }
+}
+
+TEST_F(LinkFixture, RefusedWriteEndsTheOperationAndSendsNoMore)
+{
+    bool refused = false;
+    link.onReply({100}, u"w", [&](const QString& trama) {
+        if (!RispostaOk(trama)) {
+            link.OperazioneInCorso = -1;
+            setHourglass(false);
+            refused = true;
+            return;
+        }
+        if (!link.InvioProssimaTrama())
+            link.OperazioneInCorso = -1;
+    });
+    unit.refuseAt(1);
+    link.InvioTrama(100, queueOf(Writes));
+    ASSERT_TRUE(runUntil([&] { return refused; }));
+    settle();
+    EXPECT_EQ(bodies(unit.received()), Writes.mid(0, 2));
+    EXPECT_EQ(unit.liveMemory.mid(200, 3), QByteArray("\xA1\0\0", 3));
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(link.TimeOutComandi.isActive());
+    // What was not sent stays queued until the next sender replaces it.
+    EXPECT_EQ(link.CodaComandi, queueOf(Writes.mid(1)));
+}
+
+TEST_F(LinkFixture, SilentUnitEndsThroughTheTimeOutWithItsText)
+{
+    const QString lingua = settings.languageFile();
+    if (settings.LeggoTesto("ERRORI", "ERRORE_3").isEmpty())
+        writeProfileString(lingua, "ERRORI", "ERRORE_3", "The unit did not answer.");
+    QString segnalazione;
+    link.onReply({100}, u"w", [](const QString&) { FAIL() << "no reply expected"; });
+    link.onTimeOut({100}, [&] {
+        Beep();
+        segnalazione = settings.LeggoTesto("ERRORI", "ERRORE_3");
+    });
+    unit.silentAt(0);
+    link.InvioTrama(100, queueOf(Writes));
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == 1; }));
+    settle();
+
+    ScopedBeepCounter beeps;
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(segnalazione, settings.LeggoTesto("ERRORI", "ERRORE_3"));
+    EXPECT_FALSE(segnalazione.isEmpty());
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(isHourglass());
+    settle();
+    EXPECT_EQ(unit.received().size(), 1); // the request is never repeated
+}
+
+TEST_F(LinkFixture, FailedRepliesEndThroughTheErrorTrap)
+{
+    struct Case {
+        const char* name;
+        QByteArray unitAnswer; // empty: the unit answers normally
+        bool continuationThrows;
+    } cases[] = {
+        {"continuation raises", {}, true},
+        {"short read reply", "12", false},
+        {"non-hex read reply", "12Z4", false},
+    };
+    for (const Case& c : cases) {
+        bool reached = false;
+        QList<int> timedOut;
+        link.onReply({164}, u"r", [&](const QString&) {
+            reached = true;
+            if (c.continuationThrows)
+                throw ErroreEsecuzione("step failed");
+        });
+        link.onTimeOut({164}, [&] { timedOut << link.OperazioneInCorso; });
+        if (!c.unitAnswer.isEmpty())
+            unit.refuseAt(int(unit.received().size()), c.unitAnswer);
+        link.InvioTrama(164, framed("R10640002") + framed("R10660002"));
+        ASSERT_TRUE(runUntil([&] { return link.TimeOutComandi.interval() == 200; })) << c.name;
+        EXPECT_EQ(reached, c.continuationThrows) << c.name;
+        EXPECT_EQ(link.OperazioneInCorso, 164) << c.name;
+        link.TimeOutComandi_Timer();
+        EXPECT_EQ(timedOut, QList<int>{164}) << c.name;
+        EXPECT_EQ(link.OperazioneInCorso, -1) << c.name;
+    }
+}
+
+TEST_F(LinkFixture, StrayBytesAndFramesCutInTwoOverThePort)
+{
+    unit.setSilent(true);
+    QStringList got;
+    link.onReply({121}, u"r", [&](const QString& trama) { got << DatiRisposta(trama); });
+    link.InvioTrama(121, framed("R00390002"));
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == 1; }));
+    unit.sendRaw(QByteArray("\x01\xff garbage\x03", 11) + "\x02r00");
+    settle();
+    EXPECT_TRUE(got.isEmpty());
+    unit.sendRaw("2A\x03");
+    ASSERT_TRUE(runUntil([&] { return !got.isEmpty(); }));
+    EXPECT_EQ(got, QStringList{"002A"});
+}
+
+TEST_F(LinkFixture, LiveDataFramesReachTheLiveHandler)
+{
+    QStringList frames;
+    link.onLiveData([&](const QString& trama) { frames << trama; });
+    unit.live.giri = 2150;
+    unit.sendLiveFrame();
+    unit.live.longFrame = false;
+    unit.sendLiveFrame();
+    ASSERT_TRUE(runUntil([&] { return frames.size() == 2; }));
+    EXPECT_EQ(frames[0].size(), 51);
+    EXPECT_EQ(frames[0].mid(2, 4), "2150");
+    EXPECT_EQ(frames[1].size(), 47);
+    EXPECT_EQ(frames[1].toLatin1(), unit.liveFrame());
+}

@@ -1,0 +1,221 @@
+// Dispatch by letter and pending code, the read-reply checks, the error trap, the two
+// time-outs and the transmit log, without a port: frames go straight into the buffer.
+#include "core/Feedback.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+#include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+using torvex::test::TempProgramFolder;
+
+namespace {
+
+QString framed(const QString& body)
+{
+    return QString(STX) + body + QString(ETX);
+}
+
+struct ReplyEngineTest : ::testing::Test {
+    TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    StatoCollegamento stato;
+    Link link{settings, stato};
+    QStringList handled;
+
+    // Registers a continuation that records "<letter><code>".
+    void record(std::initializer_list<int> codes, QStringView letters)
+    {
+        link.onReply(codes, letters, [this](const QString& trama) {
+            handled << trama.mid(1, 1) + QString::number(link.OperazioneInCorso);
+        });
+    }
+
+    void deliver(const QString& trama)
+    {
+        link.BufferRicezione += trama;
+        link.SmistoRisposte();
+    }
+};
+
+} // namespace
+
+TEST_F(ReplyEngineTest, RepliesReachTheContinuationOfTheirCodeAndLetterOnly)
+{
+    record({100}, u"w");
+    record({115}, u"is");
+    link.onLiveData([this](const QString& trama) { handled << "D" + QString::number(trama.size()); });
+    struct Case {
+        int code;
+        QString trama;
+        QString expected; // empty: ignored
+    } cases[] = {
+        {100, framed("wok"), "w100"},
+        {100, framed("wno"), "w100"},   // a refusal is the continuation's to judge
+        {115, framed("iok"), "i115"},
+        {115, framed("sok"), "s115"},
+        {115, framed("wok"), ""},       // no case for this letter
+        {-1, framed("wok"), ""},        // nothing pending
+        {101, framed("wok"), ""},       // a code without a case
+        {100, framed("Wok"), ""},       // letters compare with case
+        {100, framed("d0000"), ""},
+        {100, framed("D" + QString(48, u'0')), "D51"}, // live data whatever is pending
+    };
+    for (const Case& c : cases) {
+        handled.clear();
+        link.OperazioneInCorso = c.code;
+        link.TimeOutComandi.start();
+        deliver(c.trama);
+        EXPECT_EQ(handled.join(""), c.expected) << c.trama.toStdString();
+        // An ignored reply leaves the operation waiting for its time-out.
+        const bool reply = !c.expected.isEmpty() && !c.expected.startsWith(u'D');
+        EXPECT_EQ(link.TimeOutComandi.isActive(), !reply) << c.trama.toStdString();
+        EXPECT_EQ(link.OperazioneInCorso, c.code);
+    }
+}
+
+TEST_F(ReplyEngineTest, ReadRepliesMustAnswerTheRequestOnTheWireInFull)
+{
+    record({84}, u"rlo");
+    link.ScrivoPorta(TramaSeriale(u'R', 147, 2)); // the port is closed; the request is still the one awaited
+    struct Case {
+        QString trama;
+        bool handled;
+        bool trapped; // ended through the error trap
+    } cases[] = {
+        {framed("r04D2"), true, false},
+        {framed("r04d2"), true, false},
+        {framed("l04D2"), false, false},  // answers no request of ours: ignored
+        {framed("r04"), false, true},     // short
+        {framed("r04D2FF"), false, true}, // long
+        {framed("r04G2"), false, true},   // not hexadecimal
+        {framed("r"), false, true},
+    };
+    for (const Case& c : cases) {
+        handled.clear();
+        link.OperazioneInCorso = 84;
+        link.TimeOutComandi.setInterval(5000);
+        link.TimeOutComandi.start();
+        deliver(c.trama);
+        EXPECT_EQ(!handled.isEmpty(), c.handled) << c.trama.toStdString();
+        EXPECT_EQ(link.TimeOutComandi.interval(), c.trapped ? 200 : 5000) << c.trama.toStdString();
+        EXPECT_EQ(link.TimeOutComandi.isActive(), !c.handled) << c.trama.toStdString();
+        EXPECT_EQ(link.OperazioneInCorso, 84);
+    }
+}
+
+TEST_F(ReplyEngineTest, ContinuationThatFailsEndsThroughTheTimeOutOfItsEntryCode)
+{
+    QStringList timeOuts;
+    link.onTimeOut({110}, [&] { timeOuts << QString::number(link.OperazioneInCorso); });
+    link.onTimeOut({-1}, [&] { timeOuts << "-1"; });
+    link.onReply({110}, u"w", [this](const QString& trama) {
+        link.OperazioneInCorso = -1;      // already completed...
+        ByteRisposta(trama, 5);           // ...when a step fails
+        handled << "not reached";
+    });
+    link.InvioTrama(110, framed("W01270001AA"));
+    EXPECT_TRUE(isHourglass());
+    deliver(framed("wok"));
+    EXPECT_TRUE(handled.isEmpty());
+    EXPECT_EQ(link.OperazioneInCorso, 110);
+    EXPECT_EQ(link.TimeOutComandi.interval(), 200);
+    EXPECT_TRUE(link.TimeOutComandi.isActive());
+
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(timeOuts, QStringList{"110"});
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(link.TimeOutComandi.isActive());
+    EXPECT_FALSE(isHourglass());
+
+    // The next sender restores the normal reply time-out.
+    link.InvioTrama(110, framed("W01270001AA"));
+    EXPECT_EQ(link.TimeOutComandi.interval(), 5000);
+}
+
+TEST_F(ReplyEngineTest, TimeOutWithoutACaseOnlyEndsTheOperation)
+{
+    link.InvioTrama(76, framed("W01270001AA"));
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(link.TimeOutComandi.isActive());
+    EXPECT_FALSE(isHourglass());
+}
+
+TEST_F(ReplyEngineTest, WatchdogExpiryRunsTheApplicationReset)
+{
+    int resets = 0;
+    link.RipristinoDopoTimeOut = [&] { ++resets; };
+    link.TimeOutDati.start();
+    link.TimeOutDati_Timer();
+    EXPECT_EQ(resets, 1);
+    EXPECT_FALSE(link.TimeOutDati.isActive());
+
+    // Without one, the link's own part of the reset.
+    link.RipristinoDopoTimeOut = nullptr;
+    link.OperazioneInCorso = 84;
+    link.BufferRicezione = "xx";
+    stato.AttesaRiconnessione = false;
+    stato.FlussoDatiAttivo = true;
+    link.TimeOutDati_Timer();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_TRUE(link.BufferRicezione.isEmpty());
+    EXPECT_TRUE(stato.AttesaRiconnessione);
+    EXPECT_FALSE(stato.FlussoDatiAttivo);
+}
+
+TEST_F(ReplyEngineTest, GarbageNeverReachesAContinuationAsData)
+{
+    // Every continuation reads the whole payload it was promised.
+    int reads = 0;
+    link.onReply({84}, u"rlox", [&](const QString& trama) {
+        const auto r = LeggoRichiesta(link.ultimaRichiesta());
+        ASSERT_TRUE(r);
+        try {
+            ValoreRisposta(trama, 0, r->conteggio);
+        } catch (const ErroreEsecuzione&) {
+            ADD_FAILURE() << "handed a reply shorter than its request: " << trama.toStdString();
+        }
+        ++reads;
+    });
+    link.onReply({84}, u"wisp", [](const QString&) {});
+    link.onLiveData([](const QString&) {});
+    QRandomGenerator random(1234);
+    const char alphabet[] = "\x02\x03rlowisxpD0123456789ABCDEFGok \xff";
+    for (int round = 0; round < 2000; ++round) {
+        link.OperazioneInCorso = 84;
+        QString chunk;
+        if (round % 50 == 0) {
+            // Now and then a request and its proper reply, amid the noise.
+            const QChar letter(u"RLOX"[random.bounded(4)]);
+            const int count = int(random.bounded(4));
+            link.ScrivoPorta(TramaSeriale(letter, 0, count));
+            chunk = framed(letter.toLower() + QString(2 * count, u'A'));
+        }
+        for (int i = int(random.bounded(12)); i > 0; --i)
+            chunk += QLatin1Char(alphabet[random.bounded(int(sizeof alphabet) - 1)]);
+        link.BufferRicezione += chunk;
+        link.SmistoRisposte();
+    }
+    EXPECT_GT(reads, 0); // some well-formed replies did come through
+}
+
+TEST_F(ReplyEngineTest, TransmitLogHoldsTheLastQueueOneFrameALine)
+{
+    const QString a = framed("W01770002" "04D2"), b = framed("I01000001C8"), c = framed("S317200020FFF");
+    link.ScrivoTxMess(a + b + c);
+    EXPECT_EQ(folder.read("TXMESS.TXT"), (a + "\r\n" + b + "\r\n" + c + "\r\n").toLatin1());
+    link.ScrivoTxMess(a + "W0127");
+    EXPECT_EQ(folder.read("TXMESS.TXT"), (a + "\r\nW0127\r\n").toLatin1());
+}
+
+TEST_F(ReplyEngineTest, TransmitLogThatCannotBeWrittenIsSkipped)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkdir("TXMESS.TXT")); // a folder in the file's place
+    link.ScrivoTxMess(framed("W01270001AA"));
+    EXPECT_TRUE(QFileInfo(folder.file("TXMESS.TXT")).isDir());
+}
