@@ -164,7 +164,7 @@ void PienoCarico(const Contesto& c)
     const double sMin = c.Cella(CellaSondaMin), sMax = c.Cella(CellaSondaMax);
     const Regola regole[13] = {
         {Nessuna, 0, fuoriGiri},           {Nessuna, 0, fuoriGiri}, {Pressione, 0, 1500},
-        {Pressione, 0, 1500},              {FlagFF, 0, 1},          {Frequenza, 1, 130},
+        {Pressione, 0, 1500},              {FlagFF, 0, c.VXA() ? 2.0 : 1.0}, {Frequenza, 1, 130},
         {Nessuna, 0, 50},                  {Nessuna, 1, 65535},     {Nessuna, 1, 1000},
         {Nessuna, 0, c.VXAoEN() ? 3.0 : 1.0}, {Nessuna, 0, 1},      {Nessuna, sMin, sMax},
         {Nessuna, sMin, sMax},
@@ -184,8 +184,6 @@ void PienoCarico(const Contesto& c)
     }
     for (int i = 0; i < 13; ++i)
         Limiti(g[i], regole[i].minimo, regole[i].massimo);
-    if (c.VXA())
-        g[4].LimiteMax = 2;
 }
 
 void TabPC(const Contesto& c)
