@@ -207,14 +207,22 @@ bool Link::InvioTesta(bool togliTesta)
 void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c)
 {
     for (int codice : codici)
-        for (QChar lettera : lettere)
-            risposte_[{codice, lettera}] = c;
+        for (QChar lettera : lettere) {
+            if (c)
+                risposte_[{codice, lettera}] = c;
+            else
+                risposte_.erase({codice, lettera});
+        }
 }
 
 void Link::onTimeOut(std::initializer_list<int> codici, std::function<void()> c)
 {
-    for (int codice : codici)
-        timeOut_[codice] = c;
+    for (int codice : codici) {
+        if (c)
+            timeOut_[codice] = c;
+        else
+            timeOut_.erase(codice);
+    }
 }
 
 void Link::onLiveData(Continuazione c)
@@ -227,7 +235,11 @@ void Link::registerBlockRead(LetturaABlocchi lettura)
     const int primo = lettura.codicePrimo;
     letture_[primo] = std::move(lettura);
     onReply({primo, letture_[primo].codiceSecondo}, u"lo",
-            [this, primo](const QString& trama) { PassoLetturaABlocchi(letture_.at(primo), trama); });
+            [this, primo](const QString& trama) {
+                // A copy: the completion may register the family again while it runs.
+                const LetturaABlocchi lettura = letture_.at(primo);
+                PassoLetturaABlocchi(lettura, trama);
+            });
 }
 
 void Link::startBlockRead(int codicePrimo)

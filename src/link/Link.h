@@ -237,7 +237,9 @@ public:
     // ---- continuations
     using Continuazione = std::function<void(const QString& trama)>;
     // What a reply of each of the letters (lower case: "r", "w", "l", "i", "o", "s",
-    // "x", "p") does while one of codici is pending. Replaces an earlier registration.
+    // "x", "p") does while one of codici is pending. Replaces an earlier registration;
+    // an empty c removes it (a window that goes away takes its cases with it, or its
+    // continuations hold it through a QPointer).
     // The engine stops TimeOutComandi before calling; a continuation that wants to keep
     // waiting starts it again. A read reply ("r", "l", "o", "x") reaches its continuation
     // only when it answers the last read request sent, with exactly two hexadecimal
@@ -246,6 +248,7 @@ public:
     void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
     // What the reply time-out does for codici (beep, text, window back...). The engine
     // stops the timer and restores the pointer before, and sets the code to -1 after.
+    // Replaces an earlier registration; an empty c removes it.
     void onTimeOut(std::initializer_list<int> codici, std::function<void()> c);
     // The handler of every "D" frame (the whole frame, STX to ETX).
     void onLiveData(Continuazione c);
