@@ -52,9 +52,9 @@ public:
     ArchiveConnection(const ArchiveConnection&) = delete;
     ArchiveConnection& operator=(const ArchiveConnection&) = delete;
 
-    // Opens the file (an absent file is created empty). False when it is missing its folder,
-    // is not a SQLite database, or cannot be read.
-    bool open();
+    // Opens the file; an absent file is created empty only with creaSeManca. False when the
+    // file is missing (without creaSeManca), is not a SQLite database, or cannot be read.
+    bool open(bool creaSeManca = false);
     bool isOpen() const;
     void close();
     QSqlDatabase& db() { return db_; }

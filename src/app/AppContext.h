@@ -1,0 +1,94 @@
+#pragma once
+// The application context: one object that owns the state of every subsystem for one run
+// of the program in one program folder. main.cpp builds one; tests build fresh ones on
+// temporary folders. Nothing of this lives in globals.
+#include "archive/ArchiveDb.h"
+#include "core/Edition.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+#include "link/StatoCollegamento.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "model/StatoUnita.h"
+#include "model/Tarature.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QLockFile;
+class QWidget;
+
+namespace torvex {
+
+// What the main window needs of the live-data module (charts, lamps, recording) and of the
+// calibration module. The application fills these with the modules' own code; an unset
+// hook does nothing (a recording then counts as not running).
+struct ServiziModuli {
+    // Start-up: channel names and units; charts, lamps and recording to their initial state.
+    std::function<void()> CaricoNomiCanali;
+    // Every Elaborazione tick after the frame dispatch: graphs and lamps.
+    std::function<void()> AggiornoGrafici;
+    // Ends the charts and a running recording (first step of ChiudoFinestre).
+    std::function<void()> ChiudoGrafico;
+    // Both link lamps white, lamp state -1, count 0 (the reset after a lost link).
+    std::function<void()> SpieSpente;
+    // True while a recording runs (FileEsportazione not empty).
+    std::function<bool()> RegistrazioneInCorso;
+    // The stop command's end of a recording: buffered samples written out, then no
+    // recording (NumCampioniRegistrazione -1, FileEsportazione empty).
+    std::function<void()> FineRegistrazione;
+    // Every calibration entry marked as not acquired.
+    std::function<void()> AzzeroAcquisizioni;
+    // Builds the graph window (objectName "Grafici"); the main window puts it in its MDI area.
+    std::function<QWidget*()> CreoGrafici;
+};
+
+struct AppContext {
+    // cartellaProgramma: the program folder (no trailing "/"). etichettaEdizione: the build's
+    // edition label ("", "VXA" or "EN"; read by ImpostoTestiMenu).
+    AppContext(const QString& cartellaProgramma, const QString& etichettaEdizione);
+    ~AppContext();
+    AppContext(const AppContext&) = delete;
+    AppContext& operator=(const AppContext&) = delete;
+
+    const QString EtichettaEdizione;
+
+    ProgramSettings settings;
+    Edizione edition;             // fixed by ImpostoTestiMenu at start-up
+    MessageBox messageBox;        // the program's own message box (MostroMessaggio)
+    InputResolution resolution;   // Risoluzione10Bit
+
+    MemoriaCentralina Memoria;    // the connected unit
+    MemoriaCentralina MemoriaOff; // an image opened offline
+    TabellaTarature Tarature;
+    TabellaTarature TaratureOff;
+    BaseMapCells CelleMappa;
+    StatoUnita unit;              // TipoEEPROM, EEPROMProgrammata, DataValida, ...
+    StatoCollegamento linkState;  // AttesaRiconnessione, ModoAcquisizione, ...
+    Link link;                    // the serial link engine
+
+    // True once the main window has been asked to close; never false again.
+    bool ChiusuraProgramma = false;
+
+    ServiziModuli modules;
+
+    // The system's standard message box (title, text; OK only, no icon). Tests replace it.
+    std::function<void(const QString& titolo, const QString& testo)> MessaggioDiSistema;
+    // Ends the program at once: nothing asked, no closing code, no file deleted. Tests
+    // replace it.
+    std::function<void()> TerminoProgramma;
+
+    // The second-instance guard: taken by the start-up, held until the context goes.
+    // False when another running program holds this program folder.
+    bool PrendoIstanza();
+
+private:
+    std::unique_ptr<QLockFile> istanza_;
+};
+
+// Name of the lock file in the program folder that marks a running program.
+inline constexpr char FileIstanza[] = "TORVX.LCK";
+
+} // namespace torvex

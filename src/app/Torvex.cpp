@@ -1,0 +1,763 @@
+#include "app/Torvex.h"
+
+#include "app/AppContext.h"
+#include "app/MenuHandlers.h"
+#include "archive/ArchiveDb.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "firmware/SoftwareDb.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolBar>
+
+#include <set>
+
+namespace torvex {
+
+namespace {
+
+const QString SezioneFinestra = QStringLiteral("Torvex");
+
+// A round lamp; its colour is the Window colour of its palette.
+class Lampada : public QWidget {
+public:
+    Lampada(const QString& nome, QWidget* parent)
+        : QWidget(parent)
+    {
+        setObjectName(nome);
+        setFixedSize(16, 16);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, Qt::white);
+        setPalette(p);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(Qt::darkGray, 1));
+        p.setBrush(palette().color(QPalette::Window));
+        p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+    }
+};
+
+// A plain toolbar icon: a rounded square with a short mark, drawn here so no image files
+// are needed.
+QIcon iconaPulsante(const QString& segno, const QColor& colore)
+{
+    QPixmap pix(32, 32);
+    pix.fill(Qt::transparent);
+    QPainter p(&pix);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(colore.darker(150), 1.5));
+    p.setBrush(colore);
+    p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
+    QFont f = p.font();
+    f.setBold(true);
+    f.setPixelSize(segno.size() > 2 ? 10 : 14);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, segno);
+    return QIcon(pix);
+}
+
+bool daChiudere(const QWidget* w)
+{
+    if (!w)
+        return false;
+    const QString nome = w->objectName().trimmed().toUpper();
+    return nome != QLatin1String("TORVEX") && nome != QLatin1String("GRAFICI");
+}
+
+} // namespace
+
+void MostroVoce(QAction* voce, bool mostrata)
+{
+    if (!voce)
+        return;
+    voce->setVisible(mostrata);
+    voce->setEnabled(mostrata);
+}
+
+// ---- building the window ----------------------------------------------------------------
+
+Torvex::Torvex(AppContext& ctx)
+    : ctx_(ctx)
+{
+    setObjectName(QStringLiteral("Torvex"));
+    resize(1024, 720);
+
+    Area = new QMdiArea(this);
+    Area->setObjectName(QStringLiteral("Area"));
+    setCentralWidget(Area);
+
+    CreoMenu();
+    CreoBarraStrumenti();
+    CreoBarraStato();
+
+    Elaborazione.setObjectName(QStringLiteral("Elaborazione"));
+    Elaborazione.setInterval(100);
+    connect(&Elaborazione, &QTimer::timeout, this, &Torvex::Elaborazione_Timer);
+
+    ctx_.messageBox.setMainWindow(this);
+    ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
+
+    collegoMenu(*this, ctx_);
+}
+
+Torvex::~Torvex()
+{
+    Elaborazione.stop();
+    ctx_.link.RipristinoDopoTimeOut = nullptr;
+}
+
+void Torvex::CreoMenu()
+{
+    // One menu level: its items, each a plain item, a separator ("-") or a submenu.
+    auto voce = [this](QWidget* contenitore, QList<QAction*>& voci, const char* nome, const QString& testo,
+                       const QKeySequence& tasto = {}) {
+        auto* a = new QAction(testo, this);
+        if (testo.trimmed() == QLatin1String("-"))
+            a->setSeparator(true);
+        a->setShortcut(tasto);
+        a->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(voci.size()));
+        contenitore->addAction(a);
+        voci.append(a);
+        return a;
+    };
+    auto sottomenu = [this](QWidget* contenitore, QList<QAction*>& voci, const char* nome, const QString& testo) {
+        auto* m = new QMenu(testo, this);
+        m->menuAction()->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(voci.size()));
+        m->setObjectName(m->menuAction()->objectName() + QStringLiteral("_menu"));
+        contenitore->addAction(m->menuAction());
+        voci.append(m->menuAction());
+        return m;
+    };
+    auto coppia = [&](QWidget* contenitore, QList<QAction*>& voci, const char* nome, const QString& parziale) {
+        voce(contenitore, voci, nome, QStringLiteral("&Totale"));
+        voce(contenitore, voci, nome, parziale);
+    };
+
+    QMenuBar* barra = menuBar();
+    barra->setObjectName(QStringLiteral("BarraMenu"));
+
+    QMenu* file = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&File"));
+    voce(file, MenuDati, "MenuDati", QStringLiteral("&Inizia memorizzazione"));
+    voce(file, MenuDati, "MenuDati", QStringLiteral("Fine &memorizzazione"))->setEnabled(false);
+    voce(file, MenuDati, "MenuDati", QStringLiteral("&Cancellazione file di DATI"));
+
+    QMenu* eeprom = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("Gestione &EEPROM"));
+    voce(eeprom, MenuEEPROM, "MenuEEPROM", QStringLiteral("Salva su &file"), QKeySequence(Qt::SHIFT | Qt::Key_F12));
+    QMenu* prog = sottomenu(eeprom, MenuEEPROM, "MenuEEPROM", QStringLiteral("&Programma EEPROM"));
+    voce(prog, MenuProg, "MenuProg", QStringLiteral("Messa a punto &personalizzata"), QKeySequence(Qt::SHIFT | Qt::Key_F1));
+    voce(prog, MenuProg, "MenuProg", QStringLiteral("Messa a punto &Dralo"), QKeySequence(Qt::SHIFT | Qt::Key_F2));
+    voce(eeprom, MenuEEPROM, "MenuEEPROM", QStringLiteral("&Cancellazione file di EEPROM"));
+    voce(eeprom, MenuEEPROM, "MenuEEPROM", QStringLiteral("&Visualizzazione file EEPROM"));
+    voce(eeprom, MenuEEPROM, "MenuEEPROM", QStringLiteral("&Setup EEPROM"));
+
+    QMenu* flash = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&Programmazione"));
+    voce(flash, MenuFlash, "MenuFlash", QStringLiteral("&Scaricamento software su centralina"));
+    voce(flash, MenuFlash, "MenuFlash", QStringLiteral("-"));
+    voce(flash, MenuFlash, "MenuFlash", QStringLiteral("&Aggiornamento archivi software"));
+    voce(flash, MenuFlash, "MenuFlash", QStringLiteral("Salvataggio archivi soft&ware"));
+    voce(flash, MenuFlash, "MenuFlash", QStringLiteral("&Cancellazione software "));
+
+    QMenu* punto = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&Messa a punto"));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Controllo Lambda in carico normale"), QKeySequence(Qt::Key_F1));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Cut-off e rientro da cut-off"), QKeySequence(Qt::Key_F2));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Minimo"), QKeySequence(Qt::Key_F4));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Pieno carico"), QKeySequence(Qt::Key_F5));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Fuori giri"), QKeySequence(Qt::Key_F6));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("-"));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Transitori"), QKeySequence(Qt::Key_F7));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Rilasci"), QKeySequence(Qt::Key_F8));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("-"));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Frequenza di controllo"), QKeySequence(Qt::Key_F9));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Stechiometria"), QKeySequence(Qt::Key_F11));
+    QMenu* autoA = sottomenu(punto, MenuPunto, "MenuPunto", QStringLiteral("&Autoadattativita'"));
+    voce(autoA, MenuAutoA, "MenuAutoA", QStringLiteral("&Normale pag. 1"));
+    voce(autoA, MenuAutoA, "MenuAutoA", QStringLiteral("N&ormale pag. 2"));
+    voce(autoA, MenuAutoA, "MenuAutoA", QStringLiteral("&Minimo"));
+    QMenu* autoA1 = sottomenu(punto, MenuPunto, "MenuPunto", QStringLiteral("&Autoadattativita'"));
+    MostroVoce(autoA1->menuAction(), false);
+    voce(autoA1, MenuAutoA1, "MenuAutoA1", QStringLiteral("&Normale"));
+    voce(autoA1, MenuAutoA1, "MenuAutoA1", QStringLiteral("&Minimo"));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("-"));
+    voce(punto, MenuPunto, "MenuPunto", QStringLiteral("Mappa &Base"));
+
+    QMenu* imp = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&Impostazione"));
+    for (const char* testo : {"Con&figurazioni manuali", "Taratura &M.A.P.", "Taratura &T.P.S.",
+                              "Taratura Sonda &Lambda", "&Acquisizione mappa base", "-", "&Commutazione",
+                              "&Serbatoio", "&Emulazione Lambda", "-", "Configurazione mappa &base",
+                              "&Inibizione pieno carico", "Gestione anomalie", "-", "Funzione &leds", "-"})
+        voce(imp, MenuImp, "MenuImp", QString::fromLatin1(testo));
+    voce(imp, MenuImp, "MenuImp", QStringLiteral("&Identificativo centralina"), QKeySequence(Qt::Key_F12));
+
+    voce(barra, MainMenu, "MainMenu", QStringLiteral("&Anomalie"));
+
+    QMenu* storico = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&Storico "));
+    voce(storico, MenuStorico, "MenuStorico", QStringLiteral("&Autoadattativita'"));
+
+    QMenu* util = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("&Utilita'"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Salvataggio &EEPROM ")), MenuSEE, "MenuSEE",
+           QStringLiteral("&Parziale"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Ripristino EEPROM")), MenuREE, "MenuREE",
+           QStringLiteral("&Parziale"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Salvataggio DATI")), MenuSD, "MenuSD",
+           QStringLiteral("&Parziale"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Ripristino DATI")), MenuRD, "MenuRD",
+           QStringLiteral("Parziale"));
+    voce(util, MenuUtil, "MenuUtil", QStringLiteral("Salvataggio Archivi totale"));
+    voce(util, MenuUtil, "MenuUtil", QStringLiteral("Ripristino archivi totale"));
+    voce(util, MenuUtil, "MenuUtil", QStringLiteral("-"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Salvataggio &mappature di base")), MenuSM, "MenuSM",
+           QStringLiteral("&Parziale"));
+    coppia(sottomenu(util, MenuUtil, "MenuUtil", QStringLiteral("Ripristino mappature di &base")), MenuRM, "MenuRM",
+           QStringLiteral("&Parziale"));
+    voce(util, MenuUtil, "MenuUtil", QStringLiteral("&Cancellazione mappature di base"));
+
+    QMenu* conf = sottomenu(barra, MainMenu, "MainMenu", QStringLiteral("Confi&gurazione"));
+    voce(conf, MenuConf, "MenuConf", QStringLiteral("&Lingua"));
+    voce(conf, MenuConf, "MenuConf", QStringLiteral("&Seriale"));
+    voce(conf, MenuConf, "MenuConf", QStringLiteral("&Tipo computer"));
+    voce(conf, MenuConf, "MenuConf", QStringLiteral("-"));
+    voce(conf, MenuConf, "MenuConf", QStringLiteral("&Risoluzione ingressi"));
+
+    voce(barra, MainMenu, "MainMenu", QStringLiteral("&Esci"));
+    voce(barra, MainMenu, "MainMenu", QStringLiteral("&Info"));
+}
+
+void Torvex::CreoBarraStrumenti()
+{
+    MenuPrincipale = addToolBar(QStringLiteral("MenuPrincipale"));
+    MenuPrincipale->setObjectName(QStringLiteral("MenuPrincipale"));
+    MenuPrincipale->setMovable(false);
+    MenuPrincipale->setIconSize(QSize(32, 32));
+
+    struct Tasto {
+        const char* chiave; // empty: a separator
+        const char* suggerimento;
+        const char* segno;
+        QColor colore;
+    };
+    const QColor archivio(40, 110, 170), centralina(30, 130, 80), messa(190, 110, 20), info(120, 70, 150),
+        utilita(90, 90, 90), esci(170, 40, 40);
+    const Tasto tasti[] = {
+        {"Apri_File", "&Inizio memorizzazione dati", "REC", archivio},
+        {"Chiudi_File", "Fine memorizzazione dati", "STOP", archivio},
+        {"", "", "", {}},
+        {"EEprom_File", "Salva su file", "SAVE", centralina},
+        {"EEprom_Prog", "Programmazione EEprom", "PRG", centralina},
+        {"OffLine", "Visualizzazione offline", "OFF", centralina},
+        {"EEprom_Setup", "Setup EEPROM", "CLR", centralina},
+        {"", "", "", {}},
+        {"Programma", "", "S19", info},
+        {"", "", "", {}},
+        {"Messa_Punto", "Messa a punto", "TUN", messa},
+        {"Impostazioni", "Impostazioni", "SET", messa},
+        {"", "", "", {}},
+        {"Anomalie", "Anomalie", "ERR", info},
+        {"Storico", "Storico eventi", "HIS", info},
+        {"", "", "", {}},
+        {"Utilita", "Utilita'", "UTL", utilita},
+        {"Configurazione", "Configurazione", "CFG", utilita},
+        {"", "", "", {}},
+        {"Esci", "Uscita", "EXIT", esci},
+    };
+    for (const Tasto& t : tasti) {
+        const QString chiave = QString::fromLatin1(t.chiave);
+        if (chiave.isEmpty()) {
+            Pulsanti.append(MenuPrincipale->addSeparator());
+            continue;
+        }
+        auto* a = new QAction(iconaPulsante(QString::fromLatin1(t.segno), t.colore), chiave, this);
+        a->setObjectName(chiave);
+        a->setToolTip(QString::fromLatin1(t.suggerimento));
+        MenuPrincipale->addAction(a);
+        connect(a, &QAction::triggered, this, [this, chiave] { MenuPrincipale_ButtonClick(chiave); });
+        Pulsanti.append(a);
+    }
+}
+
+void Torvex::CreoBarraStato()
+{
+    QStatusBar* stato = statusBar();
+    stato->setObjectName(QStringLiteral("StatoProg"));
+    VisReg = new QLabel(stato);
+    VisReg->setObjectName(QStringLiteral("VisReg"));
+    stato->addWidget(VisReg, 1);
+    RxOK = new Lampada(QStringLiteral("RxOK"), stato);
+    RxKO = new Lampada(QStringLiteral("RxKO"), stato);
+    stato->addPermanentWidget(RxOK);
+    stato->addPermanentWidget(RxKO);
+}
+
+// ---- start-up ----------------------------------------------------------------------------
+
+bool Torvex::MDIForm_Load()
+{
+    ProgramSettings& s = ctx_.settings;
+    // The program folder is the settings' folder; every path is built from it, so the
+    // process's current folder is left as it is.
+    s.ImpostoLingua();
+
+    if (!ctx_.PrendoIstanza()) {
+        Beep();
+        ctx_.messageBox.TestoMessaggio = s.LeggoTesto("ERRORI", "ERRORE_15");
+        ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
+        if (ctx_.MessaggioDiSistema)
+            ctx_.MessaggioDiSistema(ctx_.messageBox.TitoloMessaggio, ctx_.messageBox.TestoMessaggio);
+        if (ctx_.TerminoProgramma)
+            ctx_.TerminoProgramma();
+        return false;
+    }
+
+    for (const char* nome : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP"}) {
+        const QString percorso = s.file(QString::fromLatin1(nome));
+        if (EsisteFile(percorso, AttributoNormale))
+            QFile::remove(percorso);
+    }
+
+    ImpostoTestiMenu();
+
+    const NotificaArchivio notifica = [this](const AvvisoArchivio& a) { MostroAvvisoArchivio(a); };
+    AproArchivioEEPROM(s.PercorsoProgramma, QStringLiteral("ARCHIVIO.MDB"), notifica);
+    AproArchivioDati(s.PercorsoProgramma, QStringLiteral("ARCHDATI.MDB"), notifica);
+    CreoArchivioS19(s.PercorsoProgramma, QStringLiteral("SOFTWARE.MDB"), notifica);
+
+    ctx_.resolution.LeggoRisoluzione(s, ctx_.edition.VersioneVXA);
+
+    // The link's starting state; the live module puts its own (names, charts, lamps,
+    // recording) in place through its hook.
+    ctx_.unit.IdentificativoEEPROM.clear();
+    ctx_.unit.DataValida = false;
+    ctx_.unit.TipoEEPROM = -1;
+    ctx_.unit.EEPROMProgrammata = true;
+    ctx_.linkState.FirmwareVecchio = false;
+    ctx_.linkState.AttesaRiconnessione = true;
+    ctx_.linkState.ModoAcquisizione = -1;
+    ctx_.linkState.FlussoDatiAttivo = false;
+    ctx_.link.BufferRicezione.clear();
+    ctx_.link.OperazioneInCorso = -1;
+    ctx_.ChiusuraProgramma = false;
+    if (ctx_.modules.CaricoNomiCanali)
+        ctx_.modules.CaricoNomiCanali();
+
+    if (ctx_.modules.AzzeroAcquisizioni)
+        ctx_.modules.AzzeroAcquisizioni();
+
+    ctx_.link.CreoConfigIni();
+    ctx_.link.AproSeriale();
+
+    s.CreoIniDefault();
+
+    Elaborazione.start();
+    AproGrafici();
+    MostroStatoRegistrazione(s.LeggoTesto("Torvex", "STATOPROG.0"));
+    return true;
+}
+
+void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
+{
+    // A complete repair needs no word; a file kept aside must be told.
+    if (avviso.spostatoIn.isEmpty())
+        return;
+    const ProgramSettings& s = ctx_.settings;
+    QString testo = avviso.riparato ? s.LeggoTesto("Torvex", "ARCHIVIO_RIPARATO")
+                                    : s.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
+    testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(avviso.percorso));
+    testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(avviso.spostatoIn));
+    ctx_.messageBox.TestoMessaggio = testo;
+    ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
+    ctx_.messageBox.MostroMessaggio(testo, IconaEsclamazione | PulsantiOK, ctx_.messageBox.TitoloMessaggio, 4);
+}
+
+void Torvex::AproGrafici()
+{
+    // TODO: build the live module's graph window directly once live/Grafici.h exists.
+    QWidget* g = ctx_.modules.CreoGrafici ? ctx_.modules.CreoGrafici() : nullptr;
+    if (!g)
+        return;
+    QMdiSubWindow* finestra = Area->addSubWindow(g);
+    g->show();
+    finestra->show();
+    grafici_ = g;
+}
+
+// ---- texts and editions ------------------------------------------------------------------
+
+void Torvex::ImpostoVoci(QList<QAction*>& voci, const QString& prefisso)
+{
+    for (int i = 0; i < voci.size(); ++i)
+        voci[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, prefisso + QString::number(i)));
+}
+
+void Torvex::ImpostoSuggerimento(const QString& chiave, const QAction* primo, const QAction* secondo)
+{
+    QAction* pulsante = Pulsante(chiave);
+    if (!pulsante)
+        return;
+    QString testo = primo->text().trimmed();
+    if (secondo)
+        testo += QStringLiteral(" - ") + secondo->text().trimmed();
+    pulsante->setToolTip(TolgoAmpersand(testo));
+}
+
+void Torvex::ImpostoTestiMenu()
+{
+    ctx_.edition = Edizione::fromLabel(ctx_.EtichettaEdizione);
+    const bool en = ctx_.edition.VersioneEN;
+    const bool vxa = ctx_.edition.VersioneVXA;
+
+    QString didascalia = ctx_.settings.LeggoTesto("Torvex", "CAPTION");
+    if (vxa)
+        didascalia += QStringLiteral(" (VXA)");
+    else if (en)
+        didascalia += QStringLiteral(" (DIESEL)");
+    setWindowTitle(didascalia);
+
+    ImpostoVoci(MainMenu, QStringLiteral("MAIN."));
+    MostroVoce(MainMenu[3], true);
+    MostroVoce(MainMenu[4], true);
+    ImpostoSuggerimento(QStringLiteral("Esci"), MainMenu[9]);
+    if (en) {
+        MostroVoce(MainMenu[5], false);
+        MostroVoce(Pulsante(QStringLiteral("Anomalie")), false);
+    }
+    MostroVoce(Pulsante(QStringLiteral("Messa_Punto")), true);
+    MostroVoce(Pulsante(QStringLiteral("Impostazioni")), true);
+
+    ImpostoVoci(MenuDati, QStringLiteral("MENUDATI."));
+    ImpostoSuggerimento(QStringLiteral("Apri_File"), MainMenu[0], MenuDati[0]);
+    ImpostoSuggerimento(QStringLiteral("Chiudi_File"), MainMenu[0], MenuDati[1]);
+
+    ImpostoVoci(MenuEEPROM, QStringLiteral("MENUEEPROM."));
+    if (en) {
+        // As the EN edition has always had it: the offline item goes, the erase button goes.
+        MostroVoce(MenuEEPROM[3], false);
+        MostroVoce(Pulsante(QStringLiteral("EEprom_Setup")), false);
+    }
+    ImpostoVoci(MenuProg, QStringLiteral("MENUPROG."));
+    ImpostoSuggerimento(QStringLiteral("EEprom_File"), MainMenu[1], MenuEEPROM[0]);
+    ImpostoSuggerimento(QStringLiteral("EEprom_Prog"), MainMenu[1], MenuEEPROM[1]);
+    ImpostoSuggerimento(QStringLiteral("OffLine"), MainMenu[1], MenuEEPROM[3]);
+    ImpostoSuggerimento(QStringLiteral("EEprom_Setup"), MainMenu[1], MenuEEPROM[4]);
+
+    ImpostoVoci(MenuFlash, QStringLiteral("MENUFLASH."));
+    ImpostoSuggerimento(QStringLiteral("Programma"), MainMenu[2]);
+
+    ImpostoVoci(MenuPunto, QStringLiteral("MENUPUNTO."));
+    for (int i = 0; i < MenuPunto.size(); ++i) {
+        if (en) {
+            static const std::set<int> restano{4, 5, 9, 13, 14};
+            MostroVoce(MenuPunto[i], restano.count(i) > 0);
+        } else if (!vxa) {
+            if (i == 7 || i == 9 || i == 10 || i == 11)
+                MostroVoce(MenuPunto[i], false);
+            else if (i == 12)
+                MostroVoce(MenuPunto[i], true);
+        }
+    }
+    ImpostoVoci(MenuAutoA, QStringLiteral("MENUAUTOA."));
+    for (QAction* a : MenuAutoA)
+        MostroVoce(a, true);
+    ImpostoVoci(MenuAutoA1, QStringLiteral("MENUAUTOA1."));
+    for (QAction* a : MenuAutoA1)
+        MostroVoce(a, true);
+
+    ImpostoVoci(MenuUtil, QStringLiteral("MENUUTIL."));
+    ImpostoVoci(MenuSEE, QStringLiteral("MENUSEE."));
+    ImpostoVoci(MenuREE, QStringLiteral("MENUREE."));
+    ImpostoVoci(MenuSD, QStringLiteral("MENUSD."));
+    ImpostoVoci(MenuRD, QStringLiteral("MENURD."));
+    ImpostoVoci(MenuSM, QStringLiteral("MENUSM."));
+    ImpostoVoci(MenuRM, QStringLiteral("MENURM."));
+    ImpostoVoci(MenuConf, QStringLiteral("MENUCONF."));
+
+    ImpostoVoci(MenuImp, QStringLiteral("MENUIMP."));
+    for (int i = 0; i < MenuImp.size(); ++i) {
+        if (en) {
+            if (i == 4)
+                MenuImp[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, QStringLiteral("MENUIMPEN.4")));
+            else if (i != 0 && i != 1 && i != 3)
+                MostroVoce(MenuImp[i], false);
+        } else if (!vxa && (i == 4 || i == 10 || i == 11)) {
+            MostroVoce(MenuImp[i], false);
+        }
+    }
+
+    ImpostoSuggerimento(QStringLiteral("Messa_Punto"), MainMenu[3]);
+    ImpostoSuggerimento(QStringLiteral("Impostazioni"), MainMenu[4]);
+    ImpostoSuggerimento(QStringLiteral("Anomalie"), MainMenu[5]);
+    ImpostoSuggerimento(QStringLiteral("Storico"), MainMenu[6]);
+    ImpostoSuggerimento(QStringLiteral("Utilita"), MainMenu[7]);
+    ImpostoSuggerimento(QStringLiteral("Configurazione"), MainMenu[8]);
+}
+
+// ---- enabling ----------------------------------------------------------------------------
+
+void Torvex::AbilitoComandi(bool stato)
+{
+    if (grafici_)
+        grafici_->setEnabled(stato);
+    for (QAction* a : MainMenu) {
+        if (!a->isSeparator())
+            a->setEnabled(stato);
+    }
+    MainMenu[2]->setEnabled(true);
+    MenuEEPROM[3]->setEnabled(true);
+
+    const bool registrazione = ctx_.modules.RegistrazioneInCorso && ctx_.modules.RegistrazioneInCorso();
+    for (int i = 0; i < Pulsanti.size() - 2; ++i) {
+        const QString k = Pulsanti[i]->objectName().trimmed().toUpper();
+        if (k == QLatin1String("APRI_FILE") || k == QLatin1String("CHIUDI_FILE")) {
+            Pulsante(QStringLiteral("Apri_File"))->setEnabled(stato && !registrazione);
+            MenuDati[0]->setEnabled(stato && !registrazione);
+            Pulsante(QStringLiteral("Chiudi_File"))->setEnabled(stato && registrazione);
+            MenuDati[1]->setEnabled(stato && registrazione);
+        } else if (k == QLatin1String("PROGRAMMA")) {
+            Pulsanti[i]->setEnabled(true);
+        } else {
+            Pulsanti[i]->setEnabled(stato);
+        }
+    }
+
+    const bool en = ctx_.edition.VersioneEN;
+    const bool vxa = ctx_.edition.VersioneVXA;
+    for (int i = 0; i < MenuImp.size(); ++i) {
+        if (MenuImp[i]->isSeparator())
+            continue;
+        bool mostrata = true;
+        if (en)
+            mostrata = i == 0 || i == 1 || i == 3 || i == 4;
+        else if (!vxa)
+            mostrata = i != 4 && i != 10 && i != 11;
+        MostroVoce(MenuImp[i], mostrata);
+    }
+}
+
+void Torvex::AbilitoComandiRidotti()
+{
+    if (grafici_)
+        grafici_->setEnabled(true);
+    for (int i = 0; i < MainMenu.size(); ++i) {
+        if (!MainMenu[i]->isSeparator())
+            MainMenu[i]->setEnabled(i != 3 && i != 5 && i != 10);
+    }
+    static const std::set<QString> attivi{QStringLiteral("PROGRAMMA"), QStringLiteral("EEPROM_PROG"),
+                                          QStringLiteral("OFFLINE"), QStringLiteral("IMPOSTAZIONI"),
+                                          QStringLiteral("UTILITA"), QStringLiteral("CONFIGURAZIONE")};
+    for (int i = 0; i < Pulsanti.size() - 2; ++i)
+        Pulsanti[i]->setEnabled(attivi.count(Pulsanti[i]->objectName().trimmed().toUpper()) > 0);
+    for (int i = 0; i < MenuDati.size(); ++i) {
+        if (!MenuDati[i]->isSeparator())
+            MenuDati[i]->setEnabled(i == 2);
+    }
+    for (int i = 0; i < MenuEEPROM.size(); ++i) {
+        if (!MenuEEPROM[i]->isSeparator())
+            MenuEEPROM[i]->setEnabled(i == 1 || i == 2 || i == 3);
+    }
+    for (int i = 0; i < MenuImp.size(); ++i) {
+        if (!MenuImp[i]->isSeparator())
+            MenuImp[i]->setEnabled(i == MenuImp.size() - 1);
+    }
+}
+
+// ---- toolbar commands --------------------------------------------------------------------
+
+QAction* Torvex::Pulsante(const QString& chiave) const
+{
+    const QString k = chiave.trimmed().toUpper();
+    for (QAction* a : Pulsanti) {
+        if (!a->isSeparator() && a->objectName().toUpper() == k)
+            return a;
+    }
+    return nullptr;
+}
+
+void Torvex::MostroPopup(QMenu* menu, QAction* pulsante)
+{
+    if (!menu)
+        return;
+    QPoint centro = rect().center();
+    if (QWidget* w = pulsante && MenuPrincipale ? MenuPrincipale->widgetForAction(pulsante) : nullptr)
+        centro = w->mapTo(this, w->rect().center());
+    menu->popup(mapToGlobal(centro));
+}
+
+void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
+{
+    const QString k = chiave.toUpper();
+    if (k == QLatin1String("ESCI")) {
+        if (ctx_.TerminoProgramma)
+            ctx_.TerminoProgramma();
+        return;
+    }
+    // Every other command waits while an acquisition or calibration run is open.
+    if (ctx_.linkState.ModoAcquisizione != -1)
+        return;
+
+    QAction* pulsante = Pulsante(chiave);
+    const QString didascalia = pulsante ? TolgoAmpersand(pulsante->toolTip()) : QString();
+    auto apro = [&] {
+        const auto it = FinestreComandi.find(k);
+        if (it != FinestreComandi.end() && it->second)
+            it->second(didascalia);
+    };
+    const ProgramSettings& s = ctx_.settings;
+
+    if (k == QLatin1String("APRI_FILE") || k == QLatin1String("OFFLINE") || k == QLatin1String("ANOMALIE")) {
+        apro();
+    } else if (k == QLatin1String("CHIUDI_FILE")) {
+        FermoRegistrazione();
+    } else if (k == QLatin1String("EEPROM_FILE")) {
+        if (ctx_.linkState.FirmwareVecchio) {
+            ctx_.messageBox.TestoMessaggio = s.LeggoTesto("ERRORI", "ERRORE_23");
+            ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
+            ctx_.messageBox.MostroMessaggio(ctx_.messageBox.TestoMessaggio, IconaEsclamazione | PulsantiOK,
+                                            ctx_.messageBox.TitoloMessaggio, 4);
+        } else {
+            apro();
+        }
+    } else if (k == QLatin1String("EEPROM_SETUP")) {
+        if (ctx_.unit.TipoEEPROM == -1) {
+            Beep();
+            ctx_.messageBox.TestoMessaggio = s.LeggoTesto("Torvex", "SEGNALAZIONE_1");
+            ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
+            ctx_.messageBox.MostroMessaggio(ctx_.messageBox.TestoMessaggio, IconaInformazione | PulsantiOK,
+                                            ctx_.messageBox.TitoloMessaggio, 4);
+        } else {
+            apro();
+        }
+    } else if (k == QLatin1String("EEPROM_PROG")) {
+        MostroPopup(MenuEEPROM[1]->menu(), pulsante);
+    } else if (k == QLatin1String("PROGRAMMA")) {
+        MostroPopup(MainMenu[2]->menu(), pulsante);
+    } else if (k == QLatin1String("MESSA_PUNTO")) {
+        MostroPopup(MainMenu[3]->menu(), pulsante);
+    } else if (k == QLatin1String("IMPOSTAZIONI")) {
+        MostroPopup(MainMenu[4]->menu(), pulsante);
+    } else if (k == QLatin1String("STORICO")) {
+        MostroPopup(MainMenu[6]->menu(), pulsante);
+    } else if (k == QLatin1String("UTILITA")) {
+        MostroPopup(MainMenu[7]->menu(), pulsante);
+    } else if (k == QLatin1String("CONFIGURAZIONE")) {
+        MostroPopup(MainMenu[8]->menu(), pulsante);
+    }
+}
+
+void Torvex::FermoRegistrazione()
+{
+    Pulsante(QStringLiteral("Apri_File"))->setEnabled(true);
+    MenuDati[0]->setEnabled(true);
+    Pulsante(QStringLiteral("Chiudi_File"))->setEnabled(false);
+    MenuDati[1]->setEnabled(false);
+    MostroStatoRegistrazione(ctx_.settings.LeggoTesto("Torvex", "STATOPROG.0"));
+    if (ctx_.modules.FineRegistrazione)
+        ctx_.modules.FineRegistrazione();
+}
+
+void Torvex::MostroStatoRegistrazione(const QString& testo)
+{
+    VisReg->setText(testo);
+}
+
+int Torvex::AproFinestraModale(QDialog& finestra, const QString& didascalia)
+{
+    if (!didascalia.isEmpty())
+        finestra.setWindowTitle(didascalia);
+    const int esito = finestra.exec();
+    activateWindow();
+    return esito;
+}
+
+QString Torvex::DidascaliaMenu(const QAction* padre, const QAction* voce)
+{
+    return TolgoAmpersand(padre->text().trimmed() + QStringLiteral(" - ") + voce->text().trimmed());
+}
+
+// ---- known state again -------------------------------------------------------------------
+
+void Torvex::ChiudoFinestre()
+{
+    if (ctx_.modules.ChiudoGrafico)
+        ctx_.modules.ChiudoGrafico();
+    // Twice: a window closed from inside another's modal loop may leave that one open
+    // until its own loop has returned.
+    for (int giro = 0; giro < 2; ++giro) {
+        QList<QPointer<QWidget>> aperte;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w != this && w->isVisible() && daChiudere(w))
+                aperte.append(w);
+        }
+        for (QMdiSubWindow* sw : Area->subWindowList()) {
+            if (sw->isVisible() && daChiudere(sw) && daChiudere(sw->widget()))
+                aperte.append(sw);
+        }
+        for (const QPointer<QWidget>& w : aperte) {
+            try {
+                if (w)
+                    w->close();
+            } catch (...) {
+                // A window that fails to close is skipped; the others still close.
+            }
+        }
+    }
+}
+
+void Torvex::RipristinoDopoTimeOut()
+{
+    ctx_.link.TimeOutDati.stop();
+    ctx_.link.AzzeroCollegamento();
+    ctx_.linkState.ModoAcquisizione = -1;
+    ctx_.unit.DataValida = false;
+    ctx_.unit.TipoEEPROM = -1;
+    setEnabled(true);
+    ChiudoFinestre();
+    AbilitoComandi(true);
+    if (ctx_.modules.AzzeroAcquisizioni)
+        ctx_.modules.AzzeroAcquisizioni();
+    if (ctx_.modules.SpieSpente)
+        ctx_.modules.SpieSpente();
+}
+
+void Torvex::Elaborazione_Timer()
+{
+    ctx_.link.SmistoRisposte();
+    if (ctx_.modules.AggiornoGrafici)
+        ctx_.modules.AggiornoGrafici();
+}
+
+void Torvex::closeEvent(QCloseEvent* event)
+{
+    ctx_.ChiusuraProgramma = true;
+    event->accept();
+    // The graph window, closed along with this one, sees the flag and ends the program.
+    MenuPrincipale_ButtonClick(QStringLiteral("Esci"));
+}
+
+std::unique_ptr<Torvex> Main(AppContext& ctx)
+{
+    auto finestra = std::make_unique<Torvex>(ctx);
+    if (!finestra->MDIForm_Load())
+        return nullptr;
+    finestra->show();
+    finestra->activateWindow();
+    finestra->setFocus();
+    return finestra;
+}
+
+} // namespace torvex

@@ -1,0 +1,605 @@
+#include "archive/ArchiveDb.h"
+
+#include "core/Helpers.h"
+#include "core/ProgramSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <atomic>
+#include <cstdio>
+
+namespace torvex {
+
+namespace {
+
+std::atomic<int> numeroConnessione{0};
+
+// A SQLite file starts with this; an empty file is an empty database too.
+bool eFileSqlite(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    if (f.size() == 0)
+        return true;
+    static const QByteArray firma("SQLite format 3\0", 16);
+    return f.read(16) == firma;
+}
+
+// Replaces `a` by `da` in one step (the old file stays until the new one is in place).
+bool rinomino(const QString& da, const QString& a)
+{
+    return std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
+}
+
+void rimuovoFileMotore(const QString& percorso)
+{
+    for (const char* s : {"-journal", "-wal", "-shm"})
+        QFile::remove(percorso + QLatin1String(s));
+}
+
+QString citoNome(const QString& nome)
+{
+    QString n = nome;
+    n.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// "ok" from the engine's own consistency check; anything else (or a failing query) is damage.
+bool controlloIntegrita(ArchiveConnection& c, bool completo)
+{
+    QSqlQuery q(c.db());
+    if (!q.exec(completo ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check")))
+        return false;
+    return q.next() && q.value(0).toString() == QLatin1String("ok") && !q.next();
+}
+
+// Copies every table (schema and the rows that can still be read) of `sorgente` into the new
+// database `destinazione`. Sets `parziale` when some rows could not be read.
+bool recuperoRighe(ArchiveConnection& sorgente, ArchiveConnection& destinazione, bool& parziale)
+{
+    struct Oggetto {
+        QString tipo, nome, tabella, sql;
+    };
+    QList<Oggetto> oggetti;
+    {
+        QSqlQuery q(sorgente.db());
+        if (!q.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master "
+                                   "WHERE sql IS NOT NULL AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                   "ORDER BY type = 'index'")))
+            return false;
+        while (q.next())
+            oggetti.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
+        if (q.lastError().isValid())
+            return false;
+    }
+    for (const Oggetto& o : oggetti) {
+        if (o.tipo != QLatin1String("table"))
+            continue;
+        QSqlQuery crea(destinazione.db());
+        if (!crea.exec(o.sql))
+            return false;
+
+        QStringList colonne;
+        {
+            QSqlQuery info(sorgente.db());
+            if (!info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(citoNome(o.nome))))
+                return false;
+            while (info.next())
+                colonne << citoNome(info.value(1).toString());
+        }
+        if (colonne.isEmpty())
+            continue;
+        const QString inserisco = QStringLiteral("INSERT OR IGNORE INTO %1 (rowid, %2) VALUES (?%3)")
+                                      .arg(citoNome(o.nome), colonne.join(QLatin1String(", ")),
+                                           QStringLiteral(", ?").repeated(colonne.size()));
+        // Forward from the start, then backward from the end, so that a damaged page in the
+        // middle loses only the rows it holds.
+        for (const char* ordine : {"ASC", "DESC"}) {
+            QSqlQuery leggo(sorgente.db());
+            leggo.setForwardOnly(true);
+            bool letto = leggo.exec(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid %3")
+                                        .arg(colonne.join(QLatin1String(", ")), citoNome(o.nome),
+                                             QLatin1String(ordine)));
+            QSqlQuery scrivo(destinazione.db());
+            scrivo.prepare(inserisco);
+            while (letto && leggo.next()) {
+                for (int i = 0; i <= colonne.size(); ++i)
+                    scrivo.bindValue(i, leggo.value(i));
+                if (!scrivo.exec())
+                    return false;
+            }
+            if (!letto || leggo.lastError().isValid())
+                parziale = true;
+        }
+    }
+    for (const Oggetto& o : oggetti) {
+        if (o.tipo == QLatin1String("table"))
+            continue;
+        QSqlQuery crea(destinazione.db());
+        crea.exec(o.sql); // an index that no longer fits is rebuilt by the schema check after
+    }
+    return true;
+}
+
+// Moves `percorso` to a free name beside it; that name, or empty when it could not be moved.
+QString spostoDaParte(const QString& percorso)
+{
+    const QString nuovo = nomeDaParte(percorso);
+    if (!QFile::rename(percorso, nuovo))
+        return {};
+    rimuovoFileMotore(percorso);
+    return nuovo;
+}
+
+// Repairs `mdb` into `rep` and puts the copy in its place; see CompattoDatabase.
+bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& notifica)
+{
+    QFile::remove(rep);
+    rimuovoFileMotore(rep);
+    if (!QFileInfo::exists(mdb) || !eFileSqlite(mdb))
+        return false;
+
+    bool parziale = false;
+    bool copiato = false;
+    {
+        ArchiveConnection sorgente(mdb);
+        if (sorgente.open()) {
+            {
+                QSqlQuery vacuum(sorgente.db());
+                vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
+                vacuum.addBindValue(rep);
+                copiato = vacuum.exec();
+            }
+            if (!copiato) {
+                QFile::remove(rep);
+                ArchiveConnection destinazione(rep);
+                copiato = destinazione.open(true) && recuperoRighe(sorgente, destinazione, parziale);
+            }
+        }
+    }
+    if (copiato) {
+        ArchiveConnection verifica(rep);
+        copiato = verifica.open() && controlloIntegrita(verifica, true);
+    }
+    if (!copiato) {
+        QFile::remove(rep);
+        rimuovoFileMotore(rep);
+        return false;
+    }
+
+    AvvisoArchivio avviso;
+    avviso.percorso = mdb;
+    avviso.riparato = true;
+    if (parziale) {
+        // Some rows were unreadable: the damaged original is kept for whoever can recover more.
+        avviso.spostatoIn = nomeDaParte(mdb);
+        if (!QFile::copy(mdb, avviso.spostatoIn)) {
+            QFile::remove(rep);
+            return false;
+        }
+    }
+    rimuovoFileMotore(mdb);
+    if (!rinomino(rep, mdb)) {
+        QFile::remove(rep);
+        return false;
+    }
+    if (notifica)
+        notifica(avviso);
+    return true;
+}
+
+QVariant valoreTesto(const QString& s)
+{
+    return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+QString testoCampo(const QSqlQuery& q, const char* campo)
+{
+    const QVariant v = q.value(QLatin1String(campo));
+    return v.isNull() ? QString() : v.toString();
+}
+
+} // namespace
+
+QString nomeTabella(int tipo)
+{
+    switch (tipo) {
+    case TabellaEEPROM: return QStringLiteral("EEPROM");
+    case TabellaDATI: return QStringLiteral("DATI");
+    default: return {};
+    }
+}
+
+// ---- connection -------------------------------------------------------------------------
+
+ArchiveConnection::ArchiveConnection(const QString& percorso)
+    : percorso_(percorso)
+    , nome_(QStringLiteral("torvex-db-%1").arg(++numeroConnessione))
+{
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), nome_);
+    db_.setDatabaseName(percorso_);
+}
+
+ArchiveConnection::~ArchiveConnection()
+{
+    close();
+    db_ = QSqlDatabase();
+    QSqlDatabase::removeDatabase(nome_);
+}
+
+bool ArchiveConnection::open(bool creaSeManca)
+{
+    errore_.clear();
+    const bool esiste = QFileInfo::exists(percorso_);
+    if (!esiste && !creaSeManca) {
+        errore_ = QStringLiteral("missing database file");
+        return false;
+    }
+    if (esiste && !eFileSqlite(percorso_)) {
+        errore_ = QStringLiteral("not a database");
+        return false;
+    }
+    if (!db_.open()) {
+        errore_ = db_.lastError().text();
+        return false;
+    }
+    QSqlQuery q(db_);
+    // Held alone while open, as the archive has always been; a second open fails at once.
+    if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
+        !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+        errore_ = q.lastError().text();
+        q = QSqlQuery();
+        db_.close();
+        return false;
+    }
+    return true;
+}
+
+bool ArchiveConnection::isOpen() const
+{
+    return db_.isOpen();
+}
+
+void ArchiveConnection::close()
+{
+    if (db_.isOpen())
+        db_.close();
+}
+
+QString confrontoTesto(const QString& colonna, const QString& parametro)
+{
+    return QStringLiteral("RTRIM(%1) = RTRIM(%2) COLLATE NOCASE").arg(colonna, parametro);
+}
+
+// ---- creation, verification, repair -----------------------------------------------------
+
+QString nomeDaParte(const QString& percorso)
+{
+    QString candidato = percorso + QStringLiteral(".OLD");
+    for (int n = 1; QFileInfo::exists(candidato); ++n)
+        candidato = percorso + QStringLiteral(".OLD%1").arg(n);
+    return candidato;
+}
+
+bool CompattoDatabase(const QString& base, const NotificaArchivio& notifica)
+{
+    return riparo(base + QStringLiteral(".MDB"), base + QStringLiteral(".REP"), notifica);
+}
+
+bool assicuroDatabase(const QString& percorso, const QStringList& schema, const NotificaArchivio& notifica)
+{
+    auto avviso = [&](const QString& spostato) {
+        if (notifica)
+            notifica(AvvisoArchivio{percorso, spostato, false});
+    };
+    // A file of another kind (an archive of an older program) is kept, never overwritten.
+    if (QFileInfo::exists(percorso) && !eFileSqlite(percorso)) {
+        const QString spostato = spostoDaParte(percorso);
+        if (spostato.isEmpty())
+            return false;
+        avviso(spostato);
+    }
+    for (int tentativo = 0; tentativo < 2; ++tentativo) {
+        bool integro = false;
+        {
+            ArchiveConnection c(percorso);
+            if (c.open(true) && controlloIntegrita(c, false)) {
+                integro = true;
+                bool esito = true;
+                for (const QString& istruzione : schema) {
+                    QSqlQuery q(c.db());
+                    if (!q.exec(istruzione))
+                        esito = false;
+                }
+                return esito;
+            }
+        }
+        if (!integro && tentativo == 0) {
+            QString base = percorso;
+            if (base.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
+                base.chop(4);
+            const QString rep = base + QStringLiteral(".REP");
+            if (riparo(percorso, rep, notifica))
+                continue;
+            // Beyond repair: keep it aside and start with an empty archive.
+            const QString spostato = spostoDaParte(percorso);
+            if (spostato.isEmpty())
+                return false;
+            avviso(spostato);
+        }
+    }
+    return false;
+}
+
+QStringList schemaSchede(int tipo)
+{
+    const QString t = nomeTabella(tipo);
+    if (t.isEmpty())
+        return {};
+    return {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS %1 ("
+                       "MARCA TEXT(50) COLLATE NOCASE, MODELLO TEXT(50) COLLATE NOCASE, ANNO TEXT(4), "
+                       "SIGLA_MOTORE TEXT(25), TIPO_CENTR TEXT(50), RIDUTTORE TEXT(50), NOTE TEXT, "
+                       "FILE TEXT(10) COLLATE NOCASE, TIPOEE TEXT(1))")
+            .arg(t),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS PER_MARCAMOD ON %1 (MARCA COLLATE NOCASE, MODELLO COLLATE NOCASE)")
+            .arg(t),
+        // The card's identity, compared as the old engine compared it: case and trailing blanks ignored.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS PER_FILE ON %1 (RTRIM(MARCA) COLLATE NOCASE, "
+                       "RTRIM(MODELLO) COLLATE NOCASE, RTRIM(FILE) COLLATE NOCASE)")
+            .arg(t),
+    };
+}
+
+namespace {
+bool aproArchivioSchede(const QString& cartella, const QString& nomeDb, int tipo, const NotificaArchivio& notifica)
+{
+    const QString archivi = cartella + QStringLiteral("/ARCHIVI");
+    if (!EsisteFile(archivi, AttributoCartella) && !CreoCartella(archivi + QLatin1Char('/')))
+        return false;
+    return assicuroDatabase(archivi + QLatin1Char('/') + nomeDb, schemaSchede(tipo), notifica);
+}
+} // namespace
+
+bool AproArchivioEEPROM(const QString& cartella, const QString& nomeDb, const NotificaArchivio& notifica)
+{
+    return aproArchivioSchede(cartella, nomeDb, TabellaEEPROM, notifica);
+}
+
+bool AproArchivioDati(const QString& cartella, const QString& nomeDb, const NotificaArchivio& notifica)
+{
+    return aproArchivioSchede(cartella, nomeDb, TabellaDATI, notifica);
+}
+
+// ---- card lists, keys and paths ---------------------------------------------------------
+
+QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,
+                            const ProgramSettings& settings)
+{
+    elenco.clear();
+    chiavi.clear();
+    const QString errore = settings.LeggoTesto("ERRORI", "ERRORE_1");
+    const QString tabella = nomeTabella(tipo);
+    if (tabella.isEmpty())
+        return errore;
+    ArchiveConnection c(percorsoDb);
+    if (!c.open())
+        return errore;
+    QSqlQuery q(c.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 ORDER BY MARCA, MODELLO, FILE").arg(tabella)))
+        return errore;
+    while (q.next()) {
+        if (q.value(0).isNull() || q.value(1).isNull())
+            continue;
+        const QString marca = q.value(0).toString().trimmed().toUpper();
+        const QString modello = q.value(1).toString().trimmed();
+        elenco << marca + QLatin1Char(' ') + modello;
+        chiavi << ChiaveScheda(marca, modello, q.value(2).toString().trimmed());
+    }
+    return q.lastError().isValid() ? errore : QString();
+}
+
+QString ChiaveScheda(const QString& marca, const QString& modello, const QString& file)
+{
+    return marca.leftJustified(50, QLatin1Char(' '), true) + modello.leftJustified(50, QLatin1Char(' '), true) + file;
+}
+
+QString marcaDaChiave(const QString& chiave)
+{
+    return chiave.mid(0, 50);
+}
+
+QString modelloDaChiave(const QString& chiave)
+{
+    return chiave.mid(50, 50);
+}
+
+QString fileDaChiave(const QString& chiave)
+{
+    return chiave.mid(100).trimmed();
+}
+
+bool componenteSicuro(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty() || t == QLatin1String(".") || t == QLatin1String(".."))
+        return false;
+    for (QChar ch : t) {
+        if (ch.unicode() < 32 || ch.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(ch))
+            return false;
+    }
+    return true;
+}
+
+QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QString& marca, const QString& modello,
+                           const QString& file)
+{
+    QString cartella, estensione;
+    switch (tipo) {
+    case TabellaEEPROM: cartella = QStringLiteral("/ARCHIVI/EEPROM/"); estensione = QStringLiteral(".QVN"); break;
+    case TabellaDATI: cartella = QStringLiteral("/ARCHIVI/DIR_DATI/"); estensione = QStringLiteral(".DAT"); break;
+    default: return {};
+    }
+    if (!componenteSicuro(marca) || !componenteSicuro(modello) || !componenteSicuro(file))
+        return {};
+    return percorsoProgramma + cartella + marca.trimmed() + QLatin1Char('/') + modello.trimmed() + QLatin1Char('/') +
+           file.trimmed() + estensione;
+}
+
+QString PercorsoImmagine(const QString& percorsoProgramma, const QString& marca, const QString& modello,
+                         const QString& file)
+{
+    return PercorsoFileScheda(percorsoProgramma, TabellaEEPROM, marca, modello, file);
+}
+
+// ---- card table -------------------------------------------------------------------------
+
+namespace {
+QString condizioneChiave()
+{
+    return confrontoTesto(QStringLiteral("MARCA"), QStringLiteral(":marca")) + QStringLiteral(" AND ") +
+           confrontoTesto(QStringLiteral("MODELLO"), QStringLiteral(":modello")) + QStringLiteral(" AND ") +
+           confrontoTesto(QStringLiteral("FILE"), QStringLiteral(":file"));
+}
+
+void leggoScheda(const QSqlQuery& q, SchedaVeicolo& s)
+{
+    s.MARCA = testoCampo(q, "MARCA");
+    s.MODELLO = testoCampo(q, "MODELLO");
+    s.ANNO = testoCampo(q, "ANNO");
+    s.SIGLA_MOTORE = testoCampo(q, "SIGLA_MOTORE");
+    s.TIPO_CENTR = testoCampo(q, "TIPO_CENTR");
+    s.RIDUTTORE = testoCampo(q, "RIDUTTORE");
+    s.NOTE = testoCampo(q, "NOTE");
+    s.FILE = testoCampo(q, "FILE");
+    s.TIPOEE = testoCampo(q, "TIPOEE");
+}
+} // namespace
+
+std::optional<SchedaVeicolo> TabellaSchede::cerco(const QString& marca, const QString& modello, const QString& file)
+{
+    errore_.clear();
+    if (tabella_.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(tabella_, condizioneChiave()));
+    q.bindValue(QStringLiteral(":marca"), marca);
+    q.bindValue(QStringLiteral(":modello"), modello);
+    q.bindValue(QStringLiteral(":file"), file);
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    SchedaVeicolo s;
+    leggoScheda(q, s);
+    return s;
+}
+
+bool TabellaSchede::salvo(const SchedaVeicolo& scheda)
+{
+    errore_.clear();
+    if (tabella_.isEmpty())
+        return false;
+    SchedaVeicolo s = scheda;
+    if (!s.FILE.isNull())
+        s.FILE = s.FILE.trimmed().toUpper();
+    const std::pair<const QString*, int> limiti[] = {
+        {&s.MARCA, 50}, {&s.MODELLO, 50}, {&s.ANNO, 4},  {&s.SIGLA_MOTORE, 25},
+        {&s.TIPO_CENTR, 50}, {&s.RIDUTTORE, 50}, {&s.FILE, 10}, {&s.TIPOEE, 1},
+    };
+    for (const auto& [campo, limite] : limiti) {
+        if (campo->size() > limite) {
+            errore_ = QStringLiteral("field too long");
+            return false;
+        }
+    }
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(tabella_, condizioneChiave()));
+    q.bindValue(QStringLiteral(":marca"), s.MARCA);
+    q.bindValue(QStringLiteral(":modello"), s.MODELLO);
+    q.bindValue(QStringLiteral(":file"), s.FILE);
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return false;
+    }
+    const bool esiste = q.next();
+    const QVariant riga = esiste ? q.value(0) : QVariant();
+    q.finish();
+
+    QSqlQuery w(conn_.db());
+    if (esiste) {
+        w.prepare(QStringLiteral("UPDATE %1 SET MARCA = :MARCA, MODELLO = :MODELLO, ANNO = :ANNO, "
+                                 "SIGLA_MOTORE = :SIGLA_MOTORE, TIPO_CENTR = :TIPO_CENTR, RIDUTTORE = :RIDUTTORE, "
+                                 "NOTE = :NOTE, FILE = :FILE, TIPOEE = :TIPOEE WHERE rowid = :riga")
+                      .arg(tabella_));
+        w.bindValue(QStringLiteral(":riga"), riga);
+    } else {
+        w.prepare(QStringLiteral("INSERT INTO %1 (MARCA, MODELLO, ANNO, SIGLA_MOTORE, TIPO_CENTR, RIDUTTORE, NOTE, "
+                                 "FILE, TIPOEE) VALUES (:MARCA, :MODELLO, :ANNO, :SIGLA_MOTORE, :TIPO_CENTR, "
+                                 ":RIDUTTORE, :NOTE, :FILE, :TIPOEE)")
+                      .arg(tabella_));
+    }
+    w.bindValue(QStringLiteral(":MARCA"), valoreTesto(s.MARCA));
+    w.bindValue(QStringLiteral(":MODELLO"), valoreTesto(s.MODELLO));
+    w.bindValue(QStringLiteral(":ANNO"), valoreTesto(s.ANNO));
+    w.bindValue(QStringLiteral(":SIGLA_MOTORE"), valoreTesto(s.SIGLA_MOTORE));
+    w.bindValue(QStringLiteral(":TIPO_CENTR"), valoreTesto(s.TIPO_CENTR));
+    w.bindValue(QStringLiteral(":RIDUTTORE"), valoreTesto(s.RIDUTTORE));
+    w.bindValue(QStringLiteral(":NOTE"), valoreTesto(s.NOTE));
+    w.bindValue(QStringLiteral(":FILE"), valoreTesto(s.FILE));
+    w.bindValue(QStringLiteral(":TIPOEE"), valoreTesto(s.TIPOEE));
+    if (!w.exec()) {
+        errore_ = w.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool TabellaSchede::cancello(const QString& marca, const QString& modello, const QString& file)
+{
+    errore_.clear();
+    if (tabella_.isEmpty())
+        return false;
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabella_, condizioneChiave()));
+    q.bindValue(QStringLiteral(":marca"), marca);
+    q.bindValue(QStringLiteral(":modello"), modello);
+    q.bindValue(QStringLiteral(":file"), file);
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return false;
+    }
+    return q.numRowsAffected() > 0;
+}
+
+QList<SchedaVeicolo> TabellaSchede::tutte()
+{
+    errore_.clear();
+    QList<SchedaVeicolo> schede;
+    if (tabella_.isEmpty())
+        return schede;
+    QSqlQuery q(conn_.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY MARCA, MODELLO, FILE").arg(tabella_))) {
+        errore_ = q.lastError().text();
+        return schede;
+    }
+    while (q.next()) {
+        SchedaVeicolo s;
+        leggoScheda(q, s);
+        schede.append(s);
+    }
+    if (q.lastError().isValid())
+        errore_ = q.lastError().text();
+    return schede;
+}
+
+} // namespace torvex
