@@ -1,0 +1,302 @@
+#include "live/Grafici.h"
+
+#include "live/Live.h"
+#include "live/Widgets.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+
+namespace torvex {
+
+namespace {
+constexpr int Tw = TwipsPerPixel;
+QRect InPixel(const QRect& twips)
+{
+    return QRect(twips.x() / Tw, twips.y() / Tw, twips.width() / Tw, twips.height() / Tw);
+}
+QRect InPixel(const PictureSurface& s)
+{
+    return QRect(s.Left() / Tw, s.Top() / Tw, s.Width() / Tw, s.Height() / Tw);
+}
+
+// The changeover pictures: petrol, gas, changing over, unknown.
+std::array<QPixmap, 4> StrisciaCommut()
+{
+    std::array<QPixmap, 4> celle;
+    const QSize dim(855 / Tw, 495 / Tw);
+    const QColor colori[4][2] = {{QColor(230, 190, 0), QColor(230, 190, 0)},
+                                 {QColor(0, 120, 230), QColor(0, 120, 230)},
+                                 {QColor(230, 190, 0), QColor(0, 120, 230)},
+                                 {QColor(150, 150, 150), QColor(150, 150, 150)}};
+    for (int i = 0; i < 4; ++i) {
+        QPixmap px(dim);
+        px.fill(QColor(40, 40, 40));
+        QPainter p(&px);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF sinistra(4, 6, dim.width() / 2.0 - 6, dim.height() - 12);
+        const QRectF destra(dim.width() / 2.0 + 2, 6, dim.width() / 2.0 - 6, dim.height() - 12);
+        p.setPen(Qt::NoPen);
+        p.setBrush(colori[i][0]);
+        p.drawRoundedRect(sinistra, 3, 3);
+        p.setBrush(colori[i][1]);
+        p.drawRoundedRect(destra, 3, 3);
+        celle[size_t(i)] = px;
+    }
+    return celle;
+}
+} // namespace
+
+Grafici::Grafici(Live& live, QWidget* parent)
+    : QWidget(parent), live_(live)
+{
+    setObjectName(QStringLiteral("Grafici"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(11880 / Tw, 8595 / Tw);
+    setAutoFillBackground(true);
+
+    boxDati_ = new QFrame(this);
+    boxDati_->setObjectName(QStringLiteral("BoxDati"));
+    boxDati_->setGeometry(InPixel(QRect(120, 0, 2055, 6495)));
+    QFont grassetto = font();
+    grassetto.setBold(true);
+    for (int i = 0; i < NumeroCanali; ++i) {
+        auto* lab = new QLabel(boxDati_);
+        lab->setObjectName(QStringLiteral("LabMot_%1").arg(i));
+        lab->setAutoFillBackground(true);
+        lab->setStyleSheet(QStringLiteral("background: white; color: blue;"));
+        lab->hide();
+        labMot_[size_t(i)] = lab;
+        auto* dati = new ClickLabel(boxDati_);
+        dati->setObjectName(QStringLiteral("DatiMot_%1").arg(i));
+        dati->setStyleSheet(QStringLiteral("background: black; color: #00ff00;"));
+        dati->setFont(grassetto);
+        dati->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        dati->resize(1335 / Tw, 285 / Tw);
+        dati->hide();
+        connect(dati, &ClickLabel::clicked, this, [this, i] { live_.DisegnoGrafici(i, false); Aggiorno(); });
+        datiMot_[size_t(i)] = dati;
+    }
+    // Until the first layout, the listed channels stand in the design column.
+    for (int i = 0; i < NumeroCanali; ++i) {
+        const int riga = live_.DescrizioneCanali[size_t(i)].PosizioneGrafico;
+        if (riga < 0)
+            continue;
+        labMot_[size_t(i)]->move(10, riga * 40 + 4);
+        datiMot_[size_t(i)]->move(25, riga * 40 + 20);
+        labMot_[size_t(i)]->show();
+        datiMot_[size_t(i)]->show();
+    }
+
+    boxCom_ = new QWidget(boxDati_);
+    boxCom_->setObjectName(QStringLiteral("BoxCom"));
+    boxCom_->setGeometry(InPixel(QRect(210, 5640, 1695, 855)));
+    boxCom_->setAutoFillBackground(true);
+    boxCom_->setStyleSheet(QStringLiteral("background: #505050;"));
+    const int sinistreLed[4] = {360, 540, 720, 900};
+    for (int i = 0; i < 4; ++i) {
+        auto* led = new LampWidget(boxCom_);
+        led->setObjectName(QStringLiteral("Led_%1").arg(i));
+        led->setGeometry(InPixel(QRect(sinistreLed[i], 600, 135, 135)));
+        led_[size_t(i)] = led;
+    }
+    ledC_ = new LampWidget(boxCom_, false);
+    ledC_->setObjectName(QStringLiteral("LedC"));
+    ledC_->setGeometry(InPixel(QRect(1080, 600, 255, 135)));
+    commut_ = StrisciaCommut();
+    commu_ = new QLabel(boxCom_);
+    commu_->setObjectName(QStringLiteral("Commu"));
+    commu_->setGeometry(InPixel(QRect(390, 60, 855, 495)));
+
+    for (int i = 0; i < 2; ++i) {
+        auto* tasto = new QPushButton(this);
+        tasto->setObjectName(QStringLiteral("Visualizzo_%1").arg(i));
+        tasto->setFont(grassetto);
+        tasto->setGeometry(InPixel(QRect(120, 6480, 2055, 375)));
+        connect(tasto, &QPushButton::clicked, this, [this, i] { live_.TraccioGrafico(i); Aggiorno(); });
+        visualizzo_[size_t(i)] = tasto;
+    }
+
+    for (int k = 0; k < 4; ++k) {
+        PannelloGrafico& modello = live_.Pannelli[size_t(k)];
+        Pannello& p = pannelli_[size_t(k)];
+        p.pannello = new QWidget(this);
+        p.pannello->setObjectName(QStringLiteral("Pann_Grafico_%1").arg(k));
+        p.pannello->setAutoFillBackground(true);
+        QPalette bianco = p.pannello->palette();
+        bianco.setColor(QPalette::Window, Qt::white);
+        p.pannello->setPalette(bianco);
+        p.nome = new QLabel(p.pannello);
+        p.nome->setObjectName(QStringLiteral("NomeC_%1").arg(k));
+        p.nome->setFont(grassetto);
+        p.nome->setStyleSheet(QStringLiteral("background: white; color: %1;").arg(modello.Colore.name()));
+        p.scalaY = new PictureWidget(modello.BoxScalaY, p.pannello);
+        p.scalaY->setObjectName(QStringLiteral("BoxScalaY_%1").arg(k));
+        p.grafico = new PictureWidget(modello.GraficoC, p.pannello);
+        p.grafico->setObjectName(QStringLiteral("GraficoC_%1").arg(k));
+        p.scalaX = new PictureWidget(modello.BoxScalaX, p.pannello);
+        p.scalaX->setObjectName(QStringLiteral("BoxScalaX_%1").arg(k));
+        p.pannello->hide();
+    }
+
+    Ridimensiono.setObjectName(QStringLiteral("Ridimensiono"));
+    Ridimensiono.setInterval(20);
+    Ridimensiono.setSingleShot(true);
+    connect(&Ridimensiono, &QTimer::timeout, this, &Grafici::Ridimensiono_Timer);
+    connect(&live_, &Live::VistaCambiata, this, &Grafici::Aggiorno);
+    connect(&live_.Lampade, &Spie::LedCambiati, this, &Grafici::AggiornoLampade);
+
+    // Keys reach the window before its controls, whichever has the focus.
+    for (QWidget* figlio : findChildren<QWidget*>())
+        figlio->installEventFilter(this);
+
+    // Loading.
+    visualizzo_[0]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.1")));
+    visualizzo_[1]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.0")));
+    live_.Cancella = QImage(live_.Pannelli[0].GraficoC.PixelSize(), QImage::Format_RGB32);
+    live_.Cancella.fill(live_.Pannelli[0].GraficoC.BackColor);
+    commu_->setPixmap(commut_[0]);
+    live_.TraccioGrafico(live_.ModoUnita);
+    Aggiorno();
+    Ridimensiono.start();
+}
+
+Grafici::~Grafici() = default;
+
+void Grafici::Ridimensiono_Timer()
+{
+    Ridimensiono.stop();
+    live_.RiapplicoScelteGrafici();
+    Aggiorno();
+}
+
+void Grafici::Aggiorno()
+{
+    for (int i = 0; i < NumeroCanali; ++i) {
+        if (labMot_[size_t(i)]->text() != live_.TestoLabMot[size_t(i)]) {
+            labMot_[size_t(i)]->setText(live_.TestoLabMot[size_t(i)]);
+            labMot_[size_t(i)]->adjustSize();
+        }
+        if (datiMot_[size_t(i)]->text() != live_.TestoDatiMot[size_t(i)])
+            datiMot_[size_t(i)]->setText(live_.TestoDatiMot[size_t(i)]);
+    }
+    const int m = live_.ModoUnita;
+    visualizzo_[size_t(m)]->setVisible(false);
+    visualizzo_[size_t(m)]->setEnabled(false);
+    visualizzo_[size_t(1 - m)]->setVisible(true);
+    visualizzo_[size_t(1 - m)]->setEnabled(true);
+
+    for (int k = 0; k < 4; ++k) {
+        const PannelloGrafico& modello = live_.Pannelli[size_t(k)];
+        Pannello& p = pannelli_[size_t(k)];
+        if (p.pannello->isVisible() != modello.Visibile)
+            p.pannello->setVisible(modello.Visibile);
+        p.pannello->setEnabled(modello.Abilitato);
+        if (!modello.Visibile)
+            continue;
+        p.pannello->setGeometry(InPixel(modello.Geometria));
+        p.nome->setGeometry(InPixel(modello.GeometriaNomeC));
+        p.nome->setText(modello.NomeC);
+        p.scalaY->setGeometry(InPixel(modello.BoxScalaY));
+        p.grafico->setGeometry(InPixel(modello.GraficoC));
+        p.scalaX->setGeometry(InPixel(modello.BoxScalaX));
+        p.scalaY->Aggiorno();
+        p.grafico->Aggiorno();
+        p.scalaX->Aggiorno();
+    }
+    AggiornoLampade();
+}
+
+void Grafici::AggiornoLampade()
+{
+    const Spie& s = live_.Lampade;
+    for (size_t i = 0; i < 4; ++i)
+        led_[i]->setFillColor(s.Led[i]);
+    ledC_->setFillColor(s.LedC);
+    const int cella = qBound(0, s.CellaCommu, 3);
+    if (commu_->property("cella").toInt() != cella || commu_->pixmap().isNull()) {
+        commu_->setPixmap(commut_[size_t(cella)]);
+        commu_->setProperty("cella", cella);
+    }
+}
+
+void Grafici::closeEvent(QCloseEvent* event)
+{
+    if (live_.ChiudoGrafici())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void Grafici::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (PrincipaleMassimizzata && !PrincipaleMassimizzata())
+        return;
+    if (AllineoPrincipale)
+        AllineoPrincipale();
+    Dispongo();
+    Ridimensiono.start();
+}
+
+void Grafici::Dispongo()
+{
+    const double w = width() * Tw;
+    const double h = height() * Tw;
+    int righe = 0;
+    for (int i = 0; i < NumeroCanali; ++i) {
+        datiMot_[size_t(i)]->hide();
+        datiMot_[size_t(i)]->setEnabled(false);
+        labMot_[size_t(i)]->hide();
+        labMot_[size_t(i)]->setEnabled(false);
+        if (live_.DescrizioneCanali[size_t(i)].PosizioneGrafico != -1)
+            ++righe;
+    }
+    const double larghezzaBox = w * 0.17;
+    const double altezzaBox = h * 0.88;
+    const int sinistraBox = 120;
+    boxDati_->setGeometry(InPixel(QRect(sinistraBox, 0, int(larghezzaBox), int(altezzaBox))));
+    const double passo = altezzaBox / (righe + 2);
+    for (int i = 0; i < NumeroCanali; ++i) {
+        const int riga = live_.DescrizioneCanali[size_t(i)].PosizioneGrafico;
+        if (riga == -1)
+            continue;
+        ClickLabel* dati = datiMot_[size_t(i)];
+        QLabel* lab = labMot_[size_t(i)];
+        const double larghezzaDati = larghezzaBox * 0.65;
+        dati->setGeometry(int((larghezzaBox / 2 - larghezzaDati / 2) / Tw), int((riga * passo + altezzaBox * 0.06) / Tw),
+                          int(larghezzaDati / Tw), 285 / Tw);
+        lab->adjustSize();
+        lab->move(int((larghezzaBox / 2 - lab->width() * Tw / 2.0) / Tw), int((riga * passo + altezzaBox * 0.025) / Tw));
+        for (QWidget* c : {static_cast<QWidget*>(dati), static_cast<QWidget*>(lab)}) {
+            c->show();
+            c->setEnabled(true);
+        }
+    }
+    boxCom_->move(int((larghezzaBox / 2 - boxCom_->width() * Tw / 2.0) / Tw), int(altezzaBox * 0.855 / Tw));
+    for (QPushButton* tasto : visualizzo_)
+        tasto->setGeometry(InPixel(QRect(sinistraBox, int(altezzaBox), int(larghezzaBox), 375)));
+    live_.PosizioniGrafici = CalcoloPosizioniGrafici(int(w), int(h));
+}
+
+bool Grafici::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (evento->type() == QEvent::KeyPress) {
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (live_.TastoServizio(tasto->key(), tasto->modifiers()))
+            return true;
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+void Grafici::keyPressEvent(QKeyEvent* event)
+{
+    if (live_.TastoServizio(event->key(), event->modifiers()))
+        return;
+    QWidget::keyPressEvent(event);
+}
+
+} // namespace torvex
