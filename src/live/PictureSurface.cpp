@@ -65,6 +65,7 @@ QPointF PictureSurface::InTwips(double x, double y) const
 void PictureSurface::Cls()
 {
     image_.fill(BackColor);
+    TestiStampati.clear();
     CurrentX = scaleLeft_;
     CurrentY = scaleTop_;
     Cambiato();
@@ -115,6 +116,7 @@ void PictureSurface::Print(const QString& text)
     p.setPen(ForeColor);
     const QFontMetricsF fm(Font);
     p.drawText(QPointF(a.x(), a.y() + fm.ascent()), text);
+    TestiStampati.push_back(text);
     CurrentY += TextHeight(text);
     Cambiato();
 }

@@ -62,6 +62,8 @@ public:
     void Print(const QString& text);
     double CurrentX = 0;
     double CurrentY = 0;
+    // The texts printed since the last Cls, in order (the labels an axis shows).
+    std::vector<QString> TestiStampati;
     // Size of a text in units of the current scale.
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
