@@ -1,0 +1,157 @@
+// The program's own message box: buttons and their places per code, answers, the answer of a
+// box closed by its frame, and the placement on the 3 x 3 grid of the main window.
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "support/Dialogs.h"
+#include "support/ProgramFolder.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+constexpr int TwipsPx = messaggio::TwipsPerPixel;
+
+struct MessageBoxTest : ::testing::Test {
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    MessageBox box{settings};
+
+    void SetUp() override { settings.ImpostoLingua(); }
+
+    // The visible buttons of a modal box, left to right.
+    static QList<QPushButton*> visibleButtons(QWidget* modal)
+    {
+        QList<QPushButton*> shown;
+        for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+            if (b->isVisible())
+                shown.append(b);
+        }
+        std::sort(shown.begin(), shown.end(), [](QPushButton* a, QPushButton* b) { return a->x() < b->x(); });
+        return shown;
+    }
+};
+
+struct LayoutCase {
+    int code;
+    QStringList buttons; // left to right
+    QString clicked;
+    int answer;
+    bool icon;
+};
+
+TEST_F(MessageBoxTest, ShowsTheButtonsOfEachSetInTheirPlacesAndAnswersTheClickedOne)
+{
+    const LayoutCase cases[] = {
+        {48, {"TastoOK"}, "TastoOK", RispostaOK, true},
+        {1, {"TastoOK", "TastoCancel"}, "TastoCancel", RispostaAnnulla, false},
+        {2 | 16, {"TastoAbort", "TastoRetry", "TastoIgnore"}, "TastoRetry", RispostaRiprova, true},
+        {3, {"TastoYes", "TastoNo", "TastoCancel"}, "TastoNo", RispostaNo, false},
+        {36, {"TastoYes", "TastoNo"}, "TastoYes", RispostaSi, true},
+        {5 | 64, {"TastoRetry", "TastoCancel"}, "TastoCancel", RispostaAnnulla, true},
+        {36, {"TastoYes", "TastoNo"}, "TastoNo", RispostaNo, true}, // a second box starts afresh
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.code);
+        QStringList seen;
+        QList<int> centres;
+        int width = 0, height = 0, top = -1;
+        QString title, text, yesCaption;
+        bool iconShown = false;
+        test::clickInNextModal(c.clicked, [&](QWidget* modal) {
+            EXPECT_EQ(modal->objectName(), "Messaggio");
+            width = modal->frameGeometry().width();
+            height = modal->frameGeometry().height();
+            for (QPushButton* b : visibleButtons(modal)) {
+                seen << b->objectName();
+                centres << b->geometry().center().x() + 1;
+                top = b->mapTo(modal, QPoint(0, 0)).y() + (modal->geometry().y() - modal->frameGeometry().y());
+                EXPECT_TRUE(b->isEnabled());
+            }
+            title = modal->windowTitle();
+            text = modal->findChild<QLabel*>("Segnalazione")->text();
+            const QPixmap pix = modal->findChild<QLabel*>("Immagine")->pixmap();
+            iconShown = !pix.isNull();
+            if (auto* yes = modal->findChild<QPushButton*>("TastoYes"))
+                yesCaption = yes->text();
+        });
+        EXPECT_EQ(box.MostroMessaggio("Text", c.code, "Title", 4), c.answer);
+        EXPECT_EQ(box.RispostaMessaggio, c.answer);
+        EXPECT_EQ(seen, c.buttons);
+        EXPECT_EQ(title, "Title");
+        EXPECT_EQ(text, "Text");
+        EXPECT_EQ(iconShown, c.icon);
+        EXPECT_EQ(yesCaption, settings.LeggoTesto("TASTI", "SI.0"));
+        // Centres at k / (n + 1) of the width; the row's top 1000 twips above the bottom edge.
+        const int n = int(c.buttons.size());
+        for (int k = 1; k <= n && k <= centres.size(); ++k)
+            EXPECT_NEAR(centres[k - 1], k * width / (n + 1), 2) << "button " << k;
+        EXPECT_EQ(top, height - 1000 / TwipsPx);
+    }
+}
+
+TEST_F(MessageBoxTest, ClosingByTheFrameGivesCancelOrNoOrTheOnlyButtonNeverTheEarlierAnswer)
+{
+    const struct {
+        int code;
+        int answer;
+    } cases[] = {
+        {64, RispostaOK},     {1, RispostaAnnulla}, {2, RispostaInterrompi}, {3, RispostaAnnulla},
+        {36, RispostaNo},     {5, RispostaAnnulla}, {9, RispostaNessuna},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        // An earlier Yes must not come back as consent.
+        box.RispostaMessaggio = RispostaSi;
+        test::closeNextModal();
+        EXPECT_EQ(box.MostroMessaggio("Delete?", c.code, "Title", 4), c.answer);
+    }
+}
+
+TEST_F(MessageBoxTest, PlacesTheBoxOnTheGridOfTheMainWindowMeasuredFromTheScreenOrigin)
+{
+    QWidget main;
+    main.setGeometry(200, 100, 800, 600); // not at the origin: its position is not added
+    main.show();
+    box.setMainWindow(&main);
+    const QSize W = main.frameGeometry().size();
+    for (int position : {0, 4, 8}) {
+        SCOPED_TRACE(position);
+        QRect placed;
+        test::clickInNextModal("TastoOK", [&](QWidget* modal) { placed = modal->frameGeometry(); });
+        box.MostroMessaggio("Text", 0, "Title", position);
+        const QSize w = placed.size();
+        const QPoint expected[] = {{0, 0}, {W.width() / 2 - w.width() / 2, W.height() / 2 - w.height() / 2},
+                                   {W.width() - w.width(), W.height() - w.height()}};
+        EXPECT_EQ(placed.topLeft(), expected[position / 4]);
+    }
+}
+
+TEST(MessageBoxGrid, PositionsAboveEightLeaveThePlacementToTheWindowSystem)
+{
+    EXPECT_FALSE(messaggio::posizioneSullaGriglia(9, {800, 600}, {300, 150}).has_value());
+    EXPECT_EQ(*messaggio::posizioneSullaGriglia(5, {800, 600}, {300, 150}), QPoint(500, 225));
+    EXPECT_EQ(*messaggio::posizioneSullaGriglia(6, {800, 600}, {300, 150}), QPoint(0, 450));
+}
+
+TEST_F(MessageBoxTest, AStandInAnswersWithoutAWindow)
+{
+    int calls = 0;
+    box.setSostituto([&](const QString& text, int code, const QString& title, int position) {
+        ++calls;
+        EXPECT_EQ(text, "T");
+        EXPECT_EQ(code, 36);
+        EXPECT_EQ(title, "Ti");
+        EXPECT_EQ(position, 4);
+        return int(RispostaNo);
+    });
+    EXPECT_EQ(box.MostroMessaggio("T", 36, "Ti", 4), RispostaNo);
+    EXPECT_EQ(box.RispostaMessaggio, RispostaNo);
+    EXPECT_EQ(calls, 1);
+}
+
+} // namespace

@@ -1,0 +1,277 @@
+// The card archives on SQLite: creation and verification, case- and blank-blind card keys,
+// bound values only, the card list, the card key and image path, and repair that never
+// loses a file.
+#include "archive/ArchiveDb.h"
+#include "core/ProgramSettings.h"
+#include "support/ProgramFolder.h"
+
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+struct ArchiveDbTest : ::testing::Test {
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    QString db() const { return folder.file("ARCHIVI/ARCHIVIO.MDB"); }
+
+    void SetUp() override { settings.ImpostoLingua(); }
+
+    static SchedaVeicolo card(const QString& brand, const QString& model, const QString& file)
+    {
+        SchedaVeicolo s;
+        s.MARCA = brand;
+        s.MODELLO = model;
+        s.FILE = file;
+        s.ANNO = QStringLiteral("2004");
+        s.NOTE = QStringLiteral("note");
+        s.TIPOEE = QStringLiteral("0");
+        return s;
+    }
+
+    void addCards(const QString& path, int tipo, const QList<SchedaVeicolo>& cards)
+    {
+        ArchiveConnection c(path);
+        ASSERT_TRUE(c.open());
+        TabellaSchede t(c, tipo);
+        for (const SchedaVeicolo& s : cards)
+            ASSERT_TRUE(t.salvo(s)) << t.lastError().toStdString();
+    }
+
+    int countCards(const QString& path, int tipo)
+    {
+        ArchiveConnection c(path);
+        if (!c.open())
+            return -1;
+        TabellaSchede t(c, tipo);
+        return int(t.tutte().size());
+    }
+
+    static QStringList indexes(ArchiveConnection& c)
+    {
+        QSqlQuery q(c.db());
+        q.exec("SELECT name FROM sqlite_master WHERE type = 'index' ORDER BY name");
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+};
+
+TEST_F(ArchiveDbTest, CreatesFolderTableAndIndexesAndLeavesThemAloneLater)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    ASSERT_TRUE(AproArchivioDati(folder.path(), "ARCHDATI.MDB"));
+    for (const auto& [file, table] : {std::pair{"ARCHIVI/ARCHIVIO.MDB", "EEPROM"}, {"ARCHIVI/ARCHDATI.MDB", "DATI"}}) {
+        ArchiveConnection c(folder.file(file));
+        ASSERT_TRUE(c.open());
+        const QSqlRecord r = c.db().record(table);
+        QStringList fields;
+        for (int i = 0; i < r.count(); ++i)
+            fields << r.fieldName(i);
+        EXPECT_EQ(fields, QStringList({"MARCA", "MODELLO", "ANNO", "SIGLA_MOTORE", "TIPO_CENTR", "RIDUTTORE", "NOTE",
+                                       "FILE", "TIPOEE"}));
+        EXPECT_EQ(indexes(c), QStringList({"PER_FILE", "PER_MARCAMOD"}));
+    }
+
+    addCards(db(), TabellaEEPROM, {card("FIAT", "PUNTO", "A1")});
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    EXPECT_EQ(countCards(db(), TabellaEEPROM), 1);
+}
+
+TEST_F(ArchiveDbTest, AddsAMissingIndexAndKeepsTheRecords)
+{
+    {
+        folder.write("ARCHIVI/.keep", {});
+        ArchiveConnection c(db());
+        ASSERT_TRUE(c.open(true));
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec("CREATE TABLE EEPROM (MARCA TEXT, MODELLO TEXT, ANNO TEXT, SIGLA_MOTORE TEXT, "
+                           "TIPO_CENTR TEXT, RIDUTTORE TEXT, NOTE TEXT, FILE TEXT, TIPOEE TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO EEPROM (MARCA, MODELLO, FILE) VALUES ('OPEL', 'ASTRA', 'X')"));
+    }
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    ArchiveConnection c(db());
+    ASSERT_TRUE(c.open());
+    EXPECT_EQ(indexes(c), QStringList({"PER_FILE", "PER_MARCAMOD"}));
+    TabellaSchede t(c, TabellaEEPROM);
+    EXPECT_TRUE(t.cerco("opel", "astra", "x").has_value());
+}
+
+TEST_F(ArchiveDbTest, CardKeyIgnoresCaseAndTrailingBlanksAndValuesAreNeverSql)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    const QString padded = QStringLiteral("Fiat").leftJustified(50);
+    const QString quote = QStringLiteral("x' OR '1'='1");
+    addCards(db(), TabellaEEPROM, {card(padded, "Punto", "abc"), card("Opel", "Astra", "Q1"), card(quote, "M", "F")});
+
+    ArchiveConnection c(db());
+    ASSERT_TRUE(c.open());
+    TabellaSchede t(c, TabellaEEPROM);
+    auto found = t.cerco("FIAT", "PUNTO  ", "ABC");
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->MARCA, padded); // stored as it was written
+    EXPECT_EQ(found->FILE, "ABC");   // the file key is stored trimmed and upper case
+    EXPECT_EQ(found->SIGLA_MOTORE, QString()); // a NULL field comes back null
+
+    EXPECT_FALSE(t.cerco("FIAT", "PUNTO", quote).has_value());
+    ASSERT_TRUE(t.cerco(quote, "m", "f").has_value());
+
+    // The same card written again in another case replaces it.
+    SchedaVeicolo again = card("FIAT", "punto", "Abc ");
+    again.NOTE = "new";
+    ASSERT_TRUE(t.salvo(again));
+    EXPECT_EQ(t.tutte().size(), 3);
+    EXPECT_EQ(t.cerco("fiat", "punto", "abc")->NOTE, "new");
+
+    EXPECT_FALSE(t.salvo(card(QString(51, 'X'), "M", "F"))); // longer than its field
+    EXPECT_TRUE(t.cancello("opel", "ASTRA", "q1"));
+    EXPECT_EQ(t.tutte().size(), 2);
+}
+
+TEST_F(ArchiveDbTest, CardListSkipsNullBrandsAndBuildsTheKeys)
+{
+    ASSERT_TRUE(AproArchivioDati(folder.path(), "ARCHDATI.MDB"));
+    const QString path = folder.file("ARCHIVI/ARCHDATI.MDB");
+    QStringList list, keys;
+    EXPECT_EQ(CaricoListaArchivio(list, keys, TabellaDATI, path, settings), "");
+    EXPECT_TRUE(list.isEmpty());
+
+    SchedaVeicolo noBrand = card(QString(), "M", "N");
+    addCards(path, TabellaDATI, {card("opel ", "Zafira", "Z"), card("abc", "Def", "f1"), noBrand});
+    EXPECT_EQ(CaricoListaArchivio(list, keys, TabellaDATI, path, settings), "");
+    EXPECT_EQ(list, QStringList({"ABC Def", "OPEL Zafira"}));
+    ASSERT_EQ(keys.size(), 2);
+    EXPECT_EQ(keys[0], QStringLiteral("ABC").leftJustified(50) + QStringLiteral("Def").leftJustified(50) + "F1");
+    EXPECT_EQ(marcaDaChiave(keys[0]).trimmed(), "ABC");
+    EXPECT_EQ(modelloDaChiave(keys[0]).trimmed(), "Def");
+    EXPECT_EQ(fileDaChiave(keys[0]), "F1");
+
+    const QString error = settings.LeggoTesto("ERRORI", "ERRORE_1");
+    ASSERT_FALSE(error.isEmpty());
+    EXPECT_EQ(CaricoListaArchivio(list, keys, TabellaDATI, folder.file("ARCHIVI/NONE.MDB"), settings), error);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_FALSE(QFile::exists(folder.file("ARCHIVI/NONE.MDB")));
+    EXPECT_EQ(CaricoListaArchivio(list, keys, 7, path, settings), error);
+}
+
+TEST(ArchivePaths, ImagePathOnlyFromSafeComponents)
+{
+    EXPECT_EQ(PercorsoImmagine("/p", " Fiat ", "Punto 1.2", "ABC"), "/p/ARCHIVI/EEPROM/Fiat/Punto 1.2/ABC.QVN");
+    EXPECT_EQ(PercorsoFileScheda("/p", TabellaDATI, "Fiat", "Punto", "ABC"), "/p/ARCHIVI/DIR_DATI/Fiat/Punto/ABC.DAT");
+    const struct {
+        const char* brand;
+        const char* model;
+        const char* file;
+    } unsafe[] = {
+        {"..", "Punto", "A"}, {"Fiat", "../..", "A"}, {"Fiat", "Punto", "../x"}, {"Fi/at", "P", "A"},
+        {"Fiat", "P", "a\\b"}, {"", "P", "A"},     {"Fiat", "P", "*"},       {"C:", "P", "A"},
+    };
+    for (const auto& u : unsafe)
+        EXPECT_EQ(PercorsoImmagine("/p", u.brand, u.model, u.file), "") << u.brand << "|" << u.model << "|" << u.file;
+    EXPECT_EQ(PercorsoImmagine("/p", "Fiat", "P", QStringLiteral("A\nB")), "");
+}
+
+TEST_F(ArchiveDbTest, AFileThatIsNoDatabaseIsKeptAsideAndTheUserIsTold)
+{
+    static const char jet[] = "\x00\x01\x00\x00Standard Jet DB\x00 old archive";
+    const QByteArray old(jet, sizeof jet - 1);
+    folder.write("ARCHIVI/ARCHIVIO.MDB", old);
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0].percorso, db());
+    EXPECT_FALSE(notices[0].riparato);
+    EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), old);
+    EXPECT_EQ(countCards(db(), TabellaEEPROM), 0); // a fresh archive in its place
+
+    // A second such file does not overwrite the first one kept.
+    folder.write("ARCHIVI/ARCHIVIO.MDB", "not a database either");
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), old);
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD1"), "not a database either");
+}
+
+TEST_F(ArchiveDbTest, ADamagedDatabaseIsRepairedThroughACopyWithoutLosingTheOriginal)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    QList<SchedaVeicolo> cards;
+    for (int i = 0; i < 400; ++i)
+        cards << card(QStringLiteral("BRAND%1").arg(i % 20), QStringLiteral("MODEL%1").arg(i), QStringLiteral("F%1").arg(i));
+    addCards(db(), TabellaEEPROM, cards);
+
+    // Scribble over a page in the middle of the file, header intact.
+    QByteArray bytes = folder.read("ARCHIVI/ARCHIVIO.MDB");
+    ASSERT_GT(bytes.size(), 8 * 4096);
+    for (int i = 0; i < 4096; ++i)
+        bytes[5 * 4096 + i] = char(0xA5 ^ i);
+    folder.write("ARCHIVI/ARCHIVIO.MDB", bytes);
+
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    EXPECT_FALSE(QFile::exists(folder.file("ARCHIVI/ARCHIVIO.REP")));
+    ASSERT_FALSE(notices.isEmpty());
+    EXPECT_TRUE(notices[0].riparato);
+
+    ArchiveConnection c(db());
+    ASSERT_TRUE(c.open());
+    QSqlQuery q(c.db());
+    ASSERT_TRUE(q.exec("PRAGMA integrity_check") && q.next());
+    EXPECT_EQ(q.value(0).toString(), "ok");
+    const int recovered = int(TabellaSchede(c, TabellaEEPROM).tutte().size());
+    EXPECT_GT(recovered, 0);
+    EXPECT_LE(recovered, 400);
+    // What could not be read is still in the damaged file kept beside it.
+    if (recovered < 400) {
+        EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
+        EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
+    }
+}
+
+TEST_F(ArchiveDbTest, RepairOfAReadableDatabaseKeepsEveryCardAndNeedsNoCopyAside)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    addCards(db(), TabellaEEPROM, {card("A", "B", "C"), card("D", "E", "F")});
+    folder.write("ARCHIVI/ARCHIVIO.REP", "stale copy of an earlier run");
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(CompattoDatabase(folder.file("ARCHIVI/ARCHIVIO"), [&](const AvvisoArchivio& a) { notices << a; }));
+    EXPECT_EQ(countCards(db(), TabellaEEPROM), 2);
+    EXPECT_FALSE(QFile::exists(folder.file("ARCHIVI/ARCHIVIO.REP")));
+    EXPECT_FALSE(QFile::exists(db() + ".OLD"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].spostatoIn.isEmpty());
+}
+
+TEST_F(ArchiveDbTest, RepairLeavesTheOriginalAloneWhenItCannotBeRead)
+{
+    folder.write("ARCHIVI/X.MDB", QByteArray("SQLite format 3\0", 16) + QByteArray(200, 'z'));
+    const QByteArray before = folder.read("ARCHIVI/X.MDB");
+    EXPECT_FALSE(CompattoDatabase(folder.file("ARCHIVI/X")));
+    EXPECT_EQ(folder.read("ARCHIVI/X.MDB"), before);
+    EXPECT_FALSE(QFile::exists(folder.file("ARCHIVI/X.REP")));
+
+    // At start-up such a file is kept aside and an empty archive takes its place.
+    QList<AvvisoArchivio> notices;
+    EXPECT_TRUE(assicuroDatabase(folder.file("ARCHIVI/X.MDB"), schemaSchede(TabellaEEPROM),
+                                 [&](const AvvisoArchivio& a) { notices << a; }));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(folder.read("ARCHIVI/X.MDB.OLD"), before);
+}
+
+TEST_F(ArchiveDbTest, EveryConnectionIsRemovedAfterUse)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    QStringList list, keys;
+    CaricoListaArchivio(list, keys, TabellaEEPROM, db(), settings);
+    countCards(db(), TabellaEEPROM);
+    for (const QString& name : QSqlDatabase::connectionNames())
+        EXPECT_FALSE(name.startsWith("torvex-db-")) << name.toStdString();
+}
+
+} // namespace

@@ -1,0 +1,61 @@
+#include "support/Dialogs.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace torvex::test {
+
+void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
+{
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(5);
+    auto left = std::make_shared<int>(timeoutMs / 5 + 1);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, left, action = std::move(action)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible()) {
+            if (--*left > 0)
+                return;
+            ADD_FAILURE() << "no modal window appeared";
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        timer->stop();
+        timer->deleteLater();
+        action(modal);
+    });
+    timer->start();
+}
+
+void clickInNextModal(const QString& buttonName, std::function<void(QWidget* modal)> inspect, int timeoutMs)
+{
+    onNextModal(
+        [buttonName, inspect = std::move(inspect)](QWidget* modal) {
+            if (inspect)
+                inspect(modal);
+            if (auto* b = modal->findChild<QAbstractButton*>(buttonName))
+                b->click();
+            else
+                modal->close();
+        },
+        timeoutMs);
+}
+
+void closeNextModal(std::function<void(QWidget* modal)> inspect, int timeoutMs)
+{
+    onNextModal(
+        [inspect = std::move(inspect)](QWidget* modal) {
+            if (inspect)
+                inspect(modal);
+            modal->close();
+        },
+        timeoutMs);
+}
+
+} // namespace torvex::test

@@ -1,0 +1,21 @@
+#pragma once
+// Answers the next modal window from a timer, so a test that makes the program show a
+// modal box or dialog never blocks: the action runs once QApplication::activeModalWidget()
+// is there (polled every few milliseconds, for at most timeoutMs).
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace torvex::test {
+
+// Runs action on the next modal window. The window is not closed for you.
+void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
+// Clicks the button with that objectName (e.g. "TastoYes") in the next modal window; before
+// the click, inspect (if given) sees the window as shown.
+void clickInNextModal(const QString& buttonName, std::function<void(QWidget* modal)> inspect = {},
+                      int timeoutMs = 5000);
+// Closes the next modal window by its frame (as the window system's close command does).
+void closeNextModal(std::function<void(QWidget* modal)> inspect = {}, int timeoutMs = 5000);
+
+} // namespace torvex::test
