@@ -4,6 +4,7 @@
 #include "eeprom/Connessione.h"
 
 #include "core/Edition.h"
+#include "live/Live.h"
 #include "core/Feedback.h"
 #include "model/Conversioni.h"
 #include "support/LinkFixture.h"
@@ -399,6 +400,54 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         unita.TipoEEPROM = -1;
         stato.AttesaRiconnessione = true;
     }
+}
+
+// The same exchange started by the program's own live-data handling instead of the stand-in.
+class ConnectionWithLiveData : public Connection {
+protected:
+    ConnectionWithLiveData() : live(settings, edizione, link, stato, unita, tarature, risoluzione)
+    {
+        live.CaricoNomiCanali();
+        live.Agganci.AvvioConnessione = [this] { connessione->AvvioConnessione(); };
+        live.Agganci.GestiscoAutoTar = [this](int modo) {
+            registro << QString("live GestiscoAutoTar(%1) modo %2").arg(modo).arg(stato.ModoAcquisizione);
+        };
+        connessione->Agganci.CarattereStato = [this] { return live.ValoriCanali[0].Grezzo[canale::Commut].at(0); };
+    }
+
+    Live live;
+};
+
+TEST_F(ConnectionWithLiveData, TheFirstLiveFrameConnectsAndLaterOnesAreShown)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(runUntil([&] { return unita.TipoEEPROM == 0 && LetturaFinita(); }, 20000));
+    EXPECT_EQ(Bodies(unit.received()), QStringList{"X327680010"} + ReadRequests());
+    EXPECT_TRUE(unita.EEPROMProgrammata);
+    EXPECT_EQ(connessione->Finestra(), nullptr);
+
+    // Frames after the read are shown: the watchdog runs and no new connection starts.
+    stato.FlussoDatiAttivo = false;
+    ASSERT_TRUE(runUntil([&] { return stato.FlussoDatiAttivo; }));
+    settle(100);
+    unit.stopLiveStream();
+    EXPECT_TRUE(link.TimeOutDati.isActive());
+    EXPECT_EQ(unit.received().size(), 65);
+}
+
+TEST_F(ConnectionWithLiveData, AnUnprogrammedUnitAskingForCalibrationStartsTheGuidedRunOnce)
+{
+    unit.eeprom[3072] = char(0xFF);
+    unit.live.status1 = '1';
+    unit.startLiveStream(30);
+    ASSERT_TRUE(runUntil([&] { return unita.TipoEEPROM == 0 && LetturaFinita(); }, 20000));
+    settle(200);  // more frames with the same status: the run is not started again
+    unit.stopLiveStream();
+
+    EXPECT_FALSE(unita.EEPROMProgrammata);
+    EXPECT_EQ(registro.chiamate, QStringList({"ChiudoFinestre", "AbilitoComandi(1)", "AzzeroPuntiAcquisizione",
+                                              "PrimaInstallazione(1)", "GestiscoAutoTar(0) modo -1"}));
+    EXPECT_EQ(stato.ModoAcquisizione, 0);
 }
 
 } // namespace
