@@ -1,5 +1,7 @@
 #include "app/AppContext.h"
 
+#include "live/Grafici.h"
+
 #include <QLockFile>
 #include <QMessageBox>
 
@@ -35,6 +37,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , settings(cartellaProgramma)
     , messageBox(settings)
     , link(settings, linkState)
+    , live(settings, edition, link, linkState, unit, Tarature, resolution)
 {
     MessaggioDiSistema = [](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
@@ -49,6 +52,23 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
             MessaggioDiSistema(titolo, testo);
     };
     modules.AzzeroAcquisizioni = [this] { azzeroAcquisizioni(Tarature); };
+    modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };
+    modules.AggiornoGrafici = [this] { live.AggiornoGrafici(); };
+    modules.ChiudoGrafico = [this] { live.ChiudoGrafico(); };
+    modules.SpieSpente = [this] { live.AggiornoSpie(2); };
+    modules.RegistrazioneInCorso = [this] { return live.RegistrazioneInCorso(); };
+    modules.FineRegistrazione = [this] { live.ChiudoRegistrazione(); };
+    modules.CreoGrafici = [this]() -> QWidget* { return new Grafici(live); };
+
+    live.Agganci.EsciProgramma = [this] {
+        if (TerminoProgramma)
+            TerminoProgramma();
+    };
+    live.Agganci.MostroErrore = [this](const QString& testo) {
+        messageBox.TestoMessaggio = testo;
+        messageBox.TitoloMessaggio = settings.LeggoTesto("ERRORI", "TITOLO_2");
+        messageBox.MostroMessaggio(testo, IconaEsclamazione | PulsantiOK, messageBox.TitoloMessaggio, 4);
+    };
 }
 
 AppContext::~AppContext() = default;

@@ -8,6 +8,7 @@
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "link/StatoCollegamento.h"
+#include "live/Live.h"
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "model/StatoUnita.h"
@@ -23,8 +24,8 @@ class QWidget;
 namespace torvex {
 
 // What the main window needs of the live-data module (charts, lamps, recording) and of the
-// calibration module. The application fills these with the modules' own code; an unset
-// hook does nothing (a recording then counts as not running).
+// calibration module. The context fills them with the modules' own code; tests may replace
+// them. An unset hook does nothing (a recording then counts as not running).
 struct ServiziModuli {
     // Start-up: channel names and units; charts, lamps and recording to their initial state.
     std::function<void()> CaricoNomiCanali;
@@ -68,6 +69,7 @@ struct AppContext {
     StatoUnita unit;              // TipoEEPROM, EEPROMProgrammata, DataValida, ...
     StatoCollegamento linkState;  // AttesaRiconnessione, ModoAcquisizione, ...
     Link link;                    // the serial link engine
+    Live live;                    // live data, lamps, charts, recording
 
     // True once the main window has been asked to close; never false again.
     bool ChiusuraProgramma = false;

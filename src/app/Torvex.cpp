@@ -6,6 +6,7 @@
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "firmware/SoftwareDb.h"
+#include "live/Grafici.h"
 
 #include <QAction>
 #include <QApplication>
@@ -114,6 +115,8 @@ Torvex::Torvex(AppContext& ctx)
 
     ctx_.messageBox.setMainWindow(this);
     ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
+    ctx_.live.Agganci.PremoChiudiFile = [this] { MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File")); };
+    connect(&ctx_.live.Lampade, &Spie::SpieCollegamentoCambiate, this, &Torvex::AggiornoLampade);
 
     collegoMenu(*this, ctx_);
 }
@@ -122,6 +125,7 @@ Torvex::~Torvex()
 {
     Elaborazione.stop();
     ctx_.link.RipristinoDopoTimeOut = nullptr;
+    ctx_.live.Agganci.PremoChiudiFile = nullptr;
 }
 
 void Torvex::CreoMenu()
@@ -387,14 +391,28 @@ void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
 
 void Torvex::AproGrafici()
 {
-    // TODO: build the live module's graph window directly once live/Grafici.h exists.
     QWidget* g = ctx_.modules.CreoGrafici ? ctx_.modules.CreoGrafici() : nullptr;
     if (!g)
         return;
     QMdiSubWindow* finestra = Area->addSubWindow(g);
+    if (auto* grafici = qobject_cast<class Grafici*>(g))
+        grafici->AllineoPrincipale = [finestra] {
+            if (!finestra->isMaximized())
+                finestra->showMaximized();
+        };
     g->show();
-    finestra->show();
+    finestra->showMaximized();
     grafici_ = g;
+}
+
+void Torvex::AggiornoLampade()
+{
+    for (auto [lampada, colore] : {std::pair{RxOK, ctx_.live.Lampade.RxOK}, {RxKO, ctx_.live.Lampade.RxKO}}) {
+        QPalette p = lampada->palette();
+        p.setColor(QPalette::Window, colore);
+        lampada->setPalette(p);
+        lampada->update();
+    }
 }
 
 // ---- texts and editions ------------------------------------------------------------------
@@ -744,6 +762,7 @@ void Torvex::Elaborazione_Timer()
 void Torvex::closeEvent(QCloseEvent* event)
 {
     ctx_.ChiusuraProgramma = true;
+    ctx_.live.ChiusuraProgramma = true;
     event->accept();
     // The graph window, closed along with this one, sees the flag and ends the program.
     MenuPrincipale_ButtonClick(QStringLiteral("Esci"));

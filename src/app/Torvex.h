@@ -103,6 +103,7 @@ private:
     void ImpostoSuggerimento(const QString& chiave, const QAction* primo, const QAction* secondo = nullptr);
     void MostroPopup(QMenu* menu, QAction* pulsante);
     void FermoRegistrazione();
+    void AggiornoLampade();
     void MostroAvvisoArchivio(const AvvisoArchivio& avviso);
 
     AppContext& ctx_;

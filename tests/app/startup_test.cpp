@@ -1,0 +1,276 @@
+// Start-up in a program folder, the second-instance refusal, shutdown, and the reset after
+// a lost link.
+#include "app/AppContext.h"
+#include "app/Torvex.h"
+#include "core/Feedback.h"
+#include "core/Profile.h"
+#include "support/Dialogs.h"
+#include "support/ProgramFolder.h"
+#include "support/SimulatedUnit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDirIterator>
+#include <QFile>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QSqlQuery>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+struct StartupTest : ::testing::Test {
+    test::TempProgramFolder folder;
+    std::list<AppContext> contexts;
+    QStringList systemMessages; // "title|text"
+    int endings = 0;
+
+    // A context for the folder whose platform services only record what they are asked.
+    AppContext& context(const QString& edition = {})
+    {
+        AppContext& ctx = contexts.emplace_back(folder.path(), edition);
+        ctx.MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
+            systemMessages << titolo + "|" + testo;
+        };
+        ctx.TerminoProgramma = [this] { ++endings; };
+        ctx.messageBox.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaOK); });
+        return ctx;
+    }
+
+    // No port behind "COM1": opening it fails.
+    void noPort() { QFile::link(folder.file("NOTHING/ttyX"), folder.file("COM1")); }
+
+    QStringList filesInFolder() const
+    {
+        QStringList files;
+        QDirIterator it(folder.path(), QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files << it.next().mid(folder.path().size() + 1);
+        files.sort();
+        return files;
+    }
+
+    static QStringList tableObjects(const QString& path)
+    {
+        ArchiveConnection c(path);
+        if (!c.open())
+            return {};
+        QSqlQuery q(c.db());
+        q.exec("SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
+        QStringList names;
+        while (q.next())
+            names << q.value(0).toString();
+        return names;
+    }
+};
+
+TEST_F(StartupTest, FirstStartCreatesExactlyItsFilesAndRunsWithoutAPort)
+{
+    noPort();
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+
+    EXPECT_EQ(filesInFolder(), QStringList({"ARCHIVI/ARCHDATI.MDB", "ARCHIVI/ARCHIVIO.MDB", "COM1", "CONFIG.INI",
+                                            "INGLESE.LNG", "ITALIANO.LNG", "SOFTWARE/SOFTWARE.MDB", "TORVX.INI",
+                                            "TORVX.LCK"}));
+    EXPECT_EQ(tableObjects(folder.file("ARCHIVI/ARCHIVIO.MDB")),
+              QStringList({"table EEPROM", "index PER_FILE", "index PER_MARCAMOD"}));
+    EXPECT_EQ(tableObjects(folder.file("ARCHIVI/ARCHDATI.MDB")),
+              QStringList({"table DATI", "index PER_FILE", "index PER_MARCAMOD"}));
+    EXPECT_EQ(tableObjects(folder.file("SOFTWARE/SOFTWARE.MDB")), QStringList({"index PER_NOME", "table S19"}));
+
+    // The settings file: the four charts in the order 1, 3, 2, 4, then the schemes folder.
+    const QString ini = QString::fromUtf8(folder.read("TORVX.INI")).remove('\r');
+    EXPECT_EQ(ini, "[GRAFICI]\nGrafico_1=0\nGrafico_3=1\nGrafico_2=2\nGrafico_4=4\n[SCHEMI]\nDirectory=\n");
+    const QString config = folder.file("CONFIG.INI");
+    EXPECT_EQ(readProfileString(config, "SERIALE", "COM", ""), "COM1");
+    EXPECT_EQ(readProfileString(config, "SERIALE", "BAUD_RATE", ""), "38400");
+
+    // The port's failure was reported in the system box and the start went on.
+    ASSERT_EQ(systemMessages.size(), 1);
+    EXPECT_EQ(systemMessages[0], ctx.settings.LeggoTesto("ERRORI", "TITOLO_1") + "|" +
+                                     ctx.settings.LeggoTesto("ERRORI", "ERRORE_2"));
+    EXPECT_FALSE(ctx.link.portaAperta());
+    EXPECT_EQ(endings, 0);
+
+    EXPECT_TRUE(w->Elaborazione.isActive());
+    EXPECT_EQ(w->Elaborazione.interval(), 100);
+    EXPECT_FALSE(ctx.link.TimeOutDati.isActive());
+    EXPECT_FALSE(ctx.link.TimeOutComandi.isActive());
+    const auto* visReg = w->findChild<QLabel*>("VisReg");
+    ASSERT_TRUE(visReg);
+    EXPECT_FALSE(visReg->text().isEmpty());
+    EXPECT_EQ(visReg->text(), ctx.settings.LeggoTesto("Torvex", "STATOPROG.0"));
+    EXPECT_EQ(w->windowTitle(), ctx.settings.LeggoTesto("Torvex", "CAPTION"));
+
+    // The graph window is open inside the main window.
+    QWidget* grafici = w->findChild<QWidget*>("Grafici");
+    ASSERT_TRUE(grafici);
+    EXPECT_TRUE(grafici->isVisible());
+    EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(grafici->parentWidget()));
+
+    EXPECT_TRUE(ctx.linkState.AttesaRiconnessione);
+    EXPECT_EQ(ctx.unit.TipoEEPROM, -1);
+    EXPECT_EQ(ctx.Tarature.MAP[0].Dato, -1);
+
+    if (const QByteArray shot = qgetenv("TORVEX_SCREENSHOT"); !shot.isEmpty())
+        w->grab().save(QString::fromLocal8Bit(shot));
+}
+
+TEST_F(StartupTest, AnOpenPortStartsQuietlyAndNothingIsSent)
+{
+    test::SimulatedUnit unit;
+    ASSERT_TRUE(unit.isOpen());
+    ASSERT_TRUE(unit.linkAs(folder.file("COM1")));
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(ctx.link.portaAperta());
+    EXPECT_TRUE(systemMessages.isEmpty());
+    QTest::qWait(50);
+    EXPECT_TRUE(unit.received().isEmpty());
+}
+
+TEST_F(StartupTest, DeletesOnlyTheStaleWorkFiles)
+{
+    noPort();
+    for (const char* f : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP", "FILEEE1.APP", "APPI.QVN"})
+        folder.write(f, "old");
+    const std::unique_ptr<Torvex> w = Main(context());
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(folder.exists("FILEEEPROM.DAT"));
+    EXPECT_FALSE(folder.exists("FILEEEINT.APP"));
+    EXPECT_FALSE(folder.exists("FILEEEEXT.APP"));
+    EXPECT_TRUE(folder.exists("FILEEE1.APP"));
+    EXPECT_TRUE(folder.exists("APPI.QVN"));
+}
+
+TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
+{
+    noPort();
+    writeProfileString(folder.file("TORVX.INI"), "IMPOSTAZIONI", "Lingua", "ITALIANO");
+    const std::unique_ptr<Torvex> first = Main(context());
+    ASSERT_TRUE(first);
+    systemMessages.clear();
+
+    ScopedBeepCounter beeps;
+    AppContext& second = context();
+    const std::unique_ptr<Torvex> refused = Main(second);
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(beeps.count(), 1);
+    EXPECT_EQ(endings, 1);
+    ASSERT_EQ(systemMessages.size(), 1);
+    const QString italian = readProfileString(folder.file("ITALIANO.LNG"), "ERRORI", "ERRORE_15", "");
+    ASSERT_FALSE(italian.isEmpty());
+    EXPECT_EQ(systemMessages[0], readProfileString(folder.file("ITALIANO.LNG"), "ERRORI", "TITOLO_2", "") + "|" + italian);
+    EXPECT_TRUE(first->isVisible()); // the running one is untouched
+    EXPECT_TRUE(first->Elaborazione.isActive());
+
+    // Another folder is another program.
+    test::TempProgramFolder other;
+    QFile::link(other.file("NOTHING/ttyX"), other.file("COM1"));
+    AppContext elsewhere(other.path(), {});
+    elsewhere.MessaggioDiSistema = [](const QString&, const QString&) {};
+    elsewhere.TerminoProgramma = [] {};
+    EXPECT_TRUE(Main(elsewhere));
+}
+
+TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgramEvenWithAChartInUse)
+{
+    noPort();
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    ctx.live.CanaliGrafici[0].Canale = 1; // a chart shows a channel
+    ASSERT_TRUE(ctx.live.GraficoInUso());
+
+    // The graph window alone refuses to close while a chart is in use.
+    EXPECT_FALSE(w->Grafici()->close());
+    EXPECT_EQ(endings, 0);
+
+    w->close();
+    EXPECT_TRUE(ctx.ChiusuraProgramma);
+    EXPECT_GE(endings, 1);
+}
+
+TEST_F(StartupTest, TheResetClosesEveryWorkingWindowAndGivesTheMainWindowBack)
+{
+    noPort();
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    int spie = 0, chiudoGrafico = 0;
+    ctx.modules.SpieSpente = [&] { ++spie; };
+    ctx.modules.ChiudoGrafico = [&] { ++chiudoGrafico; };
+
+    // A modeless working window, and a modal dialog whose own modal box is open on top of it.
+    QWidget modeless;
+    modeless.setObjectName("LeggoEEPROM");
+    modeless.show();
+    w->setEnabled(false); // as an operation waiting for the unit leaves it
+    ctx.link.OperazioneInCorso = 80;
+    ctx.link.BufferRicezione = "\x02" "D12";
+    ctx.linkState.ModoAcquisizione = 3;
+    ctx.linkState.AttesaRiconnessione = false;
+    ctx.linkState.FlussoDatiAttivo = true;
+    ctx.unit.TipoEEPROM = 0;
+    ctx.unit.DataValida = true;
+    ctx.Tarature.TPS[2].Dato = 77;
+    ctx.link.TimeOutDati.start();
+    w->AbilitoComandi(false);
+
+    QDialog outer;
+    outer.setObjectName("MessaP");
+    bool innerClosed = false;
+    QTimer::singleShot(0, &outer, [&] {
+        QDialog inner(&outer);
+        inner.setObjectName("Conferma");
+        // The watchdog expires while both modal loops run.
+        QTimer::singleShot(10, [&] { ctx.link.TimeOutDati_Timer(); });
+        inner.exec();
+        innerClosed = true;
+    });
+    outer.exec(); // returns only because the reset closed it
+
+    EXPECT_TRUE(innerClosed);
+    EXPECT_FALSE(outer.isVisible());
+    EXPECT_FALSE(modeless.isVisible());
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Grafici()->isVisible());
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(w->MainMenu[3]->isEnabled()); // commands on again
+    EXPECT_FALSE(ctx.link.TimeOutDati.isActive());
+    EXPECT_EQ(ctx.link.OperazioneInCorso, -1);
+    EXPECT_TRUE(ctx.link.BufferRicezione.isEmpty());
+    EXPECT_EQ(ctx.linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(ctx.linkState.AttesaRiconnessione);
+    EXPECT_FALSE(ctx.linkState.FlussoDatiAttivo);
+    EXPECT_EQ(ctx.unit.TipoEEPROM, -1);
+    EXPECT_FALSE(ctx.unit.DataValida);
+    EXPECT_EQ(ctx.Tarature.TPS[2].Dato, -1);
+    EXPECT_EQ(ctx.Tarature.TPS[2].DatoSalvato, -1);
+    EXPECT_EQ(spie, 1);
+    EXPECT_EQ(chiudoGrafico, 1);
+}
+
+TEST_F(StartupTest, TheDispatchTickHandsOverOneFrameThenUpdatesTheCharts)
+{
+    noPort();
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    QStringList order;
+    ctx.link.onReply({77}, u"w", [&](const QString&) { order << "reply"; });
+    ctx.modules.AggiornoGrafici = [&] { order << "charts"; };
+    ctx.link.OperazioneInCorso = 77;
+    ctx.link.BufferRicezione = QStringLiteral("\x02wok\x03\x02wok\x03");
+    w->Elaborazione_Timer();
+    EXPECT_EQ(order, QStringList({"reply", "charts"}));
+}
+
+} // namespace
