@@ -192,7 +192,7 @@ void Grafici::Aggiorno()
     for (int k = 0; k < 4; ++k) {
         const PannelloGrafico& modello = live_.Pannelli[size_t(k)];
         Pannello& p = pannelli_[size_t(k)];
-        if (p.pannello->isVisible() != modello.Visibile)
+        if (p.pannello->isHidden() == modello.Visibile)
             p.pannello->setVisible(modello.Visibile);
         p.pannello->setEnabled(modello.Abilitato);
         if (!modello.Visibile)

@@ -56,7 +56,7 @@ bool NomeArchivioValido(const QString& nome)
     if (t.isEmpty() || t == QLatin1String(".") || t.contains(QLatin1String("..")))
         return false;
     for (const QChar c : t) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 32)
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
             return false;
     }
     return true;

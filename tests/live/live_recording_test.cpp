@@ -1,0 +1,159 @@
+// Recordings under a data card and the lines of the graph buffer files.
+#include "LiveFixture.h"
+
+#include <QDir>
+
+namespace torvex::test {
+namespace {
+
+class RecordingTest : public LiveFixture {
+protected:
+    QString FileRegistrazione() const { return QStringLiteral("ARCHIVI/DIR_DATI/FIAT/PUNTO/PROVA1.DAT"); }
+    QList<QByteArray> Righe() const
+    {
+        QList<QByteArray> righe = cartella.read(FileRegistrazione()).split('\n');
+        if (!righe.isEmpty() && righe.back().isEmpty())
+            righe.pop_back();
+        return righe;
+    }
+};
+
+TEST_F(RecordingTest, RecordingOfTenFramesHasHeadingsAndOneLinePerSample)
+{
+    ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+    EXPECT_TRUE(live->RegistrazioneInCorso());
+    for (int i = 0; i < 10; ++i)
+        Frame(CampiTrama());
+    EXPECT_FALSE(cartella.exists(FileRegistrazione())) << "written in batches";
+    live->ChiudoRegistrazione();
+    EXPECT_FALSE(live->RegistrazioneInCorso());
+
+    const QList<QByteArray> righe = Righe();
+    ASSERT_EQ(righe.size(), 12);
+    EXPECT_EQ(righe[0].size() + 1, 180);
+    EXPECT_EQ(righe[1].size() + 1, 316);
+    EXPECT_TRUE(righe[0].startsWith("Sample  ;Engine s;;Lambda p;;")) << righe[0].constData();
+    EXPECT_TRUE(righe[0].endsWith(";\r"));
+    EXPECT_TRUE(righe[1].startsWith("no.     ;rpm     ;rpm     ;mV      ;ADC     ;"));
+    for (int i = 2; i < 12; ++i) {
+        EXPECT_EQ(righe[i].size() + 1, 248) << i;
+        EXPECT_EQ(righe[i].count(';'), 34) << i;
+        EXPECT_TRUE(righe[i].endsWith('\r'));
+    }
+    EXPECT_TRUE(righe[2].startsWith("       1;     850; 850;    1002; 205;")) << righe[2].constData();
+    EXPECT_TRUE(righe[11].startsWith("      10;"));
+}
+
+TEST_F(RecordingTest, FullBufferWritesAndTheRestFollowsWithoutHeadings)
+{
+    ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+    for (int i = 0; i < 242; ++i)
+        Frame(CampiTrama());
+    EXPECT_EQ(Righe().size(), 2 + 241);
+    for (int i = 0; i < 5; ++i)
+        Frame(CampiTrama());
+    live->ChiudoRegistrazione();
+    const QList<QByteArray> righe = Righe();
+    ASSERT_EQ(righe.size(), 2 + 247);
+    EXPECT_TRUE(righe[2 + 241].startsWith("     242;"));
+    EXPECT_EQ(cartella.read(FileRegistrazione()).count("Sample  ;"), 1);
+}
+
+TEST_F(RecordingTest, ExistingFileGetsNoHeadings)
+{
+    ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+    Frame(CampiTrama());
+    cartella.write(FileRegistrazione(), "earlier\r\n");
+    live->ChiudoRegistrazione();
+    const QList<QByteArray> righe = Righe();
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[0], "earlier\r");
+}
+
+TEST_F(RecordingTest, StartingDeletesAnOlderFileOfTheCard)
+{
+    cartella.write(FileRegistrazione(), "old\r\n");
+    ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+    EXPECT_FALSE(cartella.exists(FileRegistrazione()));
+}
+
+TEST_F(RecordingTest, NamesThatLeaveTheArchiveAreRefused)
+{
+    const std::array<const char*, 3> buoni{"FIAT", "PUNTO", "PROVA1"};
+    for (const char* cattivo : {"", "  ", "..", "../x", "a/b", "a\\b", "x..y"}) {
+        for (int campo = 0; campo < 3; ++campo) {
+            auto nomi = buoni;
+            nomi[size_t(campo)] = cattivo;
+            EXPECT_FALSE(live->AvvioRegistrazione(nomi[0], nomi[1], nomi[2])) << cattivo << " in field " << campo;
+            EXPECT_FALSE(live->RegistrazioneInCorso());
+        }
+    }
+    EXPECT_FALSE(cartella.exists("ARCHIVI/DIR_DATI/FIAT/x.DAT"));
+    EXPECT_FALSE(cartella.exists("ARCHIVI/x"));
+}
+
+TEST_F(RecordingTest, WriteFailureStopsTheRecordingAndSaysSo)
+{
+    QStringList messaggi;
+    int chiudiFile = 0;
+    live->Agganci.MostroErrore = [&](const QString& t) { messaggi << t; };
+    live->Agganci.PremoChiudiFile = [&] { ++chiudiFile; };
+    for (bool pieno : {true, false}) {
+        SCOPED_TRACE(pieno ? "full buffer" : "closing");
+        messaggi.clear();
+        chiudiFile = 0;
+        ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+        // The card's folder disappears and a file stands in its way.
+        QDir(cartella.file("ARCHIVI/DIR_DATI/FIAT")).removeRecursively();
+        cartella.write("ARCHIVI/DIR_DATI/FIAT", "not a folder");
+        for (int i = 0; i < (pieno ? 242 : 3); ++i)
+            Frame(CampiTrama());
+        if (!pieno)
+            live->ChiudoRegistrazione();
+        EXPECT_FALSE(live->RegistrazioneInCorso());
+        ASSERT_EQ(messaggi.size(), 1);
+        EXPECT_TRUE(messaggi[0].startsWith(QStringLiteral("The recording could not be written")));
+        EXPECT_EQ(chiudiFile, 1);
+        QFile::remove(cartella.file("ARCHIVI/DIR_DATI/FIAT"));
+    }
+}
+
+TEST_F(RecordingTest, EmptyingTheChartsEndsTheRecordingWithItsRest)
+{
+    int chiudiFile = 0;
+    live->Agganci.PremoChiudiFile = [&] { ++chiudiFile; };
+    ASSERT_TRUE(live->AvvioRegistrazione("FIAT", "PUNTO", "PROVA1"));
+    for (int i = 0; i < 4; ++i)
+        Frame(CampiTrama());
+    live->SalvoCampioniGrafico();
+    ASSERT_TRUE(cartella.exists(NomeFileGrafico));
+    live->ChiudoGrafico();
+    EXPECT_FALSE(live->RegistrazioneInCorso());
+    EXPECT_EQ(Righe().size(), 2 + 4);
+    EXPECT_EQ(chiudiFile, 1);
+    EXPECT_FALSE(cartella.exists(NomeFileGrafico));
+    EXPECT_FALSE(cartella.exists(NomeFileGraficoU));
+    Frame(CampiTrama());
+    EXPECT_EQ(Ultimo().Tempo, 1) << "the next sample is number 1";
+}
+
+TEST(GraphFileLines, FixedFieldsOfBothFiles)
+{
+    Campione c;
+    c.Tempo = 123456789;
+    c.Valore[0] = QStringLiteral("    2499");
+    c.Grezzo[0] = QStringLiteral(" 123");
+    c.Valore[16] = QStringLiteral("********");
+    c.Grezzo[16] = QStringLiteral("****");
+    const QByteArray v = RigaGrafico(c, false);
+    const QByteArray g = RigaGrafico(c, true);
+    EXPECT_EQ(v.size(), LunghezzaRigaGrafico);
+    EXPECT_EQ(g.size(), LunghezzaRigaGrafico);
+    EXPECT_EQ(v.left(16), "23456789    2499") << "the last 8 digits of the sample number";
+    EXPECT_EQ(g.mid(8, 8), "     123");
+    EXPECT_EQ(v.mid(8 + 8 * 16, 10), "********\r\n");
+    EXPECT_EQ(g.mid(8 + 8 * 16, 10), "    ****\r\n");
+}
+
+} // namespace
+} // namespace torvex::test
