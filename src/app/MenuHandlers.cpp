@@ -1,9 +1,380 @@
 #include "app/MenuHandlers.h"
 
+#include "app/AppContext.h"
+#include "app/ConfSer.h"
+#include "app/Infor.h"
+#include "app/Risoluz.h"
+#include "app/SceltaLingua.h"
+#include "app/TipoComp.h"
+#include "app/Torvex.h"
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "live/Canali.h"
+
+#include <QAction>
+#include <QLoggingCategory>
+
+#include <exception>
+#include <functional>
+
 namespace torvex {
 
-void collegoMenu(Torvex& /*finestra*/, AppContext& /*contesto*/)
+namespace {
+
+Q_LOGGING_CATEGORY(lcMenu, "torvex.menu")
+
+// A window a menu item opens is not part of the program yet: the item stays a no-op until
+// that window's subsystem lands (named at each call).
+void finestraNonDisponibile(const char* /*finestra*/)
 {
+}
+
+bool inVisione(const AppContext& ctx)
+{
+    return ctx.linkState.ModoAcquisizione == -1;
+}
+
+// A refusal in the program's own box, OK only, at the centre of the main window.
+void avviso(AppContext& ctx, const QString& testo, int icona)
+{
+    MessageBox& m = ctx.messageBox;
+    m.TestoMessaggio = testo;
+    m.TitoloMessaggio = ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2"));
+    m.MostroMessaggio(m.TestoMessaggio, PulsantiOK + icona, m.TitoloMessaggio, 4);
+}
+
+// ---- MainMenu ---------------------------------------------------------------------------
+
+void MainMenu_Click(Torvex& f, AppContext& ctx, int indice)
+{
+    switch (indice) {
+    case 5:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("Anomalie"));
+        break;
+    case 9:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("Esci"));
+        break;
+    case 10: {
+        Infor finestra(ctx.settings, InformazioniProgramma::diQuestoProgramma(), &f);
+        f.AproFinestraModale(finestra, {});
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MenuDati_Click(Torvex& f, AppContext&, int indice)
+{
+    switch (indice) {
+    case 0:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("Apri_File"));
+        break;
+    case 1:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File"));
+        break;
+    case 2:
+        // Caption MainMenu(0) - MenuDati(2).
+        finestraNonDisponibile("CancFileD");
+        break;
+    default:
+        break;
+    }
+}
+
+void MenuEEPROM_Click(Torvex& f, AppContext&, int indice)
+{
+    switch (indice) {
+    case 0:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("EEprom_File"));
+        break;
+    case 2:
+        // Caption MainMenu(1) - MenuEEPROM(2).
+        finestraNonDisponibile("CancFile");
+        break;
+    case 3:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("OffLine"));
+        break;
+    case 4:
+        f.MenuPrincipale_ButtonClick(QStringLiteral("EEprom_Setup"));
+        break;
+    default: // 1 owns the programming submenu
+        break;
+    }
+}
+
+void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
+{
+    // Item 1 has never had an action.
+    if (indice != 0)
+        return;
+    if (ctx.linkState.FirmwareVecchio) {
+        avviso(ctx, ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_24")), IconaEsclamazione);
+        return;
+    }
+    // Caption MenuEEPROM(1) - MenuProg(0).
+    finestraNonDisponibile("Programma");
+}
+
+void MenuFlash_Click(Torvex&, AppContext&, int indice)
+{
+    // Captions MainMenu(2) - MenuFlash(index); item 1 is a separator.
+    switch (indice) {
+    case 0:
+        finestraNonDisponibile("ProgFlash");
+        break;
+    case 2:
+        finestraNonDisponibile("RipriF");
+        break;
+    case 3:
+        finestraNonDisponibile("SalvatF");
+        break;
+    case 4:
+        finestraNonDisponibile("CancFileS");
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- tuning and settings pages ------------------------------------------------------------
+
+void MenuPunto_Click(Torvex& f, AppContext& ctx, int indice)
+{
+    if (!inVisione(ctx))
+        return;
+    if (indice == f.MenuPunto.size() - 1) {
+        finestraNonDisponibile("MessaL1");
+        return;
+    }
+    if (PaginaMenuPunto(indice) < 0)
+        return;
+    // FunzioneScelta := the page; caption: the item's caption without "&".
+    finestraNonDisponibile("MessaP");
+}
+
+void MenuAutoA_Click(Torvex&, AppContext&, int indice)
+{
+    if (PaginaMenuAutoA(indice) < 0)
+        return;
+    // FunzioneScelta := the page; caption: the parent caption, a blank, the item in lower case.
+    finestraNonDisponibile("MessaP");
+}
+
+void MenuAutoA1_Click(Torvex&, AppContext&, int indice)
+{
+    if (PaginaMenuAutoA1(indice) < 0)
+        return;
+    finestraNonDisponibile("MessaP");
+}
+
+// Items 0 to 3: a calibration run from that step, once the unit is in the state for it.
+void AvvioTaratura(AppContext& ctx, int passo)
+{
+    if (!StatoPermetteTaratura(ctx.live.ValoriCanali[0].Grezzo[canale::Commut])) {
+        Beep();
+        avviso(ctx, ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_21")), IconaInformazione);
+        return;
+    }
+    // The start itself (the 0xFF command byte written at 127, GestiscoAutoTar opening the
+    // calibration window, ModoAcquisizione := passo) needs the calibration window: without
+    // it the mode would lock every gated menu with no way back.
+    Q_UNUSED(passo);
+    finestraNonDisponibile("AutoTar");
+}
+
+void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
+{
+    if (!inVisione(ctx))
+        return;
+    if (indice >= 0 && indice <= 3) {
+        AvvioTaratura(ctx, indice);
+        return;
+    }
+    if (indice == 4) {
+        // ModoAcquisizione := 5, PrimaInstallazione off, the acquisition points reset, then
+        // the window; all of it waits for the window, for the same reason as above.
+        finestraNonDisponibile("ModMappa");
+        return;
+    }
+    if (indice == f.MenuImp.size() - 1) {
+        finestraNonDisponibile("Ident");
+        return;
+    }
+    if (PaginaMenuImp(indice) >= 0)
+        // FunzioneScelta := the page; caption: the item's caption without "&".
+        finestraNonDisponibile("Imposta");
+}
+
+void MenuStorico_Click(Torvex&, AppContext& ctx, int indice)
+{
+    if (!inVisione(ctx) || indice != 0)
+        return;
+    finestraNonDisponibile("StoricoA");
+}
+
+// ---- configuration ----------------------------------------------------------------------
+
+// The charts that show an input channel (lambda probe, throttle, level) take the new scale.
+void RiscaloGrafici(AppContext& ctx)
+{
+    for (int k = 0; k < int(ctx.live.CanaliGrafici.size()); ++k) {
+        const int c = ctx.live.CanaliGrafici[k].Canale;
+        if (c == canale::Lambda || c == canale::Tps || c == canale::Livello)
+            ctx.live.CalcoloScalaY(c, k);
+    }
+}
+
+void MenuConf_Click(Torvex& f, AppContext& ctx, int indice)
+{
+    if (!inVisione(ctx) || indice < 0 || indice >= f.MenuConf.size())
+        return;
+    const QString didascalia = Torvex::DidascaliaMenu(f.MainMenu[8], f.MenuConf[indice]);
+    switch (indice) {
+    case 0: {
+        QString scelta;
+        {
+            SceltaLingua finestra(ctx.settings, ctx.messageBox, &f);
+            f.AproFinestraModale(finestra, didascalia);
+            scelta = finestra.LinguaScelta();
+        }
+        // A new language applies from the next start: the program ends now.
+        if (scelta.trimmed().toUpper() != ctx.settings.NomeLingua.trimmed().toUpper())
+            f.MenuPrincipale_ButtonClick(QStringLiteral("Esci"));
+        break;
+    }
+    case 1: {
+        ConfSer finestra(ctx.settings, ctx.link, ctx.messageBox, &f);
+        f.AproFinestraModale(finestra, didascalia);
+        break;
+    }
+    case 2: {
+        TipoComp finestra(ctx.settings, &f);
+        f.AproFinestraModale(finestra, didascalia);
+        break;
+    }
+    case 4: {
+        Risoluz finestra(ctx.settings, ctx.messageBox, ctx.resolution, ctx.edition.VersioneVXA,
+                         [&ctx] { RiscaloGrafici(ctx); }, &f);
+        f.AproFinestraModale(finestra, didascalia);
+        break;
+    }
+    default: // 3 is a separator
+        break;
+    }
+}
+
+// ---- archives -----------------------------------------------------------------------------
+
+void MenuUtil_Click(Torvex&, AppContext&, int indice)
+{
+    // Captions MainMenu(7) - MenuUtil(index); the other items own submenus or are separators.
+    switch (indice) {
+    case 4: // TipoArchivio := 3
+        finestraNonDisponibile("Salvat");
+        break;
+    case 5: // TipoArchivio := 3
+        finestraNonDisponibile("Ripri");
+        break;
+    case 9:
+        finestraNonDisponibile("CancFileB");
+        break;
+    default:
+        break;
+    }
+}
+
+// The six backup and restore submenus: item 0 the whole archive, item 1 a part of it; both
+// with the caption MainMenu(7) - MenuUtil(k) and, for the card archives, TipoArchivio set
+// first (save/restore EEPROM 1, data 2).
+void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
+{
+    if (indice == 0)
+        finestraNonDisponibile(totale);
+    else if (indice == 1)
+        finestraNonDisponibile(parziale);
+}
+
+// ---- wiring -------------------------------------------------------------------------------
+
+using Gestore = void (*)(Torvex&, AppContext&, int);
+
+void collego(Torvex& f, AppContext& ctx, const QList<QAction*>& voci, Gestore gestore)
+{
+    for (int i = 0; i < voci.size(); ++i) {
+        QObject::connect(voci[i], &QAction::triggered, &f, [&f, &ctx, gestore, i] {
+            // A failing step is skipped: the program goes on with the main window.
+            try {
+                gestore(f, ctx, i);
+            } catch (const std::exception& e) {
+                qCWarning(lcMenu) << "menu item" << i << "failed:" << e.what();
+            }
+        });
+    }
+}
+
+} // namespace
+
+int PaginaMenuPunto(int indice)
+{
+    if (indice >= 0 && indice <= 4)
+        return indice;
+    if (indice == 6 || indice == 7)
+        return indice - 1;
+    if (indice == 9 || indice == 10)
+        return indice - 2;
+    return -1;
+}
+
+int PaginaMenuImp(int indice)
+{
+    switch (indice) {
+    case 6: return 0;   // changeover
+    case 7: return 1;   // tank level
+    case 8: return 2;   // lambda emulation
+    case 10: return 5;  // base-map configuration
+    case 11: return 3;  // full-load inhibition
+    case 12: return 6;  // faults
+    case 14: return 4;  // LED function
+    default: return -1;
+    }
+}
+
+int PaginaMenuAutoA(int indice)
+{
+    return indice >= 0 && indice <= 2 ? 9 + indice : -1;
+}
+
+int PaginaMenuAutoA1(int indice)
+{
+    return indice == 0 ? 9 : indice == 1 ? 11 : -1;
+}
+
+bool StatoPermetteTaratura(const QString& commut)
+{
+    return commut.size() >= 4 && commut.at(0) == u'0' && commut.at(3) == u'1';
+}
+
+void collegoMenu(Torvex& f, AppContext& ctx)
+{
+    collego(f, ctx, f.MainMenu, MainMenu_Click);
+    collego(f, ctx, f.MenuDati, MenuDati_Click);
+    collego(f, ctx, f.MenuEEPROM, MenuEEPROM_Click);
+    collego(f, ctx, f.MenuProg, MenuProg_Click);
+    collego(f, ctx, f.MenuFlash, MenuFlash_Click);
+    collego(f, ctx, f.MenuPunto, MenuPunto_Click);
+    collego(f, ctx, f.MenuAutoA, MenuAutoA_Click);
+    collego(f, ctx, f.MenuAutoA1, MenuAutoA1_Click);
+    collego(f, ctx, f.MenuImp, MenuImp_Click);
+    collego(f, ctx, f.MenuStorico, MenuStorico_Click);
+    collego(f, ctx, f.MenuUtil, MenuUtil_Click);
+    collego(f, ctx, f.MenuConf, MenuConf_Click);
+    collego(f, ctx, f.MenuSEE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
+    collego(f, ctx, f.MenuREE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
+    collego(f, ctx, f.MenuSD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
+    collego(f, ctx, f.MenuRD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
+    collego(f, ctx, f.MenuSM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "SalvatM", "SalvatPM"); });
+    collego(f, ctx, f.MenuRM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "RipriM", "RipriPM"); });
 }
 
 } // namespace torvex

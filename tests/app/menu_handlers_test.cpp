@@ -1,0 +1,195 @@
+// The main menu handlers: which items act while an acquisition run is open, the windows the
+// configuration menu opens with their captions, the end of the program after a new language,
+// and the refusals of the programming and calibration items.
+#include "app/AppContext.h"
+#include "app/MenuHandlers.h"
+#include "app/Torvex.h"
+#include "core/Feedback.h"
+#include "support/Dialogs.h"
+#include "support/ProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+// Closes every modal window that shows up while it lives and remembers its name, so a test
+// that expects nothing to open fails instead of hanging.
+class GuardiaModali {
+public:
+    GuardiaModali()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+                aperte << m->objectName();
+                m->close();
+            }
+        });
+        timer_.start();
+    }
+    QStringList aperte;
+
+private:
+    QTimer timer_;
+};
+
+class MenuTest : public ::testing::Test {
+protected:
+    MenuTest()
+        : ctx(folder.path(), QString())
+    {
+        ctx.settings.ImpostoLingua();
+        ctx.TerminoProgramma = [this] { ++fine; };
+        ctx.messageBox.setSostituto([this](const QString& testo, int pulsanti, const QString&, int) {
+            messaggi << testo;
+            codici << pulsanti;
+            return int(RispostaOK);
+        });
+        finestra = std::make_unique<Torvex>(ctx);
+    }
+
+    QString testo(const char* sezione, const char* chiave) const
+    {
+        return ctx.settings.LeggoTesto(QLatin1String(sezione), QLatin1String(chiave));
+    }
+
+    test::TempProgramFolder folder;
+    AppContext ctx;
+    std::unique_ptr<Torvex> finestra;
+    int fine = 0;
+    QStringList messaggi;
+    QList<int> codici;
+};
+
+TEST_F(MenuTest, GatedMenusActOnlyOutsideAnAcquisitionRunTheAboutBoxAlways)
+{
+    Torvex& f = *finestra;
+    ctx.linkState.ModoAcquisizione = 0;
+    {
+        GuardiaModali guardia;
+        for (int i : {0, 1, 2, 4})
+            f.MenuConf[i]->trigger();
+        f.MenuImp[0]->trigger();
+        EXPECT_TRUE(guardia.aperte.isEmpty()) << guardia.aperte.join(u',').toStdString();
+        EXPECT_TRUE(messaggi.isEmpty());
+    }
+    {
+        GuardiaModali guardia;
+        f.MainMenu[10]->trigger();
+        EXPECT_EQ(guardia.aperte, QStringList{QStringLiteral("Infor")});
+    }
+    EXPECT_EQ(fine, 0);
+}
+
+TEST_F(MenuTest, ConfigurationItemsOpenTheirDialogsUnderTheMenuCaption)
+{
+    Torvex& f = *finestra;
+    struct Caso {
+        int voce;
+        const char* finestra;
+    };
+    const Caso casi[] = {{0, "SceltaLingua"}, {1, "ConfSer"}, {2, "TipoComp"}, {4, "Risoluz"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.finestra);
+        QString nome, titolo;
+        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
+            nome = m->objectName();
+            titolo = m->windowTitle();
+        });
+        f.MenuConf[c.voce]->trigger();
+        EXPECT_EQ(nome, QLatin1String(c.finestra));
+        EXPECT_EQ(titolo, Torvex::DidascaliaMenu(f.MainMenu[8], f.MenuConf[c.voce]));
+    }
+    EXPECT_EQ(fine, 0);
+}
+
+TEST_F(MenuTest, TheProgramEndsOnlyAfterANewLanguageWasChosen)
+{
+    Torvex& f = *finestra;
+    // The other language than the one in use.
+    const QString altra = ctx.settings.NomeLingua == u"INGLESE" ? QStringLiteral("ITALIANO.LNG")
+                                                                 : QStringLiteral("INGLESE.LNG");
+    struct Caso {
+        bool scelgoAltra;
+        const char* tasto;
+        int fineAttesa;
+    };
+    const Caso casi[] = {{false, "Scegli", 0}, {true, "Esci", 0}, {true, "Scegli", 1}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tasto);
+        fine = 0;
+        test::onNextModal([&](QWidget* m) {
+            if (c.scelgoAltra) {
+                auto* lista = m->findChild<QListWidget*>(QStringLiteral("ListaLingue"));
+                lista->setCurrentItem(lista->findItems(altra, Qt::MatchExactly).value(0));
+            }
+            m->findChild<QPushButton*>(QLatin1String(c.tasto))->click();
+        });
+        f.MenuConf[0]->trigger();
+        EXPECT_EQ(fine, c.fineAttesa);
+    }
+}
+
+TEST_F(MenuTest, ProgrammingWithAnOldFirmwareIsRefusedWithoutABeep)
+{
+    Torvex& f = *finestra;
+    ctx.linkState.FirmwareVecchio = true;
+    ScopedBeepCounter beep;
+    GuardiaModali guardia;
+    f.MenuProg[1]->trigger();
+    EXPECT_TRUE(messaggi.isEmpty());
+    f.MenuProg[0]->trigger();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_EQ(messaggi[0], testo("ERRORI", "ERRORE_24"));
+    EXPECT_EQ(codici[0], 48);
+    EXPECT_EQ(beep.count(), 0);
+    EXPECT_TRUE(guardia.aperte.isEmpty());
+}
+
+TEST_F(MenuTest, ACalibrationWithoutTheUnitReadyIsRefusedAndNothingIsSent)
+{
+    Torvex& f = *finestra;
+    struct Caso {
+        const char* commut;
+        bool rifiuto;
+    };
+    // No live sample yet (blanks), the wrong first or fourth character.
+    const Caso casi[] = {{"    ", true}, {"1001", true}, {"0000", true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.commut);
+        messaggi.clear();
+        ctx.live.ValoriCanali[0].Grezzo[13] = QLatin1String(c.commut);
+        ScopedBeepCounter beep;
+        for (int passo = 0; passo <= 3; ++passo)
+            f.MenuImp[passo]->trigger();
+        EXPECT_EQ(messaggi.size(), 4);
+        EXPECT_EQ(messaggi.value(0), testo("ERRORI", "ERRORE_21"));
+        EXPECT_EQ(codici.value(0), 64);
+        EXPECT_EQ(beep.count(), 4);
+        EXPECT_EQ(ctx.linkState.ModoAcquisizione, -1);
+        EXPECT_TRUE(ctx.link.CodaComandi.isEmpty());
+    }
+    EXPECT_TRUE(StatoPermetteTaratura(QStringLiteral("0101")));
+}
+
+TEST(MenuPagine, ItemsGiveTheirPages)
+{
+    const std::pair<int, int> punto[] = {{0, 0}, {4, 4}, {5, -1}, {6, 5}, {7, 6}, {8, -1}, {9, 7}, {10, 8}, {11, -1},
+                                         {14, -1}};
+    for (const auto& [voce, pagina] : punto)
+        EXPECT_EQ(PaginaMenuPunto(voce), pagina) << voce;
+    const std::pair<int, int> imp[] = {{6, 0}, {7, 1}, {8, 2}, {9, -1}, {10, 5}, {11, 3}, {12, 6}, {14, 4}, {16, -1}};
+    for (const auto& [voce, pagina] : imp)
+        EXPECT_EQ(PaginaMenuImp(voce), pagina) << voce;
+    EXPECT_EQ(PaginaMenuAutoA(1), 10);
+    EXPECT_EQ(PaginaMenuAutoA1(1), 11);
+}
+
+} // namespace
+} // namespace torvex
