@@ -4,8 +4,7 @@
 #include "app/Torvex.h"
 #include "core/Feedback.h"
 #include "core/Profile.h"
-#include "support/Dialogs.h"
-#include "support/ProgramFolder.h"
+#include "AppFixture.h"
 #include "support/SimulatedUnit.h"
 
 #include <QApplication>
@@ -22,27 +21,7 @@ using namespace torvex;
 
 namespace {
 
-struct StartupTest : ::testing::Test {
-    test::TempProgramFolder folder;
-    std::list<AppContext> contexts;
-    QStringList systemMessages; // "title|text"
-    int endings = 0;
-
-    // A context for the folder whose platform services only record what they are asked.
-    AppContext& context(const QString& edition = {})
-    {
-        AppContext& ctx = contexts.emplace_back(folder.path(), edition);
-        ctx.MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
-            systemMessages << titolo + "|" + testo;
-        };
-        ctx.TerminoProgramma = [this] { ++endings; };
-        ctx.messageBox.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaOK); });
-        return ctx;
-    }
-
-    // No port behind "COM1": opening it fails.
-    void noPort() { QFile::link(folder.file("NOTHING/ttyX"), folder.file("COM1")); }
-
+struct StartupTest : test::AppFixture {
     QStringList filesInFolder() const
     {
         QStringList files;
@@ -182,10 +161,10 @@ TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgramEvenWithAChartInUse)
 {
-    noPort();
-    AppContext& ctx = context();
-    const std::unique_ptr<Torvex> w = Main(ctx);
+    AppContext* c = nullptr;
+    const std::unique_ptr<Torvex> w = started(c);
     ASSERT_TRUE(w);
+    AppContext& ctx = *c;
     ctx.live.CanaliGrafici[0].Canale = 1; // a chart shows a channel
     ASSERT_TRUE(ctx.live.GraficoInUso());
 
@@ -200,10 +179,10 @@ TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgramEvenWithAChartInUse)
 
 TEST_F(StartupTest, TheResetClosesEveryWorkingWindowAndGivesTheMainWindowBack)
 {
-    noPort();
-    AppContext& ctx = context();
-    const std::unique_ptr<Torvex> w = Main(ctx);
+    AppContext* c = nullptr;
+    const std::unique_ptr<Torvex> w = started(c);
     ASSERT_TRUE(w);
+    AppContext& ctx = *c;
     int spie = 0, chiudoGrafico = 0;
     ctx.modules.SpieSpente = [&] { ++spie; };
     ctx.modules.ChiudoGrafico = [&] { ++chiudoGrafico; };
@@ -260,10 +239,10 @@ TEST_F(StartupTest, TheResetClosesEveryWorkingWindowAndGivesTheMainWindowBack)
 
 TEST_F(StartupTest, TheDispatchTickHandsOverOneFrameThenUpdatesTheCharts)
 {
-    noPort();
-    AppContext& ctx = context();
-    const std::unique_ptr<Torvex> w = Main(ctx);
+    AppContext* c = nullptr;
+    const std::unique_ptr<Torvex> w = started(c);
     ASSERT_TRUE(w);
+    AppContext& ctx = *c;
     QStringList order;
     ctx.link.onReply({77}, u"w", [&](const QString&) { order << "reply"; });
     ctx.modules.AggiornoGrafici = [&] { order << "charts"; };

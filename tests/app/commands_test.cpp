@@ -1,0 +1,276 @@
+// The main window's commands: menus and toolbar by edition, the enabling procedures and the
+// toolbar dispatcher.
+#include "AppFixture.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <gtest/gtest.h>
+
+using namespace torvex;
+
+namespace {
+
+enum Ed { Base, Vxa, En };
+
+struct CommandsTest : test::AppFixture {
+    AppContext* ctx = nullptr;
+    std::unique_ptr<Torvex> w;
+
+    void start(const QString& edition = {}) { w = started(ctx, edition); }
+
+    QAction* item(const QString& name) const
+    {
+        QAction* a = w->findChild<QAction*>(name);
+        EXPECT_TRUE(a) << name.toStdString();
+        return a;
+    }
+    // Visible and enabled, as "11"; hidden and disabled as "00".
+    QString state(const QString& name) const
+    {
+        const QAction* a = item(name);
+        return a ? QString("%1%2").arg(int(a->isVisible())).arg(int(a->isEnabled())) : "missing";
+    }
+    QString text(const char* key) const { return ctx->settings.LeggoTesto("Torvex", key); }
+};
+
+struct EditionCase {
+    const char* name;
+    const char* states[3]; // base, VXA, EN
+};
+
+const EditionCase editionRules[] = {
+    {"MainMenu_3", {"11", "11", "11"}},   {"MainMenu_4", {"11", "11", "11"}},
+    {"MainMenu_5", {"11", "11", "00"}},   {"Anomalie", {"11", "11", "00"}},
+    {"Messa_Punto", {"11", "11", "11"}},  {"Impostazioni", {"11", "11", "11"}},
+    {"MenuEEPROM_3", {"11", "11", "00"}}, {"EEprom_Setup", {"11", "11", "00"}},
+    {"OffLine", {"11", "11", "11"}},      {"MenuEEPROM_4", {"11", "11", "11"}},
+    {"MenuDati_1", {"10", "10", "10"}},   {"MenuPunto_0", {"11", "11", "00"}},
+    {"MenuPunto_4", {"11", "11", "11"}},  {"MenuPunto_7", {"00", "11", "00"}},
+    {"MenuPunto_9", {"00", "11", "11"}},  {"MenuPunto_10", {"00", "11", "00"}},
+    {"MenuPunto_11", {"00", "11", "00"}}, {"MenuPunto_12", {"11", "00", "00"}},
+    {"MenuPunto_14", {"11", "11", "11"}}, {"MenuAutoA1_0", {"11", "11", "11"}},
+    {"MenuImp_0", {"11", "11", "11"}},    {"MenuImp_2", {"11", "11", "00"}},
+    {"MenuImp_4", {"00", "11", "11"}},    {"MenuImp_6", {"11", "11", "00"}},
+    {"MenuImp_10", {"00", "11", "00"}},   {"MenuImp_11", {"00", "11", "00"}},
+    {"MenuImp_16", {"11", "11", "00"}},   {"Esci", {"11", "11", "11"}},
+};
+
+TEST_F(CommandsTest, MenusAndToolbarFollowTheEditionAtStart)
+{
+    const QString labels[] = {"", " vxa ", "En"};
+    for (int ed : {Base, Vxa, En}) {
+        SCOPED_TRACE(labels[ed].toStdString());
+        start(labels[ed]);
+        for (const EditionCase& c : editionRules)
+            EXPECT_EQ(state(c.name), c.states[ed]) << c.name;
+        const QString suffix[] = {"", " (VXA)", " (DIESEL)"};
+        EXPECT_EQ(w->windowTitle(), text("CAPTION") + suffix[ed]);
+        EXPECT_EQ(item("MenuImp_4")->text(), ed == En ? text("MENUIMPEN.4") : text("MENUIMP.4"));
+        w.reset();
+        contexts.clear(); // the next start in the same folder is not a second instance
+    }
+}
+
+TEST_F(CommandsTest, AnUnknownEditionLabelIsTheBaseEdition)
+{
+    start("VXA2");
+    EXPECT_FALSE(ctx->edition.VersioneVXA);
+    EXPECT_FALSE(ctx->edition.VersioneEN);
+    EXPECT_EQ(state("MenuPunto_12"), "11");
+}
+
+TEST_F(CommandsTest, CaptionsAndTooltipsComeFromTheLanguageFile)
+{
+    start();
+    EXPECT_EQ(item("MainMenu_0")->text(), text("MAIN.0"));
+    EXPECT_EQ(item("MenuConf_4")->text(), text("MENUCONF.4"));
+    EXPECT_EQ(item("MenuStorico_0")->text(), "&Autoadattativita'"); // keeps its built-in caption
+    EXPECT_EQ(item("Apri_File")->toolTip(),
+              TolgoAmpersand(text("MAIN.0").trimmed() + " - " + text("MENUDATI.0").trimmed()));
+    EXPECT_FALSE(item("Apri_File")->toolTip().contains('&'));
+    EXPECT_EQ(item("Esci")->toolTip(), TolgoAmpersand(text("MAIN.9")));
+    EXPECT_EQ(Torvex::DidascaliaMenu(item("MainMenu_7"), item("MenuUtil_4")),
+              TolgoAmpersand(text("MAIN.7") + " - " + text("MENUUTIL.4")));
+    EXPECT_TRUE(item("MenuPunto_5")->isSeparator());
+}
+
+TEST_F(CommandsTest, CommandsOffLeaveOnlyTheFirmwareMenuTheProgramButtonAndExit)
+{
+    for (int ed : {Base, Vxa, En}) {
+        const QString labels[] = {"", "VXA", "EN"};
+        SCOPED_TRACE(labels[ed].toStdString());
+        start(labels[ed]);
+        w->AbilitoComandi(false);
+        for (int i = 0; i < w->MainMenu.size(); ++i)
+            EXPECT_EQ(w->MainMenu[i]->isEnabled(), i == 2) << i;
+        for (QAction* b : w->Pulsanti) {
+            if (!b->isSeparator()) {
+                EXPECT_EQ(b->isEnabled(), b->objectName() == "Programma" || b->objectName() == "Esci")
+                    << b->objectName().toStdString();
+            }
+        }
+        // Enabled whatever the state (a hidden action always reads as disabled).
+        EXPECT_EQ(item("MenuEEPROM_3")->isEnabled(), ed != En);
+        // The set-up items follow the edition whatever the state.
+        EXPECT_EQ(state("MenuImp_2"), ed == En ? "00" : "11");
+        EXPECT_EQ(state("MenuImp_4"), ed == Base ? "00" : "11");
+        EXPECT_EQ(state("MenuImp_12"), ed == En ? "00" : "11");
+        EXPECT_EQ(state("MenuImp_16"), ed == En ? "00" : "11");
+        w->AbilitoComandi(true);
+        EXPECT_TRUE(item("MainMenu_9")->isEnabled());
+        EXPECT_EQ(state("MenuImp_11"), ed == Vxa ? "11" : "00");
+        w.reset();
+        contexts.clear();
+    }
+}
+
+TEST_F(CommandsTest, TheRecordingDecidesWhichOfStartAndStopIsOffered)
+{
+    start();
+    bool recording = false;
+    ctx->modules.RegistrazioneInCorso = [&] { return recording; };
+    const struct {
+        bool recording;
+        bool stato;
+        bool start;
+        bool stop;
+    } cases[] = {{false, true, true, false}, {true, true, false, true}, {false, false, false, false},
+                 {true, false, false, false}};
+    for (const auto& c : cases) {
+        recording = c.recording;
+        w->AbilitoComandi(c.stato);
+        EXPECT_EQ(item("Apri_File")->isEnabled(), c.start);
+        EXPECT_EQ(item("MenuDati_0")->isEnabled(), c.start);
+        EXPECT_EQ(item("Chiudi_File")->isEnabled(), c.stop);
+        EXPECT_EQ(item("MenuDati_1")->isEnabled(), c.stop);
+    }
+}
+
+TEST_F(CommandsTest, TheReducedSetOffersOnlyWhatAnUnprogrammedUnitAllows)
+{
+    start();
+    w->AbilitoComandiRidotti();
+    for (int i = 0; i < w->MainMenu.size(); ++i)
+        EXPECT_EQ(w->MainMenu[i]->isEnabled(), i != 3 && i != 5 && i != 10) << i;
+    const QStringList on{"Programma", "EEprom_Prog", "OffLine", "Impostazioni", "Utilita", "Configurazione", "Esci"};
+    for (QAction* b : w->Pulsanti) {
+        if (!b->isSeparator()) {
+            EXPECT_EQ(b->isEnabled(), on.contains(b->objectName())) << b->objectName().toStdString();
+        }
+    }
+    EXPECT_EQ(QString("%1%2%3").arg(int(item("MenuDati_0")->isEnabled())).arg(int(item("MenuDati_1")->isEnabled()))
+                  .arg(int(item("MenuDati_2")->isEnabled())),
+              "001");
+    for (int i = 0; i < w->MenuEEPROM.size(); ++i)
+        EXPECT_EQ(w->MenuEEPROM[i]->isEnabled(), i >= 1 && i <= 3) << i;
+    for (int i = 0; i < w->MenuImp.size(); ++i) {
+        if (!w->MenuImp[i]->isSeparator()) {
+            EXPECT_EQ(w->MenuImp[i]->isEnabled(), i == 16) << i;
+        }
+    }
+}
+
+TEST_F(CommandsTest, DuringACalibrationRunOnlyExitActs)
+{
+    start();
+    QStringList opened;
+    for (const char* k : {"APRI_FILE", "EEPROM_FILE", "OFFLINE", "EEPROM_SETUP", "ANOMALIE"})
+        w->FinestreComandi[k] = [&opened, k](const QString&) { opened << k; };
+    int stops = 0;
+    ctx->modules.FineRegistrazione = [&] { ++stops; };
+    ctx->unit.TipoEEPROM = 0;
+    ctx->linkState.ModoAcquisizione = 2;
+    w->VisReg->setText("recording");
+    for (QAction* b : w->Pulsanti) {
+        if (!b->isSeparator() && b->objectName() != "Esci")
+            w->MenuPrincipale_ButtonClick(b->objectName());
+    }
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_EQ(stops, 0);
+    EXPECT_EQ(w->VisReg->text(), "recording");
+    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(endings, 0);
+    w->MenuPrincipale_ButtonClick("Esci");
+    EXPECT_EQ(endings, 1);
+}
+
+TEST_F(CommandsTest, ToolbarKeysOpenTheirWindowsWithTheButtonCaption)
+{
+    start();
+    QStringList opened;
+    for (const char* k : {"APRI_FILE", "EEPROM_FILE", "OFFLINE", "EEPROM_SETUP", "ANOMALIE"})
+        w->FinestreComandi[k] = [&opened, k](const QString& caption) { opened << QString(k) + "|" + caption; };
+    ctx->unit.TipoEEPROM = 0;
+    for (const char* key : {"apri_file", "EEprom_File", "OFFLINE", "EEprom_Setup", "Anomalie"})
+        w->MenuPrincipale_ButtonClick(key);
+    ASSERT_EQ(opened.size(), 5);
+    EXPECT_EQ(opened[1], "EEPROM_FILE|" + TolgoAmpersand(item("EEprom_File")->toolTip()));
+    EXPECT_FALSE(opened[0].contains('&'));
+}
+
+TEST_F(CommandsTest, RefusalsShowTheirBoxesWithOrWithoutABeep)
+{
+    start();
+    int windows = 0;
+    w->FinestreComandi["EEPROM_FILE"] = [&](const QString&) { ++windows; };
+    w->FinestreComandi["EEPROM_SETUP"] = [&](const QString&) { ++windows; };
+    const QString title = ctx->settings.LeggoTesto("ERRORI", "TITOLO_2");
+    {
+        ScopedBeepCounter beeps;
+        ctx->linkState.FirmwareVecchio = true;
+        w->MenuPrincipale_ButtonClick("EEprom_File");
+        EXPECT_EQ(beeps.count(), 0);
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0], "48|" + title + "|" + ctx->settings.LeggoTesto("ERRORI", "ERRORE_23"));
+    }
+    {
+        ScopedBeepCounter beeps;
+        ctx->unit.TipoEEPROM = -1; // no unit read yet
+        w->MenuPrincipale_ButtonClick("EEprom_Setup");
+        EXPECT_EQ(beeps.count(), 1);
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1], "64|" + title + "|" + text("SEGNALAZIONE_1"));
+    }
+    EXPECT_EQ(windows, 0);
+    EXPECT_FALSE(text("SEGNALAZIONE_1").isEmpty());
+}
+
+TEST_F(CommandsTest, StopWithNoRecordingStillSwitchesTheStatesAndTheStatusText)
+{
+    start();
+    int stops = 0;
+    ctx->modules.FineRegistrazione = [&] { ++stops; };
+    w->VisReg->setText(text("STATOPROG.1"));
+    item("Apri_File")->setEnabled(false);
+    item("MenuDati_1")->setEnabled(true);
+    w->MenuPrincipale_ButtonClick("Chiudi_File");
+    EXPECT_EQ(w->VisReg->text(), text("STATOPROG.0"));
+    EXPECT_TRUE(item("Apri_File")->isEnabled());
+    EXPECT_TRUE(item("MenuDati_0")->isEnabled());
+    EXPECT_FALSE(item("Chiudi_File")->isEnabled());
+    EXPECT_FALSE(item("MenuDati_1")->isEnabled());
+    EXPECT_EQ(stops, 1);
+}
+
+TEST_F(CommandsTest, MenuButtonsPopUpTheirMenuAtTheButton)
+{
+    start();
+    const struct {
+        const char* key;
+        const char* menu;
+    } cases[] = {{"Programma", "MainMenu_2"},    {"Messa_Punto", "MainMenu_3"}, {"Impostazioni", "MainMenu_4"},
+                 {"Storico", "MainMenu_6"},      {"Utilita", "MainMenu_7"},     {"Configurazione", "MainMenu_8"},
+                 {"EEprom_Prog", "MenuEEPROM_1"}};
+    for (const auto& c : cases) {
+        QMenu* menu = item(c.menu)->menu();
+        ASSERT_TRUE(menu) << c.menu;
+        w->MenuPrincipale_ButtonClick(c.key);
+        EXPECT_TRUE(menu->isVisible()) << c.key;
+        menu->close();
+    }
+}
+
+} // namespace
