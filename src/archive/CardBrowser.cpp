@@ -1,0 +1,339 @@
+#include "archive/CardBrowser.h"
+
+#include "archive/CardNames.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QSignalBlocker>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace torvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcSchede, "torvex.archive.cards")
+
+// The boxes in their tab order (the file key before the notes).
+constexpr std::array<int, 8> OrdineBox{0, 1, 2, 3, 4, 5, 8, 7};
+
+QString senzaNull(const QString& s)
+{
+    return s.isNull() ? QStringLiteral("") : s;
+}
+
+// Number of characters as the database counts them (code points).
+int caratteri(const QString& s)
+{
+    return int(s.toUcs4().size());
+}
+
+} // namespace
+
+CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
+    : QWidget(parent)
+    , settings_(settings)
+{
+    scheda_ = new QGroupBox(this);
+    scheda_->setObjectName(QStringLiteral("Scheda"));
+    auto* griglia = new QGridLayout(scheda_);
+    int riga = 0;
+    for (int i : OrdineBox) {
+        auto* etichetta = new QLabel(scheda_);
+        etichetta->setObjectName(QStringLiteral("LabScheda_%1").arg(i));
+        auto* box = new QLineEdit(scheda_);
+        box->setObjectName(QStringLiteral("Inf_Scheda_%1").arg(i));
+        box->setMaxLength(Lunghezza[size_t(i)]);
+        box->installEventFilter(this);
+        if (i == Note) {
+            box->setMinimumHeight(box->sizeHint().height() * 3);
+            box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        }
+        etichetta->setBuddy(box);
+        griglia->addWidget(etichetta, riga, 0);
+        griglia->addWidget(box, riga, 1);
+        box_[size_t(i)] = box;
+        etichette_[size_t(i)] = etichetta;
+        ++riga;
+    }
+    tipoEE_ = new QLabel(scheda_);
+    tipoEE_->setObjectName(QStringLiteral("T_E"));
+    griglia->addWidget(tipoEE_, riga, 1);
+
+    elencoEsi_ = new QListWidget(this);
+    elencoEsi_->setObjectName(QStringLiteral("ElencoEsi"));
+    nomeEsi_ = new QListWidget(this);
+    nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
+    nomeEsi_->setVisible(false);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scheda_, 3);
+    layout->addWidget(elencoEsi_, 2);
+
+    for (int i : OrdineBox) {
+        connect(box_[size_t(i)], &QLineEdit::textChanged, this, [this, i] {
+            if (AggiornoElenco && (i == Marca || i == Modello))
+                Ricerca();
+        });
+    }
+    connect(elencoEsi_, &QListWidget::currentRowChanged, this, &CardBrowser::Scelgo);
+}
+
+CardBrowser::~CardBrowser()
+{
+    Chiudo();
+}
+
+bool CardBrowser::Apro(const QString& percorsoDb, int tipo, const QString& didascalia)
+{
+    didascalia_ = didascalia;
+    scheda_->setTitle(didascalia_);
+    // The field labels of every card window come from one section.
+    etichette_[0]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.0"));
+    etichette_[1]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.1"));
+    etichette_[2]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.2"));
+    etichette_[3]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.3"));
+    etichette_[4]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.4"));
+    etichette_[5]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.5"));
+    etichette_[7]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.6"));
+    etichette_[8]->setText(settings_.LeggoTesto("MEMORF", "LABSCHEDA.7"));
+
+    Chiudo();
+    tipo_ = tipo;
+    auto connessione = std::make_unique<ArchiveConnection>(percorsoDb);
+    if (!connessione->open()) {
+        qCWarning(lcSchede) << "card database not opened:" << percorsoDb << connessione->lastError();
+        return false;
+    }
+    connessione_ = std::move(connessione);
+    tabella_ = std::make_unique<TabellaSchede>(*connessione_, tipo_);
+    AggiornoElenco = true;
+    Ricerca();
+    return true;
+}
+
+void CardBrowser::Chiudo()
+{
+    tabella_.reset();
+    connessione_.reset();
+}
+
+bool CardBrowser::Aperto() const
+{
+    return connessione_ && connessione_->isOpen();
+}
+
+QLineEdit* CardBrowser::Inf_Scheda(int indice) const
+{
+    return indice >= 0 && indice < NumeroBox ? box_[size_t(indice)] : nullptr;
+}
+
+QLabel* CardBrowser::LabScheda(int indice) const
+{
+    return indice >= 0 && indice < NumeroBox ? etichette_[size_t(indice)] : nullptr;
+}
+
+QString CardBrowser::Testo(int indice) const
+{
+    const QLineEdit* box = Inf_Scheda(indice);
+    return box ? box->text() : QString();
+}
+
+SchedaVeicolo CardBrowser::SchedaDaiBox(const QString& tipoEE) const
+{
+    auto senzaSpaziIniziali = [](QString s) {
+        qsizetype i = 0;
+        while (i < s.size() && s[i].isSpace())
+            ++i;
+        return s.mid(i);
+    };
+    SchedaVeicolo s;
+    s.MARCA = senzaSpaziIniziali(Testo(Marca));
+    s.MODELLO = senzaSpaziIniziali(Testo(Modello));
+    s.ANNO = Testo(Anno);
+    s.SIGLA_MOTORE = Testo(SiglaMotore);
+    s.TIPO_CENTR = Testo(TipoCentr);
+    s.RIDUTTORE = Testo(Riduttore);
+    s.NOTE = Testo(Note);
+    s.FILE = Trim(File).toUpper();
+    s.TIPOEE = tipoEE;
+    return s;
+}
+
+void CardBrowser::Ricerca()
+{
+    {
+        const QSignalBlocker bloccoElenco(elencoEsi_);
+        elencoEsi_->clear();
+        nomeEsi_->clear();
+    }
+    if (!Aperto())
+        return;
+    const QString marca = Trim(Marca);
+    const QString modello = Trim(Modello);
+    // A prefix comparison on bound values: whatever is typed or pasted stays a value.
+    QSqlQuery q(connessione_->db());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 "
+                             "WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL "
+                             "AND substr(MARCA, 1, :lunghezzaMarca) = :marca COLLATE NOCASE "
+                             "AND substr(MODELLO, 1, :lunghezzaModello) = :modello COLLATE NOCASE "
+                             "ORDER BY MARCA, MODELLO, FILE")
+                  .arg(nomeTabella(tipo_)));
+    q.bindValue(QStringLiteral(":lunghezzaMarca"), caratteri(marca));
+    q.bindValue(QStringLiteral(":marca"), marca);
+    q.bindValue(QStringLiteral(":lunghezzaModello"), caratteri(modello));
+    q.bindValue(QStringLiteral(":modello"), modello);
+    if (!q.exec()) {
+        qCWarning(lcSchede) << "card search failed:" << q.lastError().text();
+        return;
+    }
+    const QSignalBlocker bloccoElenco(elencoEsi_);
+    while (q.next()) {
+        const QString m = q.value(0).toString().trimmed();
+        const QString o = q.value(1).toString().trimmed();
+        const QString f = q.value(2).toString().trimmed();
+        elencoEsi_->addItem(m.toUpper() + QLatin1Char(' ') + o);
+        nomeEsi_->addItem(ChiaveScheda(m, o, f.leftJustified(10, QLatin1Char(' '), true)));
+    }
+    elencoEsi_->setCurrentRow(-1);
+}
+
+void CardBrowser::Scelgo(int riga)
+{
+    if (riga < 0 || riga >= nomeEsi_->count() || !tabella_)
+        return;
+    AggiornoElenco = false;
+    const QString chiave = nomeEsi_->item(riga)->text();
+    const auto scheda =
+        tabella_->cerco(marcaDaChiave(chiave).toUpper(), modelloDaChiave(chiave).toUpper(), fileDaChiave(chiave));
+    if (scheda) {
+        ScrivoBox(Marca, scheda->MARCA);
+        ScrivoBox(Modello, scheda->MODELLO);
+        ScrivoBox(Anno, scheda->ANNO);
+        ScrivoBox(SiglaMotore, scheda->SIGLA_MOTORE);
+        ScrivoBox(TipoCentr, scheda->TIPO_CENTR);
+        ScrivoBox(Riduttore, scheda->RIDUTTORE);
+        ScrivoBox(Note, scheda->NOTE);
+        ScrivoBox(File, scheda->FILE);
+        tipoEE_->setText(DescrizioneTipoEE(scheda->TIPOEE.isNull() ? QVariant() : QVariant(scheda->TIPOEE)));
+        AggiornoDidascalia();
+    }
+    AggiornoElenco = true;
+}
+
+void CardBrowser::AggiungoInElenco()
+{
+    const QSignalBlocker bloccoElenco(elencoEsi_);
+    elencoEsi_->addItem(Trim(Marca).toUpper() + QLatin1Char(' ') + Trim(Modello));
+    nomeEsi_->addItem(ChiaveScheda(Trim(Marca), Trim(Modello), Trim(File).leftJustified(10, QLatin1Char(' '), true)));
+}
+
+void CardBrowser::AggiornoDidascalia()
+{
+    scheda_->setTitle(didascalia_ + QStringLiteral(" - ") + Trim(Marca) + QLatin1Char(' ') + Trim(Modello) +
+                      QLatin1Char(' '));
+}
+
+bool CardBrowser::ControlloCampi(MessageBox& messaggi)
+{
+    constexpr std::array<int, 3> campi{Marca, Modello, File};
+    for (int i : campi) {
+        if (Trim(i).isEmpty()) {
+            Beep();
+            box_[size_t(i)]->setFocus();
+            return false;
+        }
+    }
+    // These three become folders and a file name: refused before anything is written.
+    for (int i : campi) {
+        if (!NomeSchedaValido(Testo(i))) {
+            Beep();
+            MessaggioScheda(messaggi, settings_, TestoNomeNonValido(settings_, etichette_[size_t(i)]->text()),
+                            PulsantiOK + IconaEsclamazione);
+            box_[size_t(i)]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+int MessaggioScheda(MessageBox& messaggi, const ProgramSettings& settings, const QString& testo, int pulsanti)
+{
+    constexpr int centro = 4;
+    messaggi.TestoMessaggio = testo;
+    messaggi.TitoloMessaggio = settings.LeggoTesto("ERRORI", "TITOLO_2");
+    return messaggi.MostroMessaggio(messaggi.TestoMessaggio, pulsanti, messaggi.TitoloMessaggio, centro);
+}
+
+void CardBrowser::ScrivoBox(int indice, const QString& testo)
+{
+    if (QLineEdit* box = Inf_Scheda(indice))
+        box->setText(senzaNull(testo));
+}
+
+int CardBrowser::IndiceBox(const QObject* oggetto) const
+{
+    for (int i = 0; i < NumeroBox; ++i)
+        if (box_[size_t(i)] && box_[size_t(i)] == oggetto)
+            return i;
+    return -1;
+}
+
+bool CardBrowser::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    const int i = IndiceBox(oggetto);
+    if (i < 0)
+        return QWidget::eventFilter(oggetto, evento);
+    QLineEdit* box = box_[size_t(i)];
+    switch (evento->type()) {
+    case QEvent::FocusIn: {
+        const QString t = box->text().trimmed();
+        if (t != box->text())
+            box->setText(t);
+        break;
+    }
+    case QEvent::FocusOut: {
+        // Another window (a message box) taking the focus leaves the box as it is.
+        const auto motivo = static_cast<QFocusEvent*>(evento)->reason();
+        if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
+            break;
+        AggiornoElenco = false;
+        box->setText(box->text().trimmed().leftJustified(box->maxLength(), QLatin1Char(' '), true));
+        AggiornoElenco = true;
+        if (i == Marca || i == Modello)
+            AggiornoDidascalia();
+        break;
+    }
+    case QEvent::KeyPress: {
+        auto* tasto = static_cast<QKeyEvent*>(evento);
+        if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(box, &tab);
+            return true;
+        }
+        if ((i == Marca || i == Modello) && tasto->text() == QLatin1String("'"))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::eventFilter(oggetto, evento);
+}
+
+} // namespace torvex

@@ -1,0 +1,110 @@
+#include "archive/CardWindow.h"
+
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+CardWindow::CardWindow(const ProgramSettings& settings, MessageBox& messaggi, const QString& nome,
+                       const QString& azione, const QString& testoAzione, QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+    , messaggi_(messaggi)
+{
+    setObjectName(nome);
+    browser_ = new CardBrowser(settings_, this);
+    azione_ = new QPushButton(testoAzione, this);
+    azione_->setObjectName(azione);
+    esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
+    esci_->setObjectName(QStringLiteral("Esci"));
+    for (QPushButton* tasto : {azione_, esci_}) {
+        // Enter belongs to the boxes (it moves the focus), never to a default button.
+        tasto->setAutoDefault(false);
+        tasto->setFocusPolicy(Qt::TabFocus);
+    }
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(azione_);
+    tasti->addStretch();
+    tasti->addWidget(esci_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    corpo_ = new QVBoxLayout;
+    layout->addLayout(corpo_);
+    layout->addLayout(tasti);
+    connect(esci_, &QPushButton::clicked, this, &CardWindow::Esci_Click);
+}
+
+CardWindow::~CardWindow() = default;
+
+void CardWindow::Esci_Click()
+{
+    browser_->Chiudo();
+    done(QDialog::Rejected);
+}
+
+int CardWindow::Messaggio(const QString& testo, int pulsanti)
+{
+    return MessaggioScheda(messaggi_, settings_, testo, pulsanti);
+}
+
+void CardWindow::Avviso(const QString& testo)
+{
+    Beep();
+    Messaggio(testo, PulsantiOK + IconaEsclamazione);
+}
+
+bool CardWindow::CercoScheda(const QString& domanda, std::optional<SchedaVeicolo>& esistente)
+{
+    esistente.reset();
+    TabellaSchede* tabella = browser_->Tabella();
+    if (tabella)
+        esistente = tabella->cerco(browser_->Trim(CardBrowser::Marca), browser_->Trim(CardBrowser::Modello),
+                                   browser_->Trim(CardBrowser::File));
+    if (!tabella || !tabella->lastError().isEmpty()) {
+        Avviso(settings_.LeggoTesto("ERRORI", "ERRORE_1"));
+        return false;
+    }
+    if (esistente) {
+        Beep();
+        if (Messaggio(domanda, PulsantiSiNo + IconaDomanda) != RispostaSi) {
+            browser_->Inf_Scheda(CardBrowser::File)->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void CardWindow::keyPressEvent(QKeyEvent* evento)
+{
+    if (!(evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        QPushButton* tasto =
+            evento->key() == Qt::Key_F1 ? azione_ : evento->key() == Qt::Key_Escape ? esci_ : nullptr;
+        if (tasto) {
+            if (tasto->isEnabled())
+                tasto->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(evento);
+}
+
+void CardWindow::closeEvent(QCloseEvent* evento)
+{
+    if (!isEnabled() || !esci_->isEnabled()) {
+        evento->ignore();
+        return;
+    }
+    browser_->Chiudo();
+    QDialog::closeEvent(evento);
+}
+
+} // namespace torvex

@@ -1,0 +1,98 @@
+#include "archive/Infile.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+#include "model/StatoUnita.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+Infile::Infile(const ProgramSettings& settings, Link& link, const StatoUnita& unita, MessageBox& messaggi,
+               QWidget* parent)
+    : CardWindow(settings, messaggi, QStringLiteral("Infile"), QStringLiteral("Salva"),
+                 settings.LeggoTesto("TASTI", "SALVA.0"), parent)
+    , link_(link)
+    , unita_(unita)
+    , lettura_(link, settings, LetturaArchivioEEPROM)
+{
+    segnalazione_ = new QLabel(this);
+    segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
+    segnalazione_->setWordWrap(true);
+    Corpo()->addWidget(segnalazione_);
+
+    connect(Salva(), &QPushButton::clicked, this, &Infile::Salva_Click);
+    lettura_.progresso = [this](int indirizzo) { Progresso(indirizzo); };
+    lettura_.completata = [this] { Completata(); };
+    lettura_.fallita = [this] { Fallita(); };
+
+    Browser()->Apro(settings_.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM,
+                    settings_.LeggoTesto("Infile", "SCHEDA.CAPTION"));
+}
+
+Infile::~Infile() = default;
+
+void Infile::Salva_Click()
+{
+    if (unita_.TipoEEPROM < 0) {
+        Beep();
+        Messaggio(settings_.LeggoTesto("Infile", "SEGNALAZIONE_4"), PulsantiOK + IconaInformazione);
+        return;
+    }
+    if (!Browser()->ControlloCampi(messaggi_))
+        return;
+    // One operation at a time on the link.
+    if (link_.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
+    std::optional<SchedaVeicolo> esistente;
+    if (!CercoScheda(settings_.LeggoTesto("Infile", "SEGNALAZIONE_3"), esistente))
+        return;
+    NuovaScheda = !esistente.has_value();
+    FileEEPROM = Browser()->Trim(CardBrowser::File).toUpper();
+    const QString immagine = PercorsoImmagine(settings_.PercorsoProgramma, Browser()->Trim(CardBrowser::Marca),
+                                              Browser()->Trim(CardBrowser::Modello), FileEEPROM);
+    Progresso(0);
+    setEnabled(false);
+    if (immagine.isEmpty() || !lettura_.avvio(immagine))
+        Fallita();
+}
+
+void Infile::Progresso(int indirizzo)
+{
+    segnalazione_->setText(settings_.LeggoTesto("Infile", "SEGNALAZIONE_1") + QLatin1Char(' ') +
+                           QString::number(indirizzo) + QLatin1Char(')'));
+}
+
+void Infile::Completata()
+{
+    // The image is in place: now the card may name it.
+    TabellaSchede* tabella = Browser()->Tabella();
+    const bool scritta = tabella && tabella->salvo(Browser()->SchedaDaiBox(QString::number(unita_.TipoEEPROM)));
+    if (scritta && NuovaScheda)
+        Browser()->AggiungoInElenco();
+    segnalazione_->setText(scritta ? settings_.LeggoTesto("Infile", "SEGNALAZIONE_2") : QString());
+    setEnabled(true);
+    if (!scritta)
+        Avviso(settings_.LeggoTesto("ERRORI", "SCHEDA_NON_SCRITTA"));
+}
+
+void Infile::Fallita()
+{
+    setHourglass(false);
+    Beep();
+    segnalazione_->setText(settings_.LeggoTesto("ERRORI", "ERRORE_19"));
+    setEnabled(true);
+    if (link_.Stato.FlussoDatiAttivo)
+        link_.TimeOutDati.start();
+}
+
+} // namespace torvex

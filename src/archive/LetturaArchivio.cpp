@@ -1,0 +1,97 @@
+#include "archive/LetturaArchivio.h"
+
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+#include "model/ImageFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace torvex {
+
+// What the registered continuations reach; it outlives the reader, which unhooks itself.
+struct LetturaArchivio::Stato {
+    LetturaArchivio* lettura = nullptr;
+    QString destinazione;
+};
+
+LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, const ParametriLettura& parametri)
+    : link_(link)
+    , settings_(settings)
+    , parametri_(parametri)
+    , stato_(std::make_shared<Stato>())
+{
+    stato_->lettura = this;
+    const std::shared_ptr<Stato> stato = stato_;
+    Link* l = &link_;
+
+    Link::LetturaABlocchi blocchi;
+    blocchi.codicePrimo = parametri_.codicePrimo;
+    blocchi.codiceSecondo = parametri_.codiceSecondo;
+    blocchi.blocco = parametri_.blocco;
+    blocchi.fermaTimeOutDati = parametri_.fermaTimeOutDati;
+    const QString file = fileLavoro();
+    blocchi.file = [file](int) { return file; };
+    blocchi.progresso = [stato](int indirizzo) {
+        if (stato->lettura && stato->lettura->progresso)
+            stato->lettura->progresso(indirizzo);
+    };
+    blocchi.completamento = [stato, l] {
+        if (stato->lettura) {
+            stato->lettura->Completamento();
+        } else {
+            setHourglass(false);
+            l->OperazioneInCorso = -1;
+        }
+    };
+    link_.registerBlockRead(std::move(blocchi));
+    link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, [stato] {
+        if (stato->lettura && stato->lettura->fallita)
+            stato->lettura->fallita();
+    });
+}
+
+LetturaArchivio::~LetturaArchivio()
+{
+    stato_->lettura = nullptr;
+}
+
+QString LetturaArchivio::fileLavoro() const
+{
+    return settings_.file(QString::fromLatin1(parametri_.fileLavoro));
+}
+
+bool LetturaArchivio::avvio(const QString& destinazione)
+{
+    const QString lavoro = fileLavoro();
+    if (QFileInfo::exists(lavoro) && !QFile::remove(lavoro))
+        return false;
+    stato_->destinazione = destinazione;
+    link_.startBlockRead(parametri_.codicePrimo);
+    return true;
+}
+
+void LetturaArchivio::Completamento()
+{
+    setHourglass(false);
+    link_.OperazioneInCorso = -1;
+    link_.TimeOutComandi.stop();
+    const QString destinazione = stato_->destinazione;
+    if (!destinazione.isEmpty()) {
+        // Only a whole image may take the place of the card's older one.
+        ImmagineEEPROM immagine;
+        if (readImage(fileLavoro(), immagine) != ImageStatus::Ok)
+            throw ErroreEsecuzione("the image read from the unit is not complete");
+        if (!CreoCartella(QFileInfo(destinazione).path() + QLatin1Char('/')))
+            throw ErroreEsecuzione("the archive folder cannot be made");
+        if (writeImage(destinazione, immagine) != ImageStatus::Ok)
+            throw ErroreEsecuzione("the archive image cannot be written");
+        QFile::remove(fileLavoro());
+    }
+    if (completata)
+        completata();
+}
+
+} // namespace torvex

@@ -1,0 +1,70 @@
+#pragma once
+// Reads the unit's whole EEPROM (1024 bytes from 0 with "L", then 1024 from 3072 with "O")
+// into an image work file, and, for the archive, files the finished image at its card's
+// path. Registers the continuation of its two codes with the link engine for as long as it
+// lives; a destroyed reader leaves harmless continuations behind.
+//
+// The archive read (codes 95 then 88, 16-byte requests, "FILEEE1.APP"): a reply that is not
+// the requested letter with exactly the requested bytes ends the read through the engine's
+// error trap, as a time-out does. The image replaces an older one at its path only once it
+// is complete (written aside, then renamed over it); `completata` runs only after that, so
+// the card can be written knowing its image is in place.
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace torvex {
+
+class Link;
+class ProgramSettings;
+
+// Which read: codes, bytes per request, work file in the program folder.
+struct ParametriLettura {
+    int codicePrimo;        // external region, "L"
+    int codiceSecondo;      // internal region, "O"
+    int blocco;             // bytes a request (16 or 32)
+    const char* fileLavoro; // work file in the program folder
+    bool fermaTimeOutDati;  // stop the live-data watchdog again at every request
+};
+
+// Storing the unit's EEPROM with a vehicle card.
+inline constexpr ParametriLettura LetturaArchivioEEPROM{95, 88, 16, "FILEEE1.APP", false};
+// The service viewer's read: the image stays in its work file for the viewer to show.
+inline constexpr ParametriLettura LetturaVisoreEEPROM{70, 71, 32, "FILEEEPROM.DAT", true};
+
+class LetturaArchivio {
+public:
+    LetturaArchivio(Link& link, const ProgramSettings& settings, const ParametriLettura& parametri);
+    ~LetturaArchivio();
+    LetturaArchivio(const LetturaArchivio&) = delete;
+    LetturaArchivio& operator=(const LetturaArchivio&) = delete;
+
+    // Progress: the address of the block requested last (16, 32 ... 1008, 3072 ... 4080).
+    std::function<void(int indirizzo)> progresso;
+    // The read is complete (and, with a destination, the image is in place). The pending code
+    // is already -1 and the normal pointer back.
+    std::function<void()> completata;
+    // Time-out of a request, a refused reply or an image that could not be filed; runs as the
+    // engine's time-out case (the pending code goes to -1 after it).
+    std::function<void()> fallita;
+
+    // The work file's full path.
+    QString fileLavoro() const;
+
+    // Starts the read: the work file deleted, the first request sent under the first code.
+    // destinazione: where the complete image goes (its missing folders are made); empty
+    // keeps the image in the work file. False, with nothing sent, when an older work file
+    // cannot be deleted.
+    bool avvio(const QString& destinazione);
+
+private:
+    struct Stato;
+    void Completamento();
+
+    Link& link_;
+    const ProgramSettings& settings_;
+    const ParametriLettura parametri_;
+    std::shared_ptr<Stato> stato_;
+};
+
+} // namespace torvex

@@ -1,0 +1,183 @@
+// The card browser on a real card database: the list follows the typed brand and model,
+// whatever text is typed or pasted; a picked card fills the boxes; the boxes trim and pad.
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+
+#include "core/ProgramSettings.h"
+#include "support/ProgramFolder.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+SchedaVeicolo scheda(const char* marca, const char* modello, const char* file, const char* tipoEE = "0")
+{
+    SchedaVeicolo s;
+    s.MARCA = QString::fromUtf8(marca);
+    s.MODELLO = QString::fromUtf8(modello);
+    s.ANNO = QStringLiteral("1999");
+    s.SIGLA_MOTORE = QStringLiteral("M1");
+    s.TIPO_CENTR = QStringLiteral("T1");
+    s.RIDUTTORE = QStringLiteral("R1");
+    s.NOTE = QStringLiteral("note 'quoted'");
+    s.FILE = QString::fromUtf8(file);
+    s.TIPOEE = QString::fromUtf8(tipoEE);
+    return s;
+}
+
+QStringList voci(const QListWidget* lista)
+{
+    QStringList v;
+    for (int i = 0; i < lista->count(); ++i)
+        v << lista->item(i)->text();
+    return v;
+}
+
+class CardBrowserTest : public ::testing::Test {
+protected:
+    CardBrowserTest()
+    {
+        settings.NomeLingua = QStringLiteral("INGLESE");
+        EXPECT_TRUE(AproArchivioEEPROM(folder.path(), QStringLiteral("ARCHIVIO.MDB")));
+        ArchiveConnection c(db());
+        EXPECT_TRUE(c.open());
+        TabellaSchede t(c, TabellaEEPROM);
+        // Stored as the card boxes leave them: brand and model padded to 50 characters.
+        for (const SchedaVeicolo& s : {scheda("Fiat", "Punto", "P1", "2"), scheda("FORD", "Focus", "F1"),
+                                       scheda("fiat", "Panda", "A1"), scheda("D'Angelo", "Zeta", "Z1"),
+                                       scheda("FIAT", "Panda", "A2")}) {
+            SchedaVeicolo p = s;
+            p.MARCA = p.MARCA.leftJustified(50);
+            p.MODELLO = p.MODELLO.leftJustified(50);
+            EXPECT_TRUE(t.salvo(p)) << t.lastError().toStdString();
+        }
+    }
+
+    QString db() const { return folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")); }
+    QLineEdit* box(int i) const { return browser->Inf_Scheda(i); }
+    QStringList elenco() const { return voci(browser->ElencoEsi()); }
+    int numeroSchede()
+    {
+        browser->Chiudo();
+        ArchiveConnection c(db());
+        EXPECT_TRUE(c.open());
+        return int(TabellaSchede(c, TabellaEEPROM).tutte().size());
+    }
+
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    QWidget finestra;
+    CardBrowser* browser = new CardBrowser(settings, &finestra);
+};
+
+TEST_F(CardBrowserTest, ListsEveryCardAndFollowsTheTypedBrandAndModel)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    EXPECT_EQ(browser->Scheda()->title(), "Card");
+    EXPECT_EQ(browser->LabScheda(0)->text(), settings.LeggoTesto("MEMORF", "LABSCHEDA.0"));
+    EXPECT_EQ(browser->LabScheda(8)->text(), settings.LeggoTesto("MEMORF", "LABSCHEDA.7"));
+    EXPECT_EQ(elenco(), (QStringList{"D'ANGELO Zeta", "FIAT Panda", "FIAT Panda", "FIAT Punto", "FORD Focus"}));
+    ASSERT_EQ(browser->NomeEsi()->count(), 5);
+    EXPECT_FALSE(browser->NomeEsi()->isVisibleTo(browser));
+    EXPECT_EQ(browser->NomeEsi()->item(1)->text(),
+              QStringLiteral("fiat").leftJustified(50) + QStringLiteral("Panda").leftJustified(50) + "A1        ");
+
+    box(0)->setText(QStringLiteral("fi"));
+    EXPECT_EQ(elenco(), (QStringList{"FIAT Panda", "FIAT Panda", "FIAT Punto"}));
+    box(1)->setText(QStringLiteral("pu"));
+    EXPECT_EQ(elenco(), QStringList{"FIAT Punto"});
+    box(0)->clear();
+    EXPECT_EQ(elenco(), QStringList{"FIAT Punto"}); // the model alone still filters
+    box(1)->clear();
+    EXPECT_EQ(elenco().size(), 5);
+    // Only brand and model take part in the search.
+    box(2)->setText(QStringLiteral("20"));
+    box(8)->setText(QStringLiteral("ZZ"));
+    EXPECT_EQ(elenco().size(), 5);
+}
+
+TEST_F(CardBrowserTest, PastedQuotesAreSearchedAsTextAndInjectNothing)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    box(0)->setText(QStringLiteral("D'A"));
+    EXPECT_EQ(elenco(), QStringList{"D'ANGELO Zeta"});
+    for (const char* testo : {"x' OR '1'='1", "' OR 1=1 --", "'; DELETE FROM EEPROM; --", "%", "_"}) {
+        box(0)->setText(QString::fromUtf8(testo));
+        EXPECT_TRUE(elenco().isEmpty()) << testo;
+        box(0)->clear();
+        box(1)->setText(QString::fromUtf8(testo));
+        EXPECT_TRUE(elenco().isEmpty()) << testo;
+        box(1)->clear();
+    }
+    EXPECT_EQ(numeroSchede(), 5);
+}
+
+TEST_F(CardBrowserTest, PickingACardFillsTheBoxesAndLeavesTheList)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    box(0)->setText(QStringLiteral("F"));
+    const QStringList prima = elenco();
+    ASSERT_EQ(prima.last(), "FORD Focus");
+    browser->ElencoEsi()->setCurrentRow(2); // FIAT Punto, stored as "Fiat"
+    EXPECT_EQ(box(0)->text(), QStringLiteral("Fiat").leftJustified(50));
+    EXPECT_EQ(box(1)->text(), QStringLiteral("Punto").leftJustified(50));
+    EXPECT_EQ(box(2)->text(), "1999");
+    EXPECT_EQ(box(3)->text(), "M1");
+    EXPECT_EQ(box(4)->text(), "T1");
+    EXPECT_EQ(box(5)->text(), "R1");
+    EXPECT_EQ(box(7)->text(), "note 'quoted'");
+    EXPECT_EQ(box(8)->text(), "P1");
+    EXPECT_EQ(browser->T_E()->text(), "OEM");
+    EXPECT_EQ(browser->Scheda()->title(), "Card - Fiat Punto ");
+    EXPECT_EQ(elenco(), prima);
+    EXPECT_EQ(browser->ElencoEsi()->currentRow(), 2);
+
+    // Two cards under one brand and model: each entry picks its own.
+    browser->ElencoEsi()->setCurrentRow(0);
+    EXPECT_EQ(box(8)->text(), "A1");
+    browser->ElencoEsi()->setCurrentRow(1);
+    EXPECT_EQ(box(8)->text(), "A2");
+    EXPECT_EQ(browser->T_E()->text(), "AFTM");
+}
+
+TEST_F(CardBrowserTest, BoxesTrimOnEntryPadOnExitAndRefuseTypedQuotesInBrandAndModel)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+
+    box(0)->setFocus();
+    QTest::keyClicks(box(0), QStringLiteral("D'A"));
+    EXPECT_EQ(box(0)->text(), "DA");
+    QTest::keyClick(box(0), Qt::Key_Return);
+    EXPECT_TRUE(box(1)->hasFocus());
+    EXPECT_EQ(box(0)->text(), QStringLiteral("DA").leftJustified(50));
+    EXPECT_EQ(browser->Scheda()->title(), "Card - DA  ");
+
+    box(2)->setFocus();
+    QTest::keyClicks(box(2), QStringLiteral("99"));
+    box(7)->setFocus();
+    EXPECT_EQ(box(2)->text(), "99  ");
+    QTest::keyClicks(box(7), QStringLiteral("it's"));
+    EXPECT_EQ(box(7)->text(), "it's");
+    box(2)->setFocus();
+    EXPECT_EQ(box(2)->text(), "99");
+    // The tab order runs brand, model, year, engine, unit, reducer, file key, notes.
+    box(5)->setFocus();
+    QTest::keyClick(box(5), Qt::Key_Return);
+    EXPECT_TRUE(box(8)->hasFocus());
+    QTest::keyClick(box(8), Qt::Key_Return);
+    EXPECT_TRUE(box(7)->hasFocus());
+}
+
+} // namespace
+} // namespace torvex
