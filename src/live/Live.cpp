@@ -129,8 +129,10 @@ void Live::CaricoNomiCanali()
     for (auto& d : DescrizioneCanali)
         d.InGrafico = false;
     // The zone names are shown with every frame: read once, like the channel names.
-    for (int i = 1; i <= 7; ++i)
-        testiZone_[i] = LeggoTesto(QStringLiteral("ZONE"), QStringLiteral("ZONA_%1").arg(i));
+    for (int i = 1; i <= 7; ++i) {
+        const QString chiave = QStringLiteral("ZONA_") + QString::number(i);
+        testiZone_[i] = LeggoTesto(QStringLiteral("ZONE"), chiave);
+    }
 
     link_.BufferRicezione.clear();
     Lampade.StatoSpie = -1;

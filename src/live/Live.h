@@ -158,6 +158,9 @@ public:
     // The saved chart choices of "TORVX.INI" applied again (the graph window's timer).
     void RiapplicoScelteGrafici();
     void CalcoloScalaY(int canale, int grafico);
+    // The value axes of the charts that show an analogue input (channels 1, 2 and 6) drawn
+    // again, after the input resolution was changed.
+    void RiscaloGrafici();
     void ScansionoFinestraGrafico();
     void SalvoCampioniGrafico();
     void LeggoCampioniGrafico();

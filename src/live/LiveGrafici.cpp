@@ -62,6 +62,16 @@ void Live::CalcoloScalaY(int canale, int grafico)
                            a.divisioni, d.Suddivisioni[ModoUnita], d.Formato[ModoUnita]);
 }
 
+void Live::RiscaloGrafici()
+{
+    for (int k = 0; k < 4; ++k) {
+        const int c = CanaliGrafici[size_t(k)].Canale;
+        if (c == canale::Lambda || c == canale::Tps || c == canale::Livello)
+            CalcoloScalaY(c, k);
+    }
+    emit VistaCambiata();
+}
+
 // Plot area of chart k wiped, on its channel's axis and the time window.
 void Live::PreparoPannello(int k)
 {
