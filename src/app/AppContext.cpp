@@ -38,6 +38,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , messageBox(settings)
     , link(settings, linkState)
     , live(settings, edition, link, linkState, unit, Tarature, resolution)
+    , connessione(settings, edition, resolution, link, modello)
 {
     MessaggioDiSistema = [](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
@@ -60,6 +61,15 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     modules.FineRegistrazione = [this] { live.ChiudoRegistrazione(); };
     modules.CreoGrafici = [this]() -> QWidget* { return new Grafici(live); };
 
+    live.Agganci.AvvioConnessione = [this] { connessione.AvvioConnessione(); };
+    connessione.Agganci.CarattereStato = [this] {
+        const QString& stato = live.ValoriCanali[0].Grezzo[canale::Commut];
+        return stato.isEmpty() ? QChar() : stato.front();
+    };
+    connessione.Agganci.TerminoProgramma = [this] {
+        if (TerminoProgramma)
+            TerminoProgramma();
+    };
     live.Agganci.EsciProgramma = [this] {
         if (TerminoProgramma)
             TerminoProgramma();

@@ -6,10 +6,12 @@
 #include "core/Edition.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "eeprom/Connessione.h"
 #include "link/Link.h"
 #include "link/StatoCollegamento.h"
 #include "live/Live.h"
 #include "model/Conversioni.h"
+#include "model/DecodificaEEPROM.h"
 #include "model/Memoria.h"
 #include "model/StatoUnita.h"
 #include "model/Tarature.h"
@@ -70,6 +72,8 @@ struct AppContext {
     StatoCollegamento linkState;  // AttesaRiconnessione, ModoAcquisizione, ...
     Link link;                    // the serial link engine
     Live live;                    // live data, lamps, charts, recording
+    ModelloDecodifica modello{Memoria, Tarature, CelleMappa, unit};
+    Connessione connessione;      // the first exchange with a newly connected unit
 
     // True once the main window has been asked to close; never false again.
     bool ChiusuraProgramma = false;

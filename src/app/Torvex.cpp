@@ -117,6 +117,16 @@ Torvex::Torvex(AppContext& ctx)
     ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
     ctx_.live.Agganci.PremoChiudiFile = [this] { MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File")); };
     connect(&ctx_.live.Lampade, &Spie::SpieCollegamentoCambiate, this, &Torvex::AggiornoLampade);
+    AgganciConnessione& connessione = ctx_.connessione.Agganci;
+    connessione.ChiudoFinestre = [this] { ChiudoFinestre(); };
+    connessione.AbilitoComandi = [this](bool stato) { AbilitoComandi(stato); };
+    connessione.AbilitoMenuEEPROM = [this] { AbilitoMenuEEPROM(); };
+    connessione.AbilitoComandiEN = [this] { AbilitoComandiEN(); };
+    connessione.FuocoGrafici = [this] {
+        if (grafici_)
+            grafici_->setFocus();
+    };
+    ctx_.connessione.FinestraPrincipale = this;
 
     collegoMenu(*this, ctx_);
 }
@@ -126,6 +136,12 @@ Torvex::~Torvex()
     Elaborazione.stop();
     ctx_.link.RipristinoDopoTimeOut = nullptr;
     ctx_.live.Agganci.PremoChiudiFile = nullptr;
+    AgganciConnessione& connessione = ctx_.connessione.Agganci;
+    connessione.ChiudoFinestre = nullptr;
+    connessione.AbilitoComandi = nullptr;
+    connessione.AbilitoMenuEEPROM = nullptr;
+    connessione.AbilitoComandiEN = nullptr;
+    connessione.FuocoGrafici = nullptr;
 }
 
 void Torvex::CreoMenu()
@@ -592,6 +608,32 @@ void Torvex::AbilitoComandiRidotti()
         if (!MenuImp[i]->isSeparator())
             MenuImp[i]->setEnabled(i == MenuImp.size() - 1);
     }
+}
+
+void Torvex::AbilitoMenuEEPROM()
+{
+    for (QAction* a : MenuEEPROM) {
+        if (!a->isSeparator())
+            a->setEnabled(true);
+    }
+}
+
+void Torvex::AbilitoComandiEN()
+{
+    MainMenu[1]->setEnabled(true);
+    for (QAction* a : MenuEEPROM) {
+        if (!a->isSeparator())
+            a->setEnabled(false);
+    }
+    MenuEEPROM[1]->setEnabled(true);
+    Pulsante(QStringLiteral("EEprom_Prog"))->setEnabled(true);
+    MainMenu[2]->setEnabled(true);
+    Pulsante(QStringLiteral("Programma"))->setEnabled(true);
+    MainMenu[7]->setEnabled(true);
+    Pulsante(QStringLiteral("Utilita"))->setEnabled(true);
+    MainMenu[8]->setEnabled(true);
+    Pulsante(QStringLiteral("Configurazione"))->setEnabled(true);
+    MainMenu[9]->setEnabled(true);
 }
 
 // ---- toolbar commands --------------------------------------------------------------------

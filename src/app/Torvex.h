@@ -46,6 +46,12 @@ public:
     void AbilitoComandi(bool stato);
     // The reduced set for a connected unit that is not programmed.
     void AbilitoComandiRidotti();
+    // A programmed unit was read: every item of the EEPROM menu enabled.
+    void AbilitoMenuEEPROM();
+    // EN edition, unit not programmed, after AbilitoComandi(false): the EEPROM menu with its
+    // programming item alone, the firmware, utility, configuration and exit menus, and the
+    // buttons "EEprom_Prog", "Programma", "Utilita", "Configurazione".
+    void AbilitoComandiEN();
     // The toolbar command of a key (matched regardless of case); the entry through which
     // menus and other windows run toolbar commands.
     void MenuPrincipale_ButtonClick(const QString& chiave);

@@ -253,3 +253,46 @@ TEST_F(StartupTest, TheDispatchTickHandsOverOneFrameThenUpdatesTheCharts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StartupTest, TheFirstLiveFrameOfAProgrammedUnitLeadsToItsReadAndBackToTheMainWindow)
+{
+    test::SimulatedUnit unit;
+    ASSERT_TRUE(unit.isOpen());
+    ASSERT_TRUE(unit.linkAs(folder.file("COM1")));
+    unit.eeprom[3072] = 0x12; // the first internal bytes say "programmed"
+    unit.eeprom[3073] = 0x34;
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    w->Elaborazione.stop(); // ticks by hand, as fast as the unit answers
+
+    unit.sendLiveFrame();
+    bool opened = false;
+    const bool done = QTest::qWaitFor(
+        [&] {
+            w->Elaborazione_Timer();
+            if (ctx.connessione.Finestra())
+                opened = true;
+            return opened && !ctx.connessione.Finestra() && ctx.link.OperazioneInCorso == -1;
+        },
+        20000);
+    ASSERT_TRUE(done);
+    EXPECT_FALSE(unit.received().isEmpty());
+    EXPECT_EQ(unit.received().first(), "X327680010");
+    EXPECT_TRUE(ctx.unit.EEPROMProgrammata);
+    EXPECT_FALSE(ctx.linkState.AttesaRiconnessione);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(ctx.link.TimeOutDati.isActive());
+    EXPECT_TRUE(w->MainMenu[3]->isEnabled());
+    EXPECT_TRUE(w->MenuEEPROM[4]->isEnabled());
+    EXPECT_TRUE(w->Grafici()->isVisible());
+
+    // The unit goes quiet: the watchdog's reset waits for the next connection.
+    ctx.link.TimeOutDati_Timer();
+    EXPECT_TRUE(ctx.linkState.AttesaRiconnessione);
+    EXPECT_EQ(ctx.unit.TipoEEPROM, -1);
+}
+
+} // namespace
