@@ -50,6 +50,20 @@ std::array<PosizioneGrafico, 4> CalcoloPosizioniGrafici(int w, int h)
              {r(w * 0.58), r(h * 0.482), r(w * 0.408), r(h * 0.4656)}}};
 }
 
+namespace {
+// The unit's own two calibration points give the pressure line unless the frame kind and
+// the sensor model choose a fixed formula. Equal points (both not acquired yet) give no
+// line: the live data then shows no pressure rather than a made-up one.
+bool PressioneSenzaTaratura(quint8 banco, quint8 tipo, const TabellaTarature& t)
+{
+    if (tipo == 1 && (t.P1.Dato == 0 || t.P1.Dato == 1))
+        return false;
+    if (banco == 0)
+        return t.MAP[0].Dato == t.MAP[1].Dato;
+    return t.MAP[0].DatoSalvato == t.MAP[1].DatoSalvato;
+}
+} // namespace
+
 bool NomeArchivioValido(const QString& nome)
 {
     const QString t = nome.trimmed();
@@ -187,11 +201,16 @@ void Live::ElaboroDatiMotore(const QString& trama)
         double v = ConvertoNumero(campoMap);
         mapGrezzo = v;
         const int modo = collegamento_.ModoAcquisizione;
+        std::optional<quint8> banco;
         if (modo == -1)
-            v = ConvertoMAP(v, 1, TramaLunga, tarature_);
+            banco = 1;
         else if (modo == 5)
-            v = ConvertoMAP(v, unita_.EEPROMProgrammata ? 1 : 0, TramaLunga, tarature_);
-        grezzo(canale::Map, formatNumber(v, DescrizioneCanali[canale::Map].Formato[0]));
+            banco = unita_.EEPROMProgrammata ? 1 : 0;
+        if (banco && PressioneSenzaTaratura(*banco, TramaLunga, tarature_))
+            grezzo(canale::Map, Stelle(LarghezzaGrezzo));
+        else
+            grezzo(canale::Map, formatNumber(banco ? ConvertoMAP(v, *banco, TramaLunga, tarature_) : v,
+                                             DescrizioneCanali[canale::Map].Formato[0]));
     } else {
         grezzo(canale::Map, Stelle(LarghezzaGrezzo));
     }

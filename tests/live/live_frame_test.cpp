@@ -78,6 +78,18 @@ TEST_F(FrameTest, GasPressureOfOtherSensorModelsIsNotANumberButTheVoltageStays)
     EXPECT_EQ(Ultimo().Valore[canale::P1], QLatin1String("     200"));
 }
 
+TEST_F(FrameTest, NoPressureWithoutTheUnitsCalibrationPoints)
+{
+    tarature.MAP[0].DatoSalvato = tarature.MAP[1].DatoSalvato = -1;
+    CampiTrama t;
+    t.lunga = false;
+    Frame(t);
+    EXPECT_EQ(Ultimo().Grezzo[canale::Map], QLatin1String("****"));
+    t.lunga = true; // the long frame's fixed formula needs no calibration
+    Frame(t);
+    EXPECT_EQ(Ultimo().Grezzo[canale::Map], QLatin1String("1004"));
+}
+
 TEST_F(FrameTest, CalibrationStepsSeeTheMapReadingNotThePressure)
 {
     collegamento.ModoAcquisizione = 1;
