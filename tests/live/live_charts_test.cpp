@@ -154,6 +154,25 @@ TEST_F(ChartsTest, ChartsScrollByOneDivisionWhenTheWindowIsFull)
     EXPECT_EQ(live->Campioni.OrigineTempo, 100);
 }
 
+TEST_F(ChartsTest, ScrollFitsAnAxisThatValuesHaveLeft)
+{
+    grafici->Ridimensiono_Timer();
+    CampiTrama t;
+    t.giri = "1000";
+    for (int i = 0; i < 299; ++i)
+        Tick(t);
+    DescrizioneCanale& giri = live->DescrizioneCanali[canale::Giri];
+    const qint32 stepMax = live->DescrizioneCanali[canale::Step].LimiteMax[1];
+    giri.LimiteMin[1] = 0;
+    giri.LimiteMax[1] = 900; // the speeds in the window now lie above the axis
+    Tick(t);
+    ASSERT_EQ(live->Campioni.OrigineTempo, 50);
+    EXPECT_EQ(giri.LimiteMin[1], 996);
+    EXPECT_EQ(giri.LimiteMax[1], 1006);
+    EXPECT_EQ(live->DescrizioneCanali[canale::Step].LimiteMax[1], stepMax) << "values inside keep their axis";
+    EXPECT_EQ(live->Pannelli[0].BoxScalaY.TestiStampati.front(), QStringLiteral("1006"));
+}
+
 TEST_F(ChartsTest, ValueLabelsShowTheLatestSample)
 {
     grafici->Ridimensiono_Timer();

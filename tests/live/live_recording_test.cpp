@@ -137,6 +137,32 @@ TEST_F(RecordingTest, EmptyingTheChartsEndsTheRecordingWithItsRest)
     EXPECT_EQ(Ultimo().Tempo, 1) << "the next sample is number 1";
 }
 
+TEST(GraphFileRedraw, NewestFirstWithGapsAtValuesThatAreNoNumber)
+{
+    TempProgramFolder cartella(false);
+    DescrizioniCanali descrizioni;
+    BufferCampioni b(cartella.path(), descrizioni);
+    for (int t = 1; t <= 6; ++t) {
+        Campione c;
+        c.Tempo = t;
+        c.Valore[0] = t == 4 ? QStringLiteral("********") : QStringLiteral("%1").arg(t * 10, 8);
+        b.AggiungoCampione(c);
+    }
+    b.SalvoCampioniGrafico();
+    b.OrigineTempo = 1;
+    std::vector<QString> tratti;
+    b.LeggoCampioniGrafico(
+        0, {0, -1, -1, -1}, 3,
+        [&](int k, QPointF da, QPointF a) {
+            tratti.push_back(QStringLiteral("%1:L%2,%3-%4,%5").arg(k).arg(da.x()).arg(da.y()).arg(a.x()).arg(a.y()));
+        },
+        [&](int k, QPointF p) { tratti.push_back(QStringLiteral("%1:P%2,%3").arg(k).arg(p.x()).arg(p.y())); });
+    // 6 and 5 joined, 4 skipped, 3 a single point, then 2 (left of the window start 3)
+    // joined to it and the reading stops.
+    EXPECT_EQ(tratti, (std::vector<QString>{"0:P5,60", "0:L5,60-4,50", "0:P2,30", "0:L2,30-1,20"}));
+    EXPECT_EQ(b.NumCampioni, -1);
+}
+
 TEST(GraphFileLines, FixedFieldsOfBothFiles)
 {
     Campione c;
