@@ -102,7 +102,10 @@ Live::Live(const ProgramSettings& settings, const Edizione& edizione, Link& link
     link_.onLiveData([this](const QString& trama) { ElaboroDatiMotore(trama); });
 }
 
-Live::~Live() = default;
+Live::~Live()
+{
+    link_.onLiveData({});
+}
 
 QString Live::LeggoTesto(const QString& sezione, const QString& chiave) const
 {
