@@ -99,7 +99,9 @@ void CardWindow::keyPressEvent(QKeyEvent* evento)
 
 void CardWindow::closeEvent(QCloseEvent* evento)
 {
-    if (!isEnabled() || !esci_->isEnabled()) {
+    // The installer cannot close a window that waits for the unit; the program's own closing of
+    // its working windows still can.
+    if ((evento->spontaneous() && !isEnabled()) || !esci_->isEnabled()) {
         evento->ignore();
         return;
     }

@@ -46,7 +46,8 @@ protected:
     // F1 presses the action button, Esc Esci, each only while enabled and with no Shift, Ctrl
     // or Alt held.
     void keyPressEvent(QKeyEvent* evento) override;
-    // The close box acts as Esci, and only while the window and Esci are enabled.
+    // A close acts as Esci, only while Esci is enabled; the close box is also refused while the
+    // window is disabled (waiting for the unit).
     void closeEvent(QCloseEvent* evento) override;
 
     const ProgramSettings& settings_;

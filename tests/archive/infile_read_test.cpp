@@ -11,6 +11,8 @@
 #include "model/StatoUnita.h"
 #include "support/LinkFixture.h"
 
+#include <QCloseEvent>
+#include <QWindow>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -107,7 +109,7 @@ TEST_F(InfileRead, FilesTheWholeMemoryThenWritesTheCard)
     EXPECT_EQ(finestra->objectName(), "Infile");
     EXPECT_EQ(finestra->Salva()->text(), settings.LeggoTesto("TASTI", "SALVA.0"));
     scrivoScheda(QStringLiteral("Fiat"), QStringLiteral("Grande Punto"), QStringLiteral(" ab12 "));
-    QFile::copy(folder.file(QStringLiteral("TORVX.INI")), folder.file(QStringLiteral("FILEEE1.APP"))); // stale
+    folder.write(QStringLiteral("FILEEE1.APP"), QByteArray(34, '0')); // left by an earlier failed read
 
     finestra->Salva_Click();
     EXPECT_FALSE(finestra->isEnabled());
@@ -213,6 +215,9 @@ TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)
     settle();
     EXPECT_FALSE(finestra->isEnabled());
     EXPECT_EQ(link.OperazioneInCorso, 95);
+    QCloseEvent chiusura; // the close box (through the platform window) while waiting for the unit
+    QCoreApplication::sendEvent(finestra->windowHandle(), &chiusura);
+    EXPECT_TRUE(finestra->isVisible());
 
     link.TimeOutComandi_Timer();
     EXPECT_EQ(link.OperazioneInCorso, -1);
@@ -224,6 +229,9 @@ TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)
     EXPECT_EQ(finestra->Browser()->ElencoEsi()->count(), 0);
     EXPECT_FALSE(folder.exists(QStringLiteral("ARCHIVI/EEPROM/Ford/Ka/K1.QVN")));
     EXPECT_EQ(QFileInfo(folder.file(QStringLiteral("FILEEE1.APP"))).size(), 19 * LunghezzaRigaImmagine);
+    QCloseEvent dopo; // once the window is back, the close box closes it
+    QCoreApplication::sendEvent(finestra->windowHandle(), &dopo);
+    EXPECT_FALSE(finestra->isVisible());
 }
 
 // Refusals before the read: nothing sent, written or made.
