@@ -49,13 +49,24 @@ QString citoNome(const QString& nome)
     return QLatin1Char('"') + n + QLatin1Char('"');
 }
 
-// "ok" from the engine's own consistency check; anything else (or a failing query) is damage.
-bool controlloIntegrita(ArchiveConnection& c, bool completo)
+// The engine's answer for a file held by another program (busy, locked): not damage.
+bool eOccupato(const QSqlError& e)
+{
+    const int codice = e.nativeErrorCode().toInt() & 0xFF; // primary result code
+    return codice == 5 || codice == 6;
+}
+
+enum class Esame { Integro, Danneggiato, Occupato };
+
+// "ok" from the engine's own consistency check; anything else is damage, unless the file is
+// only held by someone else.
+Esame controlloIntegrita(ArchiveConnection& c, bool completo)
 {
     QSqlQuery q(c.db());
     if (!q.exec(completo ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check")))
-        return false;
-    return q.next() && q.value(0).toString() == QLatin1String("ok") && !q.next();
+        return eOccupato(q.lastError()) ? Esame::Occupato : Esame::Danneggiato;
+    const bool ok = q.next() && q.value(0).toString() == QLatin1String("ok") && !q.next();
+    return ok ? Esame::Integro : Esame::Danneggiato;
 }
 
 // Copies every table (schema and the rows that can still be read) of `sorgente` into the new
@@ -164,7 +175,7 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
     }
     if (copiato) {
         ArchiveConnection verifica(rep);
-        copiato = verifica.open() && controlloIntegrita(verifica, true);
+        copiato = verifica.open() && controlloIntegrita(verifica, true) == Esame::Integro;
     }
     if (!copiato) {
         QFile::remove(rep);
@@ -244,8 +255,10 @@ bool ArchiveConnection::open(bool creaSeManca)
         errore_ = QStringLiteral("not a database");
         return false;
     }
+    occupato_ = false;
     if (!db_.open()) {
         errore_ = db_.lastError().text();
+        occupato_ = eOccupato(db_.lastError());
         return false;
     }
     QSqlQuery q(db_);
@@ -253,6 +266,7 @@ bool ArchiveConnection::open(bool creaSeManca)
     if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         errore_ = q.lastError().text();
+        occupato_ = eOccupato(q.lastError());
         q = QSqlQuery();
         db_.close();
         return false;
@@ -305,11 +319,14 @@ bool assicuroDatabase(const QString& percorso, const QStringList& schema, const 
         avviso(spostato);
     }
     for (int tentativo = 0; tentativo < 2; ++tentativo) {
-        bool integro = false;
         {
             ArchiveConnection c(percorso);
-            if (c.open(true) && controlloIntegrita(c, false)) {
-                integro = true;
+            const bool aperto = c.open(true);
+            const Esame esame = aperto ? controlloIntegrita(c, false) : Esame::Danneggiato;
+            // A file another program holds is left alone: it is not damaged.
+            if ((!aperto && c.occupato()) || esame == Esame::Occupato)
+                return false;
+            if (esame == Esame::Integro) {
                 bool esito = true;
                 for (const QString& istruzione : schema) {
                     QSqlQuery q(c.db());
@@ -319,7 +336,7 @@ bool assicuroDatabase(const QString& percorso, const QStringList& schema, const 
                 return esito;
             }
         }
-        if (!integro && tentativo == 0) {
+        if (tentativo == 0) {
             QString base = percorso;
             if (base.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
                 base.chop(4);

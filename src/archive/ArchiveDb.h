@@ -60,12 +60,15 @@ public:
     QSqlDatabase& db() { return db_; }
     const QString& percorso() const { return percorso_; }
     QString lastError() const { return errore_; }
+    // True when the last open failed because another connection or program holds the file.
+    bool occupato() const { return occupato_; }
 
 private:
     QString percorso_;
     QString nome_;
     QSqlDatabase db_;
     QString errore_;
+    bool occupato_ = false;
 };
 
 // The comparison the old engine made between a text column and a bound value: case and

@@ -264,6 +264,24 @@ TEST_F(ArchiveDbTest, RepairLeavesTheOriginalAloneWhenItCannotBeRead)
     EXPECT_EQ(folder.read("ARCHIVI/X.MDB.OLD"), before);
 }
 
+TEST_F(ArchiveDbTest, AnArchiveHeldElsewhereIsNotMistakenForADamagedOne)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    ArchiveConnection holder(db());
+    ASSERT_TRUE(holder.open());
+    TabellaSchede(holder, TabellaEEPROM).salvo(card("A", "B", "C")); // the write takes the file
+
+    ArchiveConnection second(db());
+    EXPECT_FALSE(second.open());
+    EXPECT_TRUE(second.occupato());
+    QList<AvvisoArchivio> notices;
+    EXPECT_FALSE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_FALSE(QFile::exists(db() + ".OLD"));
+    holder.close();
+    EXPECT_EQ(countCards(db(), TabellaEEPROM), 1);
+}
+
 TEST_F(ArchiveDbTest, EveryConnectionIsRemovedAfterUse)
 {
     ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
