@@ -4,6 +4,7 @@
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
 #include "archive/Infile.h"
+#include "archive/LetturaArchivio.h"
 
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
@@ -284,6 +285,30 @@ TEST_F(InfileRead, ExistingCardAnsweredNoIsLeftAlone)
     EXPECT_TRUE(unit.received().isEmpty());
     EXPECT_EQ(folder.read(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/AB12.QVN")), "old");
     EXPECT_EQ(cercoScheda("Fiat", "Punto", "AB12")->ANNO, "1999");
+}
+
+} // namespace
+} // namespace torvex
+
+namespace torvex {
+namespace {
+
+using ViewerRead = InfileRead;
+
+// The service viewer's variant: 32-byte requests under 70 and 71, the image left in its work file.
+TEST_F(ViewerRead, KeepsTheWholeImageInItsWorkFile)
+{
+    LetturaArchivio lettura(link, settings, LetturaVisoreEEPROM);
+    int completate = 0;
+    lettura.completata = [&] { ++completate; };
+    ASSERT_TRUE(lettura.avvio({}));
+    EXPECT_EQ(link.OperazioneInCorso, 70);
+    ASSERT_TRUE(runUntil([&] { return completate == 1; }));
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_EQ(folder.read(QStringLiteral("FILEEEPROM.DAT")), immagineUnita());
+    ASSERT_EQ(unit.received().size(), 64);
+    EXPECT_EQ(unit.received()[31], "L09920032");
+    EXPECT_EQ(unit.received()[32], "O30720032");
 }
 
 } // namespace
