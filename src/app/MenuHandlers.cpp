@@ -7,6 +7,8 @@
 #include "app/SceltaLingua.h"
 #include "app/TipoComp.h"
 #include "app/Torvex.h"
+#include "archive/Infile.h"
+#include "archive/Memorf.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "live/Canali.h"
@@ -15,6 +17,7 @@
 #include <QLoggingCategory>
 
 #include <exception>
+#include <tuple>
 #include <functional>
 
 namespace torvex {
@@ -295,6 +298,39 @@ void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
         finestraNonDisponibile(parziale);
 }
 
+// ---- the windows of the toolbar commands ---------------------------------------------------
+
+// The main window shows a running recording: start off, stop on, "STATOPROG.1" in "VisReg".
+void MostroRegistrazioneAvviata(Torvex& f, AppContext& ctx)
+{
+    for (const auto& [chiave, voce, attiva] : {std::tuple{"Apri_File", 0, false}, std::tuple{"Chiudi_File", 1, true}}) {
+        if (QAction* pulsante = f.Pulsante(QLatin1String(chiave)))
+            pulsante->setEnabled(attiva);
+        f.MenuDati[voce]->setEnabled(attiva);
+    }
+    f.MostroStatoRegistrazione(ctx.settings.LeggoTesto(QStringLiteral("Torvex"), QStringLiteral("STATOPROG.1")));
+}
+
+void collegoFinestreComandi(Torvex& f, AppContext& ctx)
+{
+    f.FinestreComandi[QStringLiteral("APRI_FILE")] = [&f, &ctx](const QString& didascalia) {
+        AgganciMemorf agganci;
+        agganci.AvvioRegistrazione = [&ctx](const QString& marca, const QString& modello, const QString& file) {
+            return ctx.live.AvvioRegistrazione(marca, modello, file);
+        };
+        agganci.RegistrazioneAvviata = [&f, &ctx] { MostroRegistrazioneAvviata(f, ctx); };
+        Memorf finestra(ctx.settings, ctx.unit, ctx.messageBox, std::move(agganci), &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
+    f.FinestreComandi[QStringLiteral("EEPROM_FILE")] = [&f, &ctx](const QString& didascalia) {
+        Infile finestra(ctx.settings, ctx.link, ctx.unit, ctx.messageBox, &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
+    f.FinestreComandi[QStringLiteral("OFFLINE")] = [](const QString&) { finestraNonDisponibile("VisOff"); };
+    f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [](const QString&) { finestraNonDisponibile("InEEPROM"); };
+    f.FinestreComandi[QStringLiteral("ANOMALIE")] = [](const QString&) { finestraNonDisponibile("Anomalie"); };
+}
+
 // ---- wiring -------------------------------------------------------------------------------
 
 using Gestore = void (*)(Torvex&, AppContext&, int);
@@ -357,6 +393,7 @@ bool StatoPermetteTaratura(const QString& commut)
 
 void collegoMenu(Torvex& f, AppContext& ctx)
 {
+    collegoFinestreComandi(f, ctx);
     collego(f, ctx, f.MainMenu, MainMenu_Click);
     collego(f, ctx, f.MenuDati, MenuDati_Click);
     collego(f, ctx, f.MenuEEPROM, MenuEEPROM_Click);

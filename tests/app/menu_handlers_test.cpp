@@ -5,6 +5,7 @@
 #include "app/MenuHandlers.h"
 #include "app/Torvex.h"
 #include "core/Feedback.h"
+#include "core/Helpers.h"
 #include "support/Dialogs.h"
 #include "support/ProgramFolder.h"
 
@@ -107,6 +108,28 @@ TEST_F(MenuTest, ConfigurationItemsOpenTheirDialogsUnderTheMenuCaption)
         EXPECT_EQ(titolo, Torvex::DidascaliaMenu(f.MainMenu[8], f.MenuConf[c.voce]));
     }
     EXPECT_EQ(fine, 0);
+}
+
+TEST_F(MenuTest, ItemsThatRunAToolbarCommandOpenItsWindowUnderTheButtonsTooltip)
+{
+    Torvex& f = *finestra;
+    struct Caso {
+        QAction* voce;
+        const char* tasto;
+        const char* finestra;
+    };
+    const Caso casi[] = {{f.MenuDati[0], "Apri_File", "Memorf"}, {f.MenuEEPROM[0], "EEprom_File", "Infile"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.finestra);
+        QString nome, titolo;
+        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
+            nome = m->objectName();
+            titolo = m->windowTitle();
+        });
+        c.voce->trigger();
+        EXPECT_EQ(nome, QLatin1String(c.finestra));
+        EXPECT_EQ(titolo, TolgoAmpersand(f.Pulsante(QLatin1String(c.tasto))->toolTip()));
+    }
 }
 
 TEST_F(MenuTest, TheProgramEndsOnlyAfterANewLanguageWasChosen)
