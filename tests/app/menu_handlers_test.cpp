@@ -55,6 +55,18 @@ protected:
         finestra = std::make_unique<Torvex>(ctx);
     }
 
+    // Runs the item, leaves the window it opens with its Esci; the window's name and caption.
+    static std::pair<QString, QString> aproEdEsco(QAction* voce)
+    {
+        QString nome, titolo;
+        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
+            nome = m->objectName();
+            titolo = m->windowTitle();
+        });
+        voce->trigger();
+        return {nome, titolo};
+    }
+
     QString testo(const char* sezione, const char* chiave) const
     {
         return ctx.settings.LeggoTesto(QLatin1String(sezione), QLatin1String(chiave));
@@ -98,12 +110,7 @@ TEST_F(MenuTest, ConfigurationItemsOpenTheirDialogsUnderTheMenuCaption)
     const Caso casi[] = {{0, "SceltaLingua"}, {1, "ConfSer"}, {2, "TipoComp"}, {4, "Risoluz"}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.finestra);
-        QString nome, titolo;
-        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
-            nome = m->objectName();
-            titolo = m->windowTitle();
-        });
-        f.MenuConf[c.voce]->trigger();
+        const auto [nome, titolo] = aproEdEsco(f.MenuConf[c.voce]);
         EXPECT_EQ(nome, QLatin1String(c.finestra));
         EXPECT_EQ(titolo, Torvex::DidascaliaMenu(f.MainMenu[8], f.MenuConf[c.voce]));
     }
@@ -121,12 +128,7 @@ TEST_F(MenuTest, ItemsThatRunAToolbarCommandOpenItsWindowUnderTheButtonsTooltip)
     const Caso casi[] = {{f.MenuDati[0], "Apri_File", "Memorf"}, {f.MenuEEPROM[0], "EEprom_File", "Infile"}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.finestra);
-        QString nome, titolo;
-        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
-            nome = m->objectName();
-            titolo = m->windowTitle();
-        });
-        c.voce->trigger();
+        const auto [nome, titolo] = aproEdEsco(c.voce);
         EXPECT_EQ(nome, QLatin1String(c.finestra));
         EXPECT_EQ(titolo, TolgoAmpersand(f.Pulsante(QLatin1String(c.tasto))->toolTip()));
     }
