@@ -29,6 +29,9 @@ class DialogoConfigurazione : public QDialog {
 public:
     // True once the dialog has closed through one of its own paths.
     bool chiusa() const { return chiusa_; }
+    // A close request that is not one of the dialog's own paths (the frame's close box, Esc
+    // reaching QDialog, the program closing its windows).
+    void reject() override;
 
 protected:
     DialogoConfigurazione(const QString& nome, QWidget* parent);
@@ -53,10 +56,6 @@ protected:
 
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-
-public:
-    // A close request that is not one of the dialog's own paths.
-    void reject() override;
 
 private:
     QPushButton* azione_ = nullptr;
