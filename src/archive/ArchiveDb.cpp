@@ -1,5 +1,6 @@
 #include "archive/ArchiveDb.h"
 
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
 
@@ -442,18 +443,6 @@ QString fileDaChiave(const QString& chiave)
     return chiave.mid(100).trimmed();
 }
 
-bool componenteSicuro(const QString& testo)
-{
-    const QString t = testo.trimmed();
-    if (t.isEmpty() || t == QLatin1String(".") || t == QLatin1String(".."))
-        return false;
-    for (QChar ch : t) {
-        if (ch.unicode() < 32 || ch.unicode() == 127 || QStringLiteral("/\\:*?\"<>|").contains(ch))
-            return false;
-    }
-    return true;
-}
-
 QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QString& marca, const QString& modello,
                            const QString& file)
 {
@@ -463,7 +452,7 @@ QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QSt
     case TabellaDATI: cartella = QStringLiteral("/ARCHIVI/DIR_DATI/"); estensione = QStringLiteral(".DAT"); break;
     default: return {};
     }
-    if (!componenteSicuro(marca) || !componenteSicuro(modello) || !componenteSicuro(file))
+    if (!NomeFileValido(marca) || !NomeFileValido(modello) || !NomeFileValido(file))
         return {};
     return percorsoProgramma + cartella + marca.trimmed() + QLatin1Char('/') + modello.trimmed() + QLatin1Char('/') +
            file.trimmed() + estensione;

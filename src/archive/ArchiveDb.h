@@ -113,13 +113,10 @@ QString marcaDaChiave(const QString& chiave);   // Mid(key, 1, 50), padding kept
 QString modelloDaChiave(const QString& chiave); // Mid(key, 51, 50), padding kept
 QString fileDaChiave(const QString& chiave);    // Trim(Mid(key, 101))
 
-// True when a trimmed card field can serve as one folder or file name: not empty, not "." or
-// "..", no "/", "\", ":", "*", "?", '"', "<", ">", "|" and no control character.
-bool componenteSicuro(const QString& testo);
 // The file of a card under the program folder: "ARCHIVI/EEPROM/<MARCA>/<MODELLO>/<FILE>.QVN" for
 // kind 1, "ARCHIVI/DIR_DATI/<MARCA>/<MODELLO>/<FILE>.DAT" for kind 2; brand and model trimmed,
-// as typed. Empty when a component is not safe (a card must never name a path outside the
-// archive).
+// as typed. Empty when a component fails NomeFileValido (core/FileNames.h): a card must never
+// name a path outside the archive.
 QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QString& marca,
                            const QString& modello, const QString& file);
 // The EEPROM image of a card of table EEPROM (kind 1 above).

@@ -2,6 +2,7 @@
 
 #include "archive/CardNames.h"
 #include "core/Feedback.h"
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -261,7 +262,7 @@ bool CardBrowser::ControlloCampi(MessageBox& messaggi)
     }
     // These three become folders and a file name: refused before anything is written.
     for (int i : campi) {
-        if (!NomeSchedaValido(Testo(i))) {
+        if (!NomeFileValido(Testo(i))) {
             Beep();
             MessaggioScheda(messaggi, settings_, TestoNomeNonValido(settings_, etichette_[size_t(i)]->text()),
                             PulsantiOK + IconaEsclamazione);

@@ -1,6 +1,7 @@
 #include "live/Live.h"
 
 #include "core/Edition.h"
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/Profile.h"
@@ -63,18 +64,6 @@ bool PressioneSenzaTaratura(quint8 banco, quint8 tipo, const TabellaTarature& t)
     return t.MAP[0].DatoSalvato == t.MAP[1].DatoSalvato;
 }
 } // namespace
-
-bool NomeArchivioValido(const QString& nome)
-{
-    const QString t = nome.trimmed();
-    if (t.isEmpty() || t == QLatin1String(".") || t.contains(QLatin1String("..")))
-        return false;
-    for (const QChar c : t) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 32)
-            return false;
-    }
-    return true;
-}
 
 Live::Live(const ProgramSettings& settings, const Edizione& edizione, Link& link, StatoCollegamento& collegamento,
            StatoUnita& unita, const TabellaTarature& tarature, const InputResolution& risoluzione, QObject* parent)
@@ -439,7 +428,7 @@ void Live::AggiornoCanali(double mapGrezzo)
 
 bool Live::AvvioRegistrazione(const QString& marca, const QString& modello, const QString& file)
 {
-    if (!NomeArchivioValido(marca) || !NomeArchivioValido(modello) || !NomeArchivioValido(file))
+    if (!NomeFileValido(marca) || !NomeFileValido(modello) || !NomeFileValido(file))
         return false;
     const QString cartella = settings_.file(QStringLiteral("ARCHIVI/DIR_DATI/")) + marca + QLatin1Char('/') + modello
                              + QLatin1Char('/');

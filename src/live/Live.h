@@ -86,10 +86,6 @@ struct PannelloGrafico {
 // Chart slots as the graph window's size gives them (twips, halves rounded to even).
 std::array<PosizioneGrafico, 4> CalcoloPosizioniGrafici(int larghezza, int altezza);
 
-// A card field that may become a folder or file name under "ARCHIVI/DIR_DATI": not
-// empty, no path separator, no "..".
-bool NomeArchivioValido(const QString& nome);
-
 class Live : public QObject {
     Q_OBJECT
 public:
@@ -135,7 +131,8 @@ public:
 
     // ---- recording under a data card (Memorf). Creates "ARCHIVI/DIR_DATI/<marca>/<modello>/",
     // deletes an older "<file>.DAT" there and starts recording into it. False, with
-    // nothing changed, when a name is not valid or the folder cannot be made.
+    // nothing changed, when a name fails NomeFileValido (core/FileNames.h) or the folder
+    // cannot be made.
     bool AvvioRegistrazione(const QString& marca, const QString& modello, const QString& file);
     // Ends the recording (toolbar "Chiudi_File"): the rest is written, recording off.
     void ChiudoRegistrazione();

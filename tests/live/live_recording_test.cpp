@@ -80,7 +80,8 @@ TEST_F(RecordingTest, StartingDeletesAnOlderFileOfTheCard)
 TEST_F(RecordingTest, NamesThatLeaveTheArchiveAreRefused)
 {
     const std::array<const char*, 3> buoni{"FIAT", "PUNTO", "PROVA1"};
-    for (const char* cattivo : {"", "  ", "..", "../x", "a/b", "a\\b", "x..y"}) {
+    // Names another platform cannot hold count too: a device name, a drive, wildcards.
+    for (const char* cattivo : {"", "  ", "..", "../x", "a/b", "a\\b", "x..y", "CON", "C:", "a*", "a|b"}) {
         for (int campo = 0; campo < 3; ++campo) {
             auto nomi = buoni;
             nomi[size_t(campo)] = cattivo;

@@ -1,0 +1,59 @@
+// Texts that become one folder or file name: what is refused, and why.
+#include "core/FileNames.h"
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+struct CasoNome {
+    const char16_t* testo;
+    EsitoNomeFile esito;
+};
+
+const CasoNome casi[] = {
+    {u"FIAT", EsitoNomeFile::Valido},
+    {u"  Alfa Romeo  ", EsitoNomeFile::Valido},   // trimmed as the paths use it
+    {u"D'Angelo", EsitoNomeFile::Valido},
+    {u"1.6 16V", EsitoNomeFile::Valido},
+    {u"Škoda", EsitoNomeFile::Valido},
+    {u"COM10", EsitoNomeFile::Valido},           // only COM1..COM9 are devices
+    {u"CONSOLE", EsitoNomeFile::Valido},
+    {u"", EsitoNomeFile::Vuoto},
+    {u"   ", EsitoNomeFile::Vuoto},
+    {u"a/b", EsitoNomeFile::Separatore},
+    {u"..\\..\\x", EsitoNomeFile::Separatore},
+    {u"/etc", EsitoNomeFile::Separatore},
+    {u".", EsitoNomeFile::Punti},
+    {u"..", EsitoNomeFile::Punti},
+    {u"a..b", EsitoNomeFile::Punti},
+    {u"*", EsitoNomeFile::Jolly},
+    {u"AB?", EsitoNomeFile::Jolly},
+    {u"C:", EsitoNomeFile::Vietato},
+    {u"a<b", EsitoNomeFile::Vietato},
+    {u"a>b", EsitoNomeFile::Vietato},
+    {u"a\"b", EsitoNomeFile::Vietato},
+    {u"a|b", EsitoNomeFile::Vietato},
+    {u"a\tb", EsitoNomeFile::Controllo},
+    {u"a\u0001", EsitoNomeFile::Controllo},
+    {u"a\u007Fb", EsitoNomeFile::Controllo},
+    {u"a\u0085b", EsitoNomeFile::Controllo},
+    {u"CON", EsitoNomeFile::Riservato},
+    {u"nul", EsitoNomeFile::Riservato},
+    {u"Aux.txt", EsitoNomeFile::Riservato},      // an extension does not free the name
+    {u"PRN ", EsitoNomeFile::Riservato},
+    {u"com1", EsitoNomeFile::Riservato},
+    {u"LPT9", EsitoNomeFile::Riservato},
+};
+
+TEST(FileNames, RefusesWhatCannotBeAFolderOrFileName)
+{
+    for (const CasoNome& c : casi) {
+        const QString testo = QString::fromUtf16(c.testo);
+        EXPECT_EQ(ControlloNomeFile(testo), c.esito) << testo.toStdString();
+        EXPECT_EQ(NomeFileValido(testo), c.esito == EsitoNomeFile::Valido) << testo.toStdString();
+    }
+}
+
+} // namespace
+} // namespace torvex
