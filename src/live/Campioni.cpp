@@ -141,7 +141,7 @@ namespace {
 qint64 TempoRecord(const QByteArray& record)
 {
     const QString campo = QString::fromLatin1(record.left(8));
-    return ENumerico(campo) ? toInteger(ConvertoNumero(campo)) : -1;
+    return isNumber(campo) ? toInteger(ConvertoNumero(campo)) : -1;
 }
 } // namespace
 
@@ -167,11 +167,11 @@ void BufferCampioni::LeggoCampioniGrafico(int modoUnita, const std::array<int, 4
                 if (c < 0 || c >= NumeroCanali)
                     continue;
                 const QString campo = QString::fromLatin1(attuale.mid(8 + 8 * c, 8));
-                if (!ENumerico(campo))
+                if (!isNumber(campo))
                     continue;
                 const QPointF a(float(tAttuale - OrigineTempo), float(ConvertoNumero(campo)));
                 const QString campoRecente = QString::fromLatin1(recente.mid(8 + 8 * c, 8));
-                if (ENumerico(campoRecente) && tRecente >= 1)
+                if (isNumber(campoRecente) && tRecente >= 1)
                     linea(k, QPointF(float(tRecente - OrigineTempo), float(ConvertoNumero(campoRecente))), a);
                 else
                     punto(k, a);

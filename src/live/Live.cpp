@@ -177,7 +177,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
     auto grezzo = [&c](int canale, const QString& testo) { c.Grezzo[size_t(canale)] = AllineoDestra(testo, LarghezzaGrezzo); };
     auto numeroFormattato = [&](int canale, int pos, int len) {
         const QString campo = Posizioni(trama, pos, len);
-        if (ENumerico(campo))
+        if (isNumber(campo))
             grezzo(canale, formatNumber(ConvertoNumero(campo), DescrizioneCanali[size_t(canale)].Formato[0]));
         else
             grezzo(canale, Stelle(LarghezzaGrezzo));
@@ -189,7 +189,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
 
     double mapGrezzo = 0;
     const QString campoMap = Posizioni(trama, 15, 4);
-    if (ENumerico(campoMap)) {
+    if (isNumber(campoMap)) {
         double v = ConvertoNumero(campoMap);
         mapGrezzo = v;
         const int modo = collegamento_.ModoAcquisizione;
@@ -214,7 +214,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
     grezzo(canale::Livello, Posizioni(trama, 23, 4));
     numeroFormattato(canale::Step, 27, 3);
     const QString campoCstec = Posizioni(trama, 30, 3);
-    if (ENumerico(campoCstec)) {
+    if (isNumber(campoCstec)) {
         double v = ConvertoNumero(campoCstec);
         if (v >= 128)
             v -= 256;
@@ -309,7 +309,7 @@ void Live::AggiornoCanali(double mapGrezzo)
     // Raw step: the number rewritten with the first pattern after `converti`, range index 1.
     auto passoGrezzo = [&](int canale, const std::function<double(double)>& converti) -> std::optional<double> {
         QString& g = c.Grezzo[size_t(canale)];
-        if (!ENumerico(g)) {
+        if (!isNumber(g)) {
             g = Stelle(LarghezzaGrezzo);
             return std::nullopt;
         }
@@ -326,7 +326,7 @@ void Live::AggiornoCanali(double mapGrezzo)
     // Display text = the raw text without blanks.
     auto valoreDalGrezzo = [&](int canale) {
         const QString& g = c.Grezzo[size_t(canale)];
-        if (!ENumerico(g)) {
+        if (!isNumber(g)) {
             stelleValore(canale);
             return;
         }
@@ -334,7 +334,7 @@ void Live::AggiornoCanali(double mapGrezzo)
         valore(canale, testo, ConvertoNumero(testo));
     };
     auto valoreMillivolt = [&](int canale, const QString& sorgente, double lettura) {
-        if (!ENumerico(sorgente)) {
+        if (!isNumber(sorgente)) {
             stelleValore(canale);
             return;
         }
@@ -363,7 +363,7 @@ void Live::AggiornoCanali(double mapGrezzo)
 
     // MAP: the frame handler wrote the pressure (or the reading); only the range is updated.
     const QString& rawMap = c.Grezzo[canale::Map];
-    if (ENumerico(rawMap))
+    if (isNumber(rawMap))
         AggiornoIntervallo(canale::Map, 1, ConvertoNumero(rawMap), tempo);
     else
         c.Grezzo[canale::Map] = Stelle(LarghezzaGrezzo);
@@ -377,13 +377,13 @@ void Live::AggiornoCanali(double mapGrezzo)
     // P1: in live view the raw text becomes the gas pressure of the sensor model; the
     // display text stays the sensor voltage of the reading.
     const QString p1Letto = c.Grezzo[canale::P1];
-    if (collegamento_.ModoAcquisizione == -1 && ENumerico(p1Letto)) {
+    if (collegamento_.ModoAcquisizione == -1 && isNumber(p1Letto)) {
         const double r = ConvertoNumero(p1Letto);
         const double modello = tarature_.P1.Dato;
         QString& g = c.Grezzo[canale::P1];
         if (modello == 0) {
             const QString& m = c.Grezzo[canale::Map];
-            g = ENumerico(m) ? AllineoDestra(formatNumber(ConvertoP1Sensore0(r, ConvertoNumero(m)), formato(canale::P1, 0)),
+            g = isNumber(m) ? AllineoDestra(formatNumber(ConvertoP1Sensore0(r, ConvertoNumero(m)), formato(canale::P1, 0)),
                                              LarghezzaGrezzo)
                              : Stelle(LarghezzaGrezzo);
         } else if (modello == 1) {

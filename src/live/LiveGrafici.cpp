@@ -24,7 +24,7 @@ QString ChiaveGrafico(int k)
 // hand-edited value out of range or not a number must not pick a channel).
 int CanaleSalvato(const QString& testo)
 {
-    if (!ENumerico(testo))
+    if (!isNumber(testo))
         return -1;
     const double v = ConvertoNumero(testo);
     const qint64 c = toInteger(v);
@@ -268,7 +268,7 @@ void Live::AggiornoEtichette()
     const int m = ModoUnita;
     auto conRisoluzione = [&](int j, double fondo) {
         const QString& g = u.Grezzo[size_t(j)];
-        if (!ENumerico(g))
+        if (!isNumber(g))
             return g;
         double v = ConvertoNumero(g);
         if (!risoluzione_.Risoluzione10Bit && fondo > 0)
@@ -309,12 +309,12 @@ void Live::DisegnoUltimoSegmento()
             continue;
         const QString& ora = m == 1 ? ultimo.Grezzo[size_t(c)] : ultimo.Valore[size_t(c)];
         const QString& prec = m == 1 ? prima.Grezzo[size_t(c)] : prima.Valore[size_t(c)];
-        if (!ENumerico(ora))
+        if (!isNumber(ora))
             continue;
         PictureSurface& g = Pannelli[size_t(k)].GraficoC;
         const float x = float(ultimo.Tempo - origine);
         const float y = float(ConvertoNumero(ora));
-        if (prima.Tempo != -1 && ENumerico(prec))
+        if (prima.Tempo != -1 && isNumber(prec))
             g.Line(float(prima.Tempo - origine), float(ConvertoNumero(prec)), x, y);
         else
             g.PSet(x, y);
@@ -403,8 +403,8 @@ void Live::ScansionoFinestraGrafico()
                 break;
             for (int c = 0; c < NumeroCanali; ++c) {
                 DescrizioneCanale& d = DescrizioneCanali[size_t(c)];
-                const bool grezzoNumerico = ENumerico(s.Grezzo[size_t(c)]);
-                const bool valoreNumerico = ENumerico(s.Valore[size_t(c)]);
+                const bool grezzoNumerico = isNumber(s.Grezzo[size_t(c)]);
+                const bool valoreNumerico = isNumber(s.Valore[size_t(c)]);
                 const double g = grezzoNumerico ? ConvertoNumero(s.Grezzo[size_t(c)]) : 0;
                 const double v = valoreNumerico ? ConvertoNumero(s.Valore[size_t(c)]) : 0;
                 if (!conValore[size_t(c)]) {

@@ -1,5 +1,5 @@
 #pragma once
-// Fixed-width texts of the live sample and the numeric test the live data relies on.
+// Fixed-width texts of the live sample. Whether a field is a number: isNumber (core/Numbers.h).
 #include <QString>
 
 namespace torvex {
@@ -13,11 +13,6 @@ QString TestoLargo(const QString& testo, int larghezza);
 
 // "*" repeated over a whole field: the text of a reading that is not a number.
 inline QString Stelle(int larghezza) { return QString(larghezza, QLatin1Char('*')); }
-
-// True when the text is a number as the unit writes it: blanks around, an optional sign,
-// digits with at most one "." or "," and an optional exponent. "****", "--", an empty or
-// blank text are not numbers.
-bool ENumerico(const QString& testo);
 
 // Characters pos .. pos + len - 1 of testo, pos counted from 1 (missing ones are left out).
 inline QString Posizioni(const QString& testo, int pos, int len) { return testo.mid(pos - 1, len); }

@@ -61,4 +61,13 @@ TEST(IsNumber, ThePlatformsNumericTest)
         EXPECT_FALSE(isNumber(no)) << no;
 }
 
+TEST(IsNumber, LiveSampleFields)
+{
+    // Readings as the unit writes them, and the "*" / "-" fills of readings that are not numbers.
+    for (const char* yes : {"123", " 123", "-40", "+5", "1.5", "1,5", " 7 ", "1E3"})
+        EXPECT_TRUE(isNumber(yes)) << yes;
+    for (const char* no : {"", "    ", "****", "--------", "1.2.3", "12A", "E3", "-"})
+        EXPECT_FALSE(isNumber(no)) << no;
+}
+
 } // namespace

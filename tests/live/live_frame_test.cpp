@@ -280,13 +280,5 @@ TEST(LevelGauge, ReadingToPositionAndBack)
     EXPECT_DOUBLE_EQ(ConvertoScalaADCInv(755, QStringLiteral("#0"), 480, 255, true), 0) << "gauge of no length";
 }
 
-TEST(NumericTest, WhatCountsAsANumber)
-{
-    for (const char* s : {"123", " 123", "-40", "+5", "1.5", "1,5", " 7 ", "1E3"})
-        EXPECT_TRUE(ENumerico(QLatin1String(s))) << s;
-    for (const char* s : {"", "    ", "****", "--------", "1.2.3", "12A", "E3", "-"})
-        EXPECT_FALSE(ENumerico(QLatin1String(s))) << s;
-}
-
 } // namespace
 } // namespace torvex::test
