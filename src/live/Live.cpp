@@ -238,7 +238,9 @@ void Live::ElaboroDatiMotore(const QString& trama)
     if (link_.OperazioneInCorso != -1)
         return;
 
-    if (!unita_.EEPROMProgrammata) {
+    // Only a unit that was identified and decoded as unprogrammed: after a failed decoding
+    // EEPROMProgrammata is false too, and the unit may well be programmed.
+    if (!unita_.EEPROMProgrammata && unita_.TipoEEPROM >= 0) {
         const QChar nuovo = c.Grezzo[canale::Commut].at(0);
         const QChar precedente = c.Valore[canale::Commut].at(0);
         const QChar zero = QLatin1Char('0');

@@ -42,7 +42,8 @@ struct AgganciLive {
     // "SEGNALAZIONE_3" and sends the identification request under pending code 80.
     std::function<void()> AvvioConnessione;
     // GestiscoAutoTar(modo, NuovaConnessione false, EEPROMProgrammata): modo 0 opens a
-    // calibration run on its set-up page, -1 ends it.
+    // calibration run on its set-up page, -1 ends it. Called on a change of the first
+    // status character, only for a unit decoded (TipoEEPROM >= 0) as not programmed.
     std::function<void(int modo)> GestiscoAutoTar;
     // A formatted live sample handed to the calibration instead of the charts, for
     // ModoAcquisizione 1 (MAP), 2 (TPS), 3 (lambda), 5 (base map) and, in the EN

@@ -58,6 +58,7 @@ protected:
         live->CaricoNomiCanali();
         // A connected, programmed unit in live view unless a test says otherwise.
         collegamento.AttesaRiconnessione = false;
+        unita.TipoEEPROM = 0;
         unita.EEPROMProgrammata = true;
         tarature.P1.Dato = 1;
         tarature.MAP[0].DatoSalvato = 100;

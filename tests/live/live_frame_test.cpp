@@ -203,6 +203,35 @@ TEST_F(FrameTest, StatusCharacterOneStartsAndEndsTheRunOfAnUnprogrammedUnit)
     EXPECT_EQ(collegamento.ModoAcquisizione, -1);
 }
 
+TEST_F(FrameTest, StatusChangesStartNoRunUnlessTheUnitWasDecodedAsUnprogrammed)
+{
+    live->DisegnoGrafici(canale::Giri, false);
+    struct Caso {
+        const char* quale;
+        qint16 tipo;
+        bool programmata;
+    } casi[] = {
+        {"decoding failed", -1, false},  // the unit may be programmed: never write to it
+        {"no unit read yet", -1, true},
+        {"programmed unit", 0, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.quale);
+        unita.TipoEEPROM = c.tipo;
+        unita.EEPROMProgrammata = c.programmata;
+        collegamento.ModoAcquisizione = -1;
+        int chiamate = 0;
+        live->Agganci.GestiscoAutoTar = [&](int) { ++chiamate; };
+        CampiTrama t;
+        for (const char* s : {"0000", "1000", "1000", "0000"}) {
+            t.stato = QLatin1String(s);
+            Tick(t);
+        }
+        EXPECT_EQ(chiamate, 0);
+        EXPECT_EQ(collegamento.ModoAcquisizione, -1);
+    }
+}
+
 TEST_F(FrameTest, FullGraphBufferGoesToTheFilesBeforeTheNextSample)
 {
     for (int i = 0; i < 241; ++i)
