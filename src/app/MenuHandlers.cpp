@@ -11,7 +11,9 @@
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
+#include "eeprom/PassWord.h"
 #include "live/Canali.h"
+#include "live/Live.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -331,6 +333,19 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
     f.FinestreComandi[QStringLiteral("ANOMALIE")] = [](const QString&) { finestraNonDisponibile("Anomalie"); };
 }
 
+// The graph window's hidden key: the access prompt, and with the right code the service
+// viewer, shown without blocking.
+void collegoAccessoServizio(Torvex& f, AppContext& ctx)
+{
+    QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx] {
+        try {
+            AccessoServizio(ctx.settings, ctx.edition, &f, [] { finestraNonDisponibile("LeggoEEPROM"); });
+        } catch (const std::exception& e) {
+            qCWarning(lcMenu) << "service access failed:" << e.what();
+        }
+    });
+}
+
 // ---- wiring -------------------------------------------------------------------------------
 
 using Gestore = void (*)(Torvex&, AppContext&, int);
@@ -394,6 +409,7 @@ bool StatoPermetteTaratura(const QString& commut)
 void collegoMenu(Torvex& f, AppContext& ctx)
 {
     collegoFinestreComandi(f, ctx);
+    collegoAccessoServizio(f, ctx);
     collego(f, ctx, f.MainMenu, MainMenu_Click);
     collego(f, ctx, f.MenuDati, MenuDati_Click);
     collego(f, ctx, f.MenuEEPROM, MenuEEPROM_Click);

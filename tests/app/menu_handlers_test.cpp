@@ -1,6 +1,6 @@
 // The main menu handlers: which items act while an acquisition run is open, the windows the
 // configuration menu opens with their captions, the end of the program after a new language,
-// and the refusals of the programming and calibration items.
+// the refusals of the programming and calibration items, and the graph window's service key.
 #include "app/AppContext.h"
 #include "app/MenuHandlers.h"
 #include "app/Torvex.h"
@@ -201,6 +201,21 @@ TEST_F(MenuTest, ACalibrationWithoutTheUnitReadyIsRefusedAndNothingIsSent)
         EXPECT_TRUE(ctx.link.CodaComandi.isEmpty());
     }
     EXPECT_TRUE(StatoPermetteTaratura(QStringLiteral("0101")));
+}
+
+TEST_F(MenuTest, TheGraphWindowsServiceKeyShowsTheAccessPromptInItsEditionOnly)
+{
+    const auto tasto = [this] { ctx.live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier); };
+    {
+        GuardiaModali guardia;
+        tasto(); // the base edition has no service access
+        EXPECT_TRUE(guardia.aperte.isEmpty());
+    }
+    ctx.edition.VersioneVXA = true;
+    GuardiaModali guardia;
+    tasto();
+    EXPECT_EQ(guardia.aperte, QStringList{QStringLiteral("PassWord")});
+    EXPECT_TRUE(messaggi.isEmpty());
 }
 
 TEST(MenuPagine, ItemsGiveTheirPages)
