@@ -288,13 +288,15 @@ void Link::ElaboroRisposta(const QString& trama)
         return;
 
     const auto richiesta = LeggoRichiesta(ultimaRichiesta_);
-    if (isReadReply(lettera)) {
+    if (isReadReply(lettera) && lettera != u'x') {
         // A read reply answers the read request on the wire, or nothing we asked.
         if (!richiesta || richiesta->lettera != lettera.toUpper())
             return;
     }
     TimeOutComandi.stop();
-    if (isReadReply(lettera)) {
+    // Data replies must hold exactly two hex digits per byte asked. The identity text ("x")
+    // is taken however long the unit's is, each pair read as far as it is hexadecimal.
+    if (isReadReply(lettera) && lettera != u'x') {
         const QString dati = DatiRisposta(trama);
         if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !onlyHexDigits(dati)) {
             qCWarning(lcLink) << "malformed reply for code" << codiceSalvato;

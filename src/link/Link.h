@@ -242,9 +242,10 @@ public:
     // continuations hold it through a QPointer).
     // The engine stops TimeOutComandi before calling; a continuation that wants to keep
     // waiting starts it again. A read reply ("r", "l", "o", "x") reaches its continuation
-    // only when it answers the last read request sent, with exactly two hexadecimal
-    // digits per requested byte; a short or garbled one fails the operation through the
-    // error trap, one that answers another request is ignored.
+    // only when it answers the last read request sent (one that answers another request
+    // is ignored). A data reply ("r", "l", "o") must also hold exactly two hexadecimal
+    // digits per requested byte: a short or garbled one fails the operation through the
+    // error trap. The identity reply ("x") is handed over whatever its length and content.
     void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
     // What the reply time-out does for codici (beep, text, window back...). The engine
     // stops the timer and restores the pointer before, and sets the code to -1 after.

@@ -308,7 +308,6 @@ TEST_F(Connection, AMalformedReplyFailsTheReadWithNothingDecoded)
         int indice;
         QByteArray risposta;
     } cases[] = {
-        {0, "30312E3035"},                                      // a cut identity (first: no files yet)
         {3, QByteArray(62, 'A')},                               // short
         {3, QByteArray(66, 'A')},                               // long
         {40, QByteArray(31, 'A') + 'G' + QByteArray(32, 'A')},  // not hex
@@ -327,7 +326,7 @@ TEST_F(Connection, AMalformedReplyFailsTheReadWithNothingDecoded)
         EXPECT_EQ(unita.TipoEEPROM, -1);
         EXPECT_FALSE(connessione->DecodificaRiuscita());
         // No bad record reached a work file.
-        const int blocchiBuoni = c.indice == 0 ? 0 : (c.indice - 1) % 32;
+        const int blocchiBuoni = (c.indice - 1) % 32;
         const char* file = c.indice > 32 ? FileEEInterna : FileEEEsterna;
         EXPECT_EQ(folder.read(file).size(), 34 * 2 * blocchiBuoni);
 
