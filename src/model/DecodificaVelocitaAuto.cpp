@@ -1,23 +1,32 @@
 #include "model/DecodificaVelocitaAuto.h"
 
 #include "core/Helpers.h"
+#include "model/PresetVelocita.h"
 
 namespace torvex {
 
 namespace {
 
-constexpr double SogliePreset[5] = {300, 250, 200, 150, 100};
-constexpr double CampioniPreset[5] = {2, 4, 6, 8, 10};
-constexpr double CampioniPresetM[5] = {2, 3, 4, 5, 6};
+constexpr std::array<double, 5> colonna(double PresetVelocita::*campo)
+{
+    std::array<double, 5> valori{};
+    for (size_t i = 0; i < valori.size(); ++i)
+        valori[i] = PresetVelocitaAuto[i].*campo;
+    return valori;
+}
+
+constexpr std::array<double, 5> SogliePreset = colonna(&PresetVelocita::Tempo);
+constexpr std::array<double, 5> CampioniPreset = colonna(&PresetVelocita::Passo);
+constexpr std::array<double, 5> CampioniPresetM = {2, 3, 4, 5, 6};
 constexpr quint8 LivelloSpento = 5;
 constexpr quint8 LivelloManuale = 6;
 
 // Exact comparison on purpose: 250.5 matches no preset.
-quint8 livello(double valore, const double (&colonna)[5])
+quint8 livello(double valore, const std::array<double, 5>& valori)
 {
-    for (quint8 i = 0; i < 5; ++i) {
-        if (valore == colonna[i])
-            return i;
+    for (size_t i = 0; i < valori.size(); ++i) {
+        if (valore == valori[i])
+            return quint8(i);
     }
     return LivelloManuale;
 }

@@ -12,11 +12,10 @@ void ImpostoPreset(int indice, int livello, MemoriaCentralina& tabella)
     if (livello >= 5)
         return;
 
-    // Per level: the two time constants (AutoAE 11 and 12) and the step (AutoAE 13).
-    static constexpr double preset[5][3] = {
-        {300, 300, 2}, {250, 250, 4}, {200, 200, 6}, {150, 150, 8}, {100, 100, 10}};
-    for (int k = 0; k < 3; ++k)
-        tabella.AutoAE[11 + k].ImpostoValore(indice, preset[livello][k]);
+    const PresetVelocita& p = PresetVelocitaAuto[size_t(livello)];
+    tabella.AutoAE[11].ImpostoValore(indice, p.Tempo);
+    tabella.AutoAE[12].ImpostoValore(indice, p.Tempo);
+    tabella.AutoAE[13].ImpostoValore(indice, p.Passo);
 }
 
 } // namespace torvex

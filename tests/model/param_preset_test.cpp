@@ -1,6 +1,8 @@
 // The speed presets of the second self-adaptation page.
 #include "model/PresetVelocita.h"
 
+#include "model/DecodificaVelocitaAuto.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -65,5 +67,16 @@ TEST_F(ParamPreset, OutOfRangeIsAnErrorAndWritesNothing)
         for (int k = 11; k <= 13; ++k)
             for (const QString& d : m->AutoAE[k].Dato)
                 EXPECT_EQ(d, "old");
+    }
+}
+
+TEST_F(ParamPreset, ALevelWrittenIsReadBackAsThatLevel)
+{
+    for (int indice : {0, 1}) {
+        m->AutoAE[0].Dato[indice] = QStringLiteral("       1"); // self-adaptation on
+        for (int livello = 0; livello < 5; ++livello) {
+            ImpostoPreset(indice, livello, *m);
+            EXPECT_EQ(CheVelocitaAutoE(indice, *m), livello) << "index " << indice;
+        }
     }
 }
