@@ -288,7 +288,7 @@ void Link::ElaboroRisposta(const QString& trama)
         return;
 
     const auto richiesta = LeggoRichiesta(ultimaRichiesta_);
-    if (isReadReply(lettera) && lettera != u'x') {
+    if (isReadReply(lettera)) {
         // A read reply answers the read request on the wire, or nothing we asked.
         if (!richiesta || richiesta->lettera != lettera.toUpper())
             return;

@@ -170,15 +170,19 @@ TEST_F(ReplyEngineTest, WatchdogExpiryRunsTheApplicationReset)
 
 TEST_F(ReplyEngineTest, GarbageNeverReachesAContinuationAsData)
 {
-    // Every continuation reads the whole payload it was promised.
+    // Every read reply answers the request on the wire, and a data reply holds the whole
+    // payload it was promised (the identity text is taken however long it is).
     int reads = 0;
     link.onReply({84}, u"rlox", [&](const QString& trama) {
         const auto r = LeggoRichiesta(link.ultimaRichiesta());
         ASSERT_TRUE(r);
-        try {
-            ValoreRisposta(trama, 0, r->conteggio);
-        } catch (const ErroreEsecuzione&) {
-            ADD_FAILURE() << "handed a reply shorter than its request: " << trama.toStdString();
+        EXPECT_EQ(r->lettera, trama[1].toUpper()) << "handed a reply to another request: " << trama.toStdString();
+        if (trama[1] != u'x') {
+            try {
+                ValoreRisposta(trama, 0, r->conteggio);
+            } catch (const ErroreEsecuzione&) {
+                ADD_FAILURE() << "handed a reply shorter than its request: " << trama.toStdString();
+            }
         }
         ++reads;
     });
