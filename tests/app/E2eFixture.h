@@ -1,0 +1,135 @@
+#pragma once
+// The whole program against a simulated unit: a program folder whose "COM1" links to the
+// unit's pseudo-terminal, the program started by Main, and its dispatch tick run by hand as
+// fast as the unit answers (never at the program's own interval).
+#include "AppFixture.h"
+#include "app/Torvex.h"
+#include "archive/CardBrowser.h"
+#include "eeprom/Connessione.h"
+#include "link/Link.h"
+#include "support/SimulatedUnit.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace torvex::test {
+
+struct E2eFixture : AppFixture {
+    SimulatedUnit unit;
+    AppContext* ctx = nullptr;
+    std::unique_ptr<Torvex> w;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(unit.isOpen());
+        ASSERT_TRUE(unit.linkAs(folder.file(QStringLiteral("COM1"))));
+        // A programmed unit whose bytes all differ from their neighbours, so a shifted or
+        // repeated block shows, with identifier 1234567_3.
+        for (int i = 0; i < unit.eeprom.size(); ++i)
+            unit.eeprom[i] = char((i * 7 + i / 256) & 0xFF);
+        unit.eeprom[3072] = 0x00;
+        unit.eeprom[3073] = 0x12;
+        for (int i = 0; i < 7; ++i)
+            unit.eeprom[4016 + i] = char('1' + i);
+        unit.eeprom[4062] = '3';
+
+        ctx = &context();
+        w = Main(*ctx);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(ctx->link.portaAperta());
+        w->Elaborazione.stop(); // ticked by hand
+    }
+
+    // Processes events and runs the dispatch tick until done() holds or capMs pass.
+    bool runUntil(const std::function<bool()>& done, int capMs = 20000)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!done()) {
+            if (clock.elapsed() > capMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            w->Elaborazione_Timer();
+        }
+        return true;
+    }
+    void settle(int ms = 100)
+    {
+        runUntil([] { return false; }, ms);
+    }
+
+    // Waits for a whole connection: the read window opened, the unit identified and read,
+    // the window closed again.
+    bool connected(int capMs = 20000)
+    {
+        bool opened = false;
+        return runUntil(
+            [&] {
+                opened = opened || ctx->connessione.Finestra();
+                return opened && !ctx->connessione.Finestra() && ctx->unit.TipoEEPROM == 0 &&
+                       ctx->link.OperazioneInCorso == -1;
+            },
+            capMs);
+    }
+
+    qint32 samples() const { return ctx->live.ValoriCanali[0].Tempo; }
+    // One live frame from the unit, shown as one more sample.
+    bool oneFrame()
+    {
+        const qint32 before = samples();
+        unit.sendLiveFrame();
+        return runUntil([&] { return samples() == before + 1; }, 3000);
+    }
+
+    // Frames the unit received from frame `from` on, as text.
+    QStringList sentFrom(qsizetype from) const
+    {
+        QStringList out;
+        for (qsizetype i = from; i < unit.received().size(); ++i)
+            out << QString::fromLatin1(unit.received()[i]);
+        return out;
+    }
+    // The requests of the start-up read: "L" at 0, 32, ..., 992, then "O" at 3072, ..., 4064.
+    static QStringList wholeRead()
+    {
+        QStringList out;
+        for (int a = 0; a < 1024; a += 32)
+            out << QStringLiteral("L%1").arg(a, 4, 10, QLatin1Char('0')) + QStringLiteral("0032");
+        for (int a = 3072; a < 4096; a += 32)
+            out << QStringLiteral("O%1").arg(a) + QStringLiteral("0032");
+        return out;
+    }
+    // A work file's text for 1024 bytes of the unit from start: 16 bytes a line, CR LF.
+    QByteArray records(int start) const
+    {
+        QByteArray out;
+        for (int line = 0; line < 64; ++line)
+            out += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
+        return out;
+    }
+
+    // Types a card into a card window: brand, model and file key.
+    static void typeCard(const CardBrowser& browser, const QString& brand, const QString& model, const QString& file)
+    {
+        browser.Inf_Scheda(CardBrowser::Marca)->setText(brand);
+        browser.Inf_Scheda(CardBrowser::Modello)->setText(model);
+        browser.Inf_Scheda(CardBrowser::File)->setText(file);
+    }
+
+    // Pixels of the given colour in a widget as it is drawn now.
+    static int pixelsOf(QWidget* widget, const QColor& colour)
+    {
+        const QImage image = widget->grab().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == colour;
+        return n;
+    }
+};
+
+} // namespace torvex::test

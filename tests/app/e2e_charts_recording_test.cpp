@@ -1,0 +1,121 @@
+// The whole program showing and recording the live data of a connected unit: the saved
+// charts of a default settings file fill with samples, a recording started from the data
+// card window keeps every frame until the toolbar's stop, and the graph buffer files hold
+// every sample.
+#include "E2eFixture.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/Memorf.h"
+#include "live/Campioni.h"
+#include "live/Scale.h"
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace torvex {
+namespace {
+
+using E2eCharts = test::E2eFixture;
+
+QList<QByteArray> lines(const QByteArray& text)
+{
+    QList<QByteArray> out = text.split('\n');
+    if (!out.isEmpty() && out.back().isEmpty())
+        out.pop_back();
+    return out;
+}
+
+TEST_F(E2eCharts, DefaultChartsFillAndARecordingFromTheCardWindowKeepsEveryFrame)
+{
+    Live& live = ctx->live;
+    QWidget* grafici = w->Grafici();
+    ASSERT_TRUE(grafici);
+
+    // The default settings file puts channels 0, 2, 1 and 4 on charts 1 to 4.
+    const std::array<int, 4> canali{0, 2, 1, 4};
+    ASSERT_TRUE(runUntil([&] { return live.CanaliGrafici[3].Canale != -1; }, 5000));
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(live.CanaliGrafici[size_t(k)].Canale, canali[size_t(k)]);
+        const auto* nome = grafici->findChild<QLabel*>(QStringLiteral("NomeC_%1").arg(k));
+        ASSERT_TRUE(nome);
+        EXPECT_TRUE(nome->isVisible());
+        EXPECT_EQ(nome->text(), NomeCanaleConUnita(live.DescrizioneCanali[size_t(canali[size_t(k)])], live.ModoUnita));
+    }
+    auto* grafico0 = grafici->findChild<QWidget*>(QStringLiteral("GraficoC_0"));
+    ASSERT_TRUE(grafico0);
+    const QColor traccia = live.Pannelli[0].Colore;
+    EXPECT_EQ(pixelsOf(grafico0, traccia), 0);
+
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    unit.stopLiveStream();
+    settle(100);
+
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(oneFrame()) << i;
+    grafici->repaint();
+    const auto* giri = grafici->findChild<QLabel*>(QStringLiteral("DatiMot_0"));
+    ASSERT_TRUE(giri);
+    EXPECT_EQ(giri->text().trimmed(), QString::number(unit.live.giri));
+    EXPECT_GT(pixelsOf(grafico0, traccia), 0);
+
+    // The data card window files the card and starts the recording.
+    test::onNextModal([&](QWidget* m) {
+        auto* memorf = qobject_cast<Memorf*>(m);
+        ASSERT_TRUE(memorf);
+        typeCard(*memorf->Browser(), "Fiat", "Punto", "ab1");
+        memorf->Memorizza()->click();
+    });
+    w->MenuPrincipale_ButtonClick("Apri_File");
+    ASSERT_TRUE(live.RegistrazioneInCorso());
+    EXPECT_FALSE(w->Pulsante("Apri_File")->isEnabled());
+    EXPECT_FALSE(w->MenuDati[0]->isEnabled());
+    EXPECT_TRUE(w->Pulsante("Chiudi_File")->isEnabled());
+    EXPECT_TRUE(w->MenuDati[1]->isEnabled());
+    EXPECT_EQ(w->VisReg->text(), ctx->settings.LeggoTesto("Torvex", "STATOPROG.1"));
+
+    const qint32 primo = samples() + 1;
+    constexpr int N = 12;
+    for (int i = 0; i < N; ++i)
+        ASSERT_TRUE(oneFrame()) << i;
+    w->MenuPrincipale_ButtonClick("Chiudi_File");
+    EXPECT_FALSE(live.RegistrazioneInCorso());
+    EXPECT_TRUE(w->Pulsante("Apri_File")->isEnabled());
+    EXPECT_FALSE(w->Pulsante("Chiudi_File")->isEnabled());
+    EXPECT_EQ(w->VisReg->text(), ctx->settings.LeggoTesto("Torvex", "STATOPROG.0"));
+
+    const QList<QByteArray> registrate = lines(folder.read("ARCHIVI/DIR_DATI/Fiat/Punto/AB1.DAT"));
+    ASSERT_EQ(registrate.size(), 2 + N);
+    EXPECT_TRUE(registrate[0].startsWith("Sample  ;"));
+    for (int i = 0; i < N; ++i)
+        EXPECT_TRUE(registrate[2 + i].startsWith(QByteArray::number(primo + i).rightJustified(8) + ';')) << i;
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHDATI.MDB"));
+        ASSERT_TRUE(c.open());
+        const auto scheda = TabellaSchede(c, TabellaDATI).cerco("Fiat", "Punto", "AB1");
+        ASSERT_TRUE(scheda);
+        EXPECT_EQ(scheda->FILE, "AB1");
+    }
+
+    // Switching the unit mode writes the graph buffer out: both files hold every sample.
+    auto* valori = grafici->findChild<QPushButton*>(QStringLiteral("Visualizzo_0"));
+    ASSERT_TRUE(valori);
+    valori->click();
+    for (const char* nome : {NomeFileGrafico, NomeFileGraficoU}) {
+        SCOPED_TRACE(nome);
+        const QList<QByteArray> righe = lines(folder.read(nome));
+        ASSERT_EQ(righe.size(), samples());
+        EXPECT_TRUE(righe.front().startsWith(QByteArray("1").rightJustified(8)));
+        EXPECT_TRUE(righe.back().startsWith(QByteArray::number(samples()).rightJustified(8)));
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace torvex
