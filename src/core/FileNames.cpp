@@ -23,7 +23,9 @@ EsitoNomeFile ControlloNomeFile(const QString& testo)
     const QString t = testo.trimmed();
     if (t.isEmpty())
         return EsitoNomeFile::Vuoto;
-    for (const QChar c : t) {
+    // The whole text is checked, blanks around it included: a caller that builds a path
+    // from the text as typed must not get a line end or a tab into it.
+    for (const QChar c : testo) {
         if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
             return EsitoNomeFile::Separatore;
         if (c.unicode() < 32 || c.category() == QChar::Other_Control)

@@ -428,8 +428,12 @@ void Live::AggiornoCanali(double mapGrezzo)
 // Recording
 // ---------------------------------------------------------------------------------------
 
-bool Live::AvvioRegistrazione(const QString& marca, const QString& modello, const QString& file)
+bool Live::AvvioRegistrazione(const QString& marcaScheda, const QString& modelloScheda, const QString& fileScheda)
 {
+    // The path is built from the names as they were checked, never from the raw texts.
+    const QString marca = marcaScheda.trimmed();
+    const QString modello = modelloScheda.trimmed();
+    const QString file = fileScheda.trimmed();
     if (!NomeFileValido(marca) || !NomeFileValido(modello) || !NomeFileValido(file))
         return false;
     const QString cartella = settings_.file(QStringLiteral("ARCHIVI/DIR_DATI/")) + marca + QLatin1Char('/') + modello

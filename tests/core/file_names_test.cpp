@@ -35,6 +35,7 @@ const CasoNome casi[] = {
     {u"a\"b", EsitoNomeFile::Vietato},
     {u"a|b", EsitoNomeFile::Vietato},
     {u"a\tb", EsitoNomeFile::Controllo},
+    {u"FIAT\n", EsitoNomeFile::Controllo},     // a line end around the name still counts
     {u"a\u0001", EsitoNomeFile::Controllo},
     {u"a\u007Fb", EsitoNomeFile::Controllo},
     {u"a\u0085b", EsitoNomeFile::Controllo},
