@@ -149,9 +149,9 @@ void Torvex::CreoMenu()
     // One menu level: its items, each a plain item, a separator ("-") or a submenu.
     auto voce = [this](QWidget* contenitore, QList<QAction*>& voci, const char* nome, const QString& testo,
                        const QKeySequence& tasto = {}) {
-        auto* a = new QAction(testo, this);
-        if (testo.trimmed() == QLatin1String("-"))
-            a->setSeparator(true);
+        const bool separatore = testo.trimmed() == QLatin1String("-");
+        auto* a = new QAction(separatore ? QString() : testo, this);
+        a->setSeparator(separatore);
         a->setShortcut(tasto);
         a->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(voci.size()));
         contenitore->addAction(a);
@@ -435,8 +435,11 @@ void Torvex::AggiornoLampade()
 
 void Torvex::ImpostoVoci(QList<QAction*>& voci, const QString& prefisso)
 {
-    for (int i = 0; i < voci.size(); ++i)
-        voci[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, prefisso + QString::number(i)));
+    for (int i = 0; i < voci.size(); ++i) {
+        // A separator's "-" would be drawn as a caption beside its line.
+        if (!voci[i]->isSeparator())
+            voci[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, prefisso + QString::number(i)));
+    }
 }
 
 void Torvex::ImpostoSuggerimento(const QString& chiave, const QAction* primo, const QAction* secondo)

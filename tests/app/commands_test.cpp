@@ -95,6 +95,7 @@ TEST_F(CommandsTest, CaptionsAndTooltipsComeFromTheLanguageFile)
     EXPECT_EQ(Torvex::DidascaliaMenu(item("MainMenu_7"), item("MenuUtil_4")),
               TolgoAmpersand(text("MAIN.7") + " - " + text("MENUUTIL.4")));
     EXPECT_TRUE(item("MenuPunto_5")->isSeparator());
+    EXPECT_TRUE(item("MenuPunto_5")->text().isEmpty()); // a bare line, no "-" beside it
 }
 
 TEST_F(CommandsTest, CommandsOffLeaveOnlyTheFirmwareMenuTheProgramButtonAndExit)
