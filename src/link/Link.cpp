@@ -17,6 +17,7 @@ Q_LOGGING_CATEGORY(lcLink, "torvex.link")
 constexpr int IntervalloTimeOutComandi = 5000;
 constexpr int IntervalloErrore = 200;
 constexpr int IntervalloTimeOutDati = 4000;
+constexpr int IntervalloRiapertura = 2000;
 
 // Regions of a whole-EEPROM block read.
 constexpr int BytePerRegione = 1024;
@@ -60,7 +61,11 @@ Link::Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* p
     porta_.setObjectName(QStringLiteral("Telefono"));
     connect(&TimeOutComandi, &QTimer::timeout, this, &Link::TimeOutComandi_Timer);
     connect(&TimeOutDati, &QTimer::timeout, this, &Link::TimeOutDati_Timer);
+    Riapertura.setObjectName(QStringLiteral("Riapertura"));
+    Riapertura.setInterval(IntervalloRiapertura);
     connect(&porta_, &QSerialPort::readyRead, this, &Link::Telefono_OnComm);
+    connect(&porta_, &QSerialPort::errorOccurred, this, &Link::ErrorePorta);
+    connect(&Riapertura, &QTimer::timeout, this, &Link::Riapertura_Timer);
 }
 
 Link::~Link() = default;
@@ -77,7 +82,7 @@ void Link::LeggoConfigSeriale()
     torvex::LeggoConfigSeriale(settings_, Seriale);
 }
 
-bool Link::AproSeriale()
+bool Link::ApriPorta()
 {
     if (porta_.isOpen())
         porta_.close();
@@ -93,18 +98,43 @@ bool Link::AproSeriale()
         && porta_.setDataBits(QSerialPort::DataBits(Seriale.BitDati))
         && porta_.setStopBits(Seriale.BitStop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
         && porta_.setFlowControl(QSerialPort::NoFlowControl);
-    if (aperta)
+    if (!aperta && porta_.isOpen())
+        porta_.close();
+    return aperta;
+}
+
+bool Link::AproSeriale()
+{
+    Riapertura.stop();
+    if (ApriPorta())
         return false;
 
     qCWarning(lcLink) << "cannot open" << porta_.portName() << porta_.errorString();
     Beep();
     const QString titolo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1"));
     const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_2"));
-    if (porta_.isOpen())
-        porta_.close();
     if (showSystemMessage)
         showSystemMessage(titolo, testo);
     return true;
+}
+
+void Link::ErrorePorta(QSerialPort::SerialPortError errore)
+{
+    const bool guasto = errore == QSerialPort::ReadError || errore == QSerialPort::ResourceError
+        || errore == QSerialPort::WriteError;
+    if (!guasto || !porta_.isOpen())
+        return;
+    qCWarning(lcLink) << "port" << porta_.portName() << "failed:" << porta_.errorString() << "- closed";
+    porta_.close();
+    Riapertura.start();
+}
+
+void Link::Riapertura_Timer()
+{
+    if (ApriPorta()) {
+        Riapertura.stop();
+        qCInfo(lcLink) << "port" << porta_.portName() << "open again";
+    }
 }
 
 bool Link::portaAperta() const

@@ -182,6 +182,8 @@ public:
     // ---- timers: intervals as named; the ticks below are public so tests call them.
     QTimer TimeOutComandi;        // reply time-out, 5000 ms (200 ms after the error trap)
     QTimer TimeOutDati;           // live-data watchdog, 4000 ms
+    // Quiet reopening of a port that failed while open (an adapter pulled out), 2000 ms.
+    QTimer Riapertura;
 
     // ---- port (Telefono)
     // Creates CONFIG.INI when missing and reads it into Seriale.
@@ -191,8 +193,16 @@ public:
     // (Re)opens the port with Seriale. Returns FALSE when the port is open, TRUE when
     // opening failed; a failure beeps and calls showSystemMessage(("ERRORI","TITOLO_1"),
     // ("ERRORI","ERRORE_2")) once, and the port stays closed.
+    // Also ends any quiet reopening after a port failure.
     bool AproSeriale();
     bool portaAperta() const;
+    // A port that fails while open (its device gone, the far end hung up) is closed at
+    // once, so the program does not spin on its errors; the live-data watchdog then resets
+    // the link as for a silent unit, and Riapertura tries the same settings again, without
+    // a message, until the port opens.
+    void ErrorePorta(QSerialPort::SerialPortError errore);
+    // One quiet reopening attempt; stops Riapertura when the port opens.
+    void Riapertura_Timer();
     QSerialPort& Telefono() { return porta_; }
 
     // ---- sending
@@ -284,6 +294,8 @@ public:
     const QString& ultimaRichiesta() const { return ultimaRichiesta_; }
 
 private:
+    // Opens the port with Seriale; true when it is open.
+    bool ApriPorta();
     // Sends the head of CodaComandi under a fresh time-out (dropping it when asked).
     bool InvioTesta(bool togliTesta);
     void Dispatch(const QString& trama);

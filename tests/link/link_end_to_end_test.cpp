@@ -5,6 +5,7 @@
 #include "support/LinkFixture.h"
 
 #include <QFileInfo>
+#include <memory>
 
 using namespace torvex;
 using torvex::test::LinkFixture;
@@ -222,4 +223,35 @@ TEST_F(LinkFixture, LiveDataFramesReachTheLiveHandler)
     EXPECT_EQ(frames[0].mid(2, 4), "2150");
     EXPECT_EQ(frames[1].size(), 47);
     EXPECT_EQ(frames[1].toLatin1(), unit.liveFrame());
+}
+
+// An adapter pulled out (here: the unit's end of the pseudo-terminal closed) must not leave
+// the program spinning on port errors: the port closes, and the same settings are tried
+// again quietly until the device is back.
+TEST_F(LinkFixture, APortThatFailsIsClosedAndReopenedQuietlyWhenTheDeviceReturns)
+{
+    link.Seriale.PortaSeriale = QStringLiteral("COM2");
+    auto gone = std::make_unique<torvex::test::SimulatedUnit>();
+    ASSERT_TRUE(gone->linkAs(folder.file(QStringLiteral("COM2"))));
+    ASSERT_FALSE(link.AproSeriale());
+
+    gone.reset();
+    ASSERT_TRUE(runUntil([this] { return !link.portaAperta(); }, 2000));
+    EXPECT_TRUE(link.Riapertura.isActive());
+
+    link.Riapertura_Timer();   // the device is still missing: nothing, and no message
+    EXPECT_FALSE(link.portaAperta());
+    EXPECT_TRUE(portErrors.isEmpty());
+
+    torvex::test::SimulatedUnit back;
+    ASSERT_TRUE(back.linkAs(folder.file(QStringLiteral("COM2"))));
+    link.Riapertura_Timer();
+    EXPECT_TRUE(link.portaAperta());
+    EXPECT_FALSE(link.Riapertura.isActive());
+
+    int liveFrames = 0;
+    link.onLiveData([&](const QString&) { ++liveFrames; });
+    back.sendLiveFrame();
+    EXPECT_TRUE(runUntil([&] { return liveFrames == 1; }, 2000));
+    EXPECT_TRUE(portErrors.isEmpty());
 }
