@@ -454,6 +454,10 @@ void Live::ChiudoGrafico()
     ValoriCanali[1].Tempo = -1;
     ValoriCanali[0].Svuoto();
     ValoriCanali[1].Svuoto();
+    // The value boxes show the emptied sample too: after a lost link an installer must not
+    // read the last values as live ones.
+    for (QString& testo : TestoDatiMot)
+        testo.clear();
     for (auto& d : DescrizioneCanali) {
         for (int i = 0; i < 2; ++i) {
             d.LimiteMin[i] = d.ScalaMin[i];

@@ -4,6 +4,8 @@
 #include "E2eFixture.h"
 
 #include "live/Spie.h"
+
+#include <QLabel>
 #include "support/Dialogs.h"
 
 #include <QAction>
@@ -44,6 +46,9 @@ TEST_F(E2eConnection, ReadsTheUnitOnItsFirstFrameAndAfterASilenceWaitsForTheNext
     EXPECT_EQ(unit.received().size(), 65);
     EXPECT_TRUE(ctx->link.TimeOutDati.isActive());
     EXPECT_NE(ctx->live.Lampade.StatoSpie, -1);
+    auto* rpm = w->Grafici()->findChild<QLabel*>("DatiMot_0");
+    ASSERT_NE(rpm, nullptr);
+    EXPECT_FALSE(rpm->text().trimmed().isEmpty());
 
     // The unit goes quiet while the installer has a card window open: the watchdog's
     // expiry closes it and puts the program back to waiting.
@@ -67,6 +72,7 @@ TEST_F(E2eConnection, ReadsTheUnitOnItsFirstFrameAndAfterASilenceWaitsForTheNext
     EXPECT_EQ(w->RxKO->palette().color(QPalette::Window), colore::Bianco);
     EXPECT_TRUE(w->isEnabled());
     EXPECT_TRUE(w->Grafici()->isVisible());
+    EXPECT_TRUE(rpm->text().trimmed().isEmpty()) << "no stale value after a lost link";
     EXPECT_TRUE(w->Pulsante("Apri_File")->isEnabled());
 
     // Its next frame is a new connection, read whole again.
