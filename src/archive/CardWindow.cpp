@@ -100,8 +100,8 @@ void CardWindow::keyPressEvent(QKeyEvent* evento)
 void CardWindow::closeEvent(QCloseEvent* evento)
 {
     // The installer cannot close a window that waits for the unit; the program's own closing of
-    // its working windows still can.
-    if ((evento->spontaneous() && !isEnabled()) || !esci_->isEnabled()) {
+    // its working windows still can. Esci's own state, not the one it inherits from the window.
+    if ((evento->spontaneous() && !isEnabled()) || !esci_->isEnabledTo(this)) {
         evento->ignore();
         return;
     }

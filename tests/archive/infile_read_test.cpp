@@ -235,6 +235,32 @@ TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)
     EXPECT_FALSE(finestra->isVisible());
 }
 
+TEST_F(InfileRead, AnImageThatCannotBeFiledEndsAsATimeOutWithoutACard)
+{
+    folder.write(QStringLiteral("ARCHIVI/EEPROM/Ford"), "a file where the brand folder goes");
+    apro();
+    scrivoScheda(QStringLiteral("Ford"), QStringLiteral("Ka"), QStringLiteral("K1"));
+    finestra->Salva_Click();
+    ASSERT_TRUE(attendoFine());
+
+    EXPECT_EQ(segnalazione(), settings.LeggoTesto("ERRORI", "ERRORE_19"));
+    EXPECT_EQ(unit.received().size(), 128);
+    EXPECT_FALSE(cercoScheda("Ford", "Ka", "K1"));
+    EXPECT_EQ(finestra->Browser()->ElencoEsi()->count(), 0);
+}
+
+TEST_F(InfileRead, TheProgramsOwnClosingEndsAWindowWaitingForTheUnit)
+{
+    unit.silentAt(0);
+    apro();
+    scrivoScheda(QStringLiteral("Ford"), QStringLiteral("Ka"), QStringLiteral("K1"));
+    finestra->Salva_Click();
+    ASSERT_FALSE(finestra->isEnabled());
+    // As the main window closes its working windows at a lost link or a new connection.
+    EXPECT_TRUE(finestra->close());
+    EXPECT_FALSE(finestra->isVisible());
+}
+
 // Refusals before the read: nothing sent, written or made.
 struct Rifiuto {
     const char* nome;
