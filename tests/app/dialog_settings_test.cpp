@@ -67,6 +67,8 @@ protected:
 TEST_F(DialogTest, LanguageListShowsTheFilesAndSelectsTheLanguageInUse)
 {
     settings.NomeLingua = QStringLiteral(" italiano");
+    // Not a language file start-up would load.
+    folder.write(QStringLiteral("FRANCESE.lng"), "[TASTI]\r\n");
     SceltaLingua d(settings, messaggi);
     auto* lista = controllo<QListWidget>(d, QStringLiteral("ListaLingue"));
     ASSERT_EQ(lista->count(), 2);
