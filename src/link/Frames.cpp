@@ -151,8 +151,12 @@ bool ContieneTrama(QStringView coda)
 
 std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce)
 {
-    if (isBlank(buffer))
+    if (isBlank(buffer)) {
+        // Blanks wait like any stray text, and are bounded like it.
+        if (buffer.size() > MassimaAttesa)
+            buffer.clear();
         return std::nullopt;
+    }
     std::optional<QString> trama;
     for (;;) {
         const qsizetype inizio = buffer.indexOf(STX);

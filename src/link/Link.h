@@ -139,7 +139,7 @@ struct ImpostazioniSeriale {
 // file is never changed), then LeggoConfigSeriale.
 void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
 // Reads the five keys. A missing key, or a value that is not a whole number in range
-// (port number 1 to 99, speed above 0, data bits 5 to 8, stop bits 1 to 2), takes the
+// (port number 1 to 255, speed above 0, data bits 5 to 8, stop bits 1 to 2), takes the
 // key's default.
 void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
 // The settings text "speed,parity,data,stop", e.g. "38400,N,8,1"; a parity word other

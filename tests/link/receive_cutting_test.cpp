@@ -60,6 +60,7 @@ TEST(ReceiveCutting, HandsOverOneFrameByTheRules)
         {"ETX without STX stays", QString(ETX) + "zz", true, std::nullopt, QString(ETX) + "zz"},
         {"lone delimiters make a frame of no letter", framed(""), true, framed(""), ""},
         {"endless stray text is dropped", QString(MassimaAttesa + 1, u'x'), true, std::nullopt, ""},
+        {"endless blanks are dropped", QString(MassimaAttesa + 1, u' '), true, std::nullopt, ""},
         {"a frame that never ends is dropped", QString(STX) + QString(MassimaAttesa, u'9'), true, std::nullopt, ""},
         {"a frame that never ends yields to a later STX",
          QString(STX) + QString(MassimaAttesa, u'9') + STX + "r0", true, std::nullopt, QString(STX) + "r0"},
