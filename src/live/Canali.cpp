@@ -3,6 +3,8 @@
 #include "core/Numbers.h"
 #include "live/Testi.h"
 
+#include <cmath>
+
 namespace torvex {
 
 void Campione::Svuoto()
@@ -157,6 +159,8 @@ QString FormattoTensione(float lettura, int canale, const DescrizioniCanali& des
     if (canale < 0 || canale >= NumeroDescrizioni || modoUnita < 0 || modoUnita > 1)
         return Stelle(LarghezzaValore);
     const double mv = double(lettura) * 5000.0 / 1023.0;
+    if (!std::isfinite(mv))
+        return Stelle(LarghezzaValore);
     return AllineoDestra(formatNumber(mv, descrizioni[canale].Formato[modoUnita]), LarghezzaValore);
 }
 

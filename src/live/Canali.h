@@ -91,7 +91,8 @@ QString NomeTipoLambda1(int codice, const LookupTesto& testo);
 QString NomeRangeLambda(int codice);
 
 // A reading of 0..1023 as millivolts (x 5000 / 1023) with the channel's format of the
-// unit mode, right-aligned in 8; "********" for a channel outside 0..17.
+// unit mode, right-aligned in 8; "********" for a channel outside 0..17 or a reading
+// that gives no finite voltage.
 QString FormattoTensione(float lettura, int canale, const DescrizioniCanali& descrizioni, int modoUnita);
 
 // Position on a level gauge between the coordinates A and B for an input reading

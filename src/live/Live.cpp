@@ -15,6 +15,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace torvex {
 
 namespace {
@@ -284,6 +288,11 @@ QString Live::FormattoTensione(float lettura, int canale) const
 
 void Live::AggiornoIntervallo(int canale, int k, double v, qint32 tempo)
 {
+    // A garbled field can still read as a number ("9E99"): keep it within what an axis
+    // can hold, so the axis arithmetic never overflows.
+    if (!std::isfinite(v))
+        return;
+    v = std::clamp(v, double(std::numeric_limits<qint32>::min()), double(std::numeric_limits<qint32>::max()));
     DescrizioneCanale& d = DescrizioneCanali[size_t(canale)];
     bool ricalcolo = false;
     if (tempo == 0) {

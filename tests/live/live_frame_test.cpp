@@ -58,6 +58,64 @@ TEST_F(FrameTest, ChannelTextsOfKnownReadings)
     }
 }
 
+// Fields that still pass the numeric test though no unit sends them: an exponent makes a
+// four-character field a huge number. Every text keeps its width, the axes stay usable.
+TEST_F(FrameTest, GarbledNumbersKeepTheTextsAndTheAxesSound)
+{
+    live->DisegnoGrafici(canale::Lambda, false);
+    for (const char* campo : {"9E99", "-9E9", "9D99", "&HFF", "1,5"}) {
+        for (int modo : {-1, 1}) {
+            SCOPED_TRACE(testing::Message() << campo << " mode " << modo);
+            collegamento.ModoAcquisizione = modo;
+            CampiTrama t;
+            const QString f = QLatin1String(campo);
+            t.giri = t.lambda = t.tps = t.map = t.temperatura = t.livello = t.p1 = f;
+            t.step = t.cstec = f.left(3);
+            Tick(t);
+            for (int c = 0; c < NumeroCanali; ++c) {
+                EXPECT_EQ(Ultimo().Valore[size_t(c)].size(), LarghezzaValore) << c;
+                EXPECT_EQ(Ultimo().Grezzo[size_t(c)].size(), LarghezzaGrezzo) << c;
+            }
+            for (int c = 0; c <= canale::Step; ++c)
+                for (int k = 0; k < 2; ++k)
+                    EXPECT_LE(live->DescrizioneCanali[size_t(c)].LimiteMin[k],
+                              live->DescrizioneCanali[size_t(c)].LimiteMax[k]) << c;
+        }
+    }
+    // A voltage that cannot be written is stars, not a word.
+    collegamento.ModoAcquisizione = -1;
+    CampiTrama t;
+    t.lambda = QStringLiteral("9E99");
+    Frame(t);
+    EXPECT_EQ(Ultimo().Valore[canale::Lambda], QLatin1String("********"));
+}
+
+TEST_F(FrameTest, ObservedRangeStartsAfreshAndWidensTheAxis)
+{
+    live->ChiudoGrafico();
+    CampiTrama t;
+    Frame(t); // first sample after the emptying: 850 rpm
+    const DescrizioneCanale& giri = live->DescrizioneCanali[canale::Giri];
+    qint32 basso = 0, alto = 0;
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(giri.MinimoVisto[k], 850);
+        EXPECT_EQ(giri.MassimoVisto[k], 850);
+        CalcoloScala(850, 850, 2, 10, basso, alto);
+        EXPECT_EQ(giri.LimiteMin[k], basso);
+        EXPECT_EQ(giri.LimiteMax[k], alto);
+    }
+    t.giri = QStringLiteral("0900"); // above the axis: it widens
+    Frame(t);
+    CalcoloScala(850, 900, 2, 10, basso, alto);
+    EXPECT_EQ(giri.MassimoVisto[1], 900);
+    EXPECT_EQ(giri.LimiteMax[1], alto);
+    t.giri = QStringLiteral("0870"); // inside the range: nothing moves
+    Frame(t);
+    EXPECT_EQ(giri.MinimoVisto[1], 850);
+    EXPECT_EQ(giri.MassimoVisto[1], 900);
+    EXPECT_EQ(giri.LimiteMax[1], alto);
+}
+
 TEST_F(FrameTest, FrameLengthSetsTheFrameKind)
 {
     CampiTrama t;
