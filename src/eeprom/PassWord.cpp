@@ -100,10 +100,9 @@ PassWord::PassWord(const ProgramSettings& settings, QWidget* parent)
     TastoOK->setObjectName(QStringLiteral("TastoOK"));
     Esci = new QPushButton(settings.LeggoTesto(QStringLiteral("TASTI"), QStringLiteral("ESCI.0")), this);
     Esci->setObjectName(QStringLiteral("Esci"));
-    for (QPushButton* b : {TastoOK, Esci}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-    }
+    // Enter in the box only moves on (see eventFilter); on a button it presses that button.
+    for (QPushButton* b : {TastoOK, Esci})
+        b->setAutoDefault(true);
     connect(TastoOK, &QPushButton::clicked, this, &PassWord::TastoOK_Click);
     connect(Esci, &QPushButton::clicked, this, &PassWord::Esci_Click);
 

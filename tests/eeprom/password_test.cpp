@@ -54,7 +54,8 @@ TEST_F(PassWordTest, TakesSixLettersOrDigitsUpperCasedAndEnterMovesToOk)
     EXPECT_EQ(finito.count(), 0);
     EXPECT_EQ(p.focusWidget(), p.findChild<QPushButton*>(QStringLiteral("TastoOK")));
 
-    p.findChild<QPushButton*>(QStringLiteral("TastoOK"))->click();
+    // A second Enter presses the button that has the focus.
+    QTest::keyClick(p.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(finito.count(), 1);
     EXPECT_EQ(p.PasswordDigitata(), QStringLiteral("KVART9"));
 }
