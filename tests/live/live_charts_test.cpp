@@ -92,6 +92,25 @@ TEST_F(ChartsTest, ClickingAValueTakesItOffAndPutsItOnTheFirstFreeChart)
     EXPECT_EQ(live->Pannelli[3].Geometria, QRect(2100, 3610, 9855, 3485));
 }
 
+TEST_F(ChartsTest, OneChartFillsTheWholeAreaWithItsInnerLayout)
+{
+    for (const char* chiave : {"Grafico_2", "Grafico_3", "Grafico_4"})
+        writeProfileString(settings.file("TORVX.INI"), "GRAFICI", QLatin1String(chiave), "-1");
+    grafici->Ridimensiono_Timer();
+    ASSERT_EQ(Canali(), (std::vector<int>{0, -1, -1, -1}));
+    const PannelloGrafico& p = live->Pannelli[0];
+    EXPECT_EQ(p.Geometria, QRect(2100, 120, 9855, 6975));
+    EXPECT_EQ(p.BoxScalaX.Top(), 6480);
+    EXPECT_EQ(p.BoxScalaX.Width(), 9495);
+    EXPECT_EQ(p.BoxScalaY.Height(), 6550);
+    EXPECT_EQ(QSize(p.GraficoC.Width(), p.GraficoC.Height()), QSize(8620, 6180));
+    EXPECT_EQ(p.BoxScalaX.Asse.X1, 495);
+    EXPECT_EQ(p.BoxScalaX.Asse.X2, 9060);
+    EXPECT_EQ(p.BoxScalaY.Asse.Y1, 300);
+    EXPECT_EQ(p.BoxScalaY.Asse.Y2, 6410);
+    EXPECT_EQ(p.GeometriaNomeC.width(), 8620);
+}
+
 TEST_F(ChartsTest, ClosingIsRefusedWhileAChartShowsAChannel)
 {
     grafici->Ridimensiono_Timer();
