@@ -21,8 +21,13 @@ QString TestoIdentita(QStringView trama)
 
 bool FirmwareVecchioDa(const QString& identita)
 {
-    const double maggiore = ConvertoNumero(identita.left(2));
-    const double minore = ConvertoNumero(identita.mid(3, 2));
+    // A field that does not start with a digit (a blank, a sign) reads as 0: such a unit is
+    // taken for an old one rather than read without the installer's say.
+    auto numero = [](const QString& campo) {
+        return !campo.isEmpty() && campo.front() >= u'0' && campo.front() <= u'9' ? ConvertoNumero(campo) : 0.0;
+    };
+    const double maggiore = numero(identita.left(2));
+    const double minore = numero(identita.mid(3, 2));
     return maggiore < 1 || (maggiore == 1 && minore < 4);
 }
 
@@ -126,7 +131,8 @@ void Connessione::Completamento()
         // start nothing, rather than treat a possibly programmed unit as a blank one.
         modello_.Stato.TipoEEPROM = -1;
         Beep();
-        MostroTesto(settings_.LeggoTesto(QStringLiteral("LeggoIn"), QStringLiteral("SEGNALAZIONE_6")));
+        // The image-refused text is the EEPROM viewer's own.
+        MostroTesto(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("SEGNALAZIONE_3")));
         if (finestra_)
             finestra_->OffroEsci();
         AbilitoPrincipale();

@@ -44,7 +44,7 @@ QString TestoIdentita(QStringView trama);
 
 // True when the identity text reports a firmware older than 01.04: the major version is
 // the number its first two characters begin with, the minor version that of characters 4
-// and 5 (0 when they begin with no number).
+// and 5 (0 when they do not begin with a digit).
 bool FirmwareVecchioDa(const QString& identita);
 
 // What the connection needs done by the main window, the live data and the calibration

@@ -352,7 +352,8 @@ TEST_F(Connection, AnImageThatCannotBeDecodedIsReportedAndStartsNothing)
     EXPECT_FALSE(connessione->DecodificaRiuscita());
     EXPECT_EQ(unita.TipoEEPROM, -1);
     ASSERT_NE(connessione->Finestra(), nullptr);
-    EXPECT_EQ(connessione->Finestra()->Testo(), Testo("SEGNALAZIONE_6"));
+    EXPECT_EQ(connessione->Finestra()->Testo(), settings.LeggoTesto("LeggoEEPROM", "SEGNALAZIONE_3"));
+    EXPECT_FALSE(connessione->Finestra()->Testo().isEmpty());
     EXPECT_TRUE(Offerto("Esci"));
     EXPECT_EQ(beeps.count(), 1);
     EXPECT_TRUE(principale->isEnabled());

@@ -50,6 +50,7 @@ TEST(ConnectionIdentity, FirmwareOlderThan0104IsOld)
         {"1.04", false},       // major "1.", minor from characters 4 and 5: "4"
         {"1.03", true},        {"01.10", false}, {"01.4x", false}, {"AB.CD", true},
         {"", true},            {"10.00", false}, {"01", true},
+        {" 2.05", true},       {"+1.04", true},  {"01. 4", true},  // no digit first: version 0
     };
     for (const Case& c : cases)
         EXPECT_EQ(FirmwareVecchioDa(QString::fromLatin1(c.identity)), c.old) << c.identity;
