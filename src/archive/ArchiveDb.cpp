@@ -474,6 +474,64 @@ QString condizioneChiave()
            confrontoTesto(QStringLiteral("FILE"), QStringLiteral(":file"));
 }
 
+// The text without its trailing blanks, as RTRIM leaves it.
+QString senzaBlanchiFinali(const QString& s)
+{
+    qsizetype n = s.size();
+    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
+        --n;
+    return s.left(n);
+}
+
+bool soloAscii(const QString& s)
+{
+    for (const QChar c : s) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// The rowids of the cards with that key (case and trailing blanks ignored), first one first;
+// nullopt when the query failed. The engine's NOCASE folds only ASCII letters, so a key holding
+// others (an accented brand or model) is compared here, where every letter folds.
+std::optional<QList<qint64>> righeScheda(QSqlDatabase& db, const QString& tabella, const QString& marca,
+                                         const QString& modello, const QString& file, QString& errore)
+{
+    QList<qint64> righe;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (soloAscii(marca) && soloAscii(modello) && soloAscii(file)) {
+        q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(tabella, condizioneChiave()));
+        q.bindValue(QStringLiteral(":marca"), marca);
+        q.bindValue(QStringLiteral(":modello"), modello);
+        q.bindValue(QStringLiteral(":file"), file);
+        if (!q.exec()) {
+            errore = q.lastError().text();
+            return std::nullopt;
+        }
+        while (q.next())
+            righe << q.value(0).toLongLong();
+        return righe;
+    }
+    if (!q.exec(QStringLiteral("SELECT rowid, MARCA, MODELLO, FILE FROM %1 ORDER BY rowid").arg(tabella))) {
+        errore = q.lastError().text();
+        return std::nullopt;
+    }
+    const QString chiave[] = {senzaBlanchiFinali(marca), senzaBlanchiFinali(modello), senzaBlanchiFinali(file)};
+    while (q.next()) {
+        bool uguale = true;
+        for (int i = 0; i < 3 && uguale; ++i) {
+            const QVariant v = q.value(i + 1);
+            uguale = !v.isNull() &&
+                     QString::compare(senzaBlanchiFinali(v.toString()), chiave[i], Qt::CaseInsensitive) == 0;
+        }
+        if (uguale)
+            righe << q.value(0).toLongLong();
+    }
+    return righe;
+}
+
 void leggoScheda(const QSqlQuery& q, SchedaVeicolo& s)
 {
     s.MARCA = testoCampo(q, "MARCA");
@@ -493,11 +551,12 @@ std::optional<SchedaVeicolo> TabellaSchede::cerco(const QString& marca, const QS
     errore_.clear();
     if (tabella_.isEmpty())
         return std::nullopt;
+    const auto righe = righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
+    if (!righe || righe->isEmpty())
+        return std::nullopt;
     QSqlQuery q(conn_.db());
-    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(tabella_, condizioneChiave()));
-    q.bindValue(QStringLiteral(":marca"), marca);
-    q.bindValue(QStringLiteral(":modello"), modello);
-    q.bindValue(QStringLiteral(":file"), file);
+    q.prepare(QStringLiteral("SELECT * FROM %1 WHERE rowid = :riga").arg(tabella_));
+    q.bindValue(QStringLiteral(":riga"), righe->first());
     if (!q.exec()) {
         errore_ = q.lastError().text();
         return std::nullopt;
@@ -527,18 +586,11 @@ bool TabellaSchede::salvo(const SchedaVeicolo& scheda)
             return false;
         }
     }
-    QSqlQuery q(conn_.db());
-    q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 LIMIT 1").arg(tabella_, condizioneChiave()));
-    q.bindValue(QStringLiteral(":marca"), s.MARCA);
-    q.bindValue(QStringLiteral(":modello"), s.MODELLO);
-    q.bindValue(QStringLiteral(":file"), s.FILE);
-    if (!q.exec()) {
-        errore_ = q.lastError().text();
+    const auto righe = righeScheda(conn_.db(), tabella_, s.MARCA, s.MODELLO, s.FILE, errore_);
+    if (!righe)
         return false;
-    }
-    const bool esiste = q.next();
-    const QVariant riga = esiste ? q.value(0) : QVariant();
-    q.finish();
+    const bool esiste = !righe->isEmpty();
+    const QVariant riga = esiste ? QVariant(righe->first()) : QVariant();
 
     QSqlQuery w(conn_.db());
     if (esiste) {
@@ -574,16 +626,21 @@ bool TabellaSchede::cancello(const QString& marca, const QString& modello, const
     errore_.clear();
     if (tabella_.isEmpty())
         return false;
-    QSqlQuery q(conn_.db());
-    q.prepare(QStringLiteral("DELETE FROM %1 WHERE %2").arg(tabella_, condizioneChiave()));
-    q.bindValue(QStringLiteral(":marca"), marca);
-    q.bindValue(QStringLiteral(":modello"), modello);
-    q.bindValue(QStringLiteral(":file"), file);
-    if (!q.exec()) {
-        errore_ = q.lastError().text();
+    const auto righe = righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
+    if (!righe)
         return false;
+    int cancellate = 0;
+    for (const qint64 riga : *righe) {
+        QSqlQuery q(conn_.db());
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = :riga").arg(tabella_));
+        q.bindValue(QStringLiteral(":riga"), riga);
+        if (!q.exec()) {
+            errore_ = q.lastError().text();
+            return false;
+        }
+        cancellate += q.numRowsAffected();
     }
-    return q.numRowsAffected() > 0;
+    return cancellate > 0;
 }
 
 QList<SchedaVeicolo> TabellaSchede::tutte()

@@ -72,7 +72,8 @@ private:
 };
 
 // The comparison the old engine made between a text column and a bound value: case and
-// trailing blanks ignored. E.g. confrontoTesto("MARCA", ":marca").
+// trailing blanks ignored, case folded for ASCII letters only (the engine's NOCASE); the card
+// lookups of TabellaSchede fold every letter. E.g. confrontoTesto("MARCA", ":marca").
 QString confrontoTesto(const QString& colonna, const QString& parametro);
 
 // Makes sure `percorso` is a usable SQLite database holding `schema` (statements of the form
@@ -128,8 +129,8 @@ class TabellaSchede {
 public:
     TabellaSchede(ArchiveConnection& conn, int tipo) : conn_(conn), tabella_(nomeTabella(tipo)) {}
 
-    // The card whose brand, model and file key equal the given ones (case and trailing blanks
-    // ignored).
+    // The card whose brand, model and file key equal the given ones (case, accented letters
+    // included, and trailing blanks ignored).
     std::optional<SchedaVeicolo> cerco(const QString& marca, const QString& modello, const QString& file);
     // Adds the card, or replaces the card with the same key. False when a field exceeds its size
     // or the database refuses.

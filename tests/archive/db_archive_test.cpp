@@ -132,6 +132,20 @@ TEST_F(ArchiveDbTest, CardKeyIgnoresCaseAndTrailingBlanksAndValuesAreNeverSql)
     EXPECT_FALSE(t.salvo(card(QString(51, 'X'), "M", "F"))); // longer than its field
     EXPECT_TRUE(t.cancello("opel", "ASTRA", "q1"));
     EXPECT_EQ(t.tutte().size(), 2);
+
+    // Accented letters fold too: the card list seeks brand and model in upper case.
+    ASSERT_TRUE(t.salvo(card(QString::fromUtf8("Citroën  "), QString::fromUtf8("Mégane"), "C1")));
+    const QString brand = QString::fromUtf8("CITROËN"), model = QString::fromUtf8("MÉGANE");
+    ASSERT_TRUE(t.cerco(brand, model, "c1").has_value());
+    EXPECT_EQ(t.cerco(brand, model, "c1")->MODELLO, QString::fromUtf8("Mégane"));
+    EXPECT_FALSE(t.cerco(brand, QString::fromUtf8("MEGANE"), "C1").has_value());
+    SchedaVeicolo accented = card(brand, model, "C1");
+    accented.NOTE = "again";
+    ASSERT_TRUE(t.salvo(accented)); // the same card, replaced
+    EXPECT_EQ(t.tutte().size(), 3);
+    EXPECT_EQ(t.cerco(QString::fromUtf8("citroën"), QString::fromUtf8("mégane"), "C1")->NOTE, "again");
+    EXPECT_TRUE(t.cancello(brand, model, "C1"));
+    EXPECT_EQ(t.tutte().size(), 2);
 }
 
 TEST_F(ArchiveDbTest, CardListSkipsNullBrandsAndBuildsTheKeys)
