@@ -4,6 +4,7 @@
 
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
+#include "model/ImageFile.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -22,8 +23,6 @@ constexpr int IntervalloRiapertura = 2000;
 // Regions of a whole-EEPROM block read.
 constexpr int BytePerRegione = 1024;
 constexpr int IndirizzoInterna = 3072;
-// Digits of one image line (16 bytes).
-constexpr int CifrePerRiga = 32;
 
 bool isReadReply(QChar lettera)
 {
@@ -346,14 +345,7 @@ void Link::ElaboroRisposta(const QString& trama)
 
 void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
 {
-    const QString dati = DatiRisposta(trama);
-    QFile file(l.file(OperazioneInCorso));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw ErroreEsecuzione("cannot open the block file");
-    for (qsizetype i = 0; i + CifrePerRiga <= dati.size(); i += CifrePerRiga)
-        file.write(dati.mid(i, CifrePerRiga).toLatin1() + "\r\n");
-    file.close();
-    if (file.error() != QFileDevice::NoError)
+    if (appendImageRecords(l.file(OperazioneInCorso), DatiRisposta(trama)) != ImageStatus::Ok)
         throw ErroreEsecuzione("cannot write the block file");
 
     const QChar lettera = trama[1].toUpper();
