@@ -41,21 +41,25 @@ struct EditionCase {
     const char* states[3]; // base, VXA, EN
 };
 
+// Every menu item and toolbar button not listed here is shown and enabled at start, in every
+// edition. The stop button is off since the start's chart reset runs the stop command.
 const EditionCase editionRules[] = {
-    {"MainMenu_3", {"11", "11", "11"}},   {"MainMenu_4", {"11", "11", "11"}},
     {"MainMenu_5", {"11", "11", "00"}},   {"Anomalie", {"11", "11", "00"}},
-    {"Messa_Punto", {"11", "11", "11"}},  {"Impostazioni", {"11", "11", "11"}},
     {"MenuEEPROM_3", {"11", "11", "00"}}, {"EEprom_Setup", {"11", "11", "00"}},
-    {"OffLine", {"11", "11", "11"}},      {"MenuEEPROM_4", {"11", "11", "11"}},
-    {"MenuDati_1", {"10", "10", "10"}},   {"MenuPunto_0", {"11", "11", "00"}},
-    {"MenuPunto_4", {"11", "11", "11"}},  {"MenuPunto_7", {"00", "11", "00"}},
+    {"MenuDati_1", {"10", "10", "10"}},   {"Chiudi_File", {"10", "10", "10"}},
+    {"MenuPunto_0", {"11", "11", "00"}},  {"MenuPunto_1", {"11", "11", "00"}},
+    {"MenuPunto_2", {"11", "11", "00"}},  {"MenuPunto_3", {"11", "11", "00"}},
+    {"MenuPunto_6", {"11", "11", "00"}},
+    {"MenuPunto_7", {"00", "11", "00"}},  {"MenuPunto_8", {"11", "11", "00"}},
     {"MenuPunto_9", {"00", "11", "11"}},  {"MenuPunto_10", {"00", "11", "00"}},
     {"MenuPunto_11", {"00", "11", "00"}}, {"MenuPunto_12", {"11", "00", "00"}},
-    {"MenuPunto_14", {"11", "11", "11"}}, {"MenuAutoA1_0", {"11", "11", "11"}},
-    {"MenuImp_0", {"11", "11", "11"}},    {"MenuImp_2", {"11", "11", "00"}},
-    {"MenuImp_4", {"00", "11", "11"}},    {"MenuImp_6", {"11", "11", "00"}},
-    {"MenuImp_10", {"00", "11", "00"}},   {"MenuImp_11", {"00", "11", "00"}},
-    {"MenuImp_16", {"11", "11", "00"}},   {"Esci", {"11", "11", "11"}},
+    {"MenuImp_2", {"11", "11", "00"}},    {"MenuImp_4", {"00", "11", "11"}},
+    {"MenuImp_5", {"11", "11", "00"}},    {"MenuImp_6", {"11", "11", "00"}},
+    {"MenuImp_7", {"11", "11", "00"}},    {"MenuImp_8", {"11", "11", "00"}},
+    {"MenuImp_9", {"11", "11", "00"}},    {"MenuImp_10", {"00", "11", "00"}},
+    {"MenuImp_11", {"00", "11", "00"}},   {"MenuImp_12", {"11", "11", "00"}},
+    {"MenuImp_13", {"11", "11", "00"}},   {"MenuImp_14", {"11", "11", "00"}},
+    {"MenuImp_15", {"11", "11", "00"}},   {"MenuImp_16", {"11", "11", "00"}},
 };
 
 TEST_F(CommandsTest, MenusAndToolbarFollowTheEditionAtStart)
@@ -64,8 +68,25 @@ TEST_F(CommandsTest, MenusAndToolbarFollowTheEditionAtStart)
     for (int ed : {Base, Vxa, En}) {
         SCOPED_TRACE(labels[ed].toStdString());
         start(labels[ed]);
-        for (const EditionCase& c : editionRules)
-            EXPECT_EQ(state(c.name), c.states[ed]) << c.name;
+        QList<QAction*> every = w->Pulsanti;
+        for (const QList<QAction*>* menu :
+             {&w->MainMenu, &w->MenuDati, &w->MenuEEPROM, &w->MenuProg, &w->MenuFlash, &w->MenuPunto, &w->MenuAutoA,
+              &w->MenuAutoA1, &w->MenuStorico, &w->MenuUtil, &w->MenuSEE, &w->MenuREE, &w->MenuSD, &w->MenuRD,
+              &w->MenuSM, &w->MenuRM, &w->MenuConf, &w->MenuImp})
+            every += *menu;
+        int checked = 0;
+        for (const QAction* a : every) {
+            if (a->objectName().isEmpty())
+                continue; // a toolbar separator
+            QString expected = "11";
+            for (const EditionCase& c : editionRules) {
+                if (a->objectName() == c.name)
+                    expected = c.states[ed];
+            }
+            EXPECT_EQ(state(a->objectName()), expected) << a->objectName().toStdString();
+            ++checked;
+        }
+        EXPECT_EQ(checked, 14 + 11 + 3 + 5 + 2 + 5 + 15 + 3 + 2 + 1 + 10 + 6 * 2 + 5 + 17);
         const QString suffix[] = {"", " (VXA)", " (DIESEL)"};
         EXPECT_EQ(w->windowTitle(), text("CAPTION") + suffix[ed]);
         EXPECT_EQ(item("MenuImp_4")->text(), ed == En ? text("MENUIMPEN.4") : text("MENUIMP.4"));

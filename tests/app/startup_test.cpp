@@ -38,7 +38,8 @@ struct StartupTest : test::AppFixture {
         if (!c.open())
             return {};
         QSqlQuery q(c.db());
-        q.exec("SELECT type || ' ' || name FROM sqlite_master ORDER BY name");
+        q.exec("SELECT type || ' ' || name || CASE WHEN sql LIKE 'CREATE UNIQUE %' THEN ' unique' ELSE '' END "
+               "FROM sqlite_master ORDER BY name");
         QStringList names;
         while (q.next())
             names << q.value(0).toString();
@@ -58,17 +59,17 @@ TEST_F(StartupTest, FirstStartCreatesExactlyItsFilesAndRunsWithoutAPort)
                                             "INGLESE.LNG", "ITALIANO.LNG", "SOFTWARE/SOFTWARE.MDB", "TORVX.INI",
                                             "TORVX.LCK"}));
     EXPECT_EQ(tableObjects(folder.file("ARCHIVI/ARCHIVIO.MDB")),
-              QStringList({"table EEPROM", "index PER_FILE", "index PER_MARCAMOD"}));
+              QStringList({"table EEPROM", "index PER_FILE unique", "index PER_MARCAMOD"}));
     EXPECT_EQ(tableObjects(folder.file("ARCHIVI/ARCHDATI.MDB")),
-              QStringList({"table DATI", "index PER_FILE", "index PER_MARCAMOD"}));
-    EXPECT_EQ(tableObjects(folder.file("SOFTWARE/SOFTWARE.MDB")), QStringList({"index PER_NOME", "table S19"}));
+              QStringList({"table DATI", "index PER_FILE unique", "index PER_MARCAMOD"}));
+    EXPECT_EQ(tableObjects(folder.file("SOFTWARE/SOFTWARE.MDB")),
+              QStringList({"index PER_NOME unique", "table S19"}));
 
     // The settings file: the four charts in the order 1, 3, 2, 4, then the schemes folder.
     const QString ini = QString::fromUtf8(folder.read("TORVX.INI")).remove('\r');
     EXPECT_EQ(ini, "[GRAFICI]\nGrafico_1=0\nGrafico_3=1\nGrafico_2=2\nGrafico_4=4\n[SCHEMI]\nDirectory=\n");
-    const QString config = folder.file("CONFIG.INI");
-    EXPECT_EQ(readProfileString(config, "SERIALE", "COM", ""), "COM1");
-    EXPECT_EQ(readProfileString(config, "SERIALE", "BAUD_RATE", ""), "38400");
+    const QString config = QString::fromUtf8(folder.read("CONFIG.INI")).remove('\r');
+    EXPECT_EQ(config, "[SERIALE]\nCOM=COM1\nBAUD_RATE=38400\nPARITA=Nessuna\nBIT_DATI=8\nBIT_STOP=1\n");
 
     // The port's failure was reported in the system box and the start went on.
     ASSERT_EQ(systemMessages.size(), 1);

@@ -76,6 +76,13 @@ TEST_F(ArchiveDbTest, CreatesFolderTableAndIndexesAndLeavesThemAloneLater)
             fields << r.fieldName(i);
         EXPECT_EQ(fields, QStringList({"MARCA", "MODELLO", "ANNO", "SIGLA_MOTORE", "TIPO_CENTR", "RIDUTTORE", "NOTE",
                                        "FILE", "TIPOEE"}));
+        QSqlQuery info(c.db());
+        ASSERT_TRUE(info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)));
+        QStringList types;
+        while (info.next())
+            types << info.value(2).toString();
+        EXPECT_EQ(types, QStringList({"TEXT(50)", "TEXT(50)", "TEXT(4)", "TEXT(25)", "TEXT(50)", "TEXT(50)", "TEXT",
+                                      "TEXT(10)", "TEXT(1)"}));
         EXPECT_EQ(indexes(c), QStringList({"PER_FILE", "PER_MARCAMOD"}));
     }
 

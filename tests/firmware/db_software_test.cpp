@@ -22,6 +22,12 @@ TEST(SoftwareDb, CreatesTheArchiveOnceAndKeepsItsEntries)
         EXPECT_EQ(r.fieldName(0), "NOMES19");
         EXPECT_EQ(r.fieldName(1), "VERSIONE");
         EXPECT_EQ(r.fieldName(2), "NOTE");
+        QSqlQuery info(c.db());
+        ASSERT_TRUE(info.exec("PRAGMA table_info(S19)"));
+        QStringList types;
+        while (info.next())
+            types << info.value(2).toString();
+        EXPECT_EQ(types, QStringList({"TEXT(20)", "TEXT(16)", "TEXT"}));
         QSqlQuery q(c.db());
         ASSERT_TRUE(q.exec("SELECT name FROM sqlite_master WHERE type = 'index'") && q.next());
         EXPECT_EQ(q.value(0).toString(), "PER_NOME");
