@@ -452,10 +452,7 @@ QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QSt
     case TabellaDATI: cartella = QStringLiteral("/ARCHIVI/DIR_DATI/"); estensione = QStringLiteral(".DAT"); break;
     default: return {};
     }
-    if (!NomeFileValido(marca) || !NomeFileValido(modello) || !NomeFileValido(file))
-        return {};
-    return percorsoProgramma + cartella + marca.trimmed() + QLatin1Char('/') + modello.trimmed() + QLatin1Char('/') +
-           file.trimmed() + estensione;
+    return PercorsoInArchivio(percorsoProgramma + cartella, {marca, modello, file}, estensione);
 }
 
 QString PercorsoImmagine(const QString& percorsoProgramma, const QString& marca, const QString& modello,

@@ -1,5 +1,7 @@
 #include "core/FileNames.h"
 
+#include <QDir>
+
 namespace torvex {
 
 namespace {
@@ -16,7 +18,40 @@ bool nomeRiservato(const QString& nome)
     return false;
 }
 
+// The entry of folder named nome, in the spelling it has on disk; nome itself when there is
+// none (or when the exact spelling exists).
+QString voceEsistente(const QString& cartella, const QString& nome)
+{
+    const QStringList voci = QDir(cartella).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    if (voci.contains(nome))
+        return nome;
+    for (const QString& v : voci) {
+        if (v.compare(nome, Qt::CaseInsensitive) == 0)
+            return v;
+    }
+    return nome;
+}
+
 } // namespace
+
+QString PercorsoInArchivio(const QString& cartella, const QStringList& nomi, const QString& estensione)
+{
+    if (nomi.isEmpty())
+        return {};
+    QString percorso = cartella;
+    if (!percorso.endsWith(QLatin1Char('/')))
+        percorso += QLatin1Char('/');
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        if (!NomeFileValido(nomi[i]))
+            return {};
+        const bool ultimo = i == nomi.size() - 1;
+        const QString nome = nomi[i].trimmed() + (ultimo ? estensione : QString());
+        percorso += voceEsistente(percorso, nome);
+        if (!ultimo)
+            percorso += QLatin1Char('/');
+    }
+    return percorso;
+}
 
 EsitoNomeFile ControlloNomeFile(const QString& testo)
 {

@@ -4,6 +4,7 @@
 // a name that the file system, or the platform the archive may be copied back to, cannot
 // hold.
 #include <QString>
+#include <QStringList>
 
 namespace torvex {
 
@@ -25,5 +26,13 @@ inline bool NomeFileValido(const QString& testo)
 {
     return ControlloNomeFile(testo) == EsitoNomeFile::Valido;
 }
+
+// The path of a card's file in the archive: cartella (an existing folder, with or without a
+// trailing "/") followed by the names, each trimmed and checked with NomeFileValido, joined
+// with "/", the last one followed by estensione (e.g. ".DAT"). A folder or file that already
+// exists under another letter case is used with its own spelling: the archive comes from a
+// file system that ignores case, and "FIAT" must keep finding the cards filed as "Fiat"
+// rather than start a second folder beside it. Empty when a name is refused.
+QString PercorsoInArchivio(const QString& cartella, const QStringList& nomi, const QString& estensione);
 
 } // namespace torvex

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -439,17 +440,10 @@ void Live::AggiornoCanali(double mapGrezzo)
 
 bool Live::AvvioRegistrazione(const QString& marcaScheda, const QString& modelloScheda, const QString& fileScheda)
 {
-    // The path is built from the names as they were checked, never from the raw texts.
-    const QString marca = marcaScheda.trimmed();
-    const QString modello = modelloScheda.trimmed();
-    const QString file = fileScheda.trimmed();
-    if (!NomeFileValido(marca) || !NomeFileValido(modello) || !NomeFileValido(file))
+    const QString percorso = PercorsoInArchivio(settings_.file(QStringLiteral("ARCHIVI/DIR_DATI")),
+                                                {marcaScheda, modelloScheda, fileScheda}, QStringLiteral(".DAT"));
+    if (percorso.isEmpty() || !CreoCartella(QFileInfo(percorso).path() + QLatin1Char('/')))
         return false;
-    const QString cartella = settings_.file(QStringLiteral("ARCHIVI/DIR_DATI/")) + marca + QLatin1Char('/') + modello
-                             + QLatin1Char('/');
-    if (!CreoCartella(cartella))
-        return false;
-    const QString percorso = cartella + file + QStringLiteral(".DAT");
     if (QFile::exists(percorso) && !QFile::remove(percorso))
         return false;
     Campioni.FileEsportazione = percorso;

@@ -1,5 +1,6 @@
 // Texts that become one folder or file name: what is refused, and why.
 #include "core/FileNames.h"
+#include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -54,6 +55,21 @@ TEST(FileNames, RefusesWhatCannotBeAFolderOrFileName)
         EXPECT_EQ(ControlloNomeFile(testo), c.esito) << testo.toStdString();
         EXPECT_EQ(NomeFileValido(testo), c.esito == EsitoNomeFile::Valido) << testo.toStdString();
     }
+}
+
+// The archive was kept on a file system that ignores case: a card typed "FIAT" after one
+// filed as "Fiat" must land in the same folder, over the same file, not beside them.
+TEST(FileNames, ArchivePathsReuseWhatExistsInAnotherCase)
+{
+    test::TempProgramFolder folder(false);
+    folder.write(QStringLiteral("DIR_DATI/Fiat/Punto/ab1.DAT"), "x");
+    const QString base = folder.file(QStringLiteral("DIR_DATI"));
+
+    EXPECT_EQ(PercorsoInArchivio(base, {QStringLiteral("FIAT "), QStringLiteral("punto"), QStringLiteral("AB1")}, QStringLiteral(".DAT")),
+              base + QStringLiteral("/Fiat/Punto/ab1.DAT"));
+    EXPECT_EQ(PercorsoInArchivio(base + QStringLiteral("/"), {QStringLiteral("Fiat"), QStringLiteral("Panda"), QStringLiteral("X")}, QStringLiteral(".DAT")),
+              base + QStringLiteral("/Fiat/Panda/X.DAT"));
+    EXPECT_EQ(PercorsoInArchivio(base, {QStringLiteral("Fiat"), QStringLiteral("../x"), QStringLiteral("X")}, QStringLiteral(".DAT")), QString());
 }
 
 } // namespace
