@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace torvex {
 
@@ -12,6 +13,10 @@ void CalcoloScala(double min, double max, int margine, int divisioni, qint32& in
 {
     if (divisioni <= 0)
         divisioni = 1;
+    // A garbled reading must not overflow the axis arithmetic: the axes are 32-bit anyway.
+    constexpr double limite = std::numeric_limits<qint32>::max();
+    min = std::isfinite(min) ? std::clamp(min, -limite, limite) : 0.0;
+    max = std::isfinite(max) ? std::clamp(max, -limite, limite) : 0.0;
     const double m = (max - min) / 100.0 * margine;
     const double s = (max - min) + 2 * m;
     const qint64 n = toInteger(s / divisioni + 1);

@@ -2,6 +2,8 @@
 #include "live/PictureSurface.h"
 #include "live/Scale.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -28,6 +30,18 @@ TEST(CalcoloScala, AxisAroundTheObservedRange)
         EXPECT_EQ(inf, c.inferiore) << c.min << ".." << c.max;
         EXPECT_EQ(sup, c.superiore) << c.min << ".." << c.max;
         EXPECT_EQ((sup - inf) % c.divisioni, 0);
+    }
+}
+
+// Garbled readings ("9E99" is a number to the live data's test) must give an axis, not
+// an overflow.
+TEST(CalcoloScala, HugeOrEndlessReadingsStayWithinTheAxisRange)
+{
+    const double grandi[][2] = {{0, 9e99}, {-9e99, 0}, {-9e99, 9e99}, {0, HUGE_VAL}, {NAN, 10}};
+    for (const auto& g : grandi) {
+        qint32 inf = 0, sup = 0;
+        CalcoloScala(g[0], g[1], 2, 10, inf, sup);
+        EXPECT_LE(inf, sup) << g[0] << ".." << g[1];
     }
 }
 
