@@ -27,8 +27,9 @@ CardWindow::CardWindow(const ProgramSettings& settings, MessageBox& messaggi, co
     esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
     esci_->setObjectName(QStringLiteral("Esci"));
     for (QPushButton* tasto : {azione_, esci_}) {
-        // Enter belongs to the boxes (it moves the focus), never to a default button.
-        tasto->setAutoDefault(false);
+        // A button reached with Tab answers Enter; in the boxes Enter still moves the focus,
+        // since the browser takes it before the dialog sees it.
+        tasto->setAutoDefault(true);
         tasto->setFocusPolicy(Qt::TabFocus);
     }
     auto* tasti = new QHBoxLayout;

@@ -11,6 +11,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,33 @@ TEST_F(MemorfStore, ExistingCardNeedsAYesAndAFailedStartRestoresIt)
     finestra->Memorizza_Click();
     EXPECT_EQ(avviate, 1);
     EXPECT_EQ(schede()[0].NOTE, "new");
+}
+
+// A button reached with Tab answers Enter as a click, as installers expect of a dialog;
+// Enter in the boxes keeps moving the focus.
+TEST(MemorfKeys, EnterOnTheFocusedActionButtonStoresTheCard)
+{
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    ASSERT_TRUE(AproArchivioDati(folder.path(), QStringLiteral("ARCHDATI.MDB")));
+    StatoUnita unita;
+    unita.TipoEEPROM = 0;
+    MessageBox messaggi{settings};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) { return RispostaSi; });
+    int avviate = 0;
+    AgganciMemorf agganci;
+    agganci.AvvioRegistrazione = [](const QString&, const QString&, const QString&) { return true; };
+    agganci.RegistrazioneAvviata = [&] { ++avviate; };
+    Memorf finestra(settings, unita, messaggi, agganci);
+    finestra.show();
+    finestra.Browser()->Inf_Scheda(CardBrowser::Marca)->setText(QStringLiteral("Fiat"));
+    finestra.Browser()->Inf_Scheda(CardBrowser::Modello)->setText(QStringLiteral("Punto"));
+    finestra.Browser()->Inf_Scheda(CardBrowser::File)->setText(QStringLiteral("AB1"));
+    finestra.activateWindow();
+    finestra.Memorizza()->setFocus();
+    QTest::keyClick(finestra.Memorizza(), Qt::Key_Return);
+    EXPECT_EQ(avviate, 1);
 }
 
 } // namespace
