@@ -10,6 +10,7 @@
 // keeps the main window disabled while it is open.
 #include "eeprom/LeggoIn.h"
 #include "model/DecodificaEEPROM.h"
+#include "model/ImageFile.h"
 
 #include <QChar>
 #include <QObject>
@@ -26,10 +27,10 @@ class Link;
 class ProgramSettings;
 struct Edizione;
 
-// Work files of the start-up read, in the program folder.
-inline constexpr char FileEEEsterna[] = "FILEEEEXT.APP";  // external EEPROM, addresses 0..1023
-inline constexpr char FileEEInterna[] = "FILEEEINT.APP";  // internal EEPROM, addresses 3072..4095
-inline constexpr char FileEEVisore[] = "FILEEEPROM.DAT";  // the service viewer's image
+// Work files of the start-up read, in the program folder (named once, with the image files).
+inline constexpr const char* FileEEEsterna = imagefiles::Esterna;  // external EEPROM, 0..1023
+inline constexpr const char* FileEEInterna = imagefiles::Interna;  // internal EEPROM, 3072..4095
+inline constexpr const char* FileEEVisore = imagefiles::Visore;    // the service viewer's image
 // Extension of the per-unit resume file of an interrupted calibration run.
 inline constexpr char EstensioneRipresa[] = ".AMP";
 
