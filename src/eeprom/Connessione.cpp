@@ -188,11 +188,14 @@ void Connessione::SeguitoNonProgrammata()
             Agganci.AproProseguoAcq();
         return;
     }
+    // The guided run needs the calibration module to carry it: without one the program
+    // stays in live view rather than in a run that no window could ever end.
+    if (!Agganci.GestiscoAutoTar)
+        return;
     if (Agganci.ImpostoPrimaInstallazione)
         Agganci.ImpostoPrimaInstallazione(true);
     stato.ModoAcquisizione = -1;
-    if (Agganci.GestiscoAutoTar)
-        Agganci.GestiscoAutoTar(0);
+    Agganci.GestiscoAutoTar(0);
     stato.ModoAcquisizione = 0;
 }
 

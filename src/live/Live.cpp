@@ -245,19 +245,19 @@ void Live::ElaboroDatiMotore(const QString& trama)
 
     // Only a unit that was identified and decoded as unprogrammed: after a failed decoding
     // EEPROMProgrammata is false too, and the unit may well be programmed.
-    if (!unita_.EEPROMProgrammata && unita_.TipoEEPROM >= 0) {
+    // A run needs the calibration module to carry it: without one the program stays in
+    // live view rather than in a run that no window could ever end.
+    if (!unita_.EEPROMProgrammata && unita_.TipoEEPROM >= 0 && Agganci.GestiscoAutoTar) {
         const QChar nuovo = c.Grezzo[canale::Commut].at(0);
         const QChar precedente = c.Valore[canale::Commut].at(0);
         const QChar zero = QLatin1Char('0');
         if (collegamento_.ModoAcquisizione == -1 && nuovo != zero && precedente == zero) {
             collegamento_.ModoAcquisizione = -1;
-            if (Agganci.GestiscoAutoTar)
-                Agganci.GestiscoAutoTar(0);
+            Agganci.GestiscoAutoTar(0);
             collegamento_.ModoAcquisizione = 0;
         } else if (collegamento_.ModoAcquisizione == 0 && nuovo == zero && precedente != zero) {
             collegamento_.ModoAcquisizione = -1;
-            if (Agganci.GestiscoAutoTar)
-                Agganci.GestiscoAutoTar(collegamento_.ModoAcquisizione);
+            Agganci.GestiscoAutoTar(collegamento_.ModoAcquisizione);
         }
     }
 

@@ -371,15 +371,19 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         bool ripresa;  // a resume file of this unit exists
         QStringList seguito;
         int modoFinale;
+        bool calibrazione = true;  // a calibration module is there to carry a run
     } cases[] = {
         {"status 0 ends any run", false, '0', false, {"GestiscoAutoTar(-1) modo -1"}, -1},
         {"status 1 starts the guided run", false, '1', false,
          {"PrimaInstallazione(1)", "GestiscoAutoTar(0) modo -1"}, 0},
         {"status 1 with a resume file offers to resume", false, '1', true, {"AproProseguoAcq"}, 7},
         {"EN edition: reduced commands only", true, '1', true, {"AbilitoComandi(0)", "AbilitoComandiEN"}, 7},
+        {"status 1 with no calibration module leaves the mode alone", false, '1', false, {}, 7, false},
     };
+    const auto gestisco = connessione->Agganci.GestiscoAutoTar;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nome);
+        connessione->Agganci.GestiscoAutoTar = c.calibrazione ? gestisco : nullptr;
         unit.eeprom[3072] = char(0xFF);
         edizione.VersioneEN = c.en;
         carattereStato = QChar(c.stato);

@@ -268,10 +268,12 @@ TEST_F(FrameTest, StatusChangesStartNoRunUnlessTheUnitWasDecodedAsUnprogrammed)
         const char* quale;
         qint16 tipo;
         bool programmata;
+        bool calibrazione = true;  // a calibration module is there to carry a run
     } casi[] = {
         {"decoding failed", -1, false},  // the unit may be programmed: never write to it
         {"no unit read yet", -1, true},
         {"programmed unit", 0, true},
+        {"no calibration module", 0, false, false},  // no run that no window could end
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.quale);
@@ -280,6 +282,8 @@ TEST_F(FrameTest, StatusChangesStartNoRunUnlessTheUnitWasDecodedAsUnprogrammed)
         collegamento.ModoAcquisizione = -1;
         int chiamate = 0;
         live->Agganci.GestiscoAutoTar = [&](int) { ++chiamate; };
+        if (!c.calibrazione)
+            live->Agganci.GestiscoAutoTar = nullptr;
         CampiTrama t;
         for (const char* s : {"0000", "1000", "1000", "0000"}) {
             t.stato = QLatin1String(s);
