@@ -98,6 +98,12 @@ namespace {
 
 constexpr int px(int twips) { return twips / messaggio::TwipsPerPixel; }
 
+// The message label's place, in twips.
+constexpr int SinistraTesto = 825;
+constexpr int AltoTesto = 120;
+constexpr int LarghezzaTesto = 4005;
+constexpr int AltezzaTesto = 240;
+
 // The four icons, drawn here so the box needs no image files.
 QPixmap disegnoIcona(int icona, int lato)
 {
@@ -183,6 +189,12 @@ public:
     {
         setWindowTitle(titolo);
         segnalazione_->setText(testo);
+        // A text longer than the designed box holds makes the box taller, so that all of it
+        // can be read above the buttons.
+        const int spazio = height() - px(messaggio::DistanzaTastiDalFondo) - px(AltoTesto) - 4;
+        const int serve = segnalazione_->heightForWidth(px(LarghezzaTesto));
+        if (serve > spazio)
+            setFixedSize(width(), height() + serve - spazio);
         const QList<int> set = messaggio::tastiDelSet(pulsanti_);
         for (int k = 0; k < set.size(); ++k) {
             QPushButton* b = tastiPerRisposta_[set[k]];
@@ -232,7 +244,8 @@ private:
             b->move(messaggio::sinistraTasto(k + 1, int(set.size()), esterno.width(), b->width()) - bordoSinistro,
                     altoTasti);
         }
-        segnalazione_->setGeometry(px(825), px(120), px(4005), std::max(px(240), altoTasti - px(120) - 4));
+        segnalazione_->setGeometry(px(SinistraTesto), px(AltoTesto), px(LarghezzaTesto),
+                                   std::max(px(AltezzaTesto), altoTasti - px(AltoTesto) - 4));
 
         QSize grandeFinestra;
         if (finestra_)

@@ -94,6 +94,34 @@ TEST_F(MessageBoxTest, ShowsTheButtonsOfEachSetInTheirPlacesAndAnswersTheClicked
     }
 }
 
+TEST_F(MessageBoxTest, ALongTextIsShownWholeAboveTheButtons)
+{
+    for (const QString& text : {QStringLiteral("Short."),
+                                QStringLiteral("The file /home/user/program/ARCHIVI/ARCHDATI.MDB is not an archive this "
+                                               "program can open. It has been kept as /home/user/program/ARCHIVI/"
+                                               "ARCHDATI.MDB.OLD and a new, empty archive has been created.")}) {
+        SCOPED_TRACE(text.toStdString());
+        QRect label, button;
+        QSize size;
+        int needed = 0;
+        test::clickInNextModal("TastoOK", [&](QWidget* modal) {
+            const auto* l = modal->findChild<QLabel*>("Segnalazione");
+            label = l->geometry();
+            needed = l->heightForWidth(l->width());
+            button = modal->findChild<QPushButton*>("TastoOK")->geometry();
+            size = modal->size();
+        });
+        box.MostroMessaggio(text, 48, "Title", 4);
+        EXPECT_GE(label.height(), needed);
+        EXPECT_LE(label.bottom(), button.top());
+        EXPECT_EQ(size.width(), messaggio::LarghezzaClient / TwipsPx);
+        EXPECT_GE(size.height(), messaggio::AltezzaClient / TwipsPx);
+        if (text.size() < 10) {
+            EXPECT_EQ(size.height(), messaggio::AltezzaClient / TwipsPx); // the designed box
+        }
+    }
+}
+
 TEST_F(MessageBoxTest, ClosingByTheFrameGivesCancelOrNoOrTheOnlyButtonNeverTheEarlierAnswer)
 {
     const struct {
