@@ -130,6 +130,23 @@ TEST_F(StartupTest, DeletesOnlyTheStaleWorkFiles)
     EXPECT_TRUE(folder.exists("APPI.QVN"));
 }
 
+TEST_F(StartupTest, AnArchiveFromAnotherProgramIsKeptAsideAndTheUserIsTold)
+{
+    noPort();
+    const QByteArray old("\x00\x01\x00\x00Standard Jet DB\x00", 20);
+    folder.write("ARCHIVI/ARCHDATI.MDB", old);
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHDATI.MDB.OLD"), old);
+    EXPECT_EQ(tableObjects(folder.file("ARCHIVI/ARCHDATI.MDB")),
+              QStringList({"table DATI", "index PER_FILE unique", "index PER_MARCAMOD"}));
+    ASSERT_EQ(boxes.size(), 1);
+    QString told = ctx.settings.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
+    told.replace("%1", folder.file("ARCHIVI/ARCHDATI.MDB")).replace("%2", folder.file("ARCHIVI/ARCHDATI.MDB.OLD"));
+    EXPECT_EQ(boxes[0], "48|" + ctx.settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" + told);
+}
+
 TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
 {
     noPort();
