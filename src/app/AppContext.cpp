@@ -44,7 +44,11 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
         box.exec();
     };
-    TerminoProgramma = [] {
+    TerminoProgramma = [this] {
+        // The running-instance mark goes with the process: one left behind would refuse every
+        // later start from another computer sharing the folder.
+        if (istanza_)
+            istanza_->unlock();
         std::fflush(nullptr);
         std::_Exit(0);
     };

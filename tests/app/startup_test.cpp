@@ -177,6 +177,22 @@ TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
     EXPECT_TRUE(Main(elsewhere));
 }
 
+// Every way out ends the process at once; the running-instance marker must go with it, or a
+// folder shared with another computer would refuse every later start there.
+TEST(StartupEnd, EndingTheProgramLeavesNoInstanceMarkBehind)
+{
+    test::TempProgramFolder folder;
+    EXPECT_EXIT(
+        {
+            AppContext ctx(folder.path(), {});
+            if (!ctx.PrendoIstanza() || !QFile::exists(folder.file(FileIstanza)))
+                std::_Exit(3);
+            ctx.TerminoProgramma();
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_FALSE(QFile::exists(folder.file(FileIstanza)));
+}
+
 TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgramEvenWithAChartInUse)
 {
     AppContext* c = nullptr;
