@@ -195,6 +195,23 @@ TEST_F(CommandsTest, TheReducedSetOffersOnlyWhatAnUnprogrammedUnitAllows)
     }
 }
 
+TEST_F(CommandsTest, AnUnprogrammedUnitInTheEnEditionGetsProgrammingFirmwareUtilitiesAndSettingsOnly)
+{
+    start("EN");
+    w->AbilitoComandi(false);
+    w->AbilitoComandiEN();
+    for (int i = 0; i < w->MainMenu.size(); ++i)
+        EXPECT_EQ(w->MainMenu[i]->isEnabled(), i == 1 || i == 2 || i == 7 || i == 8 || i == 9) << i;
+    for (int i = 0; i < w->MenuEEPROM.size(); ++i)
+        EXPECT_EQ(w->MenuEEPROM[i]->isEnabled(), i == 1) << i;
+    const QStringList on{"EEprom_Prog", "Programma", "Utilita", "Configurazione", "Esci"};
+    for (QAction* b : w->Pulsanti) {
+        if (!b->isSeparator()) {
+            EXPECT_EQ(b->isEnabled(), on.contains(b->objectName())) << b->objectName().toStdString();
+        }
+    }
+}
+
 TEST_F(CommandsTest, DuringACalibrationRunOnlyExitActs)
 {
     start();
