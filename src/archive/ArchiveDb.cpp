@@ -263,7 +263,8 @@ bool ArchiveConnection::open(bool creaSeManca)
         return false;
     }
     QSqlQuery q(db_);
-    // Held alone while open, as the archive has always been; a second open fails at once.
+    // The engine keeps its locks until the close: other readers are shut out once this
+    // connection has written, other writers as soon as it has read.
     if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         errore_ = q.lastError().text();

@@ -43,8 +43,8 @@ struct AvvisoArchivio {
 };
 using NotificaArchivio = std::function<void(const AvvisoArchivio&)>;
 
-// One named connection to a database file, opened exclusively for reading and writing and
-// removed when this object goes. Queries made on db() must be gone before it is destroyed.
+// One named connection to a database file, opened for reading and writing in the engine's
+// exclusive locking mode (see open()) and removed when this object goes. Queries made on db() must be gone before it is destroyed.
 class ArchiveConnection {
 public:
     explicit ArchiveConnection(const QString& percorso);
