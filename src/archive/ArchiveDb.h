@@ -44,7 +44,8 @@ struct AvvisoArchivio {
 using NotificaArchivio = std::function<void(const AvvisoArchivio&)>;
 
 // One named connection to a database file, opened for reading and writing in the engine's
-// exclusive locking mode (see open()) and removed when this object goes. Queries made on db() must be gone before it is destroyed.
+// exclusive locking mode (see open()) and removed when this object goes. Queries made on db()
+// must be gone before it is destroyed.
 class ArchiveConnection {
 public:
     explicit ArchiveConnection(const QString& percorso);
