@@ -149,7 +149,9 @@ QString spostoDaParte(const QString& percorso)
 }
 
 // Repairs `mdb` into `rep` and puts the copy in its place; see CompattoDatabase.
-bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& notifica)
+// conservoOriginale: keep the original aside whatever the copy gave (a damaged file may
+// lose rows without any read error saying so).
+bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& notifica, bool conservoOriginale)
 {
     QFile::remove(rep);
     rimuovoFileMotore(rep);
@@ -187,8 +189,8 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
     AvvisoArchivio avviso;
     avviso.percorso = mdb;
     avviso.riparato = true;
-    if (parziale) {
-        // Some rows were unreadable: the damaged original is kept for whoever can recover more.
+    if (parziale || conservoOriginale) {
+        // The damaged original is kept for whoever can recover more.
         avviso.spostatoIn = nomeDaParte(mdb);
         if (!QFile::copy(mdb, avviso.spostatoIn)) {
             QFile::remove(rep);
@@ -304,7 +306,7 @@ QString nomeDaParte(const QString& percorso)
 
 bool CompattoDatabase(const QString& base, const NotificaArchivio& notifica)
 {
-    return riparo(base + QStringLiteral(".MDB"), base + QStringLiteral(".REP"), notifica);
+    return riparo(base + QStringLiteral(".MDB"), base + QStringLiteral(".REP"), notifica, false);
 }
 
 bool assicuroDatabase(const QString& percorso, const QStringList& schema, const NotificaArchivio& notifica)
@@ -343,7 +345,7 @@ bool assicuroDatabase(const QString& percorso, const QStringList& schema, const 
             if (base.endsWith(QLatin1String(".MDB"), Qt::CaseInsensitive))
                 base.chop(4);
             const QString rep = base + QStringLiteral(".REP");
-            if (riparo(percorso, rep, notifica))
+            if (riparo(percorso, rep, notifica, true))
                 continue;
             // Beyond repair: keep it aside and start with an empty archive.
             const QString spostato = spostoDaParte(percorso);

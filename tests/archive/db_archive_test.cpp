@@ -248,11 +248,10 @@ TEST_F(ArchiveDbTest, ADamagedDatabaseIsRepairedThroughACopyWithoutLosingTheOrig
     const int recovered = int(TabellaSchede(c, TabellaEEPROM).tutte().size());
     EXPECT_GT(recovered, 0);
     EXPECT_LE(recovered, 400);
-    // What could not be read is still in the damaged file kept beside it.
-    if (recovered < 400) {
-        EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
-        EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
-    }
+    // The damaged file is always kept beside it: a damaged page can lose rows without any
+    // read error saying so, and whatever was lost can still be recovered from it.
+    EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
 }
 
 TEST_F(ArchiveDbTest, RepairOfAReadableDatabaseKeepsEveryCardAndNeedsNoCopyAside)
