@@ -36,12 +36,6 @@ QString senzaNull(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
-// Number of characters as the database counts them (code points).
-int caratteri(const QString& s)
-{
-    return int(s.toUcs4().size());
-}
-
 } // namespace
 
 CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
@@ -186,27 +180,27 @@ void CardBrowser::Ricerca()
         return;
     const QString marca = Trim(Marca);
     const QString modello = Trim(Modello);
-    // A prefix comparison on bound values: whatever is typed or pasted stays a value.
+    // Nothing typed reaches the SQL text; the prefix test is made here, where every letter
+    // folds its case ("citroën" finds "Citroën"; the database folds plain ASCII only).
     QSqlQuery q(connessione_->db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 "
                              "WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL "
-                             "AND substr(MARCA, 1, :lunghezzaMarca) = :marca COLLATE NOCASE "
-                             "AND substr(MODELLO, 1, :lunghezzaModello) = :modello COLLATE NOCASE "
                              "ORDER BY MARCA, MODELLO, FILE")
                   .arg(nomeTabella(tipo_)));
-    q.bindValue(QStringLiteral(":lunghezzaMarca"), caratteri(marca));
-    q.bindValue(QStringLiteral(":marca"), marca);
-    q.bindValue(QStringLiteral(":lunghezzaModello"), caratteri(modello));
-    q.bindValue(QStringLiteral(":modello"), modello);
     if (!q.exec()) {
         qCWarning(lcSchede) << "card search failed:" << q.lastError().text();
         return;
     }
     const QSignalBlocker bloccoElenco(elencoEsi_);
     while (q.next()) {
-        const QString m = q.value(0).toString().trimmed();
-        const QString o = q.value(1).toString().trimmed();
+        const QString marcaScheda = q.value(0).toString();
+        const QString modelloScheda = q.value(1).toString();
+        if (!marcaScheda.startsWith(marca, Qt::CaseInsensitive) ||
+            !modelloScheda.startsWith(modello, Qt::CaseInsensitive))
+            continue;
+        const QString m = marcaScheda.trimmed();
+        const QString o = modelloScheda.trimmed();
         const QString f = q.value(2).toString().trimmed();
         elencoEsi_->addItem(m.toUpper() + QLatin1Char(' ') + o);
         nomeEsi_->addItem(ChiaveScheda(m, o, f.leftJustified(10, QLatin1Char(' '), true)));

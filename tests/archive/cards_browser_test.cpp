@@ -104,6 +104,26 @@ TEST_F(CardBrowserTest, ListsEveryCardAndFollowsTheTypedBrandAndModel)
     EXPECT_EQ(elenco().size(), 5);
 }
 
+// Brands with accented letters are common ("Citroën", "Škoda"): the search folds their case
+// like any other letter.
+TEST_F(CardBrowserTest, TheSearchFoldsTheCaseOfAccentedLettersToo)
+{
+    {
+        ArchiveConnection c(db());
+        ASSERT_TRUE(c.open());
+        SchedaVeicolo s = scheda("Citroën", "Xsara", "C1");
+        s.MARCA = s.MARCA.leftJustified(50);
+        s.MODELLO = s.MODELLO.leftJustified(50);
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+    }
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    box(0)->setText(QStringLiteral("CITROË"));
+    EXPECT_EQ(elenco(), QStringList{QStringLiteral("CITROËN Xsara")});
+    box(0)->setText(QStringLiteral("citroën"));
+    box(1)->setText(QStringLiteral("xs"));
+    EXPECT_EQ(elenco(), QStringList{QStringLiteral("CITROËN Xsara")});
+}
+
 TEST_F(CardBrowserTest, PastedQuotesAreSearchedAsTextAndInjectNothing)
 {
     ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
