@@ -35,17 +35,6 @@ bool isReplyLetter(QChar lettera)
         || lettera == u'p';
 }
 
-bool onlyHexDigits(QStringView text)
-{
-    for (QChar c : text) {
-        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F')
-            || (c >= u'a' && c <= u'f');
-        if (!hex)
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 Link::Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* parent)
@@ -327,7 +316,7 @@ void Link::ElaboroRisposta(const QString& trama)
     // is taken however long the unit's is, each pair read as far as it is hexadecimal.
     if (isReadReply(lettera) && lettera != u'x') {
         const QString dati = DatiRisposta(trama);
-        if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !onlyHexDigits(dati)) {
+        if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !isHexText(dati)) {
             qCWarning(lcLink) << "malformed reply for code" << codiceSalvato;
             GestioneErroreRisposta(codiceSalvato);
             return;
