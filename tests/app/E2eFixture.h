@@ -27,15 +27,7 @@ struct E2eFixture : AppFixture {
     {
         ASSERT_TRUE(unit.isOpen());
         ASSERT_TRUE(unit.linkAs(folder.file(QStringLiteral("COM1"))));
-        // A programmed unit whose bytes all differ from their neighbours, so a shifted or
-        // repeated block shows, with identifier 1234567_3.
-        for (int i = 0; i < unit.eeprom.size(); ++i)
-            unit.eeprom[i] = char((i * 7 + i / 256) & 0xFF);
-        unit.eeprom[3072] = 0x00;
-        unit.eeprom[3073] = 0x12;
-        for (int i = 0; i < 7; ++i)
-            unit.eeprom[4016 + i] = char('1' + i);
-        unit.eeprom[4062] = '3';
+        unit.fillTestImage();  // programmed, identifier 1234567_3
 
         ctx = &context();
         w = Main(*ctx);

@@ -57,15 +57,7 @@ class Connection : public test::LinkFixture {
 protected:
     Connection()
     {
-        // A programmed unit with identifier 1234567_3: every byte differs from its
-        // neighbours, so a shifted or repeated block shows.
-        for (int i = 0; i < unit.eeprom.size(); ++i)
-            unit.eeprom[i] = char((i * 7 + i / 256) & 0xFF);
-        unit.eeprom[3072] = 0x00;
-        unit.eeprom[3073] = 0x12;
-        for (int i = 0; i < 7; ++i)
-            unit.eeprom[4016 + i] = char('1' + i);
-        unit.eeprom[4062] = '3';
+        unit.fillTestImage();  // programmed, identifier 1234567_3
 
         connessione = std::make_unique<Connessione>(settings, edizione, risoluzione, link,
                                                     ModelloDecodifica{memoria, tarature, celle, unita});

@@ -88,6 +88,17 @@ bool SimulatedUnit::linkAs(const QString& linkPath) const
     return QFile::link(devicePath_, linkPath);
 }
 
+void SimulatedUnit::fillTestImage()
+{
+    for (int i = 0; i < eeprom.size(); ++i)
+        eeprom[i] = char((i * 7 + i / 256) & 0xFF);
+    eeprom[3072] = 0x00;
+    eeprom[3073] = 0x12;
+    for (int i = 0; i < 7; ++i)
+        eeprom[4016 + i] = char('1' + i);
+    eeprom[4062] = '3';
+}
+
 bool SimulatedUnit::loadImage(const QString& path)
 {
     QFile file(path);

@@ -50,6 +50,10 @@ public:
     // the external memory from 0, 64 of the internal memory from 3072). False, with the
     // memory unchanged, when the file is not such an image.
     bool loadImage(const QString& path);
+    // A programmed unit for the tests: every byte differs from its neighbours, so a shifted
+    // or repeated block shows; programmed flag (3072) 0, identifier "1234567" at 4016 and
+    // the digit '3' at 4062 (identifier 1234567_3).
+    void fillTestImage();
 
     // ---- live data: the "D" frame (51 characters, 47 without the gas pressure)
     struct LiveValues {
