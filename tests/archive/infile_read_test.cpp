@@ -152,6 +152,12 @@ struct RispostaGuasta {
     int attesa = 0; // > 0: the read waits after this many requests, until the time-out tick
 };
 
+// The case's name in the test list, not a dump of its bytes.
+void PrintTo(const RispostaGuasta& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
 class InfileBadReply : public InfileRead, public ::testing::WithParamInterface<RispostaGuasta> {};
 
 TEST_P(InfileBadReply, KeepsTheOlderImageAndCard)
@@ -270,6 +276,12 @@ struct Rifiuto {
     const char* sezione;
     const char* chiave;
 };
+
+// The case's name in the test list, not a dump of its bytes.
+void PrintTo(const Rifiuto& c, std::ostream* os)
+{
+    *os << c.nome;
+}
 
 class InfileRefusal : public InfileRead, public ::testing::WithParamInterface<Rifiuto> {};
 

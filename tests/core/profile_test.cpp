@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <ostream>
 
 using torvex::readProfileString;
 using torvex::writeProfileString;
@@ -93,6 +94,12 @@ struct WriteCase {
     const char* value;
     QByteArray after;
 };
+
+// The case's name in the test list, not a dump of its bytes.
+void PrintTo(const WriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ProfileWrite : public ::testing::TestWithParam<WriteCase> {};
 

@@ -3,6 +3,7 @@
 #include "support/ProgramFolder.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
 
 using torvex::ProgramSettings;
 using torvex::test::TempProgramFolder;
@@ -22,6 +23,12 @@ struct LanguageCase {
     QStringList languages;  // .LNG files in the folder
     const char* nomeLingua;
 };
+
+// The case's name in the test list, not a dump of its bytes.
+void PrintTo(const LanguageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ImpostoLinguaChoice : public ::testing::TestWithParam<LanguageCase> {};
 
