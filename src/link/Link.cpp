@@ -20,10 +20,6 @@ constexpr int IntervalloErrore = 200;
 constexpr int IntervalloTimeOutDati = 4000;
 constexpr int IntervalloRiapertura = 2000;
 
-// Regions of a whole-EEPROM block read.
-constexpr int BytePerRegione = 1024;
-constexpr int IndirizzoInterna = 3072;
-
 bool isReadReply(QChar lettera)
 {
     return lettera == u'r' || lettera == u'l' || lettera == u'o' || lettera == u'x';
@@ -268,7 +264,7 @@ void Link::startBlockRead(int codicePrimo)
         return;
     }
     IndirizzoCorrente = 0;
-    ByteDaTrasferire = BytePerRegione - it->second.blocco;
+    ByteDaTrasferire = ByteBlocco - it->second.blocco;
     InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco));
 }
 
@@ -351,12 +347,12 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
         }
         CodaComandi = TramaSeriale(lettera, IndirizzoCorrente, conteggio);
     } else if (OperazioneInCorso == l.codicePrimo) {
-        IndirizzoCorrente = IndirizzoInterna;
-        ByteDaTrasferire = BytePerRegione;
+        IndirizzoCorrente = IndirizzoBloccoInterno;
+        ByteDaTrasferire = ByteBlocco;
         OperazioneInCorso = l.codiceSecondo;
         if (l.progresso)
             l.progresso(IndirizzoCorrente);
-        CodaComandi = TramaSeriale(u'O', IndirizzoInterna, l.blocco);
+        CodaComandi = TramaSeriale(u'O', IndirizzoBloccoInterno, l.blocco);
         ByteDaTrasferire -= l.blocco;
     } else {
         if (l.completamento)
