@@ -2,23 +2,12 @@
 // no port and no timer, so every rule here is tested on its own.
 #include "link/Link.h"
 
+#include "core/Helpers.h"
+#include "model/ImageFile.h"
+
 namespace torvex {
 
 namespace {
-
-bool isHexDigit(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
-}
-
-int hexValue(QChar c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c.unicode() - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c.unicode() - u'A' + 10;
-    return c.unicode() - u'a' + 10;
-}
 
 // The decimal value of a field made of digits only; nothing for anything else.
 std::optional<int> decimalField(QStringView field)
@@ -117,11 +106,10 @@ int ByteRisposta(QStringView trama, int i)
     const QString dati = DatiRisposta(trama);
     if (i < 0 || 2 * qsizetype(i) + 2 > dati.size())
         throw ErroreEsecuzione("reply byte outside the reply");
-    const QChar alto = dati[2 * i];
-    const QChar basso = dati[2 * i + 1];
-    if (!isHexDigit(alto) || !isHexDigit(basso))
+    const QString coppia = dati.mid(2 * i, 2);
+    if (!isHexText(coppia))
         throw ErroreEsecuzione("reply byte not hexadecimal");
-    return hexValue(alto) * 16 + hexValue(basso);
+    return ConvertoHex(coppia);
 }
 
 qint64 ValoreRisposta(QStringView trama, int primo, int nByte)
