@@ -16,11 +16,6 @@ bool isHexDigit(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'A' && u <= 'F') || (u >= 'a' && u <= 'f');
 }
 
-bool isHexByte(char c)
-{
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
-
 // Splits file text into records of 32 hex digits + CR LF. The last record may lack its CR LF
 // only when allowOpenEnd is set. More than maxRecords records gives TooManyRecords.
 ImageStatus parseRecords(const QByteArray& data, int maxRecords, bool allowOpenEnd,
@@ -36,7 +31,7 @@ ImageStatus parseRecords(const QByteArray& data, int maxRecords, bool allowOpenE
         if (data.size() - pos < CifreRiga)
             return ImageStatus::BadRecord;
         for (int i = 0; i < CifreRiga; ++i) {
-            if (!isHexByte(data[pos + i]))
+            if (!isHexDigit(QLatin1Char(data[pos + i])))
                 return ImageStatus::BadRecord;
         }
         out += QLatin1StringView(data.constData() + pos, CifreRiga);
