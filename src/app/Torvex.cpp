@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "firmware/SoftwareDb.h"
 #include "live/Grafici.h"
+#include "model/ImageFile.h"
 
 #include <QAction>
 #include <QApplication>
@@ -345,7 +346,7 @@ bool Torvex::MDIForm_Load()
         return false;
     }
 
-    for (const char* nome : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP"}) {
+    for (const char* nome : {imagefiles::Visore, imagefiles::Interna, imagefiles::Esterna}) {
         const QString percorso = s.file(QString::fromLatin1(nome));
         if (EsisteFile(percorso, AttributoNormale))
             QFile::remove(percorso);
