@@ -1,11 +1,13 @@
 #include "model/DecodificaVelocitaAuto.h"
 
-#include "core/Helpers.h"
+#include "model/DecodificaComune.h"
 #include "model/PresetVelocita.h"
 
 namespace torvex {
 
 namespace {
+
+using decodifica::Numero;
 
 constexpr std::array<double, 5> colonna(double PresetVelocita::*campo)
 {
@@ -31,19 +33,14 @@ quint8 livello(double valore, const std::array<double, 5>& valori)
     return LivelloManuale;
 }
 
-double numero(const Parametro& p, int banca)
-{
-    return ConvertoNumero(p.Dato[banca]);
-}
-
 quint8 livelloTre(int banca, const Parametro& attivo, const Parametro& soglia1,
                   const Parametro& soglia2, const Parametro& campioni)
 {
-    if (numero(attivo, banca) == 0)
+    if (Numero(attivo, banca) == 0)
         return LivelloSpento;
-    const quint8 a = livello(numero(soglia1, banca), SogliePreset);
-    const quint8 b = livello(numero(soglia2, banca), SogliePreset);
-    const quint8 c = livello(numero(campioni, banca), CampioniPreset);
+    const quint8 a = livello(Numero(soglia1, banca), SogliePreset);
+    const quint8 b = livello(Numero(soglia2, banca), SogliePreset);
+    const quint8 c = livello(Numero(campioni, banca), CampioniPreset);
     return (a == b && b == c) ? a : LivelloManuale;
 }
 
@@ -61,9 +58,9 @@ quint8 CheVelocitaAutoE(int banca, const MemoriaCentralina& t)
 
 quint8 CheVelocitaAutoM(int banca, const MemoriaCentralina& t)
 {
-    if (numero(t.AutoAM[0], banca) == 0)
+    if (Numero(t.AutoAM[0], banca) == 0)
         return LivelloSpento;
-    return livello(numero(t.AutoAM[2], banca), CampioniPresetM);
+    return livello(Numero(t.AutoAM[2], banca), CampioniPresetM);
 }
 
 } // namespace torvex
