@@ -100,7 +100,7 @@ constexpr int CellaCifraIdentificativo = 4062;
 
 QChar carattere(const ImmagineEEPROM& immagine, int indirizzo)
 {
-    return QChar(char16_t(ConvertoHex(immagine.cifre(indirizzo, 1))));
+    return HexInCarattere(immagine.cifre(indirizzo, 1)).front();
 }
 
 bool soloCifre(const QString& testo)
