@@ -466,10 +466,7 @@ void Live::ChiudoGrafico()
             d.MinimoVisto[i] = d.MassimoVisto[i] = 0;
         }
     }
-    if (!Campioni.EsportoGrafico())
-        EsportoConControllo();
-    Campioni.NumCampioniRegistrazione = -1;
-    Campioni.FileEsportazione.clear();
+    ChiudoRegistrazione();
     if (Agganci.PremoChiudiFile)
         Agganci.PremoChiudiFile();
     for (int k = 0; k < 4; ++k) {
