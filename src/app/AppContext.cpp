@@ -79,9 +79,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
             TerminoProgramma();
     };
     live.Agganci.MostroErrore = [this](const QString& testo) {
-        messageBox.TestoMessaggio = testo;
-        messageBox.TitoloMessaggio = settings.LeggoTesto("ERRORI", "TITOLO_2");
-        messageBox.MostroMessaggio(testo, IconaEsclamazione | PulsantiOK, messageBox.TitoloMessaggio, 4);
+        messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
     };
 }
 

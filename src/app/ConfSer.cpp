@@ -75,10 +75,8 @@ int DialogoConfigurazione::escoChiedendo(bool& modificato, const ProgramSettings
     int risposta = RispostaNessuna;
     if (modificato) {
         Beep();
-        messaggi.TitoloMessaggio = settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2"));
-        messaggi.TestoMessaggio = settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_20"));
-        risposta = messaggi.MostroMessaggio(messaggi.TestoMessaggio, PulsantiSiNo + IconaDomanda,
-                                            messaggi.TitoloMessaggio, 4);
+        risposta = messaggi.showNotice(settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_20")),
+                                       PulsantiSiNo + IconaDomanda);
         if (risposta == RispostaSi && salvo())
             return risposta;
     }

@@ -39,15 +39,6 @@ bool inVisione(const AppContext& ctx)
     return ctx.linkState.ModoAcquisizione == -1;
 }
 
-// A refusal in the program's own box, OK only, at the centre of the main window.
-void avviso(AppContext& ctx, const QString& testo, int icona)
-{
-    MessageBox& m = ctx.messageBox;
-    m.TestoMessaggio = testo;
-    m.TitoloMessaggio = ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2"));
-    m.MostroMessaggio(m.TestoMessaggio, PulsantiOK + icona, m.TitoloMessaggio, 4);
-}
-
 // ---- MainMenu ---------------------------------------------------------------------------
 
 void MainMenu_Click(Torvex& f, AppContext& ctx, int indice)
@@ -114,7 +105,8 @@ void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
     if (indice != 0)
         return;
     if (ctx.linkState.FirmwareVecchio) {
-        avviso(ctx, ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_24")), IconaEsclamazione);
+        ctx.messageBox.showNotice(ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_24")),
+                                  PulsantiOK + IconaEsclamazione);
         return;
     }
     // Caption MenuEEPROM(1) - MenuProg(0).
@@ -178,7 +170,8 @@ void AvvioTaratura(AppContext& ctx, int passo)
 {
     if (!StatoPermetteTaratura(ctx.live.ValoriCanali[0].Grezzo[canale::Commut])) {
         Beep();
-        avviso(ctx, ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_21")), IconaInformazione);
+        ctx.messageBox.showNotice(ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_21")),
+                                  PulsantiOK + IconaInformazione);
         return;
     }
     // The start itself (the 0xFF command byte written at 127, GestiscoAutoTar opening the

@@ -76,10 +76,8 @@ void SceltaLingua::Scegli_Click()
                                       QString::fromLatin1(torvxini::SectionImpostazioni),
                                       QString::fromLatin1(torvxini::KeyLingua), linguaScelta_.trimmed());
         Beep();
-        messaggi_.TestoMessaggio = settings_.LeggoTesto(QStringLiteral("SceltaLingua"), QStringLiteral("SEGNALAZIONE_1"));
-        messaggi_.TitoloMessaggio = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2"));
-        messaggi_.MostroMessaggio(messaggi_.TestoMessaggio, PulsantiOK + IconaEsclamazione,
-                                  messaggi_.TitoloMessaggio, 4);
+        messaggi_.showNotice(settings_.LeggoTesto(QStringLiteral("SceltaLingua"), QStringLiteral("SEGNALAZIONE_1")),
+                             PulsantiOK + IconaEsclamazione);
     }
     chiudo();
 }

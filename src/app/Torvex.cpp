@@ -401,9 +401,7 @@ void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
                                     : s.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
     testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(avviso.percorso));
     testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(avviso.spostatoIn));
-    ctx_.messageBox.TestoMessaggio = testo;
-    ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
-    ctx_.messageBox.MostroMessaggio(testo, IconaEsclamazione | PulsantiOK, ctx_.messageBox.TitoloMessaggio, 4);
+    ctx_.messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
 }
 
 void Torvex::AproGrafici()
@@ -689,20 +687,14 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
         FermoRegistrazione();
     } else if (k == QLatin1String("EEPROM_FILE")) {
         if (ctx_.linkState.FirmwareVecchio) {
-            ctx_.messageBox.TestoMessaggio = s.LeggoTesto("ERRORI", "ERRORE_23");
-            ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
-            ctx_.messageBox.MostroMessaggio(ctx_.messageBox.TestoMessaggio, IconaEsclamazione | PulsantiOK,
-                                            ctx_.messageBox.TitoloMessaggio, 4);
+            ctx_.messageBox.showNotice(s.LeggoTesto("ERRORI", "ERRORE_23"), IconaEsclamazione | PulsantiOK);
         } else {
             apro();
         }
     } else if (k == QLatin1String("EEPROM_SETUP")) {
         if (ctx_.unit.TipoEEPROM == -1) {
             Beep();
-            ctx_.messageBox.TestoMessaggio = s.LeggoTesto("Torvex", "SEGNALAZIONE_1");
-            ctx_.messageBox.TitoloMessaggio = s.LeggoTesto("ERRORI", "TITOLO_2");
-            ctx_.messageBox.MostroMessaggio(ctx_.messageBox.TestoMessaggio, IconaInformazione | PulsantiOK,
-                                            ctx_.messageBox.TitoloMessaggio, 4);
+            ctx_.messageBox.showNotice(s.LeggoTesto("Torvex", "SEGNALAZIONE_1"), IconaInformazione | PulsantiOK);
         } else {
             apro();
         }

@@ -291,4 +291,12 @@ int MessageBox::MostroMessaggio(const QString& testo, int pulsanti, const QStrin
     return RispostaMessaggio;
 }
 
+int MessageBox::showNotice(const QString& testo, int pulsanti)
+{
+    constexpr int centro = 4;
+    TestoMessaggio = testo;
+    TitoloMessaggio = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2"));
+    return MostroMessaggio(TestoMessaggio, pulsanti, TitoloMessaggio, centro);
+}
+
 } // namespace torvex

@@ -86,6 +86,9 @@ public:
     // Shows the box modally (timers keep running) and returns the answer 1..7; also stored in
     // RispostaMessaggio. Closing the box by its frame gives rispostaChiusura(pulsanti).
     int MostroMessaggio(const QString& testo, int pulsanti, const QString& titolo, int posizione);
+    // The program's usual box: testo under the title ("ERRORI", "TITOLO_2"), at the centre of
+    // the main window, with TestoMessaggio and TitoloMessaggio filled. Returns the answer.
+    int showNotice(const QString& testo, int pulsanti);
 
     // Code of the button last pressed (reset before every box).
     int RispostaMessaggio = RispostaNessuna;
