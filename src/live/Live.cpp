@@ -29,6 +29,9 @@ constexpr double MillivoltPerPasso = 4.88;
 
 const QColor ColoriGrafici[4] = {QColor(255, 128, 0), QColor(255, 0, 0), QColor(0, 192, 0), QColor(255, 0, 255)};
 const QColor ColoreScalaX(0, 0, 255);
+// The chart slots before the graph window's first layout (twips).
+constexpr std::array<PosizioneGrafico, 4> PosizioniGraficiIniziali{
+    {{2100, 120, 9855, 6975}, {2100, 3610, 9855, 3485}, {7000, 120, 4925, 3485}, {7000, 3610, 4925, 3485}}};
 } // namespace
 
 PannelloGrafico::PannelloGrafico()
@@ -90,8 +93,7 @@ Live::Live(const ProgramSettings& settings, const Edizione& edizione, Link& link
     }
     Cancella = QImage(Pannelli[0].GraficoC.PixelSize(), QImage::Format_RGB32);
     Cancella.fill(Qt::black);
-    PosizioniGrafici = {{{2100, 120, 9855, 6975}, {2100, 3610, 9855, 3485}, {7000, 120, 4925, 3485},
-                         {7000, 3610, 4925, 3485}}};
+    PosizioniGrafici = PosizioniGraficiIniziali;
     ValoriCanali[1].Tempo = -1;
     link_.onLiveData([this](const QString& trama) { ElaboroDatiMotore(trama); });
 }
@@ -134,8 +136,7 @@ void Live::CaricoNomiCanali()
     ModoUnita = 1;
     for (auto& g : CanaliGrafici)
         g = CanaleGrafico{};
-    PosizioniGrafici = {{{2100, 120, 9855, 6975}, {2100, 3610, 9855, 3485}, {7000, 120, 4925, 3485},
-                         {7000, 3610, 4925, 3485}}};
+    PosizioniGrafici = PosizioniGraficiIniziali;
     CaricoDescrizioni(DescrizioneCanali, Testi(), edizione_.VersioneEN);
     for (auto& d : DescrizioneCanali)
         d.InGrafico = false;
