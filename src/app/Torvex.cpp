@@ -76,6 +76,17 @@ QIcon iconaPulsante(const QString& segno, const QColor& colore)
     return QIcon(pix);
 }
 
+// The settings-menu items an edition shows: the EN edition only the calibrations 0, 1 and 3
+// and its own item 4; the base edition all but the VXA items 4, 10 and 11.
+bool voceImpMostrata(int i, const Edizione& edizione)
+{
+    if (edizione.VersioneEN)
+        return i == 0 || i == 1 || i == 3 || i == 4;
+    if (!edizione.VersioneVXA)
+        return i != 4 && i != 10 && i != 11;
+    return true;
+}
+
 bool daChiudere(const QWidget* w)
 {
     if (!w)
@@ -525,14 +536,10 @@ void Torvex::ImpostoTestiMenu()
 
     ImpostoVoci(MenuImp, QStringLiteral("MENUIMP."));
     for (int i = 0; i < MenuImp.size(); ++i) {
-        if (en) {
-            if (i == 4)
-                MenuImp[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, QStringLiteral("MENUIMPEN.4")));
-            else if (i != 0 && i != 1 && i != 3)
-                MostroVoce(MenuImp[i], false);
-        } else if (!vxa && (i == 4 || i == 10 || i == 11)) {
+        if (en && i == 4)
+            MenuImp[i]->setText(ctx_.settings.LeggoTesto(SezioneFinestra, QStringLiteral("MENUIMPEN.4")));
+        else if (!voceImpMostrata(i, ctx_.edition))
             MostroVoce(MenuImp[i], false);
-        }
     }
 
     ImpostoSuggerimento(QStringLiteral("Messa_Punto"), MainMenu[3]);
@@ -571,17 +578,9 @@ void Torvex::AbilitoComandi(bool stato)
         }
     }
 
-    const bool en = ctx_.edition.VersioneEN;
-    const bool vxa = ctx_.edition.VersioneVXA;
     for (int i = 0; i < MenuImp.size(); ++i) {
-        if (MenuImp[i]->isSeparator())
-            continue;
-        bool mostrata = true;
-        if (en)
-            mostrata = i == 0 || i == 1 || i == 3 || i == 4;
-        else if (!vxa)
-            mostrata = i != 4 && i != 10 && i != 11;
-        MostroVoce(MenuImp[i], mostrata);
+        if (!MenuImp[i]->isSeparator())
+            MostroVoce(MenuImp[i], voceImpMostrata(i, ctx_.edition));
     }
 }
 
