@@ -258,21 +258,13 @@ bool CardBrowser::ControlloCampi(MessageBox& messaggi)
     for (int i : campi) {
         if (!NomeFileValido(Testo(i))) {
             Beep();
-            MessaggioScheda(messaggi, settings_, TestoNomeNonValido(settings_, etichette_[size_t(i)]->text()),
-                            PulsantiOK + IconaEsclamazione);
+            messaggi.showNotice(TestoNomeNonValido(settings_, etichette_[size_t(i)]->text()),
+                                PulsantiOK + IconaEsclamazione);
             box_[size_t(i)]->setFocus();
             return false;
         }
     }
     return true;
-}
-
-int MessaggioScheda(MessageBox& messaggi, const ProgramSettings& settings, const QString& testo, int pulsanti)
-{
-    constexpr int centro = 4;
-    messaggi.TestoMessaggio = testo;
-    messaggi.TitoloMessaggio = settings.LeggoTesto("ERRORI", "TITOLO_2");
-    return messaggi.MostroMessaggio(messaggi.TestoMessaggio, pulsanti, messaggi.TitoloMessaggio, centro);
 }
 
 void CardBrowser::ScrivoBox(int indice, const QString& testo)

@@ -99,8 +99,4 @@ private:
     std::unique_ptr<TabellaSchede> tabella_;
 };
 
-// A card window's message box: text under ("ERRORI", "TITOLO_2"), at the centre of the main
-// window, with TestoMessaggio and TitoloMessaggio filled first. Returns the answer.
-int MessaggioScheda(MessageBox& messaggi, const ProgramSettings& settings, const QString& testo, int pulsanti);
-
 } // namespace torvex

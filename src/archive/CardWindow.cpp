@@ -54,7 +54,7 @@ void CardWindow::Esci_Click()
 
 int CardWindow::Messaggio(const QString& testo, int pulsanti)
 {
-    return MessaggioScheda(messaggi_, settings_, testo, pulsanti);
+    return messaggi_.showNotice(testo, pulsanti);
 }
 
 void CardWindow::Avviso(const QString& testo)
