@@ -19,7 +19,6 @@
 #include <QLoggingCategory>
 
 #include <exception>
-#include <tuple>
 #include <functional>
 
 namespace torvex {
@@ -298,11 +297,7 @@ void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
 // The main window shows a running recording: start off, stop on, "STATOPROG.1" in "VisReg".
 void MostroRegistrazioneAvviata(Torvex& f, AppContext& ctx)
 {
-    for (const auto& [chiave, voce, attiva] : {std::tuple{"Apri_File", 0, false}, std::tuple{"Chiudi_File", 1, true}}) {
-        if (QAction* pulsante = f.Pulsante(QLatin1String(chiave)))
-            pulsante->setEnabled(attiva);
-        f.MenuDati[voce]->setEnabled(attiva);
-    }
+    f.AbilitoRegistrazione(false, true);
     f.MostroStatoRegistrazione(ctx.settings.LeggoTesto(QStringLiteral("Torvex"), QStringLiteral("STATOPROG.1")));
 }
 

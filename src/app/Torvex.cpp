@@ -25,6 +25,7 @@
 #include <QToolBar>
 
 #include <set>
+#include <tuple>
 
 namespace torvex {
 
@@ -566,17 +567,11 @@ void Torvex::AbilitoComandi(bool stato)
     const bool registrazione = ctx_.modules.RegistrazioneInCorso && ctx_.modules.RegistrazioneInCorso();
     for (int i = 0; i < Pulsanti.size() - 2; ++i) {
         const QString k = Pulsanti[i]->objectName().trimmed().toUpper();
-        if (k == QLatin1String("APRI_FILE") || k == QLatin1String("CHIUDI_FILE")) {
-            Pulsante(QStringLiteral("Apri_File"))->setEnabled(stato && !registrazione);
-            MenuDati[0]->setEnabled(stato && !registrazione);
-            Pulsante(QStringLiteral("Chiudi_File"))->setEnabled(stato && registrazione);
-            MenuDati[1]->setEnabled(stato && registrazione);
-        } else if (k == QLatin1String("PROGRAMMA")) {
-            Pulsanti[i]->setEnabled(true);
-        } else {
-            Pulsanti[i]->setEnabled(stato);
-        }
+        if (k == QLatin1String("APRI_FILE") || k == QLatin1String("CHIUDI_FILE"))
+            continue; // set below, by the recording state
+        Pulsanti[i]->setEnabled(k == QLatin1String("PROGRAMMA") || stato);
     }
+    AbilitoRegistrazione(stato && !registrazione, stato && registrazione);
 
     for (int i = 0; i < MenuImp.size(); ++i) {
         if (!MenuImp[i]->isSeparator())
@@ -716,10 +711,7 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
 
 void Torvex::FermoRegistrazione()
 {
-    Pulsante(QStringLiteral("Apri_File"))->setEnabled(true);
-    MenuDati[0]->setEnabled(true);
-    Pulsante(QStringLiteral("Chiudi_File"))->setEnabled(false);
-    MenuDati[1]->setEnabled(false);
+    AbilitoRegistrazione(true, false);
     MostroStatoRegistrazione(ctx_.settings.LeggoTesto("Torvex", "STATOPROG.0"));
     if (ctx_.modules.FineRegistrazione)
         ctx_.modules.FineRegistrazione();
@@ -728,6 +720,15 @@ void Torvex::FermoRegistrazione()
 void Torvex::MostroStatoRegistrazione(const QString& testo)
 {
     VisReg->setText(testo);
+}
+
+void Torvex::AbilitoRegistrazione(bool avvio, bool fine)
+{
+    for (const auto& [chiave, voce, attiva] : {std::tuple{"Apri_File", 0, avvio}, std::tuple{"Chiudi_File", 1, fine}}) {
+        if (QAction* pulsante = Pulsante(QLatin1String(chiave)))
+            pulsante->setEnabled(attiva);
+        MenuDati[voce]->setEnabled(attiva);
+    }
 }
 
 int Torvex::AproFinestraModale(QDialog& finestra, const QString& didascalia)

@@ -75,6 +75,9 @@ public:
     QWidget* Grafici() const { return grafici_; }
     // Text of the status panel "VisReg".
     void MostroStatoRegistrazione(const QString& testo);
+    // The recording commands: start (button "Apri_File", MenuDati(0)) and stop (button
+    // "Chiudi_File", MenuDati(1)) enabled as given.
+    void AbilitoRegistrazione(bool avvio, bool fine);
 
     QTimer Elaborazione; // 100 ms dispatch tick, started by start-up
 
