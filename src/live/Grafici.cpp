@@ -156,8 +156,6 @@ Grafici::Grafici(Live& live, QWidget* parent)
     // Loading.
     visualizzo_[0]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.1")));
     visualizzo_[1]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.0")));
-    live_.Cancella = QImage(live_.Pannelli[0].GraficoC.PixelSize(), QImage::Format_RGB32);
-    live_.Cancella.fill(live_.Pannelli[0].GraficoC.BackColor);
     commu_->setPixmap(commut_[0]);
     live_.TraccioGrafico(live_.ModoUnita);
     Aggiorno();
