@@ -51,12 +51,12 @@ void ProgramSettings::ImpostoLingua()
     const QString suffix = QLatin1String(LanguageFileSuffix);
 
     const QString name = readProfileString(ini, SectionImpostazioni, KeyLingua, DefaultLingua);
-    // Sorted by name, so the fallback is the same on every machine.
-    const QStringList languages = QDir(PercorsoProgramma)
-        .entryList({u'*' + suffix}, QDir::Files | QDir::CaseSensitive, QDir::Name);
     if (isPlainName(name) && EsisteFile(file(name + suffix), AttributoNormale)) {
         NomeLingua = name;
     } else {
+        // Sorted by name, so the fallback is the same on every machine.
+        const QStringList languages = QDir(PercorsoProgramma)
+            .entryList({u'*' + suffix}, QDir::Files | QDir::CaseSensitive, QDir::Name);
         NomeLingua = QString::fromLatin1(FallbackLingua);
         bool found = false;
         // A name differing only in case still means that language's file.
