@@ -3,6 +3,7 @@
 #include "core/Edition.h"
 #include "core/Profile.h"
 #include "core/ProgramSettings.h"
+#include "model/ImageFile.h"
 
 #include <QCryptographicHash>
 #include <QEvent>
@@ -46,8 +47,7 @@ bool ugualiATempoCostante(const QByteArray& a, const QByteArray& b)
 
 bool soloHex(const QString& s)
 {
-    static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
-    return s.size() % 2 == 0 && hex.match(s).hasMatch();
+    return !s.isEmpty() && s.size() % 2 == 0 && isHexText(s);
 }
 
 } // namespace
