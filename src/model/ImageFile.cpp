@@ -65,7 +65,9 @@ ImageStatus readFile(const QString& path, qint64 maxSize, QByteArray& data, bool
     return ImageStatus::Ok;
 }
 
-const QString& regione(const ImmagineEEPROM& image, int indirizzo, int& relativo)
+// The text of the region holding an absolute address, and the address within it.
+template <class Immagine>
+auto& regione(Immagine& image, int indirizzo, int& relativo)
 {
     if (indirizzo >= IndirizzoBloccoInterno) {
         relativo = indirizzo - IndirizzoBloccoInterno;
@@ -112,9 +114,8 @@ bool ImmagineEEPROM::impostoValore(int indirizzo, int nByte, quint32 valore)
 {
     if (nByte < 1 || nByte > 4)
         return false;
-    const bool interno = indirizzo >= IndirizzoBloccoInterno;
-    const int relativo = interno ? indirizzo - IndirizzoBloccoInterno : indirizzo;
-    QString& testoRegione = interno ? BloccoInterno : BloccoEsterno;
+    int relativo = 0;
+    QString& testoRegione = regione(*this, indirizzo, relativo);
     if (relativo < 0 || 2 * (relativo + nByte) > testoRegione.size())
         return false;
     const QString hex =
