@@ -199,11 +199,7 @@ void CardBrowser::Ricerca()
         if (!marcaScheda.startsWith(marca, Qt::CaseInsensitive) ||
             !modelloScheda.startsWith(modello, Qt::CaseInsensitive))
             continue;
-        const QString m = marcaScheda.trimmed();
-        const QString o = modelloScheda.trimmed();
-        const QString f = q.value(2).toString().trimmed();
-        elencoEsi_->addItem(m.toUpper() + QLatin1Char(' ') + o);
-        nomeEsi_->addItem(ChiaveScheda(m, o, f.leftJustified(10, QLatin1Char(' '), true)));
+        AggiungoVoce(marcaScheda.trimmed(), modelloScheda.trimmed(), q.value(2).toString().trimmed());
     }
     elencoEsi_->setCurrentRow(-1);
 }
@@ -234,8 +230,13 @@ void CardBrowser::Scelgo(int riga)
 void CardBrowser::AggiungoInElenco()
 {
     const QSignalBlocker bloccoElenco(elencoEsi_);
-    elencoEsi_->addItem(Trim(Marca).toUpper() + QLatin1Char(' ') + Trim(Modello));
-    nomeEsi_->addItem(ChiaveScheda(Trim(Marca), Trim(Modello), Trim(File).leftJustified(10, QLatin1Char(' '), true)));
+    AggiungoVoce(Trim(Marca), Trim(Modello), Trim(File));
+}
+
+void CardBrowser::AggiungoVoce(const QString& marca, const QString& modello, const QString& file)
+{
+    elencoEsi_->addItem(marca.toUpper() + QLatin1Char(' ') + modello);
+    nomeEsi_->addItem(ChiaveScheda(marca, modello, file.leftJustified(10, QLatin1Char(' '), true)));
 }
 
 void CardBrowser::AggiornoDidascalia()

@@ -83,6 +83,8 @@ protected:
 
 private:
     int IndiceBox(const QObject* oggetto) const;
+    // One card at the end of both lists: "BRAND model" shown, its key (file key padded to 10) hidden.
+    void AggiungoVoce(const QString& marca, const QString& modello, const QString& file);
     void ScrivoBox(int indice, const QString& testo);
 
     const ProgramSettings& settings_;
