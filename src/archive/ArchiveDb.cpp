@@ -377,13 +377,18 @@ QStringList schemaSchede(int tipo)
     };
 }
 
+bool assicuroDatabaseIn(const QString& cartella, const QString& nomeDb, const QStringList& schema,
+                        const NotificaArchivio& notifica)
+{
+    if (!EsisteFile(cartella, AttributoCartella) && !CreoCartella(cartella + QLatin1Char('/')))
+        return false;
+    return assicuroDatabase(cartella + QLatin1Char('/') + nomeDb, schema, notifica);
+}
+
 namespace {
 bool aproArchivioSchede(const QString& cartella, const QString& nomeDb, int tipo, const NotificaArchivio& notifica)
 {
-    const QString archivi = cartella + QStringLiteral("/ARCHIVI");
-    if (!EsisteFile(archivi, AttributoCartella) && !CreoCartella(archivi + QLatin1Char('/')))
-        return false;
-    return assicuroDatabase(archivi + QLatin1Char('/') + nomeDb, schemaSchede(tipo), notifica);
+    return assicuroDatabaseIn(cartella + QStringLiteral("/ARCHIVI"), nomeDb, schemaSchede(tipo), notifica);
 }
 } // namespace
 

@@ -82,6 +82,10 @@ QString confrontoTesto(const QString& colonna, const QString& parametro);
 // (CompattoDatabase), and moves aside a file that is not a SQLite database (never deletes
 // it) before creating a fresh one. Closes the file again. False when it ends unusable.
 bool assicuroDatabase(const QString& percorso, const QStringList& schema, const NotificaArchivio& notifica = {});
+// The same for the database nomeDb in the folder cartella (no trailing "/"), which is made
+// first when missing.
+bool assicuroDatabaseIn(const QString& cartella, const QString& nomeDb, const QStringList& schema,
+                        const NotificaArchivio& notifica = {});
 
 // Creates or verifies cartella + "/ARCHIVI/" + nomeDb with table EEPROM (resp. DATI) and its
 // indexes PER_MARCAMOD (MARCA, MODELLO) and PER_FILE (MARCA, MODELLO, FILE; unique), creating

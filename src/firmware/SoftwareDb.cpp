@@ -1,7 +1,5 @@
 #include "firmware/SoftwareDb.h"
 
-#include "core/Helpers.h"
-
 namespace torvex {
 
 QStringList schemaS19()
@@ -14,10 +12,7 @@ QStringList schemaS19()
 
 bool CreoArchivioS19(const QString& cartella, const QString& nomeDb, const NotificaArchivio& notifica)
 {
-    const QString software = cartella + QStringLiteral("/SOFTWARE");
-    if (!EsisteFile(software, AttributoCartella) && !CreoCartella(software + QLatin1Char('/')))
-        return false;
-    return assicuroDatabase(software + QLatin1Char('/') + nomeDb, schemaS19(), notifica);
+    return assicuroDatabaseIn(cartella + QStringLiteral("/SOFTWARE"), nomeDb, schemaS19(), notifica);
 }
 
 } // namespace torvex
