@@ -76,7 +76,6 @@ void Spie::AggiornoLed()
     }
     if (cambiato(4)) {
         LampeggioC.stop();
-        LampeggioC.setInterval(IntervalloLampeggio);
         const QChar c = Carattere(4);
         bool lampeggia = false;
         if (c == QLatin1Char('1'))
@@ -99,7 +98,6 @@ void Spie::AggiornoLed()
     }
     if (cambiato(2)) {
         Lampeggio.stop();
-        Lampeggio.setInterval(IntervalloLampeggio);
         TuttiBianchi();
         const QChar c = Carattere(2);
         if (c == QLatin1Char('1')) {
@@ -117,7 +115,6 @@ void Spie::AggiornoLed()
     }
     if (Carattere(2) == QLatin1Char('0') && cambiato(3)) {
         Lampeggio.stop();
-        Lampeggio.setInterval(IntervalloLampeggio);
         TuttiBianchi();
         const QChar c = Carattere(3);
         const int accesi = c == QLatin1Char('0') || c == QLatin1Char('2') ? 1
