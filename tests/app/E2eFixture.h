@@ -7,10 +7,9 @@
 #include "archive/CardBrowser.h"
 #include "eeprom/Connessione.h"
 #include "link/Link.h"
+#include "support/EventLoop.h"
 #include "support/SimulatedUnit.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 
@@ -39,15 +38,7 @@ struct E2eFixture : AppFixture {
     // Processes events and runs the dispatch tick until done() holds or capMs pass.
     bool runUntil(const std::function<bool()>& done, int capMs = 20000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > capMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            w->Elaborazione_Timer();
-        }
-        return true;
+        return processUntil(done, [this] { w->Elaborazione_Timer(); }, capMs);
     }
     void settle(int ms = 100)
     {

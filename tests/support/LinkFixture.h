@@ -5,11 +5,10 @@
 // the link library (the shared support library does not).
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
+#include "support/EventLoop.h"
 #include "support/ProgramFolder.h"
 #include "support/SimulatedUnit.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -37,15 +36,7 @@ protected:
     // until done() holds or capMs pass. Never waits for the program's own intervals.
     bool runUntil(const std::function<bool()>& done, int capMs = 5000)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (!done()) {
-            if (clock.elapsed() > capMs)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            link.SmistoRisposte();
-        }
-        return true;
+        return processUntil(done, [this] { link.SmistoRisposte(); }, capMs);
     }
 
     // Lets the port and the unit talk for a short while (for "nothing more happens").
