@@ -65,12 +65,13 @@ QString LetturaArchivio::fileLavoro() const
 
 bool LetturaArchivio::avvio(const QString& destinazione)
 {
+    if (link_.RifiutoOperazione(parametri_.codicePrimo))
+        return false;
     const QString lavoro = fileLavoro();
     if (QFileInfo::exists(lavoro) && !QFile::remove(lavoro))
         return false;
     stato_->destinazione = destinazione;
-    link_.startBlockRead(parametri_.codicePrimo);
-    return true;
+    return link_.startBlockRead(parametri_.codicePrimo);
 }
 
 void LetturaArchivio::Completamento()

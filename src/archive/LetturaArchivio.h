@@ -54,7 +54,7 @@ public:
     // Starts the read: the work file deleted, the first request sent under the first code.
     // destinazione: where the complete image goes (its missing folders are made); empty
     // keeps the image in the work file. False, with nothing sent, when an older work file
-    // cannot be deleted.
+    // cannot be deleted or another operation is pending (the link refuses it with a beep).
     bool avvio(const QString& destinazione);
 
 private:

@@ -165,8 +165,25 @@ void Link::RicordoRichieste(const QString& testo)
 
 // ---- sending --------------------------------------------------------------------------
 
-void Link::InvioTrama(int codice, const QString& coda, Invio modo)
+bool Link::OperazioneLibera(int codice) const
 {
+    return OperazioneInCorso == -1 || OperazioneInCorso == codice || passiInCorso_ > 0;
+}
+
+bool Link::RifiutoOperazione(int codice) const
+{
+    // A second operation would take the replies of the running one as its own.
+    if (OperazioneLibera(codice))
+        return false;
+    qCWarning(lcLink) << "operation" << codice << "refused: operation" << OperazioneInCorso << "is pending";
+    Beep();
+    return true;
+}
+
+bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
+{
+    if (RifiutoOperazione(codice))
+        return false;
     CodaComandi = coda;
     OperazioneInCorso = codice;
     TimeOutDati.stop();
@@ -189,6 +206,7 @@ void Link::InvioTrama(int codice, const QString& coda, Invio modo)
         break;
     }
     TimeOutComandi.start();
+    return true;
 }
 
 bool Link::InvioProssimaTrama()
@@ -256,16 +274,18 @@ void Link::registerBlockRead(LetturaABlocchi lettura)
             });
 }
 
-void Link::startBlockRead(int codicePrimo)
+bool Link::startBlockRead(int codicePrimo)
 {
     const auto it = letture_.find(codicePrimo);
     if (it == letture_.end()) {
         qCWarning(lcLink) << "no block read registered for code" << codicePrimo;
-        return;
+        return false;
     }
+    if (RifiutoOperazione(codicePrimo))
+        return false;
     IndirizzoCorrente = 0;
     ByteDaTrasferire = ByteBlocco - it->second.blocco;
-    InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco));
+    return InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco));
 }
 
 // ---- receiving --------------------------------------------------------------------------
@@ -276,8 +296,20 @@ void Link::SmistoRisposte()
         Dispatch(*trama);
 }
 
+namespace {
+// Marks an engine step for its length: what it starts belongs to the running operation.
+struct PassoMotore {
+    explicit PassoMotore(int& profondita) : p(profondita) { ++p; }
+    ~PassoMotore() { --p; }
+    PassoMotore(const PassoMotore&) = delete;
+    PassoMotore& operator=(const PassoMotore&) = delete;
+    int& p;
+};
+} // namespace
+
 void Link::Dispatch(const QString& trama)
 {
+    const PassoMotore passo(passiInCorso_);
     const QChar lettera = trama.size() > 1 ? trama[1] : QChar();
     if (lettera == u'D') {
         if (!datiMotore_)
@@ -377,6 +409,7 @@ void Link::GestioneErroreRisposta(int codiceSalvato)
 
 void Link::TimeOutComandi_Timer()
 {
+    const PassoMotore passo(passiInCorso_);
     TimeOutComandi.stop();
     setHourglass(false);
     const auto it = timeOut_.find(OperazioneInCorso);

@@ -211,7 +211,17 @@ public:
     // TimeOutComandi at 5000 ms, the queue sent as modo says, TimeOutComandi started.
     // The counters (IndiceParametro, NumeroFrame) are left to the caller; disabling the
     // waiting window too.
-    void InvioTrama(int codice, const QString& coda, Invio modo = Invio::Testa);
+    // One operation at a time: while another one is pending (OperazioneLibera false for
+    // codice) nothing is sent or changed, the refusal beeps and the result is false.
+    bool InvioTrama(int codice, const QString& coda, Invio modo = Invio::Testa);
+    // True when an operation under codice may start now: none is pending, the pending one
+    // has that same code (an operation starting again after a wait of its own), or the
+    // call comes from a reply, time-out or live-data step run by the engine, where the
+    // running operation goes on under a code of its own family.
+    bool OperazioneLibera(int codice) const;
+    // The guard every starter goes through: true, with a beep, when codice may not start
+    // now (OperazioneLibera false).
+    bool RifiutoOperazione(int codice) const;
     // The accepted-reply step of discipline Testa: drops the head; when a frame remains,
     // TimeOutDati stopped, TimeOutComandi at 5000 ms, the new head sent, TimeOutComandi
     // started, and true. False when none remains (the caller completes the operation).
@@ -241,8 +251,8 @@ public:
     };
     void registerBlockRead(LetturaABlocchi lettura);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
-    // one block, InvioTrama(codicePrimo, "L" 0000 block).
-    void startBlockRead(int codicePrimo);
+    // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
+    bool startBlockRead(int codicePrimo);
 
     // ---- continuations
     using Continuazione = std::function<void(const QString& trama)>;
@@ -311,6 +321,7 @@ private:
     std::map<int, std::function<void()>> timeOut_;
     std::map<int, LetturaABlocchi> letture_;   // by either of its codes
     Continuazione datiMotore_;
+    int passiInCorso_ = 0;   // depth of engine steps (replies, time-outs, live data) running
 };
 
 } // namespace torvex

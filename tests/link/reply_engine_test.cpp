@@ -223,3 +223,33 @@ TEST_F(ReplyEngineTest, TransmitLogThatCannotBeWrittenIsSkipped)
     link.ScrivoTxMess(framed("W01270001AA"));
     EXPECT_TRUE(QFileInfo(folder.file("TXMESS.TXT")).isDir());
 }
+
+TEST_F(ReplyEngineTest, ASecondOperationCannotStartWhileOneIsPending)
+{
+    ScopedBeepCounter beep;
+    Link::LetturaABlocchi archivio;
+    archivio.codicePrimo = 95;
+    archivio.codiceSecondo = 88;
+    archivio.file = [this](int) { return folder.file("FILEEE1.APP"); };
+    link.registerBlockRead(archivio);
+    ASSERT_TRUE(link.InvioTrama(70, framed("L00000032")));
+    link.IndirizzoCorrente = 64;
+
+    // Another starter is refused: nothing of the running operation changes.
+    EXPECT_FALSE(link.InvioTrama(90, framed("O39360016")));
+    EXPECT_FALSE(link.startBlockRead(95));
+    EXPECT_EQ(beep.count(), 2);
+    EXPECT_EQ(link.OperazioneInCorso, 70);
+    EXPECT_EQ(link.CodaComandi, framed("L00000032"));
+    EXPECT_EQ(link.IndirizzoCorrente, 64);
+
+    // The operation itself may go on under a code of its own, from its reply step, and an
+    // operation waiting under its code may start again.
+    link.onReply({70}, u"w", [this](const QString&) { EXPECT_TRUE(link.InvioTrama(71, framed("W01270001AA"))); });
+    deliver(framed("wok"));
+    EXPECT_EQ(link.OperazioneInCorso, 71);
+    EXPECT_TRUE(link.InvioTrama(71, framed("W01270001AA")));
+    link.TimeOutComandi_Timer();
+    EXPECT_TRUE(link.InvioTrama(90, framed("O39360016")));
+    EXPECT_EQ(beep.count(), 2);
+}
