@@ -11,6 +11,7 @@
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
+#include "eeprom/LeggoEEPROM.h"
 #include "eeprom/PassWord.h"
 #include "live/Canali.h"
 #include "live/Live.h"
@@ -20,6 +21,7 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
 
 namespace torvex {
 
@@ -325,9 +327,17 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
 // viewer, shown without blocking.
 void collegoAccessoServizio(Torvex& f, AppContext& ctx)
 {
-    QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx] {
+    // The viewer exists at most once: a second access brings the open one forward.
+    auto visore = std::make_shared<QPointer<LeggoEEPROM>>();
+    QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx, visore] {
         try {
-            AccessoServizio(ctx.settings, ctx.edition, &f, [] { finestraNonDisponibile("LeggoEEPROM"); });
+            AccessoServizio(ctx.settings, ctx.edition, &f, [&f, &ctx, visore] {
+                if (!*visore)
+                    *visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, &f);
+                (*visore)->show();
+                (*visore)->raise();
+                (*visore)->activateWindow();
+            });
         } catch (const std::exception& e) {
             qCWarning(lcMenu) << "service access failed:" << e.what();
         }

@@ -21,6 +21,7 @@ struct E2eFixture : AppFixture {
     SimulatedUnit unit;
     AppContext* ctx = nullptr;
     std::unique_ptr<Torvex> w;
+    QString edition;  // the program's edition label; a derived fixture may set it
 
     void SetUp() override
     {
@@ -28,7 +29,7 @@ struct E2eFixture : AppFixture {
         ASSERT_TRUE(unit.linkAs(folder.file(QStringLiteral("COM1"))));
         unit.fillTestImage();  // programmed, identifier 1234567_3
 
-        ctx = &context();
+        ctx = &context(edition);
         w = Main(*ctx);
         ASSERT_TRUE(w);
         ASSERT_TRUE(ctx->link.portaAperta());

@@ -1,0 +1,358 @@
+// The whole program with the service viewer, against the simulated unit: opened through the
+// graph window's hidden key and the access code, its pages of the unit's memory, its read
+// of both EEPROMs, image files opened and saved, cells changed in the unit or in a file, and
+// cell names.
+#include "E2eFixture.h"
+
+#include "archive/LetturaArchivio.h"
+#include "core/Feedback.h"
+#include "core/Profile.h"
+#include "eeprom/LeggoEEPROM.h"
+#include "eeprom/ModDati.h"
+#include "eeprom/NomiLabel.h"
+#include "model/ImageFile.h"
+
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace torvex {
+namespace {
+
+struct E2eViewer : test::E2eFixture {
+    E2eViewer() { edition = QStringLiteral("VXA"); }
+
+    // The hidden key of the edition, the access code typed in the prompt: the viewer.
+    LeggoEEPROM* apro(const QString& codice, int tasto = Qt::Key_M)
+    {
+        test::onNextModal([&](QWidget* m) {
+            m->findChild<QLineEdit*>("PassW")->setText(codice);
+            m->findChild<QPushButton*>("TastoOK")->click();
+        });
+        ctx->live.TastoServizio(tasto, Qt::ControlModifier | Qt::AltModifier);
+        return w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    }
+    // Connected, with the live-data watchdog out of the way of tests that send no live data.
+    bool connesso()
+    {
+        unit.sendLiveFrame();  // the first live frame starts the connection
+        if (!connected())
+            return false;
+        ctx->link.TimeOutDati.stop();
+        ctx->linkState.FlussoDatiAttivo = false;
+        return true;
+    }
+    QString testo(const char* sezione, const char* chiave) const { return ctx->settings.LeggoTesto(sezione, chiave); }
+    static QString esa(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
+    int byteUnita(int indirizzo) const { return quint8(unit.eeprom[indirizzo]); }
+
+    // Edits cell i of the shown page in the cell editor and saves, waiting for the unit.
+    void modifico(LeggoEEPROM& v, int i, const QString& valore, const std::function<void(ModDati&)>& dopo = {})
+    {
+        v.AproModale = [&](QDialog& d) {
+            auto& editor = dynamic_cast<ModDati&>(d);
+            if (!valore.isNull())
+                editor.Dato->setText(valore);
+            editor.Salva_Click();
+            runUntil([&] { return editor.result() != 0 || ctx->link.OperazioneInCorso == -1; }, 5000);
+            if (dopo)
+                dopo(editor);
+        };
+        v.AproModificaCella(i);
+    }
+};
+
+TEST_F(E2eViewer, TheAccessCodeOpensTheUnitsInternalMemoryAndItsReadRefusesOtherOperations)
+{
+    ASSERT_TRUE(connesso());
+    EXPECT_EQ(apro("wrong"), nullptr);
+    LeggoEEPROM* v = apro("kvarto");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_EQ(v->windowTitle(), testo("LeggoEEPROM", "CAPTION.0"));
+    EXPECT_EQ(v->Indirizzi->currentText(), "INTERNA");
+    EXPECT_EQ(v->CartellaEE->currentIndex(), 0);
+    EXPECT_EQ(v->CartellaEE->tabText(0), "0C00H-0C4FH");
+    EXPECT_EQ(v->CartellaEE->tabText(12), "0FC0H-0FFFH");
+    for (int i : {0, 1, 37, 79})
+        EXPECT_EQ(v->Casella(i)->text(), QString::number(byteUnita(3072 + i))) << i;
+    v->TipoVis->setCurrentIndex(0);
+    v->Indirizzi->setCurrentIndex(0);
+    v->CartellaEE->setCurrentIndex(12);
+    EXPECT_EQ(v->Casella(63)->text(), esa(byteUnita(1023)));
+    EXPECT_EQ(v->Casella(64), nullptr);  // the last page has 64 cells
+    EXPECT_FALSE(v->MenuF[1]->isEnabled());
+
+    // The read of both memories while the unit streams live data.
+    unit.startLiveStream(30);
+    const qsizetype prima = unit.received().size();
+    v->MenuF[3]->trigger();
+    EXPECT_FALSE(v->CartellaEE->isEnabled());
+    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_1") + " 0");
+    {
+        // Nothing else may start meanwhile.
+        ScopedBeepCounter beep;
+        LetturaArchivio archivio(ctx->link, ctx->settings, LetturaArchivioEEPROM);
+        EXPECT_FALSE(archivio.avvio(folder.file("ARCHIVI/EEPROM/X/Y/Z.QVN")));
+        EXPECT_FALSE(ctx->link.InvioTrama(90, TramaSeriale(u'O', 3936, 16)));
+        EXPECT_EQ(beep.count(), 2);
+    }
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+    EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[LO]")), wholeRead());
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
+    EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(v->Segnalazione->text().isEmpty());
+    EXPECT_TRUE(v->MenuF[1]->isEnabled());
+    EXPECT_TRUE(v->EEPROMDaCentralina);
+    EXPECT_EQ(v->Casella(0)->text(), esa(byteUnita(960)));
+    // The live data goes on without a new connection.
+    const qint32 campioni = samples();
+    ASSERT_TRUE(runUntil([&] { return samples() >= campioni + 3; }, 5000));
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    unit.stopLiveStream();
+    v->close();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eViewer, ATimedOutReadKeepsSaveAsOffAndThePageAsItWas)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    const QString prima = v->Casella(5)->text();
+    unit.silentAt(int(unit.received().size()) + 3);
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() > 0 && ctx->link.IndirizzoCorrente == 96; }));
+    settle(100);
+    ScopedBeepCounter beep;
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+    EXPECT_TRUE(v->CartellaEE->isEnabled());
+    EXPECT_FALSE(v->MenuF[1]->isEnabled());
+    EXPECT_FALSE(v->EEPROMDaCentralina);
+    EXPECT_EQ(v->Casella(5)->text(), prima);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    v->close();
+}
+
+TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesTheEditorAlong)
+{
+    ASSERT_TRUE(connesso());
+    QPointer<LeggoEEPROM> v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.IndirizzoCorrente >= 256; }));
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 30000));
+    EXPECT_FALSE(v);
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
+    EXPECT_FALSE(isHourglass());
+
+    // The watchdog expires while a cell write waits for the unit: every window goes, the
+    // late answer finds nobody.
+    v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    unit.silentAt(int(unit.received().size()));
+    v->AproModale = [&](QDialog& d) {
+        auto& editor = dynamic_cast<ModDati&>(d);
+        editor.Dato->setText("9");
+        editor.Salva_Click();
+        ASSERT_EQ(ctx->link.OperazioneInCorso, 73);
+        ctx->link.TimeOutDati_Timer();
+        settle(50);
+    };
+    v->AproModificaCella(4);
+    settle(50);
+    EXPECT_FALSE(v);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+}
+
+struct E2eViewerEN : E2eViewer {
+    E2eViewerEN() { edition = QStringLiteral("EN"); }
+};
+
+TEST_F(E2eViewerEN, TheENEditionOffersOnlyItsFivePages)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("WUNC", Qt::Key_A);
+    ASSERT_TRUE(v);
+    QList<int> attive;
+    for (int k = 0; k < v->CartellaEE->count(); ++k)
+        if (v->CartellaEE->isTabEnabled(k))
+            attive << k;
+    EXPECT_EQ(attive, (QList<int>{0, 1, 2, 3, 10}));
+    v->close();
+}
+
+TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheImage)
+{
+    // A 4-byte cell at 3080 holding a value past the signed 32-bit range.
+    writeProfileString(folder.file("CONFEE.INI"), "CONFIG", "NByte_3080", "3");
+    for (int a : {3081, 3082, 3083})
+        writeProfileString(folder.file("CONFEE.INI"), "CONFIG", "NByte_" + QString::number(a), "-1");
+    unit.eeprom.replace(3080, 4, QByteArray::fromHex("80000001"));
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    const int prima3072 = byteUnita(3072);
+
+    // A one-byte cell at an odd address, in decimal: the word from the address below.
+    qsizetype da = unit.received().size();
+    modifico(*v, 1, "18");
+    EXPECT_EQ(sentFrom(da), QStringList{"S30720002" + esa(prima3072) + "12"});
+    EXPECT_EQ(byteUnita(3073), 0x12);
+    EXPECT_EQ(v->Casella(1)->text(), "18");
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT").mid(64 * 34, 4), (esa(prima3072) + "12").toLatin1());
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT").size(), 4352);
+
+    // The 4-byte cell, saved as shown in decimal: the unit gets its exact bytes back.
+    EXPECT_EQ(v->Casella(8)->text(), "2147483649");
+    da = unit.received().size();
+    modifico(*v, 8, QString());
+    EXPECT_EQ(sentFrom(da), QStringList{"S3080000480000001"});
+    EXPECT_EQ(unit.eeprom.mid(3080, 4), QByteArray::fromHex("80000001"));
+
+    // Refused: the editor closes, the viewer says so and keeps the old value.
+    const QByteArray immagine = folder.read("FILEEEPROM.DAT");
+    unit.refuseAt(int(unit.received().size()));
+    modifico(*v, 2, "7");
+    EXPECT_EQ(v->Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
+    EXPECT_EQ(v->Casella(2)->text(), QString::number(byteUnita(3074)));
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), immagine);
+
+    // No answer: the editor stays open for another try.
+    unit.silentAt(int(unit.received().size()));
+    bool aperto = false;
+    v->AproModale = [&](QDialog& d) {
+        auto& editor = dynamic_cast<ModDati&>(d);
+        editor.Dato->setText("7");
+        const qsizetype inviati = unit.received().size();
+        editor.Salva_Click();
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > inviati; }, 3000));
+        EXPECT_FALSE(editor.Salva->isEnabled());
+        EXPECT_FALSE(editor.Esci->isEnabled());
+        ctx->link.TimeOutComandi_Timer();
+        aperto = editor.result() == 0 && editor.Salva->isEnabled() && editor.Dato->isEnabled();
+    };
+    v->AproModificaCella(2);
+    EXPECT_TRUE(aperto);
+    EXPECT_EQ(v->Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), immagine);
+
+    // An external cell: exactly its byte at its address.
+    v->Indirizzi->setCurrentIndex(0);
+    v->TipoVis->setCurrentIndex(0);
+    da = unit.received().size();
+    modifico(*v, 5, "c");
+    EXPECT_EQ(sentFrom(da), QStringList{"I000500010C"});
+    EXPECT_EQ(v->Casella(5)->text(), "0C");
+    EXPECT_EQ(byteUnita(5), 0x0C);
+    v->close();
+}
+
+TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    ImmagineEEPROM file = ImmagineEEPROM::cancellata();
+    file.impostoValore(3072, 2, 0x1234);
+    ASSERT_EQ(writeImage(folder.file("IMG.qvn"), file), ImageStatus::Ok);
+    folder.write("notes.txt", "x");
+
+    std::deque<QString> scelte{folder.file("MISSING.QVN"), folder.file("notes.txt"), folder.file("IMG.qvn")};
+    v->ScelgoFile = [&](bool, const QString&) {
+        const QString s = scelte.empty() ? QString() : scelte.front();
+        if (!scelte.empty())
+            scelte.pop_front();
+        return s;
+    };
+    v->MenuF[0]->trigger();
+    EXPECT_EQ(boxes, QStringList{"48|" + testo("ERRORI", "TITOLO_2") + "|" + testo("ERRORI", "ERRORE_11")});
+    EXPECT_EQ(v->FileEEPROM, folder.file("IMG.qvn"));
+    EXPECT_FALSE(v->EEPROMDaCentralina);
+    EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+    EXPECT_EQ(v->windowTitle(), testo("LeggoEEPROM", "CAPTION.1") + " " + folder.file("IMG.qvn") + ")");
+    EXPECT_EQ(v->Casella(0)->text(), "18");
+    EXPECT_TRUE(v->MenuF[1]->isEnabled());
+
+    // A cell changed in the file: nothing sent, and no port needed.
+    ctx->link.Telefono().close();
+    const qsizetype da = unit.received().size();
+    modifico(*v, 1, "255");
+    EXPECT_EQ(unit.received().size(), da);
+    ImmagineEEPROM letto;
+    ASSERT_EQ(readImage(folder.file("IMG.qvn"), letto), ImageStatus::Ok);
+    EXPECT_EQ(letto.cifre(3072, 2), "12FF");
+
+    // Saved over an existing file (asked first), then over itself (proposed by name).
+    boxes.clear();
+    ctx->messageBox.setSostituto([&](const QString& t, int codice, const QString&, int) {
+        boxes << QString::number(codice) + "|" + t;
+        return int(RispostaSi);
+    });
+    folder.write("COPY.QVN", "old");
+    QStringList proposti;
+    v->ScelgoFile = [&](bool salva, const QString& proposto) {
+        EXPECT_TRUE(salva);
+        proposti << proposto;
+        return folder.file("COPY.QVN");
+    };
+    v->MenuF[1]->trigger();
+    EXPECT_EQ(boxes, QStringList{"36|" + testo("ERRORI", "ERRORE_17")});
+    EXPECT_EQ(folder.read("COPY.QVN"), folder.read("IMG.qvn"));
+    v->MenuF[1]->trigger();
+    EXPECT_EQ(proposti, (QStringList{folder.file("IMG.qvn"), folder.file("COPY.QVN")}));
+    EXPECT_EQ(folder.read("COPY.QVN"), folder.read("IMG.qvn"));
+
+    // A save that cannot be written is reported and changes nothing.
+    boxes.clear();
+    v->ScelgoFile = [&](bool, const QString&) { return folder.file("NO/SUCH/DIR/X.QVN"); };
+    v->MenuF[1]->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(testo("LeggoEEPROM", "SALVATAGGIO_FALLITO"))) << boxes[0].toStdString();
+    EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    v->close();
+}
+
+TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    v->TipoVis->setCurrentIndex(0);
+    v->AproModale = [&](QDialog& d) {
+        auto& nomi = dynamic_cast<NomiLabel&>(d);
+        EXPECT_EQ(nomi.ListaInd->currentText(), "0C00H-0C2FH");
+        nomi.NomeVar1[4]->setText("GIRI");
+        nomi.NByte1[4]->setCurrentIndex(1);
+        EXPECT_FALSE(nomi.NomeVar1[5]->isEnabled());
+        nomi.Salva->click();
+    };
+    v->MenuF[5]->trigger();
+    const QString ini = folder.file("CONFEE.INI");
+    EXPECT_EQ(readProfileString(ini, "CONFIG", "Nome_3076", "?"), "GIRI");
+    EXPECT_EQ(readProfileString(ini, "CONFIG", "NByte_3076", "?"), "1");
+    EXPECT_EQ(readProfileString(ini, "CONFIG", "Nome_3077", "?"), "");
+    EXPECT_EQ(readProfileString(ini, "CONFIG", "NByte_3077", "?"), "-1");
+    EXPECT_EQ(v->Etichetta(4)->text(), "GIRI ");
+    EXPECT_EQ(v->Casella(4)->text(), esa(byteUnita(3076)) + esa(byteUnita(3077)));
+    EXPECT_FALSE(v->Casella(5)->isVisibleTo(v));
+    EXPECT_EQ(v->Casella(6)->text(), esa(byteUnita(3078)));
+    v->close();
+}
+
+} // namespace
+} // namespace torvex
