@@ -11,7 +11,9 @@
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
+#include "eeprom/InEEPROM.h"
 #include "eeprom/PassWord.h"
+#include "eeprom/Programma.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 
@@ -98,7 +100,7 @@ void MenuEEPROM_Click(Torvex& f, AppContext&, int indice)
     }
 }
 
-void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
+void MenuProg_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Item 1 has never had an action.
     if (indice != 0)
@@ -108,8 +110,8 @@ void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
                                   PulsantiOK + IconaEsclamazione);
         return;
     }
-    // Caption MenuEEPROM(1) - MenuProg(0).
-    finestraNonDisponibile("Programma");
+    Programma finestra(ctx.settings, ctx.link, ctx.unit, ctx.messageBox, &f);
+    f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(f.MenuEEPROM[1], f.MenuProg[0]));
 }
 
 void MenuFlash_Click(Torvex&, AppContext&, int indice)
@@ -317,7 +319,10 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
         f.AproFinestraModale(finestra, didascalia);
     };
     f.FinestreComandi[QStringLiteral("OFFLINE")] = [](const QString&) { finestraNonDisponibile("VisOff"); };
-    f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [](const QString&) { finestraNonDisponibile("InEEPROM"); };
+    f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [&f, &ctx](const QString& didascalia) {
+        InEEPROM finestra(ctx.settings, ctx.link, &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
     f.FinestreComandi[QStringLiteral("ANOMALIE")] = [](const QString&) { finestraNonDisponibile("Anomalie"); };
 }
 
