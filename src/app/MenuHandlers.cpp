@@ -10,10 +10,14 @@
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
+#include "core/Helpers.h"
 #include "core/MessageBox.h"
+#include "eeprom/Anomalie.h"
+#include "eeprom/Ident.h"
 #include "eeprom/InEEPROM.h"
 #include "eeprom/PassWord.h"
 #include "eeprom/Programma.h"
+#include "eeprom/StoricoA.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 
@@ -197,7 +201,8 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         return;
     }
     if (indice == f.MenuImp.size() - 1) {
-        finestraNonDisponibile("Ident");
+        Ident finestra(ctx.settings, ctx.edition, ctx.link, &f);
+        f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
         return;
     }
     if (PaginaMenuImp(indice) >= 0)
@@ -205,11 +210,13 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         finestraNonDisponibile("Imposta");
 }
 
-void MenuStorico_Click(Torvex&, AppContext& ctx, int indice)
+void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice != 0)
         return;
-    finestraNonDisponibile("StoricoA");
+    // The window keeps its own caption.
+    StoricoA finestra(ctx.settings, ctx.link, ctx.Tarature, ctx.live.TramaLunga, &f);
+    f.AproFinestraModale(finestra, {});
 }
 
 // ---- configuration ----------------------------------------------------------------------
@@ -323,7 +330,10 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
         InEEPROM finestra(ctx.settings, ctx.link, &f);
         f.AproFinestraModale(finestra, didascalia);
     };
-    f.FinestreComandi[QStringLiteral("ANOMALIE")] = [](const QString&) { finestraNonDisponibile("Anomalie"); };
+    f.FinestreComandi[QStringLiteral("ANOMALIE")] = [&f, &ctx](const QString& didascalia) {
+        Anomalie finestra(ctx.settings, ctx.link, &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
 }
 
 // The graph window's hidden key: the access prompt, and with the right code the service

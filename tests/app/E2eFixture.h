@@ -19,6 +19,7 @@ namespace torvex::test {
 
 struct E2eFixture : AppFixture {
     SimulatedUnit unit;
+    QString edizione; // the program's edition label ("", "VXA", "EN"), set before SetUp
     AppContext* ctx = nullptr;
     std::unique_ptr<Torvex> w;
 
@@ -28,7 +29,7 @@ struct E2eFixture : AppFixture {
         ASSERT_TRUE(unit.linkAs(folder.file(QStringLiteral("COM1"))));
         unit.fillTestImage();  // programmed, identifier 1234567_3
 
-        ctx = &context();
+        ctx = &context(edizione);
         w = Main(*ctx);
         ASSERT_TRUE(w);
         ASSERT_TRUE(ctx->link.portaAperta());
