@@ -10,9 +10,15 @@
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
+#include "core/Helpers.h"
 #include "core/MessageBox.h"
 #include "eeprom/LeggoEEPROM.h"
+#include "eeprom/Anomalie.h"
+#include "eeprom/Ident.h"
+#include "eeprom/InEEPROM.h"
 #include "eeprom/PassWord.h"
+#include "eeprom/Programma.h"
+#include "eeprom/StoricoA.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 
@@ -100,7 +106,7 @@ void MenuEEPROM_Click(Torvex& f, AppContext&, int indice)
     }
 }
 
-void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
+void MenuProg_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Item 1 has never had an action.
     if (indice != 0)
@@ -110,8 +116,8 @@ void MenuProg_Click(Torvex&, AppContext& ctx, int indice)
                                   PulsantiOK + IconaEsclamazione);
         return;
     }
-    // Caption MenuEEPROM(1) - MenuProg(0).
-    finestraNonDisponibile("Programma");
+    Programma finestra(ctx.settings, ctx.link, ctx.unit, ctx.messageBox, &f);
+    f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(f.MenuEEPROM[1], f.MenuProg[0]));
 }
 
 void MenuFlash_Click(Torvex&, AppContext&, int indice)
@@ -197,7 +203,8 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         return;
     }
     if (indice == f.MenuImp.size() - 1) {
-        finestraNonDisponibile("Ident");
+        Ident finestra(ctx.settings, ctx.edition, ctx.link, &f);
+        f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
         return;
     }
     if (PaginaMenuImp(indice) >= 0)
@@ -205,11 +212,13 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         finestraNonDisponibile("Imposta");
 }
 
-void MenuStorico_Click(Torvex&, AppContext& ctx, int indice)
+void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice != 0)
         return;
-    finestraNonDisponibile("StoricoA");
+    // The window keeps its own caption.
+    StoricoA finestra(ctx.settings, ctx.link, ctx.Tarature, ctx.live.TramaLunga, &f);
+    f.AproFinestraModale(finestra, {});
 }
 
 // ---- configuration ----------------------------------------------------------------------
@@ -319,8 +328,14 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
         f.AproFinestraModale(finestra, didascalia);
     };
     f.FinestreComandi[QStringLiteral("OFFLINE")] = [](const QString&) { finestraNonDisponibile("VisOff"); };
-    f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [](const QString&) { finestraNonDisponibile("InEEPROM"); };
-    f.FinestreComandi[QStringLiteral("ANOMALIE")] = [](const QString&) { finestraNonDisponibile("Anomalie"); };
+    f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [&f, &ctx](const QString& didascalia) {
+        InEEPROM finestra(ctx.settings, ctx.link, &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
+    f.FinestreComandi[QStringLiteral("ANOMALIE")] = [&f, &ctx](const QString& didascalia) {
+        Anomalie finestra(ctx.settings, ctx.link, &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
 }
 
 // The graph window's hidden key: the access prompt, and with the right code the service

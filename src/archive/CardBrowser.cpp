@@ -245,6 +245,37 @@ void CardBrowser::AggiornoDidascalia()
                       QLatin1Char(' '));
 }
 
+void CardBrowser::SoloRicerca()
+{
+    didascaliaFissa_ = true;
+    auto* griglia = static_cast<QGridLayout*>(scheda_->layout());
+    for (int i : OrdineBox) {
+        if (i == Marca || i == Modello)
+            continue;
+        // The hidden box keeps the field's text for Testo(); its label shows it.
+        QLineEdit* box = box_[size_t(i)];
+        auto* etichetta = new QLabel(scheda_);
+        etichetta->setObjectName(QStringLiteral("InfSc_%1").arg(i - 2));
+        etichetta->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i == Note) {
+            etichetta->setWordWrap(true);
+            etichetta->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            etichetta->setMinimumHeight(etichetta->fontMetrics().height() * 3 + 4);
+        }
+        etichetta->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        delete griglia->replaceWidget(box, etichetta);
+        box->hide();
+        connect(box, &QLineEdit::textChanged, etichetta, [etichetta](const QString& t) { etichetta->setText(t.trimmed()); });
+        infSc_[size_t(i)] = etichetta;
+    }
+}
+
+QLabel* CardBrowser::InfSc(int indice) const
+{
+    const int i = indice + 2;
+    return i >= 0 && i < NumeroBox ? infSc_[size_t(i)] : nullptr;
+}
+
 bool CardBrowser::ControlloCampi(MessageBox& messaggi)
 {
     constexpr std::array<int, 3> campi{Marca, Modello, File};
@@ -303,7 +334,7 @@ bool CardBrowser::eventFilter(QObject* oggetto, QEvent* evento)
         AggiornoElenco = false;
         box->setText(box->text().trimmed().leftJustified(box->maxLength(), QLatin1Char(' '), true));
         AggiornoElenco = true;
-        if (i == Marca || i == Modello)
+        if ((i == Marca || i == Modello) && !didascaliaFissa_)
             AggiornoDidascalia();
         break;
     }

@@ -73,6 +73,13 @@ public:
     // The frame caption with the brand and model of the boxes.
     void AggiornoDidascalia();
 
+    // The programming window's form: only brand and model stay boxes (the search); the other
+    // fields of the picked card show in read-only labels "InfSc_<i - 2>" (0 ANNO ... 6 FILE), and
+    // leaving a box keeps the frame's caption. Call once, right after construction.
+    void SoloRicerca();
+    // The label of field i - 2 in that form (0..3, 5, 6); null otherwise.
+    QLabel* InfSc(int indice) const;
+
     // The checks before a card is written: brand, model and file key each not blank (beep,
     // focus to the first blank one), then each a usable folder or file name (beep, message,
     // focus to the first refused one). True when all pass.
@@ -97,6 +104,8 @@ private:
     QString didascalia_;
     int tipo_ = TabellaEEPROM;
     bool AggiornoElenco = false;
+    bool didascaliaFissa_ = false;
+    std::array<QLabel*, NumeroBox> infSc_{};
     std::unique_ptr<ArchiveConnection> connessione_;
     std::unique_ptr<TabellaSchede> tabella_;
 };

@@ -287,6 +287,15 @@ public:
     void TimeOutComandi_Timer();
     // Watchdog expiry: timer stopped, RipristinoDopoTimeOut.
     void TimeOutDati_Timer();
+    // The watchdog after an operation that ends without a live frame re-arming it: running
+    // while live data flows (FlussoDatiAttivo), stopped otherwise.
+    void TimeOutDatiSecondoFlusso()
+    {
+        if (Stato.FlussoDatiAttivo)
+            TimeOutDati.start();
+        else
+            TimeOutDati.stop();
+    }
     // Receive event: appends everything the port holds to BufferRicezione.
     void Telefono_OnComm();
     // The error trap: TimeOutComandi stopped, set to 200 ms, OperazioneInCorso :=

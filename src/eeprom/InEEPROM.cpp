@@ -1,0 +1,116 @@
+#include "eeprom/InEEPROM.h"
+
+#include "core/Feedback.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+InEEPROM::InEEPROM(const ProgramSettings& settings, Link& link, QWidget* parent)
+    : FinestraOperazione(parent), settings_(settings), link_(link), sequenza_(link)
+{
+    setObjectName(QStringLiteral("InEEPROM"));
+
+    messaggioSel_ = new QLabel(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_4"), this);
+    messaggioSel_->setObjectName(QStringLiteral("MessaggioSel"));
+    messaggioSel_->setWordWrap(true);
+    messaggioSel_->setAlignment(Qt::AlignCenter);
+    messaggioSel_->setMinimumSize(420, messaggioSel_->fontMetrics().height() * 4);
+    QFont grassetto = messaggioSel_->font();
+    grassetto.setBold(true);
+    messaggioSel_->setFont(grassetto);
+
+    segnalazione_ = new QLabel(this);
+    segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
+    segnalazione_->setWordWrap(true);
+    segnalazione_->setAlignment(Qt::AlignCenter);
+    segnalazione_->setMinimumHeight(segnalazione_->fontMetrics().height() * 3);
+
+    inizializza_ = NuovoPulsante(QStringLiteral("Inizializza"), settings_.LeggoTesto("TASTI", "INIZIALIZZA.0"));
+    tastoSI_ = NuovoPulsante(QStringLiteral("TastoSI"), settings_.LeggoTesto("TASTI", "SI.0"));
+    Mostro(tastoSI_, false);
+    CreoUsciteDoppie(settings_, link_.Stato);
+
+    // TastoSI takes Inizializza's place, Esci (1) the place of Esci (0).
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(inizializza_);
+    tasti->addWidget(tastoSI_);
+    tasti->addStretch();
+    tasti->addWidget(Uscita(0));
+    tasti->addWidget(Uscita(1));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(messaggioSel_);
+    layout->addWidget(segnalazione_);
+    layout->addLayout(tasti);
+
+    TastoFunzione(Qt::Key_F1, {inizializza_});
+    TastoFunzione(Qt::Key_F5, {tastoSI_});
+    connect(inizializza_, &QPushButton::clicked, this, &InEEPROM::Inizializza_Click);
+    connect(tastoSI_, &QPushButton::clicked, this, &InEEPROM::TastoSI_Click);
+
+    sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
+    sequenza_.completata = [this] { Completata(); };
+    sequenza_.rifiutata = [this](int codice) { Fallita(codice, false); };
+    sequenza_.scaduta = [this](int codice) { Fallita(codice, true); };
+}
+
+InEEPROM::~InEEPROM() = default;
+
+void InEEPROM::Inizializza_Click()
+{
+    messaggioSel_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_5"));
+    Mostro(tastoSI_, true);
+    Mostro(inizializza_, false);
+}
+
+void InEEPROM::TastoSI_Click()
+{
+    // One operation at a time on the link (the service viewer may be reading).
+    if (link_.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
+    setEnabled(false);
+    sequenza_.avvio(PassiAzzeramento());
+}
+
+void InEEPROM::Progresso(int indirizzo)
+{
+    segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_3") + u' ' + QString::number(indirizzo) +
+                           u')');
+}
+
+void InEEPROM::Completata()
+{
+    Beep();
+    setHourglass(false);
+    messaggioSel_->clear();
+    segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_1"));
+    OffroRiconnessione();
+    tastoSI_->setEnabled(false);
+    setEnabled(true);
+}
+
+void InEEPROM::Fallita(int codice, bool scaduta)
+{
+    setHourglass(false);
+    // Only a failed marker leaves every block erased: that erase may be repeated at once.
+    if (codice != CodiceAzzMarcatore)
+        tastoSI_->setEnabled(false);
+    setEnabled(true);
+    if (scaduta) {
+        Beep();
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
+        link_.TimeOutDatiSecondoFlusso();
+    } else {
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
+        link_.TimeOutDati.start();
+    }
+}
+
+} // namespace torvex

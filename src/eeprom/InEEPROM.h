@@ -1,0 +1,48 @@
+#pragma once
+// The window "InEEPROM": erases the connected unit's EEPROM (FF everywhere but the production
+// and identification data from 4016 on), after a warning and a confirmation: Inizializza (F1)
+// asks, TastoSI (F5) erases. The programmed marker goes last, so the next read finds the unit
+// not programmed. After a successful erase only Esci (1) is offered: it closes the window and
+// makes the next live-data frame start a new connection.
+#include "eeprom/FinestraOperazione.h"
+#include "eeprom/ScritturaEEPROM.h"
+
+class QLabel;
+class QPushButton;
+
+namespace torvex {
+
+class Link;
+class ProgramSettings;
+
+class InEEPROM : public FinestraOperazione {
+    Q_OBJECT
+public:
+    // Registers the erase codes with the link for the window's life.
+    InEEPROM(const ProgramSettings& settings, Link& link, QWidget* parent = nullptr);
+    ~InEEPROM() override;
+
+    QLabel* MessaggioSel() const { return messaggioSel_; }
+    QLabel* Segnalazione() const { return segnalazione_; }
+    QPushButton* Inizializza() const { return inizializza_; }
+    QPushButton* TastoSI() const { return tastoSI_; }
+    QPushButton* Esci(int indice) const { return Uscita(indice); }
+
+    void Inizializza_Click();
+    void TastoSI_Click();
+
+private:
+    void Progresso(int indirizzo);
+    void Completata();
+    void Fallita(int codice, bool scaduta);
+
+    const ProgramSettings& settings_;
+    Link& link_;
+    SequenzaScrittura sequenza_;
+    QLabel* messaggioSel_ = nullptr;
+    QLabel* segnalazione_ = nullptr;
+    QPushButton* inizializza_ = nullptr;
+    QPushButton* tastoSI_ = nullptr;
+};
+
+} // namespace torvex

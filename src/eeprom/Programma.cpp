@@ -1,0 +1,160 @@
+#include "eeprom/Programma.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/FileNames.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "eeprom/Connessione.h"
+#include "link/Link.h"
+#include "model/StatoUnita.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUnita& unita, MessageBox& messaggi,
+                     QWidget* parent)
+    : FinestraOperazione(parent), settings_(settings), link_(link), unita_(unita), messaggi_(messaggi),
+      sequenza_(link)
+{
+    setObjectName(QStringLiteral("Programma"));
+    browser_ = new CardBrowser(settings_, this);
+    browser_->SoloRicerca();
+
+    segnalazione_ = new QLabel(this);
+    segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
+    segnalazione_->setWordWrap(true);
+    segnalazione_->setMinimumHeight(segnalazione_->fontMetrics().height() * 3);
+
+    tastoProg_ = NuovoPulsante(QStringLiteral("TastoProg"), settings_.LeggoTesto("TASTI", "TASTOPROG.0"));
+    CreoUsciteDoppie(settings_, link_.Stato);
+
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(tastoProg_);
+    tasti->addStretch();
+    tasti->addWidget(Uscita(0));
+    tasti->addWidget(Uscita(1));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(browser_);
+    layout->addWidget(segnalazione_);
+    layout->addLayout(tasti);
+
+    TastoFunzione(Qt::Key_F1, {tastoProg_});
+    connect(tastoProg_, &QPushButton::clicked, this, &Programma::TastoProg_Click);
+
+    sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
+    sequenza_.completata = [this] { Completata(); };
+    sequenza_.rifiutata = [this](int) { Rifiutata(); };
+    sequenza_.scaduta = [this](int codice) { Scaduta(codice); };
+
+    browser_->Apro(settings_.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM,
+                   settings_.LeggoTesto("Infile", "SCHEDA.CAPTION"));
+}
+
+Programma::~Programma() = default;
+
+void Programma::Avviso(const QString& testo)
+{
+    messaggi_.showNotice(testo, PulsantiOK + IconaEsclamazione);
+}
+
+void Programma::TastoProg_Click()
+{
+    for (int box : {int(CardBrowser::Marca), int(CardBrowser::Modello)}) {
+        if (browser_->Trim(box).isEmpty()) {
+            Beep();
+            browser_->Inf_Scheda(box)->setFocus();
+            return;
+        }
+    }
+    if (browser_->Trim(CardBrowser::File).isEmpty()) {
+        Avviso(settings_.LeggoTesto("Programma", "SEGNALAZIONE_4"));
+        return;
+    }
+    TabellaSchede* tabella = browser_->Tabella();
+    const auto scheda = tabella ? tabella->cerco(browser_->Trim(CardBrowser::Marca), browser_->Trim(CardBrowser::Modello),
+                                                 browser_->Trim(CardBrowser::File))
+                                : std::nullopt;
+    if (!scheda)
+        return;
+
+    FileEEPROM = PercorsoImmagine(settings_.PercorsoProgramma, browser_->Trim(CardBrowser::Marca),
+                                  browser_->Trim(CardBrowser::Modello), scheda->FILE.trimmed());
+    ImmagineEEPROM immagine;
+    const ImageStatus stato = FileEEPROM.isEmpty() ? ImageStatus::Missing : readImage(FileEEPROM, immagine);
+    if (stato == ImageStatus::Missing || stato == ImageStatus::Unreadable) {
+        Avviso(settings_.LeggoTesto("Programma", "SEGNALAZIONE_5"));
+        return;
+    }
+    // A wrong length or anything but hex digits in its records: nothing of it may reach a frame.
+    if (stato != ImageStatus::Ok) {
+        Avviso(settings_.LeggoTesto("Programma", "SEGNALAZIONE_6"));
+        return;
+    }
+    // One operation at a time on the link (the service viewer may be reading).
+    if (link_.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
+    const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(immagine), unita_.DataValida, Oggi());
+    setEnabled(false);
+    sequenza_.avvio(passi);
+}
+
+void Programma::Progresso(int indirizzo)
+{
+    segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_1") + u' ' + QString::number(indirizzo) +
+                           u')');
+}
+
+void Programma::CancelloFileAcquisizione()
+{
+    // The identifier comes from the unit's memory: it names a file only when it is a plain name.
+    const QString identificativo = unita_.IdentificativoEEPROM.trimmed();
+    if (identificativo.isEmpty())
+        return;
+    if (NomeFileValido(identificativo))
+        QFile::remove(settings_.file(identificativo + QLatin1String(EstensioneRipresa)));
+    QFile::remove(settings_.file(QLatin1String(FileAcquisizione)));
+}
+
+void Programma::Completata()
+{
+    CancelloFileAcquisizione();
+    Beep();
+    setHourglass(false);
+    segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_3"));
+    OffroRiconnessione();
+    setEnabled(true);
+}
+
+void Programma::Rifiutata()
+{
+    setHourglass(false);
+    setEnabled(true);
+    segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
+    link_.TimeOutDati.start();
+}
+
+void Programma::Scaduta(int codice)
+{
+    if (codice == CodiceProgData) {
+        // Everything but the date is written and the marker is set: the unit is programmed.
+        Completata();
+        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_8"));
+    } else {
+        Beep();
+        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
+        setEnabled(true);
+    }
+    link_.TimeOutDatiSecondoFlusso();
+}
+
+} // namespace torvex

@@ -1,0 +1,141 @@
+#include "eeprom/ScritturaEEPROM.h"
+
+#include "core/Helpers.h"
+#include "link/Link.h"
+
+#include <algorithm>
+
+namespace torvex {
+
+namespace {
+
+constexpr int Blocco = 16;
+constexpr int FineEsternaProgrammata = 512;  // programming writes the first half of the external memory
+constexpr int PrimoInterno = 3074;           // the marker's two bytes go last
+constexpr int FineInternaScritta = 4016;     // production and identification data from here on
+constexpr int Marcatore = IndirizzoBloccoInterno;
+
+QChar LetteraScrittura(int indirizzo)
+{
+    return indirizzo < IndirizzoBloccoInterno ? u'I' : u'S';
+}
+
+// The blocks of [da, a) as frames of `codice`, the first one cut so later blocks start on
+// a multiple of 16; `dati` gives the digits of n bytes from an address.
+void AggiungoBlocchi(std::vector<PassoScrittura>& passi, int codice, int da, int a,
+                     const std::function<QString(int indirizzo, int n)>& dati)
+{
+    for (int indirizzo = da; indirizzo < a;) {
+        const int n = std::min(Blocco - indirizzo % Blocco, a - indirizzo);
+        passi.push_back({codice, TramaSeriale(LetteraScrittura(indirizzo), indirizzo, n, dati(indirizzo, n)), indirizzo});
+        indirizzo += n;
+    }
+}
+
+} // namespace
+
+ImmagineEEPROM PreparoImmagineProgrammazione(const ImmagineEEPROM& immagine)
+{
+    ImmagineEEPROM pronta{immagine.BloccoEsterno.toUpper(), immagine.BloccoInterno.toUpper()};
+    if (ConvertoHex(pronta.cifre(CellaDivisoreGiri, 2)) == 0xFFFF) {
+        const quint32 divisore10 = quint32(ConvertoHex(pronta.cifre(CellaDivisoreGiri10, 1)));
+        pronta.impostoValore(CellaDivisoreGiri, 2, 100 * divisore10);
+    }
+    for (int i = 0; i < ByteStoricoAuto; ++i)
+        pronta.impostoValore(CellaStoricoAuto + i, 1, 0);
+    return pronta;
+}
+
+QString DatiData(const QDate& data)
+{
+    return QString::fromLatin1(data.toString(QStringLiteral("ddMMyy")).toLatin1().toHex().toUpper());
+}
+
+std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata, bool scriviData, const QDate& oggi)
+{
+    const auto dati = [&preparata](int indirizzo, int n) { return preparata.cifre(indirizzo, n); };
+    std::vector<PassoScrittura> passi;
+    AggiungoBlocchi(passi, CodiceProgEsterna, 0, FineEsternaProgrammata, dati);
+    AggiungoBlocchi(passi, CodiceProgInterna, PrimoInterno, FineInternaScritta, dati);
+    passi.push_back({CodiceProgMarcatore, TramaSeriale(u'S', Marcatore, 2, dati(Marcatore, 2)), -1});
+    if (scriviData)
+        passi.push_back({CodiceProgData, TramaSeriale(u'S', CellaDataProgrammazione, 6, DatiData(oggi)), -1});
+    return passi;
+}
+
+std::vector<PassoScrittura> PassiAzzeramento()
+{
+    const auto ff = [](int, int n) { return QString(2 * n, u'F'); };
+    std::vector<PassoScrittura> passi;
+    AggiungoBlocchi(passi, CodiceAzzEsterna, 0, ByteBlocco, ff);
+    AggiungoBlocchi(passi, CodiceAzzInterna, PrimoInterno, FineInternaScritta, ff);
+    passi.push_back({CodiceAzzMarcatore, TramaSeriale(u'S', Marcatore, 2, ff(Marcatore, 2)), Marcatore});
+    return passi;
+}
+
+// ---- sending --------------------------------------------------------------------------------
+
+SequenzaScrittura::SequenzaScrittura(Link& link) : link_(link)
+{
+    // Continuations left behind by a sequence that is gone do nothing; a newer sequence's
+    // registration replaces them, so none is ever removed (which could remove a newer one's).
+    const std::weak_ptr<SequenzaScrittura*> vivo = vivo_;
+    const auto conferma = [vivo](const QString& risposta) {
+        if (const auto s = vivo.lock())
+            (*s)->Conferma(risposta);
+    };
+    // Each code's frames carry one letter, so only that acknowledgement letter belongs to it.
+    link_.onReply({CodiceProgEsterna, CodiceAzzEsterna}, u"i", conferma);
+    link_.onReply({CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s",
+                  conferma);
+    link_.onTimeOut({CodiceProgEsterna, CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzEsterna,
+                     CodiceAzzInterna, CodiceAzzMarcatore},
+                    [vivo] {
+                        const auto s = vivo.lock();
+                        if (s && (*s)->scaduta)
+                            (*s)->scaduta((*s)->link_.OperazioneInCorso);
+                    });
+}
+
+SequenzaScrittura::~SequenzaScrittura() = default;
+
+void SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
+{
+    passi_ = std::move(passi);
+    indice_ = 0;
+    if (passi_.empty())
+        return;
+    // The whole sequence is queued; each acknowledgement drops its frame and sends the next.
+    QString coda;
+    for (const PassoScrittura& passo : passi_)
+        coda += passo.trama;
+    if (avanzamento && passi_.front().avanzamento >= 0)
+        avanzamento(passi_.front().avanzamento);
+    link_.InvioTrama(passi_.front().codice, coda);
+}
+
+void SequenzaScrittura::Conferma(const QString& risposta)
+{
+    const int codice = link_.OperazioneInCorso;
+    if (!RispostaOk(risposta)) {
+        link_.OperazioneInCorso = -1;
+        if (rifiutata)
+            rifiutata(codice);
+        return;
+    }
+    ++indice_;
+    if (indice_ >= int(passi_.size())) {
+        link_.CodaComandi.clear();
+        link_.OperazioneInCorso = -1;
+        if (completata)
+            completata();
+        return;
+    }
+    const PassoScrittura& passo = passi_[size_t(indice_)];
+    link_.OperazioneInCorso = passo.codice;
+    if (avanzamento && passo.avanzamento >= 0)
+        avanzamento(passo.avanzamento);
+    link_.InvioProssimaTrama();
+}
+
+} // namespace torvex

@@ -1,0 +1,101 @@
+#pragma once
+// Writing the unit's EEPROM block by block: programming it from an archived image, and
+// erasing it. Both send a fixed sequence of write frames, one at a time, each waiting for the
+// unit's "ok" before the next goes out; the two bytes at 3072 (the programmed marker) always
+// go last, so a run cut short never leaves a unit that counts as programmed with a half-written
+// memory behind the marker.
+//
+// The sequences are plain data built here (tested without a unit); SequenzaScrittura sends one
+// through the link engine and reports each step to its window.
+#include "model/ImageFile.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace torvex {
+
+class Link;
+
+// Pending codes of the programming phases: external blocks, internal blocks, marker, date.
+inline constexpr int CodiceProgEsterna = 96;
+inline constexpr int CodiceProgInterna = 93;
+inline constexpr int CodiceProgMarcatore = 98;
+inline constexpr int CodiceProgData = 86;
+// Pending codes of the erase phases: external blocks, internal blocks, marker.
+inline constexpr int CodiceAzzEsterna = 97;
+inline constexpr int CodiceAzzInterna = 92;
+inline constexpr int CodiceAzzMarcatore = 94;
+
+// Cells of an image that programming changes on the way to the unit (the file is never changed).
+inline constexpr int CellaDivisoreGiri = 3208;   // 2 bytes; FFFF is replaced by 100 x the byte below
+inline constexpr int CellaDivisoreGiri10 = 3079; // 1 byte
+inline constexpr int CellaStoricoAuto = 3808;    // 16 bytes of self-adaptation history, sent as zeros
+inline constexpr int ByteStoricoAuto = 16;
+// The programming date, six ASCII digits "ddmmyy".
+inline constexpr int CellaDataProgrammazione = 4074;
+
+// One frame of a sequence and what the window shows while it waits for its acknowledgement.
+struct PassoScrittura {
+    int codice = -1;       // pending code while the frame is out
+    QString trama;         // the whole frame, STX to ETX
+    int avanzamento = -1;  // start address shown in the progress text; -1 keeps the last text
+};
+
+// The image as it goes to the unit: its 4096 digits in upper case, the external region first,
+// with the rpm-divider cell filled in when it reads FFFF and the self-adaptation history
+// zeroed. The image must be complete (readImage checked it).
+ImmagineEEPROM PreparoImmagineProgrammazione(const ImmagineEEPROM& immagine);
+
+// The programming frames of a prepared image: "I" blocks of 16 bytes at 0..496, "S" 14 bytes
+// at 3074, "S" blocks of 16 at 3088..4000, the marker "S" at 3072 (2 bytes), and, with
+// scriviData, today's date "ddmmyy" at 4074: 92 or 93 frames. External 512..1023 and internal
+// 4016..4095 are never written, the date apart.
+std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata, bool scriviData, const QDate& oggi);
+
+// The erase frames: FF into external 0..1023 ("I" blocks of 16), internal 3074..4015 ("S" 14
+// bytes, then blocks of 16 at 3088..4000), then FFFF into the marker at 3072: 124 frames. The
+// unit's production and identification data from 4016 on are kept.
+std::vector<PassoScrittura> PassiAzzeramento();
+
+// The six date characters "ddmmyy" as twelve hex digits of their character codes.
+QString DatiData(const QDate& data);
+
+// Sends a sequence through the link, one frame outstanding, the next on each "ok". Registers
+// the codes of both sequences (replacing an earlier registration); once it is gone they do
+// nothing. Its callbacks run in the link's reply and time-out steps. A window owns one.
+class SequenzaScrittura {
+public:
+    explicit SequenzaScrittura(Link& link);
+    ~SequenzaScrittura();
+    SequenzaScrittura(const SequenzaScrittura&) = delete;
+    SequenzaScrittura& operator=(const SequenzaScrittura&) = delete;
+
+    // The start address of the frame now sent (progress).
+    std::function<void(int indirizzo)> avanzamento;
+    // Every frame acknowledged: the pending code is already -1.
+    std::function<void()> completata;
+    // The unit refused the frame of the given pending code: the pending code is already -1,
+    // nothing more is sent.
+    std::function<void(int codice)> rifiutata;
+    // No acknowledgement of the frame of the given code in time (the engine sets the pending
+    // code to -1 right after).
+    std::function<void(int codice)> scaduta;
+
+    // Sends the first frame (input flushed, watchdog stopped, hourglass, 5000 ms time-out).
+    void avvio(std::vector<PassoScrittura> passi);
+    // Frames acknowledged so far in the current or last run.
+    int confermati() const { return indice_; }
+
+private:
+    void Conferma(const QString& risposta);
+
+    Link& link_;
+    std::shared_ptr<SequenzaScrittura*> vivo_ = std::make_shared<SequenzaScrittura*>(this);
+    std::vector<PassoScrittura> passi_;
+    int indice_ = 0;
+};
+
+} // namespace torvex

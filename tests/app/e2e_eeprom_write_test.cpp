@@ -1,0 +1,117 @@
+// The whole program writing the unit's memory while the unit keeps streaming live data: the
+// programming window from the EEPROM menu and the erase window from the toolbar, each ending
+// with its second exit, after which the next live frame reads the unit again.
+#include "E2eFixture.h"
+
+#include "archive/ArchiveDb.h"
+#include "eeprom/InEEPROM.h"
+#include "eeprom/LeggoIn.h"
+#include "eeprom/Programma.h"
+#include "model/ImageFile.h"
+
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using E2eScrittura = test::E2eFixture;
+
+TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
+{
+    ImmagineEEPROM immagine = ImmagineEEPROM::cancellata();
+    for (int a = 0; a < 1024; ++a) {
+        immagine.impostoValore(a, 1, quint32((a * 5 + 1) & 0xFF));
+        immagine.impostoValore(3072 + a, 1, quint32((a * 3 + 2) & 0xFF));
+    }
+    immagine.impostoValore(3072, 2, 0x0102); // programmed marker
+    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", immagine.testo());
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
+    }
+    const qsizetype prima = unit.received().size();
+    ASSERT_TRUE(ctx->unit.DataValida) << "the test unit holds no valid date: the date is written";
+
+    QString caption, esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(w);
+        caption = w->windowTitle();
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->TastoProg()->click();
+        EXPECT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        esito = w->Segnalazione()->text();
+        w->Esci(1)->click();
+    });
+    w->MenuProg[0]->trigger();
+    EXPECT_EQ(caption, Torvex::DidascaliaMenu(w->MenuEEPROM[1], w->MenuProg[0]));
+    EXPECT_EQ(esito, ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
+    EXPECT_EQ(unit.received().size(), prima + 93);
+    EXPECT_TRUE(unit.eeprom.left(512) == QByteArray::fromHex(immagine.cifre(0, 512).toLatin1()));
+    EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+
+    // The next live frame identifies and reads the newly programmed unit.
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(folder.read("FILEEEEXT.APP"), records(0));
+    EXPECT_EQ(folder.read("FILEEEINT.APP"), records(3072));
+    EXPECT_TRUE(ctx->unit.EEPROMProgrammata);
+    EXPECT_FALSE(ctx->unit.DataValida) << "the programming date is now a valid date";
+    unit.stopLiveStream();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
+{
+    unit.identity = QByteArrayLiteral("01.03 SIMU");
+    unit.startLiveStream(30);
+    // The installer reads the old unit all the same.
+    auto continuo = [&] {
+        bool aperta = false;
+        return runUntil([&] {
+            LeggoIn* l = ctx->connessione.Finestra();
+            aperta = aperta || l;
+            auto* c = l ? l->findChild<QPushButton*>("Continua") : nullptr;
+            if (c && c->isVisible())
+                c->click();
+            return aperta && ctx->unit.TipoEEPROM == 0 && !l && ctx->link.OperazioneInCorso == -1;
+        });
+    };
+    ASSERT_TRUE(continuo());
+    ASSERT_TRUE(ctx->linkState.FirmwareVecchio);
+    const QByteArray identita = unit.eeprom.mid(4016);
+    const qsizetype prima = unit.received().size();
+
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<InEEPROM*>(m);
+        ASSERT_TRUE(w);
+        w->Inizializza()->click();
+        w->TastoSI()->click();
+        EXPECT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        esito = w->Segnalazione()->text();
+        w->Esci(1)->click();
+    });
+    w->MenuPrincipale_ButtonClick("EEprom_Setup");
+    EXPECT_EQ(esito, ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_1"));
+    EXPECT_EQ(unit.received().size(), prima + 124);
+    EXPECT_EQ(unit.received().last(), "S30720002FFFF");
+    EXPECT_TRUE(unit.eeprom.left(1024) == QByteArray(1024, char(0xFF)));
+    EXPECT_TRUE(unit.eeprom.mid(3072, 944) == QByteArray(944, char(0xFF)));
+    EXPECT_TRUE(unit.eeprom.mid(4016) == identita);
+
+    ASSERT_TRUE(continuo());
+    EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
+    unit.stopLiveStream();
+}
+
+} // namespace
+} // namespace torvex

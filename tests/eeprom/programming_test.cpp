@@ -1,0 +1,439 @@
+// Programming the unit from an archive card and erasing it, end to end: the windows Programma
+// and InEEPROM drive a simulated unit over the pseudo-terminal, and the tests look at the frames
+// the unit received and at the unit's memory afterwards.
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "core/MessageBox.h"
+#include "eeprom/InEEPROM.h"
+#include "eeprom/Programma.h"
+#include "eeprom/ScritturaEEPROM.h"
+#include "model/ImageFile.h"
+#include "model/StatoUnita.h"
+#include "support/LinkFixture.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace torvex {
+namespace {
+
+constexpr char Immagine[] = "ARCHIVI/EEPROM/Fiat/Punto/AB12.QVN";
+
+// A whole image whose every byte differs from the simulated unit's test pattern.
+ImmagineEEPROM immagineScheda()
+{
+    QByteArray esterna(1024, 0), interna(1024, 0);
+    for (int i = 0; i < 1024; ++i) {
+        esterna[i] = char((i * 13 + 5) & 0xFF);
+        interna[i] = char((i * 11 + 3) & 0xFF);
+    }
+    return {QString::fromLatin1(esterna.toHex().toUpper()), QString::fromLatin1(interna.toHex().toUpper())};
+}
+
+QByteArray bytesDi(const ImmagineEEPROM& im, int indirizzo, int n)
+{
+    return QByteArray::fromHex(im.cifre(indirizzo, n).toLatin1());
+}
+
+class Scrittura : public test::LinkFixture {
+protected:
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        unit.fillTestImage();
+        prima = unit.eeprom;
+        ASSERT_TRUE(AproArchivioEEPROM(folder.path(), QStringLiteral("ARCHIVIO.MDB")));
+        {
+            ArchiveConnection c(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+            ASSERT_TRUE(c.open());
+            SchedaVeicolo s;
+            s.MARCA = "Fiat";
+            s.MODELLO = "Punto";
+            s.ANNO = "2004";
+            s.FILE = "AB12";
+            s.TIPOEE = "0";
+            ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+        }
+        folder.write(Immagine, immagineScheda().testo());
+        unita.TipoEEPROM = 0;
+        unita.IdentificativoEEPROM = QStringLiteral("1234567_3");
+        messaggi.setSostituto([this](const QString& testo, int, const QString&, int) {
+            avvisi << testo;
+            return int(RispostaOK);
+        });
+    }
+
+    Programma& apro()
+    {
+        programma.reset();
+        programma = std::make_unique<Programma>(settings, link, unita, messaggi);
+        programma->Oggi = [] { return QDate(2026, 12, 25); };
+        programma->show();
+        programma->Browser()->ElencoEsi()->setCurrentRow(0);
+        return *programma;
+    }
+
+    InEEPROM& aproAzzeramento()
+    {
+        azzeramento.reset();
+        azzeramento = std::make_unique<InEEPROM>(settings, link);
+        azzeramento->show();
+        return *azzeramento;
+    }
+
+    // Until the window is given back (done, refused) or, with a silent unit, until it waits.
+    bool attendo(QWidget& finestra, int capMs = 30000)
+    {
+        return runUntil([&] { return finestra.isEnabled() && link.OperazioneInCorso == -1; }, capMs);
+    }
+    // The unit has received frame n (from 0) and stays silent on it: its time-out runs now.
+    bool scadeDopo(int n)
+    {
+        if (!runUntil([&] { return unit.received().size() > n; }))
+            return false;
+        settle(50);
+        link.TimeOutComandi_Timer();
+        return true;
+    }
+
+    // Starts a write (avvio) on a unit that refuses frame `frame` of it, or leaves it unanswered
+    // until its time-out, and waits for the window to be given back. Returns the index of the
+    // run's first frame.
+    int fallisceA(int frame, bool silenzio, QWidget& finestra, const std::function<void()>& avvio)
+    {
+        unit.eeprom = prima;
+        const int base = int(unit.received().size());
+        if (silenzio)
+            unit.silentAt(base + frame);
+        else
+            unit.refuseAt(base + frame);
+        avvio();
+        if (silenzio) {
+            EXPECT_TRUE(scadeDopo(base + frame));
+        }
+        EXPECT_TRUE(attendo(finestra));
+        settle();
+        return base;
+    }
+
+    QString testo(const char* sezione, const char* chiave) const { return settings.LeggoTesto(sezione, chiave); }
+    static bool offerto(QPushButton* p) { return p->isVisibleTo(p->parentWidget()) && p->isEnabledTo(p->parentWidget()); }
+
+    QByteArray prima;
+    StatoUnita unita;
+    MessageBox messaggi{settings};
+    QStringList avvisi;
+    std::unique_ptr<Programma> programma;
+    std::unique_ptr<InEEPROM> azzeramento;
+};
+
+// ---- the sequences ----------------------------------------------------------------------------
+
+TEST(SequenzeScrittura, PreparationFillsTheRpmDividerOnlyWhenErasedAndZeroesTheHistory)
+{
+    struct Caso {
+        const char* divisore; // the word at 3208
+        const char* byte3079;
+        const char* atteso;
+    };
+    const Caso casi[] = {
+        {"FFFF", "0A", "03E8"},
+        {"FFFF", "FF", "639C"},
+        {"ffff", "01", "0064"},
+        {"1234", "0A", "1234"},
+        {"FFFE", "0A", "FFFE"},
+    };
+    for (const Caso& c : casi) {
+        ImmagineEEPROM im = immagineScheda();
+        im.BloccoInterno.replace(2 * (CellaDivisoreGiri - 3072), 4, QLatin1String(c.divisore));
+        im.BloccoInterno.replace(2 * (CellaDivisoreGiri10 - 3072), 2, QLatin1String(c.byte3079));
+        const ImmagineEEPROM pronta = PreparoImmagineProgrammazione(im);
+        EXPECT_EQ(pronta.cifre(CellaDivisoreGiri, 2), QLatin1String(c.atteso)) << c.divisore << " " << c.byte3079;
+        EXPECT_EQ(pronta.cifre(CellaStoricoAuto, ByteStoricoAuto), QString(32, u'0'));
+        // Nothing else moves.
+        im.BloccoInterno = im.BloccoInterno.toUpper();
+        im.impostoValore(CellaDivisoreGiri, 2, quint32(ConvertoHex(pronta.cifre(CellaDivisoreGiri, 2))));
+        for (int i = 0; i < ByteStoricoAuto; ++i)
+            im.impostoValore(CellaStoricoAuto + i, 1, 0);
+        EXPECT_EQ(pronta.testo(), im.testo());
+    }
+    EXPECT_EQ(DatiData(QDate(2026, 12, 25)), QStringLiteral("323531323236"));
+}
+
+// ---- programming --------------------------------------------------------------------------------
+
+TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone)
+{
+    for (const bool data : {false, true}) {
+        SCOPED_TRACE(data ? "with the date" : "without the date");
+        unit.eeprom = prima;
+        const qsizetype inizio = unit.received().size();
+        folder.write("APPACQ.AMP", "x");
+        folder.write("1234567_3.AMP", "x");
+        unita.DataValida = data;
+        ScopedBeepCounter beep;
+        Programma& w = apro();
+        w.TastoProg()->click();
+        ASSERT_TRUE(attendo(w));
+
+        const QStringList inviati = [&] {
+            QStringList l;
+            for (qsizetype i = inizio; i < unit.received().size(); ++i)
+                l << QString::fromLatin1(unit.received()[i]);
+            return l;
+        }();
+        ASSERT_EQ(inviati.size(), data ? 93 : 92);
+        EXPECT_EQ(inviati[0].left(9), "I00000016");
+        EXPECT_EQ(inviati[31].left(9), "I04960016");
+        EXPECT_EQ(inviati[32].left(9), "S30740014");
+        EXPECT_EQ(inviati[33].left(9), "S30880016");
+        EXPECT_EQ(inviati[90].left(9), "S40000016");
+        EXPECT_TRUE(inviati[91].startsWith("S30720002")) << "the marker after every other block";
+        if (data) {
+            EXPECT_EQ(inviati[92], "S40740006323531323236");
+        }
+
+        // The unit now holds the prepared image where programming writes, and its own bytes elsewhere.
+        const ImmagineEEPROM pronta = PreparoImmagineProgrammazione(immagineScheda());
+        QByteArray atteso = prima;
+        atteso.replace(0, 512, bytesDi(pronta, 0, 512));
+        atteso.replace(3072, 944, bytesDi(pronta, 3072, 944));
+        if (data)
+            atteso.replace(4074, 6, "251226");
+        EXPECT_TRUE(unit.eeprom == atteso);
+        EXPECT_EQ(folder.read(Immagine), immagineScheda().testo()) << "the card's image file is never changed";
+
+        EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", "SEGNALAZIONE_3"));
+        EXPECT_FALSE(offerto(w.Esci(0)));
+        EXPECT_TRUE(offerto(w.Esci(1)));
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_FALSE(folder.exists("APPACQ.AMP"));
+        EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+        EXPECT_TRUE(avvisi.isEmpty());
+    }
+
+    // Esci (1), here through the close box, asks for a new connection.
+    stato.AttesaRiconnessione = false;
+    QCloseEvent chiusura;
+    QCoreApplication::sendEvent(programma->windowHandle(), &chiusura);
+    EXPECT_TRUE(stato.AttesaRiconnessione);
+    EXPECT_FALSE(programma->isVisible());
+}
+
+TEST_F(Scrittura, AnImageThatIsNotAWholeWellFormedImageIsRefusedBeforeAnythingIsSent)
+{
+    const QByteArray buona = immagineScheda().testo();
+    auto conCarattere = [&](char c) {
+        QByteArray t = buona;
+        t[40] = c;
+        return t;
+    };
+    struct Caso {
+        const char* nome;
+        std::optional<QByteArray> file; // none: the file is missing
+        const char* chiave;
+    };
+    const Caso casi[] = {
+        {"missing", std::nullopt, "SEGNALAZIONE_5"},
+        {"4351 bytes", buona.left(4351), "SEGNALAZIONE_6"},
+        {"4353 bytes", buona + "0", "SEGNALAZIONE_6"},
+        {"a digit that is not hex", conCarattere('G'), "SEGNALAZIONE_6"},
+        {"an end-of-frame character", conCarattere('\x03'), "SEGNALAZIONE_6"},
+        {"a start-of-frame character", conCarattere('\x02'), "SEGNALAZIONE_6"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(folder.file(Immagine));
+        if (c.file)
+            folder.write(Immagine, *c.file);
+        avvisi.clear();
+        Programma& w = apro();
+        w.TastoProg()->click();
+        settle();
+        EXPECT_EQ(avvisi, QStringList{testo("Programma", c.chiave)});
+        EXPECT_TRUE(unit.received().isEmpty());
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+        EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+TEST_F(Scrittura, ProgrammingNeedsAPickedCard)
+{
+    Programma& w = apro();
+    w.Browser()->ElencoEsi()->setCurrentRow(-1);
+    w.Browser()->Inf_Scheda(CardBrowser::File)->clear();
+    w.TastoProg()->click();
+    EXPECT_EQ(avvisi, QStringList{testo("Programma", "SEGNALAZIONE_4")});
+
+    // Brand or model blank: a beep and nothing else.
+    avvisi.clear();
+    ScopedBeepCounter beep;
+    w.Browser()->ElencoEsi()->setCurrentRow(0);
+    w.Browser()->Inf_Scheda(CardBrowser::Modello)->setText("  ");
+    w.TastoProg()->click();
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_TRUE(avvisi.isEmpty());
+    settle();
+    EXPECT_TRUE(unit.received().isEmpty());
+}
+
+TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
+{
+    struct Caso {
+        const char* nome;
+        int frame;      // the frame refused or left unanswered
+        bool silenzio;
+        const char* chiave;
+        bool completata; // the unit is programmed all the same
+    };
+    const Caso casi[] = {
+        {"refused 10th external block", 9, false, "SEGNALAZIONE_2", false},
+        {"refused marker", 91, false, "SEGNALAZIONE_2", false},
+        {"no answer to an internal block", 40, true, "SEGNALAZIONE_7", false},
+        {"no answer to the marker", 91, true, "SEGNALAZIONE_7", false},
+        {"no answer to the date", 92, true, "SEGNALAZIONE_8", true},
+    };
+    unita.DataValida = true;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Programma& w = apro();
+        const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoProg()->click(); });
+
+        EXPECT_EQ(unit.received().size(), base + c.frame + 1) << "nothing is sent after the failed frame";
+        EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", c.chiave));
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_EQ(offerto(w.Esci(1)), c.completata);
+        EXPECT_EQ(offerto(w.Esci(0)), !c.completata);
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), c.completata ? bytesDi(immagineScheda(), 3072, 2) : prima.mid(3072, 2))
+            << "the marker is written only after every block";
+        if (c.frame == 9) {
+            EXPECT_TRUE(unit.eeprom.left(144) == bytesDi(immagineScheda(), 0, 144));
+            EXPECT_TRUE(unit.eeprom.mid(144) == prima.mid(144));
+        }
+    }
+}
+
+// ---- erase ---------------------------------------------------------------------------------------
+
+TEST_F(Scrittura, EraseAsksFirstThenWritesFFAndTheMarkerLast)
+{
+    InEEPROM& w = aproAzzeramento();
+    EXPECT_EQ(w.MessaggioSel()->text(), testo("InEEPROM", "SEGNALAZIONE_4"));
+    // F5 before the confirmation does nothing.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &f5);
+    settle();
+    EXPECT_TRUE(unit.received().isEmpty());
+
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &f1);
+    EXPECT_EQ(w.MessaggioSel()->text(), testo("InEEPROM", "SEGNALAZIONE_5"));
+    EXPECT_TRUE(offerto(w.TastoSI()));
+    EXPECT_FALSE(offerto(w.Inizializza()));
+
+    ScopedBeepCounter beep;
+    QCoreApplication::sendEvent(&w, &f5);
+    ASSERT_TRUE(attendo(w));
+
+    QStringList attesi;
+    for (int a = 0; a < 1024; a += 16)
+        attesi << u'I' + QString::number(a).rightJustified(4, u'0') + "0016" + QString(32, u'F');
+    attesi << "S30740014" + QString(28, u'F');
+    for (int a = 3088; a < 4016; a += 16)
+        attesi << u'S' + QString::number(a) + "0016" + QString(32, u'F');
+    attesi << QStringLiteral("S30720002FFFF");
+    QStringList inviati;
+    for (const QByteArray& f : unit.received())
+        inviati << QString::fromLatin1(f);
+    EXPECT_EQ(inviati.join(u'\n').toStdString(), attesi.join(u'\n').toStdString());
+    EXPECT_EQ(inviati.size(), 124);
+
+    QByteArray atteso = prima;
+    atteso.replace(0, 1024, QByteArray(1024, char(0xFF)));
+    atteso.replace(3072, 944, QByteArray(944, char(0xFF)));
+    EXPECT_TRUE(unit.eeprom == atteso) << "production and identification data from 4016 on are kept";
+
+    EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_1"));
+    EXPECT_TRUE(w.MessaggioSel()->text().isEmpty());
+    EXPECT_TRUE(w.TastoSI()->isVisibleTo(&w));
+    EXPECT_FALSE(w.TastoSI()->isEnabled());
+    EXPECT_FALSE(offerto(w.Esci(0)));
+    EXPECT_TRUE(offerto(w.Esci(1)));
+    EXPECT_EQ(beep.count(), 1);
+
+    stato.AttesaRiconnessione = false;
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &esc);
+    EXPECT_TRUE(stato.AttesaRiconnessione);
+    EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
+{
+    struct Caso {
+        const char* nome;
+        int frame;
+        bool silenzio;
+        const char* chiave;
+        bool ancora; // TastoSI can start the erase again at once
+    };
+    const Caso casi[] = {
+        {"refused external block", 5, false, "SEGNALAZIONE_2", false},
+        {"refused internal block", 70, false, "SEGNALAZIONE_2", false},
+        {"refused marker", 123, false, "SEGNALAZIONE_2", true},
+        {"no answer to an external block", 5, true, "SEGNALAZIONE_6", false},
+        {"no answer to an internal block", 70, true, "SEGNALAZIONE_6", false},
+        {"no answer to the marker", 123, true, "SEGNALAZIONE_6", true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        InEEPROM& w = aproAzzeramento();
+        w.Inizializza()->click();
+        const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
+        EXPECT_EQ(unit.received().size(), base + c.frame + 1);
+        EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), prima.mid(3072, 2)) << "the unit still counts as programmed";
+        EXPECT_TRUE(offerto(w.Esci(0)));
+        EXPECT_FALSE(offerto(w.Inizializza()));
+        EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);
+        if (c.ancora) {
+            const int dopo = int(unit.received().size());
+            w.TastoSI()->click();
+            ASSERT_TRUE(attendo(w));
+            EXPECT_EQ(unit.received()[dopo].left(9), "I00000016");
+            EXPECT_EQ(unit.received().size(), dopo + 124);
+            EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_1"));
+        }
+    }
+}
+
+TEST_F(Scrittura, TheWindowCannotBeClosedWhileItWaitsForTheUnit)
+{
+    unit.setSilent(true);
+    InEEPROM& w = aproAzzeramento();
+    w.Inizializza()->click();
+    w.TastoSI()->click();
+    ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty(); }));
+    QCloseEvent chiusura;
+    QCoreApplication::sendEvent(w.windowHandle(), &chiusura);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &esc);
+    EXPECT_TRUE(w.isVisible());
+    // The program's own closing (a lost link) still closes it.
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    link.TimeOutComandi_Timer();
+}
+
+} // namespace
+} // namespace torvex
