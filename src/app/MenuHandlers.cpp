@@ -21,6 +21,7 @@
 #include "eeprom/StoricoA.h"
 #include "live/Canali.h"
 #include "live/Live.h"
+#include "tuning/MessaP.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -44,6 +45,24 @@ void finestraNonDisponibile(const char* /*finestra*/)
 bool inVisione(const AppContext& ctx)
 {
     return ctx.linkState.ModoAcquisizione == -1;
+}
+
+// The tuning window on page `pagina`, modal, with the item's caption. Not while another
+// operation waits for the unit: the page's read would take over its queue and its replies.
+void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascalia)
+{
+    if (!PaginaDisponibile(pagina)) {
+        finestraNonDisponibile("MessaP");
+        return;
+    }
+    if (ctx.link.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
+    MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution},
+                    pagina, &f);
+    finestra.Form_Load();
+    f.AproFinestraModale(finestra, didascalia);
 }
 
 // ---- MainMenu ---------------------------------------------------------------------------
@@ -151,10 +170,11 @@ void MenuPunto_Click(Torvex& f, AppContext& ctx, int indice)
         finestraNonDisponibile("MessaL1");
         return;
     }
-    if (PaginaMenuPunto(indice) < 0)
+    const int pagina = PaginaMenuPunto(indice);
+    if (pagina < 0)
         return;
-    // FunzioneScelta := the page; caption: the item's caption without "&".
-    finestraNonDisponibile("MessaP");
+    // Caption: the item's caption without "&".
+    AproMessaP(f, ctx, pagina, TolgoAmpersand(f.MenuPunto[indice]->text()));
 }
 
 void MenuAutoA_Click(Torvex&, AppContext&, int indice)

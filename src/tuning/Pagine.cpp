@@ -1,0 +1,33 @@
+#include "tuning/PaginaMessaP.h"
+#include "tuning/PaginaValori.h"
+
+namespace torvex {
+
+std::pair<int, int> IntestazioniPagina(int funzione)
+{
+    static constexpr int primo[12] = {0, 2, 4, 6, 8, 16, 18, 10, 12, 14, 20, 22};
+    if (funzione < 0 || funzione > 11)
+        return {0, 1};
+    return {primo[funzione], primo[funzione] + 1};
+}
+
+std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
+{
+    switch (funzione) {
+    case pagina::FuoriGiri:
+        return std::make_unique<PaginaFuoriGiri>(contesto);
+    case pagina::FreqCtrl:
+        return std::make_unique<PaginaFreqCtrl>(contesto);
+    case pagina::Stechiometria:
+        return CreoPaginaStechiometria(contesto);
+    default:
+        return nullptr;
+    }
+}
+
+bool PaginaDisponibile(int funzione)
+{
+    return funzione == pagina::FuoriGiri || funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
+}
+
+} // namespace torvex

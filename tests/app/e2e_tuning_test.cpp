@@ -1,0 +1,66 @@
+// The whole program tuning a connected unit from the menu: the over-rev item opens the
+// tuning window with its caption, the page reads the unit through the program's own
+// dispatch while live data keeps coming, an apply reaches the unit, and a lost link closes
+// the window without a question.
+#include "E2eFixture.h"
+
+#include "core/Helpers.h"
+#include "support/Dialogs.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/MessaP.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using E2eTuning = test::E2eFixture;
+
+TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
+{
+    unit.liveMemory[39] = char(0x17);   // 6000 rpm working
+    unit.liveMemory[40] = char(0x70);
+    unit.liveMemory[41] = char(0x13);   // 5000 rpm
+    unit.liveMemory[42] = char(0x88);
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    // The limits as a unit of this kind gives them (the test image's bytes are a pattern).
+    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    const qsizetype prima = unit.received().size();
+
+    QString titolo;
+    QString valore;
+    bool chiusa = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        titolo = finestra->windowTitle();
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        valore = finestra->findChild<QLineEdit*>("ValFG_0")->text();
+        auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        box->setText("7000");
+        box->Lascio();
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1; }));
+        // The unit goes silent: the link reset closes the window without asking.
+        unit.stopLiveStream();
+        ctx->link.TimeOutDati_Timer();
+        chiusa = finestra->Chiusa();
+    });
+    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    EXPECT_EQ(titolo, TolgoAmpersand(w->findChild<QAction*>("MenuPunto_4")->text()));
+    EXPECT_EQ(valore.trimmed(), "6000");
+    EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RWOS]")).mid(0, 5),
+              (QStringList{"R00390002", "O31500002", "R00410002", "O31480002", "W003900021B58"}));
+    EXPECT_EQ(quint8(unit.liveMemory[39]), 0x1B);
+    EXPECT_TRUE(chiusa);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace torvex

@@ -1,0 +1,147 @@
+#pragma once
+// The tuning window against a simulated unit: a parameter table with the structure and
+// limits of a decoded unit, the unit's memories holding known values, the program's box
+// answering from a script.
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "support/LinkFixture.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/MessaP.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <deque>
+#include <memory>
+
+namespace torvex::test {
+
+class TuningFixture : public LinkFixture {
+protected:
+    TuningFixture()
+        : messaggi(settings)
+    {
+        CreoTabellaParametri(memoria, tarature, 0, celle);
+        for (int r = 257; r <= 258; ++r)
+            limiti(r, 4500, 10000);
+        limiti(258, 1500, 10000);
+        for (int r = 259; r <= 270; ++r)
+            limiti(r, 1, 130);
+        for (int r = 271; r <= 273; ++r)
+            limiti(r, 0, 255);
+        messaggi.setSostituto([this](const QString& testo, int pulsanti, const QString&, int posizione) {
+            domande << testo;
+            EXPECT_EQ(pulsanti, PulsantiSiNo + IconaDomanda);
+            EXPECT_EQ(posizione, 4);
+            if (risposte.empty())
+                return int(RispostaNo);
+            const int r = risposte.front();
+            risposte.pop_front();
+            return r;
+        });
+    }
+
+    void SetUp() override
+    {
+        LinkFixture::SetUp();
+        // Over-revs 6000 / 5000 working and stored.
+        metto(unit.liveMemory, 39, 2, 6000);
+        metto(unit.liveMemory, 41, 2, 5000);
+        metto(unit.eeprom, 3150, 2, 6000);
+        metto(unit.eeprom, 3148, 2, 5000);
+        // Control frequency: raw periods 10 + n working, 20 + n stored.
+        const int ram[12] = {88, 90, 92, 82, 80, 84, 170, 86, 140, 196, 183, 177};
+        const int ee[12] = {3158, 3154, 3156, 3248, 3250, 3252, 3258, 3254, 3256, 3162, 3260, 3262};
+        for (int n = 0; n < 12; ++n) {
+            metto(unit.liveMemory, ram[n], 2, 10 + n);
+            metto(unit.eeprom, ee[n], 2, 20 + n);
+        }
+        // Stoichiometry 14 15 16 working, 10 11 12 stored.
+        metto(unit.liveMemory, 128, 1, 14);
+        metto(unit.liveMemory, 130, 1, 15);
+        metto(unit.liveMemory, 129, 1, 16);
+        for (int n = 0; n < 3; ++n)
+            metto(unit.eeprom, 3172 + n, 1, 10 + n);
+    }
+
+    static void metto(QByteArray& memoria, int indirizzo, int nByte, int valore)
+    {
+        for (int i = 0; i < nByte; ++i)
+            memoria[indirizzo + i] = char((valore >> (8 * (nByte - 1 - i))) & 0xFF);
+    }
+    static int leggo(const QByteArray& memoria, int indirizzo, int nByte)
+    {
+        int v = 0;
+        for (int i = 0; i < nByte; ++i)
+            v = (v << 8) | quint8(memoria[indirizzo + i]);
+        return v;
+    }
+
+    void limiti(int record, double min, double max)
+    {
+        memoria.Record(record).LimiteMin = min;
+        memoria.Record(record).LimiteMax = max;
+    }
+
+    // Opens the window on a page and lets the opening read run to its end.
+    void apro(int pagina, Edizione edizione = {})
+    {
+        edizione_ = edizione;
+        // One window at a time, as the program opens it: the old one gives its link cases back first.
+        finestra.reset();
+        finestra = std::make_unique<MessaP>(
+            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione}, pagina);
+        finestra->Form_Load();
+        ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }));
+    }
+
+    // The frames the unit received from index `da` on, without STX and ETX.
+    QStringList ricevute(int da = 0) const
+    {
+        QStringList l;
+        for (int i = da; i < unit.received().size(); ++i)
+            l << QString::fromLatin1(unit.received()[i]);
+        return l;
+    }
+
+    // Waits for the operation running to end.
+    bool fine() { return runUntil([this] { return link.OperazioneInCorso == -1; }); }
+
+    template <class T = QWidget>
+    T* w(const QString& nome) const
+    {
+        T* t = finestra->findChild<T*>(nome);
+        EXPECT_TRUE(t) << nome.toStdString();
+        return t;
+    }
+    QString testo(const QString& nome) const
+    {
+        if (auto* l = finestra->findChild<QLabel*>(nome))
+            return l->text();
+        if (auto* e = finestra->findChild<QLineEdit*>(nome))
+            return e->text();
+        ADD_FAILURE() << "no control " << nome.toStdString();
+        return {};
+    }
+    // Types a value into a box and leaves it, as the installer does.
+    void scrivo(const QString& nome, const QString& valore)
+    {
+        auto* box = w<CasellaValore>(nome);
+        box->Entro();
+        box->setText(valore);
+        box->Lascio();
+    }
+
+    MemoriaCentralina memoria;
+    TabellaTarature tarature;
+    BaseMapCells celle;
+    InputResolution risoluzione;
+    MessageBox messaggi;
+    QStringList domande;
+    std::deque<int> risposte;
+    Edizione edizione_;
+    std::unique_ptr<MessaP> finestra;
+};
+
+} // namespace torvex::test

@@ -1,0 +1,313 @@
+// The tuning window end to end through the simulated unit: the opening read of each plain
+// page, apply (F1), apply stored (F2), store (F5), refusals, a silent unit and the leave
+// check with its restore.
+#include "tuning/TuningFixture.h"
+
+#include <QFile>
+
+namespace torvex {
+namespace {
+
+using test::TuningFixture;
+
+class TuningWindow : public TuningFixture {};
+
+QStringList txMess(const QString& file)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return {"no file"};
+    QStringList righe = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    righe.removeAll(QString());
+    return righe;
+}
+
+QString trama(const char* corpo)
+{
+    return QString(QChar(2)) + QLatin1String(corpo) + QChar(3);
+}
+
+TEST_F(TuningWindow, OpeningReadSendsThePageQueueOneFrameAtATimeAndShowsConvertedValues)
+{
+    struct Caso {
+        int pagina;
+        QStringList frames;
+        std::vector<std::pair<const char*, const char*>> mostrati;
+    } casi[] = {
+        {pagina::FuoriGiri,
+         {"R00390002", "O31500002", "R00410002", "O31480002"},
+         {{"ValFG_0", "    6000"}, {"FGDef_1", "    5000"}}},
+        {pagina::FreqCtrl,
+         {"R00880002", "O31580002", "R00900002", "O31540002", "R00920002", "O31560002", "R00820002", "O32480002",
+          "R00800002", "O32500002", "R00840002", "O32520002", "R01700002", "O32580002", "R00860002", "O32540002",
+          "R01400002", "O32560002", "R01960002", "O31620002", "R01830002", "O32600002", "R01770002", "O32620002"},
+         // raw 10 -> 1000 / 10 / 1.024 = 97.66; raw 20 -> 48.8
+         {{"ValFreq_0", "      98"}, {"FreqDef_0", "      49"}, {"ValFreq_11", "      47"}}},
+        {pagina::Stechiometria,
+         {"R01280001", "O31720001", "R01300001", "O31730001", "R01290001", "O31740001"},
+         {{"ValStechio_0", "      14"}, {"ValStechio_2", "      16"}, {"StechioDef_1", "      11"}}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.pagina);
+        const int prima = int(unit.received().size());
+        // At each request the window is still disabled, and every earlier request has had its reply.
+        int fuoriSequenza = 0;
+        int abilitata = 0;
+        auto conn = QObject::connect(&unit, &test::SimulatedUnit::frameReceived, [&] {
+            const int inviate = int(unit.received().size()) - prima;
+            if (link.NumeroFrame + link.IndiceParametro + 2 != inviate - 1)
+                ++fuoriSequenza;
+            if (finestra->isEnabled())
+                ++abilitata;
+        });
+        apro(c.pagina);
+        QObject::disconnect(conn);
+        EXPECT_EQ(ricevute(prima), c.frames);
+        EXPECT_EQ(fuoriSequenza, 0);
+        EXPECT_EQ(abilitata, 0);
+        EXPECT_TRUE(finestra->isEnabled());
+        EXPECT_TRUE(finestra->MP1()->isEnabled());
+        for (QPushButton* t : {finestra->Applica(0), finestra->Applica(1), finestra->InMemor(), finestra->Esci()})
+            EXPECT_TRUE(t->isEnabled());
+        for (const auto& [nome, valore] : c.mostrati)
+            EXPECT_EQ(testo(QString::fromLatin1(nome)), QString::fromLatin1(valore)) << nome;
+        EXPECT_TRUE(finestra->Segnalazione()->text().isEmpty());
+    }
+}
+
+TEST_F(TuningWindow, OverRevReadLinksTheReturnThresholdToTheFirstOne)
+{
+    apro(pagina::FuoriGiri);
+    EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 5850);
+    EXPECT_EQ(w(QStringLiteral("ValFG_0"))->toolTip(), "4500 - 10000");
+    EXPECT_EQ(w(QStringLiteral("ValFG_1"))->toolTip(), "1500 - 5850");
+}
+
+TEST_F(TuningWindow, ApplySendsTheEditedValuesEachAfterTheOkOfThePreviousAndLogsThem)
+{
+    apro(pagina::FuoriGiri);
+    const int prima = int(unit.received().size());
+    scrivo("ValFG_0", "7000");
+    scrivo("ValFG_1", "6500");
+    EXPECT_TRUE(Rosso(w("ValFG_0")));
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_FALSE(finestra->isEnabled());
+    EXPECT_EQ(link.OperazioneInCorso, codice::ApplicaMessaP);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima), (QStringList{"W003900021B58", "W004100021964"}));
+    EXPECT_EQ(txMess(folder.file("TXMESS.TXT")), (QStringList{trama("W003900021B58"), trama("W004100021964")}));
+    EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 7000);
+    EXPECT_EQ(leggo(unit.liveMemory, 41, 2), 6500);
+    EXPECT_EQ(memoria.FuoriGiri[0].Dato[1].trimmed(), "7000");
+    EXPECT_EQ(memoria.FuoriGiri[0].Dato[0].trimmed(), "6000");
+    EXPECT_FALSE(Rosso(w("ValFG_0")));
+    EXPECT_FALSE(Rosso(w("ValFG_1")));
+    EXPECT_TRUE(Rosso(w("LabTxt_8")));
+    EXPECT_FALSE(Rosso(w("LabTxt_9")));
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_TRUE(link.TimeOutDati.isActive());
+
+    // F2 puts the stored values back into the working memory; the boxes keep their text.
+    finestra->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima + 2), (QStringList{"W003900021770", "W004100021388"}));
+    EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 6000);
+    EXPECT_EQ(memoria.FuoriGiri[0].Dato[1].trimmed(), "6000");
+    EXPECT_EQ(testo("ValFG_0"), "    7000");
+    EXPECT_FALSE(Rosso(w("LabTxt_8")));
+    EXPECT_TRUE(Rosso(w("LabTxt_9")));
+}
+
+TEST_F(TuningWindow, StoreWritesWorkingMemoryAndEepromAndUpdatesTheStoredColumn)
+{
+    apro(pagina::FuoriGiri);
+    const int prima = int(unit.received().size());
+    scrivo("ValFG_0", "7000");
+    scrivo("ValFG_1", "6500");
+    finestra->Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima), (QStringList{"W003900021B58", "S315000021B58", "W004100021964", "S314800021964"}));
+    EXPECT_EQ(leggo(unit.eeprom, 3150, 2), 7000);
+    EXPECT_EQ(leggo(unit.eeprom, 3148, 2), 6500);
+    EXPECT_EQ(testo("FGDef_0").trimmed(), "7000");
+    EXPECT_EQ(memoria.FuoriGiri[1].Dato[0].trimmed(), "6500");
+    EXPECT_EQ(tarature.SogliaFG.Dato, 7000);
+    EXPECT_EQ(tarature.SogliaFG.DatoSalvato, 7000);
+    EXPECT_EQ(link.NumeroFrame, 1);
+    EXPECT_EQ(link.IndiceParametro, 1);
+
+    // Nothing differs any more: leaving asks nothing and closes.
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_TRUE(finestra->Chiusa());
+}
+
+TEST_F(TuningWindow, StoichiometryWritesItsThreeCellsAsOneFilledBlock)
+{
+    apro(pagina::Stechiometria);
+    const int prima = int(unit.received().size());
+    scrivo("ValStechio_0", "20");
+    scrivo("ValStechio_1", "21");
+    scrivo("ValStechio_2", "22");
+    // Apply: the EEPROM receives the block too, but the stored column keeps the former values.
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima), (QStringList{"W0128000114", "W0130000115", "W0129000116", "S31720004141516FF"}));
+    EXPECT_EQ(leggo(unit.eeprom, 3172, 4), 0x141516FF);
+    EXPECT_EQ(memoria.Stechiometria[0].Dato[0].trimmed(), "10");
+    EXPECT_EQ(testo("StechioDef_0").trimmed(), "10");
+    // Store: the same frames; now the stored column follows.
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima + 4), ricevute(prima).mid(0, 4));
+    EXPECT_EQ(testo("StechioDef_2").trimmed(), "22");
+    EXPECT_EQ(memoria.Stechiometria[2].Dato[0].trimmed(), "22");
+}
+
+TEST_F(TuningWindow, ARefusalEndsTheOperationAndTheModelKeepsWhatTheUnitAccepted)
+{
+    apro(pagina::FreqCtrl);
+    const int prima = int(unit.received().size());
+    for (int n = 0; n < 12; ++n)
+        scrivo(QStringLiteral("ValFreq_%1").arg(n), "10");
+    // Frame 5 of the store is the "S" of record 2.
+    unit.refuseAt(prima + 5);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    settle();
+    EXPECT_EQ(ricevute(prima).size(), 6);
+    EXPECT_EQ(ricevute(prima).front(), "W008800020062");   // 10 steps/s sent as 98
+    for (int n = 0; n < 3; ++n) {
+        EXPECT_EQ(memoria.FreqCtrl[n].Dato[1].trimmed(), "10") << n;
+        EXPECT_FALSE(Rosso(w(QStringLiteral("ValFreq_%1").arg(n)))) << n;
+    }
+    EXPECT_NE(memoria.FreqCtrl[3].Dato[1].trimmed(), "10");
+    EXPECT_TRUE(Rosso(w("ValFreq_3")));
+    EXPECT_EQ(memoria.FreqCtrl[1].Dato[0].trimmed(), "10");
+    EXPECT_EQ(memoria.FreqCtrl[2].Dato[0].trimmed(), "44");  // stored raw 22, not reached
+    EXPECT_EQ(testo("FreqDef_1").trimmed(), "10");
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_TRUE(finestra->Segnalazione()->text().isEmpty());
+}
+
+TEST_F(TuningWindow, ASilentUnitEndsTheOperationWithItsMessage)
+{
+    ScopedBeepCounter beep;
+    apro(pagina::FuoriGiri);
+    scrivo("ValFG_0", "7000");
+    unit.setSilent(true);
+    finestra->Applica_Click(0);
+    EXPECT_EQ(link.OperazioneInCorso, codice::ApplicaMessaP);
+    // A late acknowledgement of another kind of frame does not count for this one.
+    unit.sendRaw(QByteArray("\x02sok\x03"));
+    settle();
+    EXPECT_EQ(link.OperazioneInCorso, codice::ApplicaMessaP);
+    EXPECT_TRUE(link.TimeOutComandi.isActive());
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_3"));
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_EQ(memoria.FuoriGiri[0].Dato[1].trimmed(), "6000");
+}
+
+TEST_F(TuningWindow, ASilentReadLeavesOnlyEsci)
+{
+    ScopedBeepCounter beep;
+    unit.silentAt(int(unit.received().size()) + 2);
+    finestra = std::make_unique<MessaP>(
+        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione}, pagina::FuoriGiri);
+    finestra->Form_Load();
+    ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
+    settle();
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_18"));
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_TRUE(finestra->Esci()->isEnabled());
+    EXPECT_FALSE(finestra->MP1()->isEnabled());
+    EXPECT_FALSE(finestra->Applica(0)->isEnabled());
+    EXPECT_EQ(testo("ValFG_0"), "    6000");
+    EXPECT_EQ(testo("ValFG_1").trimmed(), "");
+    // F1 does nothing; Esc leaves (nothing differs that was read).
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+}
+
+TEST_F(TuningWindow, LeavingAsksAboutEditsAndRestoresTheStoredValues)
+{
+    apro(pagina::FuoriGiri);
+    // An edit not applied: one question; No keeps the window.
+    scrivo("ValFG_0", "7000");
+    risposte = {RispostaNo};
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_1")});
+    EXPECT_FALSE(finestra->Chiusa());
+
+    // Applied: working differs from stored; Yes restores them under code 120, then closes.
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    domande.clear();
+    const int prima = int(unit.received().size());
+    risposte = {RispostaSi};
+    finestra->Esci_Click();
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
+    EXPECT_EQ(link.OperazioneInCorso, codice::RipristinoMessaP);
+    EXPECT_FALSE(finestra->Chiusa());
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima), (QStringList{"W003900021770", "W004100021388"}));
+    EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 6000);
+    EXPECT_TRUE(finestra->Chiusa());
+}
+
+TEST_F(TuningWindow, CloseBoxAsksAndStaysOpenWhileTheRestoreRuns)
+{
+    apro(pagina::FuoriGiri);
+    scrivo("ValFG_0", "7000");
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    risposte = {RispostaSi};
+    EXPECT_TRUE(finestra->Form_QueryUnload(0));   // kept open: the restore runs
+    EXPECT_EQ(link.OperazioneInCorso, codice::RipristinoMessaP);
+    ASSERT_TRUE(fine());
+    EXPECT_TRUE(finestra->Chiusa());
+    // A close ordered by the program asks nothing.
+    domande.clear();
+    apro(pagina::FuoriGiri);
+    scrivo("ValFG_0", "7000");
+    EXPECT_FALSE(finestra->Form_QueryUnload(1));
+    EXPECT_TRUE(domande.isEmpty());
+}
+
+TEST_F(TuningWindow, KeysActOnlyWithoutModifiersAndOnlyOnEnabledButtons)
+{
+    apro(pagina::FuoriGiri);
+    scrivo("ValFG_0", "7000");
+    const int prima = int(unit.received().size());
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::ShiftModifier);
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::ControlModifier);
+    settle();
+    EXPECT_EQ(unit.received().size(), prima);
+    EXPECT_TRUE(domande.isEmpty());
+    finestra->Applica(0)->setEnabled(false);
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(unit.received().size(), prima);
+}
+
+TEST_F(TuningWindow, AFailedCheckRecoloursTheHeadingsAndSendsNothing)
+{
+    apro(pagina::FuoriGiri);
+    QFile::remove(folder.file("TXMESS.TXT"));
+    const int prima = int(unit.received().size());
+    scrivo("ValFG_1", "5851");
+    finestra->Applica_Click(0);
+    settle();
+    EXPECT_EQ(unit.received().size(), prima);
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLFG"));
+    EXPECT_TRUE(Rosso(w("LabTxt_8")));
+    EXPECT_FALSE(QFile::exists(folder.file("TXMESS.TXT")));
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+}
+
+} // namespace
+} // namespace torvex
