@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -320,6 +321,38 @@ TEST_F(E2eSettings, APageReadThatGetsNoAnswerLeavesOnlyExit)
         },
         false);
     unit.setSilent(false);
+}
+
+TEST_F(E2eSettings, FunctionKeysRunTheirButtons)
+{
+    Apro(4, [&](Imposta& f) {
+        f.Lista(0)->setCurrentIndex(0);
+        QTest::keyClick(f.Lista(0), Qt::Key_F5);
+        ASSERT_TRUE(runUntil([&] { return f.isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        EXPECT_EQ(Inviate().mid(1), QStringList({"S33240002" "00FF"}));
+        QTest::keyClick(f.Lista(0), Qt::Key_F4); // no guided installation: nothing happens
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        QTest::keyClick(f.Lista(0), Qt::Key_Escape); // everything stored: leaves at once
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
+{
+    Apro(
+        0,
+        [&](Imposta& f) {
+            ASSERT_TRUE(runUntil([&] { return Inviate().size() >= 2; }));
+            EXPECT_FALSE(f.Esci()->isEnabled());
+            f.close();
+        },
+        false);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    const qsizetype dopo = unit.received().size();
+    settle(300);
+    EXPECT_EQ(unit.received().size(), dopo);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 } // namespace
