@@ -230,8 +230,12 @@ TEST_F(E2eSettings, ApplyWritesThePageRecordsItAndReportsTheEnd)
     ScopedBeepCounter beeps;
     Apro(1, [&](Imposta& f) {
         f.Casella(1)->setText("255");
+        f.Casella_GotFocus(4);
+        f.Casella(4)->setText("130");
+        f.Casella_LostFocus(4);
+        ASSERT_TRUE(Imposta::Rosso(f.Casella(4)));
         ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
-        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403FF0078012D020202BA03FF"}));
+        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403FF0078012D020A02BA03FF"}));
         EXPECT_EQ(unit.eeprom.mid(3186, 2), QByteArray("\x03\xFF", 2));
         EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
         for (int i = 0; i < 7; ++i) {
@@ -240,6 +244,37 @@ TEST_F(E2eSettings, ApplyWritesThePageRecordsItAndReportsTheEnd)
         }
         EXPECT_EQ(Mostra(f, 1), R8("255"));
         EXPECT_EQ(beeps.count(), 1);
+    });
+}
+
+TEST_F(E2eSettings, EveryPageIsStoredFrameByFrame)
+{
+    const struct {
+        int pagina, lettura, scrittura;
+    } casi[] = {{0, 12, 12}, {1, 7, 1}, {2, 13, 7}, {3, 2, 1}, {4, 1, 1}, {5, 2, 1}, {6, 5, 5}};
+    for (const auto& c : casi) {
+        Apro(c.pagina, [&](Imposta& f) {
+            ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); })) << c.pagina;
+            const QStringList scritte = Inviate().mid(c.lettura);
+            EXPECT_EQ(scritte.size(), c.scrittura) << c.pagina;
+            for (const QString& t : scritte)
+                EXPECT_TRUE(t.startsWith(u'S')) << t.toStdString();
+            EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
+            EXPECT_FALSE(f.VerificoUscita()) << c.pagina; // what is shown is what the unit holds
+        });
+    }
+}
+
+TEST_F(E2eSettings, AFailedCheckSendsNothing)
+{
+    Apro(3, [&](Imposta& f) {
+        f.Casella(1)->setText("70000");
+        f.Applica_Click(0);
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "CTRLINIBIZ"));
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        EXPECT_TRUE(f.isEnabled());
+        settle(100);
+        EXPECT_EQ(Inviate().size(), 2);
     });
 }
 
