@@ -32,6 +32,8 @@ namespace {
 
 const QString Sezione = QStringLiteral("Imposta");
 constexpr double TwipPerPixel = 15;
+// The tank page stands this far right of its designed place, so longer captions fit.
+constexpr double MargineSerbatoio = 1200;
 
 int Pixel(double twip)
 {
@@ -53,6 +55,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        p.translate(MargineSerbatoio / TwipPerPixel, 0);
         p.setPen(QPen(Qt::black, 2));
         p.drawLine(QPointF(BarraX / TwipPerPixel, BarraY1 / TwipPerPixel),
                    QPointF(BarraX / TwipPerPixel, BarraY2 / TwipPerPixel));
@@ -329,29 +332,30 @@ QWidget* Imposta::CostruiscoGriglia(int pagina)
 QWidget* Imposta::CostruiscoSerbatoio()
 {
     auto* w = new PannelloSerbatoio;
-    w->setFixedSize(Pixel(6615), Pixel(4815));
+    w->setFixedSize(Pixel(6615 + MargineSerbatoio), Pixel(4815));
     // Boxes in level order: the two calibration points above the five thresholds.
     const int tops[7] = {600, 1440, 3600, 3240, 2880, 2520, 2160};
     // Caption k = 12 + i stands beside box accanto[i].
     const int accanto[7] = {0, 1, 6, 5, 4, 3, 2};
     for (int b = 0; b < 7; ++b) {
         QLineEdit* e = NuovaCasella(PaginaSerbatoio, b, Nome("ValSerb", b), w);
-        e->setGeometry(Pixel(2640), Pixel(tops[b]), Pixel(1095), Pixel(285));
+        e->setGeometry(Pixel(2640 + MargineSerbatoio), Pixel(tops[b]), Pixel(1095), Pixel(285));
     }
     for (int i = 0; i < 7; ++i) {
         const int b = accanto[i];
         QLabel* l = NuovaEtichetta(labMP_, "LabMP", 12 + i, w);
-        l->setGeometry(0, Pixel(tops[b]), Pixel(2640) - 6, Pixel(285));
+        l->setGeometry(0, Pixel(tops[b]), Pixel(2640 + MargineSerbatoio) - 6, Pixel(285));
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         QLabel* u = NuovaEtichetta(umi_, "Umi", 12 + i, w);
-        u->setGeometry(Pixel(3840), Pixel(tops[b]), Pixel(900), Pixel(285));
+        u->setGeometry(Pixel(3840 + MargineSerbatoio), Pixel(tops[b]), Pixel(900), Pixel(285));
         u->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     for (int i = 0; i < 2; ++i) {
         acquisisci_[i] = new QPushButton(w);
         acquisisci_[i]->setObjectName(Nome("Acquisisci", i));
         acquisisci_[i]->setAutoDefault(false);
-        acquisisci_[i]->setGeometry(Pixel(2640), Pixel(i == 0 ? 240 : 1080), Pixel(1095), Pixel(255) + 2);
+        acquisisci_[i]->setGeometry(Pixel(2640 + MargineSerbatoio), Pixel(i == 0 ? 240 : 1080), Pixel(1095),
+                                    Pixel(255) + 2);
     }
     // Tab order: box 0, Acquisisci 0, box 1, Acquisisci 1, then the thresholds upwards.
     QWidget* ordine[] = {controlli_[1][0], acquisisci_[0], controlli_[1][1], acquisisci_[1], controlli_[1][2],
@@ -362,7 +366,7 @@ QWidget* Imposta::CostruiscoSerbatoio()
         marcatori_[k] = new Marcatore(k, w, [this](int i, int pulsanti, float x, float y) {
             Livello_MouseMove(i, pulsanti, x, y);
         });
-        marcatori_[k]->move(Pixel(SinistraMarcatore[k]), Pixel(tops_[k]));
+        MostroMarcatore(k);
     }
     return w;
 }
@@ -726,7 +730,12 @@ void Imposta::DerivoSoglie()
 void Imposta::PiazzoMarcatore(int k, double valore)
 {
     tops_[k] = PosizioneLivello(valore, s_.opzioni.Risoluzione10Bit);
-    marcatori_[k]->move(Pixel(SinistraMarcatore[k]), Pixel(tops_[k]));
+    MostroMarcatore(k);
+}
+
+void Imposta::MostroMarcatore(int k)
+{
+    marcatori_[k]->move(Pixel(SinistraMarcatore[k] + MargineSerbatoio), Pixel(tops_[k]));
 }
 
 void Imposta::Acquisisci_Click(int indice)
@@ -755,7 +764,7 @@ void Imposta::Livello_MouseMove(int indice, int pulsanti, float x, float y)
     QLineEdit* e = Casella(indice + 2);
     if (passo.Top) {
         tops_[indice] = *passo.Top;
-        marcatori_[indice]->move(Pixel(SinistraMarcatore[indice]), Pixel(tops_[indice]));
+        MostroMarcatore(indice);
         e->setText(TestoValore(LivelloPosizione(tops_[indice], ris10),
                                Gruppo(s_.memoria, PaginaSerbatoio)[indice + 2].Formato));
     }

@@ -120,6 +120,8 @@ private:
     // Tank page.
     void LasciaSerbatoio(int record);
     void PiazzoMarcatore(int k, double valore);
+    // Moves marker k's widget to its Top.
+    void MostroMarcatore(int k);
     void DerivoSoglie();
 
     // Link.
