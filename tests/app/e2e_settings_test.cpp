@@ -384,6 +384,7 @@ TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
         },
         false);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    settle(100); // a frame written just before the close reaches the unit
     const qsizetype dopo = unit.received().size();
     settle(300);
     EXPECT_EQ(unit.received().size(), dopo);
