@@ -178,10 +178,16 @@ qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorge
             return v.Letto[r];
         // Dato(0) keeps the inputs on the unit's own 10-bit scale.
         return toInteger(ValoreGrezzo(v.Pagina, r, Numero(g[r], 0), true));
-    case Sorgente::Controlli:
+    case Sorgente::Controlli: {
         if (soloLetto)
             return v.Letto[r];
-        return toInteger(ValoreGrezzo(v.Pagina, r, ValoreControllo(v, r), o.Risoluzione10Bit));
+        const double x = ValoreControllo(v, r);
+        if (ControlloRecord(v.Pagina, r) == Controllo::Casella &&
+            x == ConvertoNumero(TestoValore(ValoreMostrato(v.Pagina, r, double(v.InUnita[r]), o.Risoluzione10Bit),
+                                            g[r].Formato)))
+            return v.InUnita[r];
+        return toInteger(ValoreGrezzo(v.Pagina, r, x, o.Risoluzione10Bit));
+    }
     }
     return 0;
 }
@@ -325,6 +331,7 @@ ValoriPagina::ValoriPagina(int pagina)
 {
     Indice.fill(-1);
     Letto.fill(0);
+    InUnita.fill(0);
 }
 
 QString PreparoLettura(MemoriaCentralina& m, ValoriPagina& v)
@@ -353,6 +360,7 @@ void DecodificoRisposta(MemoriaCentralina& m, ValoriPagina& v, int i, qint64 gre
     p.ImpostoValore(1, w);
     p.Dato[2] = p.Dato[1];
     v.Letto[i] = grezzo;
+    v.InUnita[i] = grezzo;
     switch (ControlloRecord(v.Pagina, i)) {
     case Controllo::Lista:
         v.Indice[i] = int(w);
@@ -438,6 +446,7 @@ void RegistroScrittura(MemoriaCentralina& m, ValoriPagina& v, const TramaScrittu
         Parametro& p = g[r];
         const double w = ValoreMostrato(v.Pagina, r, double(grezzo), ris10);
         p.ImpostoValore(2, w);
+        v.InUnita[std::size_t(r)] = grezzo;
         ultimaCoppia = ultimaCoppia || (v.Pagina == PaginaEmuLambda && r == int(g.size()) - 1);
         if (v.Pagina == PaginaEmuLambda && r > 0)
             continue;

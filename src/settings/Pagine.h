@@ -68,6 +68,7 @@ struct ValoriPagina {
     std::array<QString, MassimoRecord> Testo{}; // box texts (page 2, record 1: the duty cycle)
     std::array<int, MassimoRecord> Indice{};    // list selections, -1 none
     std::array<qint64, MassimoRecord> Letto{};  // raw values read from the unit
+    std::array<qint64, MassimoRecord> InUnita{}; // raw values known to be in the unit now
     QString AppoggioEmu;                        // the duty cycle as last read or written
 
     explicit ValoriPagina(int pagina = 0);
@@ -114,7 +115,9 @@ struct TramaScrittura {
 QString CampoEsadecimale(double valore, int nByte);
 
 // The page's write frames in sending order ("S" with word padding from 3072 up, "I"
-// without below).
+// without below). A box that still shows the value known to be in the unit sends that raw
+// value unchanged, so storing one edit never shifts the other values by their display
+// rounding.
 std::vector<TramaScrittura> TrameScrittura(const MemoriaCentralina& m, const ValoriPagina& v, Sorgente s,
                                            const Opzioni& o);
 

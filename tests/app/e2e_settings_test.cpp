@@ -235,7 +235,7 @@ TEST_F(E2eSettings, ApplyWritesThePageRecordsItAndReportsTheEnd)
         f.Casella_LostFocus(4);
         ASSERT_TRUE(Imposta::Rosso(f.Casella(4)));
         ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
-        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403FF0078012D020A02BA03FF"}));
+        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403FF0078012C020A02BC03FF"}));
         EXPECT_EQ(unit.eeprom.mid(3186, 2), QByteArray("\x03\xFF", 2));
         EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
         for (int i = 0; i < 7; ++i) {
