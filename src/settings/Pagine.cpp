@@ -379,6 +379,39 @@ void DecodificoRisposta(MemoriaCentralina& m, ValoriPagina& v, int i, qint64 gre
     }
 }
 
+bool RiempioGuidata(MemoriaCentralina& m, ValoriPagina& v, const ImmagineEEPROM& mappa, double tps, bool ris10)
+{
+    if (v.Pagina < PaginaCommutazione || v.Pagina > PaginaEmuLambda)
+        return false;
+    const std::span<Parametro> g = Gruppo(m, v.Pagina);
+    for (int i = 0; i < int(g.size()); ++i) {
+        Parametro& p = g[i];
+        double w = 0;
+        qint64 grezzo = 0;
+        if (v.Pagina == PaginaCommutazione && (i == 0 || i == 2 || i == 9)) {
+            w = Numero(p, 0);
+            grezzo = toInteger(ValoreGrezzo(v.Pagina, i, w, true));
+        } else if (v.Pagina == PaginaCommutazione && i == 1) {
+            w = tps; // the calibration keeps the unit's own scale
+            grezzo = toInteger(tps);
+        } else {
+            grezzo = ConvertoHex(mappa.cifre(p.Indirizzo, p.NByte));
+            w = ValoreMostrato(v.Pagina, i, double(grezzo), ris10);
+        }
+        p.ImpostoValore(1, w);
+        p.Dato[2] = p.Dato[1];
+        v.Letto[std::size_t(i)] = grezzo;
+        v.InUnita[std::size_t(i)] = grezzo;
+        if (ControlloRecord(v.Pagina, i) == Controllo::Lista)
+            v.Indice[std::size_t(i)] = int(toInteger(w));
+        else if (ControlloRecord(v.Pagina, i) == Controllo::Casella && v.Pagina != PaginaEmuLambda)
+            v.Testo[std::size_t(i)] = p.Dato[1];
+        if (v.Pagina == PaginaEmuLambda && i == 2)
+            v.Testo[1] = TestoCicloUtile(Numero(g[1], 1), Numero(g[2], 1));
+    }
+    return true;
+}
+
 EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     const std::span<const Parametro> g = Gruppo(m, v.Pagina);

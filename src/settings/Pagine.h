@@ -4,6 +4,7 @@
 // back, the state of a page's controls, the page read, the page checks, the write frames and
 // what an acknowledged frame leaves recorded. The settings window and the offline editor
 // share it.
+#include "model/ImageFile.h"
 #include "model/Memoria.h"
 
 #include <QString>
@@ -83,6 +84,16 @@ QString PreparoLettura(MemoriaCentralina& m, ValoriPagina& v);
 // The reply to read i: Dato(1) and Dato(2) of record i and its control; on page 2 record 2
 // also the duty cycle. Throws std::out_of_range for a reply beyond the group.
 void DecodificoRisposta(MemoriaCentralina& m, ValoriPagina& v, int i, qint64 grezzo, bool risoluzione10Bit);
+
+// ---- guided installation ----------------------------------------------------------------
+
+// Fills page 0, 1 or 2 without the unit, from the working base map `mappa`: the changeover
+// type and the two rpm thresholds keep their connection-time values (Dato(0)), the TPS
+// threshold is the calibration value `tps` as it is, and every other record is the map's raw
+// value shown as a read shows it (a record the map does not hold reads 0). Dato(1), Dato(2)
+// and the controls as a read sets them; AppoggioEmu stays as it is. False for another page.
+bool RiempioGuidata(MemoriaCentralina& m, ValoriPagina& v, const ImmagineEEPROM& mappa, double tps,
+                    bool risoluzione10Bit);
 
 // ---- checks ---------------------------------------------------------------------------
 

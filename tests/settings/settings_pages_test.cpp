@@ -336,6 +336,40 @@ TEST_F(Pagine, TheExitCheckComparesNumbersWithWhatIsInTheUnit)
     EXPECT_TRUE(PaginaModificata(m, c));
 }
 
+TEST_F(Pagine, TheGuidedInstallationFillsItsPagesFromTheBaseMap)
+{
+    test::ImageBuilder mappa;
+    mappa.byte(3082, 0x00).word(3096, 999).word(3146, 1800).word(3200, 41).word(3214, 800).word(3176, 1200)
+        .word(3162, 8).word(3186, 1023).word(3970, 30).word(3972, 70).byte(3084, 0xFF);
+    ValoriPagina c(0);
+    ASSERT_TRUE(RiempioGuidata(m, c, mappa.image(), 612, false));
+    EXPECT_EQ(c.Indice[0], 1);             // connection-time value, not the map's 0
+    EXPECT_EQ(c.Testo[1], R8("612"));      // the calibration value, never scaled
+    EXPECT_EQ(c.Testo[2], R8("2000"));     // connection-time value
+    EXPECT_EQ(c.Testo[9], R8("5000"));     // connection-time value
+    EXPECT_EQ(c.Testo[4], R8("21"));       // from the map, as a read shows it
+    EXPECT_EQ(c.Testo[7], R8("8"));
+    EXPECT_EQ(c.Testo[10], R8("122"));
+    EXPECT_EQ(m.Commutazione[10].Dato[2], R8("122"));
+
+    ValoriPagina s(1);
+    ASSERT_TRUE(RiempioGuidata(m, s, mappa.image(), 612, false));
+    EXPECT_EQ(s.Testo[1], R8("255"));
+
+    ValoriPagina e(2);
+    ASSERT_TRUE(RiempioGuidata(m, e, mappa.image(), 612, false));
+    EXPECT_EQ(e.Indice[0], 1);
+    EXPECT_EQ(e.Testo[1], R8("30"));
+    EXPECT_TRUE(e.AppoggioEmu.isEmpty());
+
+    // A map that holds nothing reads 0: a blank duty cycle, no failure.
+    ValoriPagina vuota(2);
+    ASSERT_TRUE(RiempioGuidata(m, vuota, ImmagineEEPROM{}, 0, true));
+    EXPECT_EQ(vuota.Testo[1], QString(8, QLatin1Char(' ')));
+    ValoriPagina altra(3);
+    EXPECT_FALSE(RiempioGuidata(m, altra, mappa.image(), 0, true));
+}
+
 TEST(Serbatoio, ThresholdsAreDerivedFromTheTwoCalibrationPoints)
 {
     const struct {
