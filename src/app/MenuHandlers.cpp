@@ -22,6 +22,7 @@
 #include "live/Canali.h"
 #include "live/Live.h"
 #include "tuning/MessaP.h"
+#include "settings/Imposta.h"
 
 #include <QAction>
 #include <QLoggingCategory>
@@ -227,9 +228,14 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
         return;
     }
-    if (PaginaMenuImp(indice) >= 0)
-        // FunzioneScelta := the page; caption: the item's caption without "&".
-        finestraNonDisponibile("Imposta");
+    const int pagina = PaginaMenuImp(indice);
+    if (pagina < 0)
+        return;
+    Imposta::Servizi servizi{ctx.settings, ctx.link, ctx.Memoria, ctx.messageBox,
+                             {ctx.resolution.Risoluzione10Bit, ctx.edition.VersioneVXA, ctx.edition.VersioneEN},
+                             [&ctx] { return ctx.live.ValoriCanali[0].Grezzo[canale::Livello]; }};
+    Imposta finestra(std::move(servizi), pagina, &f);
+    f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
 }
 
 void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)

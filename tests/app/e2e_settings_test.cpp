@@ -1,0 +1,395 @@
+// The whole program with the installation settings window against a simulated unit: the
+// window opens from the settings menu, reads its page, is edited, writes the page back in its
+// three ways and is left, while the unit streams live data.
+#include "E2eFixture.h"
+
+#include "app/MenuHandlers.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "settings/Imposta.h"
+
+#include "support/Dialogs.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using namespace impostazioni;
+
+QString R8(const QString& t)
+{
+    return QString(8, QLatin1Char(' ')).append(t).right(8);
+}
+
+struct E2eSettings : test::E2eFixture {
+    // The VXA edition, whose settings menu offers all seven pages.
+    void SetUp() override
+    {
+        ASSERT_TRUE(unit.isOpen());
+        ASSERT_TRUE(unit.linkAs(folder.file(QStringLiteral("COM1"))));
+        unit.fillTestImage();
+        ctx = &context(QStringLiteral("VXA"));
+        w = Main(*ctx);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(ctx->link.portaAperta());
+        w->Elaborazione.stop();
+        // Page values the tests know, on top of the test image.
+        const std::pair<int, int> parole[] = {
+            {3096, 600}, {3146, 2000}, {3206, 40}, {3200, 41}, {3204, 2}, {3264, 40}, {3214, 800},
+            {3278, 500}, {3176, 5000}, {3162, 8},
+            {3184, 100}, {3186, 800}, {3188, 120}, {3190, 300}, {3192, 512}, {3194, 700}, {3196, 1023},
+            {3970, 30}, {3972, 70}, {3180, 24}, {3182, 7}, {3292, 2500},
+            {3322, 4500}, {3320, 2000}, {3794, 240}, {3276, 2400},
+        };
+        for (const auto& [a, v] : parole) {
+            unit.eeprom[a] = char(v >> 8);
+            unit.eeprom[a + 1] = char(v & 0xFF);
+        }
+        const std::pair<int, int> byte[] = {{3082, 0x00}, {3202, 0x01}, {3084, 0x00}, {3324, 0x01},
+                                            {3290, 0x00}, {3936, 0xFF}};
+        for (const auto& [a, v] : byte)
+            unit.eeprom[a] = char(v);
+        unit.startLiveStream(30);
+        ASSERT_TRUE(connected());
+        ctx->resolution.Risoluzione10Bit = true;
+    }
+    void TearDown() override { unit.stopLiveStream(); }
+
+    static int Voce(int pagina)
+    {
+        for (int v = 0; v < 20; ++v) {
+            if (PaginaMenuImp(v) == pagina)
+                return v;
+        }
+        return -1;
+    }
+
+    // Opens page `pagina` from the settings menu; corpo runs once the read has ended (or
+    // failed), then the window is closed by the program.
+    void Apro(int pagina, const std::function<void(Imposta&)>& corpo, bool attendoLettura = true)
+    {
+        QAction* voce = w->MenuImp[Voce(pagina)];
+        ASSERT_TRUE(voce->isEnabled());
+        inizio = unit.received().size();
+        bool eseguito = false;
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<Imposta*>(m);
+            ASSERT_TRUE(f);
+            if (attendoLettura) {
+                EXPECT_TRUE(runUntil([&] { return f->Esci()->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            }
+            corpo(*f);
+            eseguito = true;
+            if (f->isVisible())
+                f->close();
+        });
+        voce->trigger();
+        EXPECT_TRUE(eseguito);
+    }
+
+    // Runs a write of the window to its end.
+    bool Scrivo(Imposta& f, const std::function<void()>& avvio)
+    {
+        avvio();
+        return runUntil([&] { return f.isEnabled() && ctx->link.OperazioneInCorso == -1; });
+    }
+
+    QStringList Inviate() const { return sentFrom(inizio).filter(QRegularExpression("^[OSI]\\d")); }
+    QString Mostra(Imposta& f, int record) const { return f.Casella(record)->text(); }
+
+    qsizetype inizio = 0;
+};
+
+TEST_F(E2eSettings, EachPageReadsItsRecordsAndShowsThemConverted)
+{
+    const struct {
+        int pagina;
+        int frame;
+        QString primo;
+        std::vector<std::pair<int, const char*>> caselle;
+        std::vector<std::pair<int, int>> liste;
+    } casi[] = {
+        {0, 12, "O30820001", {{1, "600"}, {4, "21"}, {7, "8"}, {10, "122"}}, {{0, 0}, {11, 1}}},
+        {1, 7, "O31840002", {{0, "100"}, {4, "512"}, {6, "1023"}}, {}},
+        {2, 13, "O30840001", {{1, "30"}}, {{0, 0}}},
+        {3, 2, "O31800002", {{0, "12"}, {1, "4"}}, {}},
+        {4, 1, "O33240001", {}, {{0, 1}}},
+        {5, 2, "O32900001", {{1, "2500"}}, {{0, 0}}},
+        {6, 5, "O39360001", {{1, "4500"}, {3, "120"}, {4, "60"}}, {{0, 1}}},
+    };
+    for (const auto& c : casi) {
+        Apro(c.pagina, [&](Imposta& f) {
+            EXPECT_EQ(Inviate().size(), c.frame) << c.pagina;
+            EXPECT_EQ(Inviate().value(0), c.primo);
+            for (const auto& [r, t] : c.caselle)
+                EXPECT_EQ(Mostra(f, r), R8(t)) << c.pagina << "/" << r;
+            for (const auto& [r, i] : c.liste)
+                EXPECT_EQ(f.Lista(r)->currentIndex(), i) << c.pagina << "/" << r;
+            EXPECT_TRUE(f.Applica(0)->isEnabled() && f.Applica(1)->isEnabled() && f.InMemor()->isEnabled());
+            EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+            for (int r = 0; r < MassimoRecord; ++r) {
+                QWidget* controllo = f.Casella(r) ? static_cast<QWidget*>(f.Casella(r)) : f.Lista(r);
+                EXPECT_FALSE(Imposta::Rosso(controllo)) << c.pagina << "/" << r;
+            }
+        });
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eSettings, OptionListsSwitchTheirRows)
+{
+    unit.eeprom[3082] = char(0x07); // switch-only changeover: no TPS threshold
+    unit.eeprom[3084] = char(0xFF); // second relay configuration: no duty cycle
+    Apro(0, [&](Imposta& f) {
+        EXPECT_EQ(f.Lista(0)->currentIndex(), 1);
+        EXPECT_TRUE(f.Casella(1)->isHidden());
+        EXPECT_TRUE(f.LabMP(1)->isHidden());
+        EXPECT_FALSE(f.Casella(9)->isHidden()); // the return-to-petrol threshold of this edition
+        f.Lista(0)->setCurrentIndex(0);
+        emit f.Lista(0)->activated(0);
+        EXPECT_FALSE(f.Casella(1)->isHidden());
+        EXPECT_TRUE(Imposta::Rosso(f.Lista(0)));
+    });
+    Apro(2, [&](Imposta& f) {
+        EXPECT_EQ(f.Lista(0)->currentIndex(), 1);
+        EXPECT_TRUE(f.Casella(1)->isHidden());
+        EXPECT_TRUE(f.Umi(41)->isHidden());
+    });
+}
+
+TEST_F(E2eSettings, TwoZeroEmulationTimesStillOpenThePage)
+{
+    for (int a : {3970, 3971, 3972, 3973})
+        unit.eeprom[a] = 0;
+    Apro(2, [&](Imposta& f) {
+        EXPECT_EQ(Inviate().size(), 13);
+        EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+        EXPECT_TRUE(f.Casella(1)->text().trimmed().isEmpty());
+        EXPECT_TRUE(f.Applica(0)->isEnabled());
+    });
+}
+
+TEST_F(E2eSettings, TheTankPageDerivesItsThresholdsAndItsMarkersFollow)
+{
+    Apro(1, [&](Imposta& f) {
+        EXPECT_NEAR(f.TopLivello(2), 2909.149, 0.001); // level 2 read as 512
+        f.Casella(0)->setText("100");
+        f.Casella_GotFocus(1);
+        f.Casella(1)->setText("503");
+        f.Casella_LostFocus(1);
+        const char* soglie[5] = {"120", "216", "312", "408", "527"};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(Mostra(f, k + 2), R8(soglie[k]));
+            EXPECT_TRUE(Imposta::Rosso(f.Casella(k + 2)));
+        }
+        EXPECT_NEAR(f.TopLivello(0), PosizioneLivello(120.15, true), 0.01);
+
+        // Dragging level 2 down by 80 twips, still above level 1.
+        QWidget* marcatore = f.Livello(2);
+        const float prima = f.TopLivello(2);
+        const QPointF punto(5, 80 / 15.0);
+        QMouseEvent mossa(QEvent::MouseMove, punto, marcatore->mapToGlobal(punto), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(marcatore, &mossa);
+        EXPECT_NEAR(f.TopLivello(2), prima + 80, 0.01);
+        EXPECT_EQ(Mostra(f, 4), R8(QString::number(qRound(LivelloPosizione(f.TopLivello(2), true)))));
+        EXPECT_LT(ConvertoNumero(Mostra(f, 4)), 312);
+        EXPECT_TRUE(Imposta::Rosso(f.Casella(4)));
+
+        // A threshold typed outside its neighbours goes back.
+        f.Casella_GotFocus(2);
+        f.Casella(2)->setText("0");
+        f.Casella_LostFocus(2);
+        EXPECT_EQ(Mostra(f, 2), R8("120"));
+    });
+}
+
+TEST_F(E2eSettings, AcquireTakesTheLiveTankReading)
+{
+    ctx->resolution.Risoluzione10Bit = false;
+    unit.live.livello = 812;
+    ASSERT_TRUE(oneFrame());
+    Apro(1, [&](Imposta& f) {
+        f.Acquisisci_Click(1);
+        EXPECT_EQ(Mostra(f, 1), R8("202"));
+        EXPECT_TRUE(Imposta::Rosso(f.Casella(2))); // the thresholds follow the new full point
+    });
+}
+
+TEST_F(E2eSettings, ApplyWritesThePageRecordsItAndReportsTheEnd)
+{
+    ctx->resolution.Risoluzione10Bit = false;
+    ScopedBeepCounter beeps;
+    Apro(1, [&](Imposta& f) {
+        f.Casella(1)->setText("255");
+        f.Casella_GotFocus(4);
+        f.Casella(4)->setText("130");
+        f.Casella_LostFocus(4);
+        ASSERT_TRUE(Imposta::Rosso(f.Casella(4)));
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403FF0078012C020A02BC03FF"}));
+        EXPECT_EQ(unit.eeprom.mid(3186, 2), QByteArray("\x03\xFF", 2));
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
+        for (int i = 0; i < 7; ++i) {
+            EXPECT_FALSE(Imposta::Rosso(f.Casella(i)));
+            EXPECT_EQ(ctx->Memoria.Serbatoio[i].Dato[2], Mostra(f, i));
+        }
+        EXPECT_EQ(Mostra(f, 1), R8("255"));
+        EXPECT_EQ(beeps.count(), 1);
+    });
+}
+
+TEST_F(E2eSettings, EveryPageIsStoredFrameByFrame)
+{
+    const struct {
+        int pagina, lettura, scrittura;
+    } casi[] = {{0, 12, 12}, {1, 7, 1}, {2, 13, 7}, {3, 2, 1}, {4, 1, 1}, {5, 2, 1}, {6, 5, 5}};
+    for (const auto& c : casi) {
+        Apro(c.pagina, [&](Imposta& f) {
+            ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); })) << c.pagina;
+            const QStringList scritte = Inviate().mid(c.lettura);
+            EXPECT_EQ(scritte.size(), c.scrittura) << c.pagina;
+            for (const QString& t : scritte)
+                EXPECT_TRUE(t.startsWith(u'S')) << t.toStdString();
+            EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
+            EXPECT_FALSE(f.VerificoUscita()) << c.pagina; // what is shown is what the unit holds
+        });
+    }
+}
+
+TEST_F(E2eSettings, AFailedCheckSendsNothing)
+{
+    Apro(3, [&](Imposta& f) {
+        f.Casella(1)->setText("70000");
+        f.Applica_Click(0);
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "CTRLINIBIZ"));
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        EXPECT_TRUE(f.isEnabled());
+        settle(100);
+        EXPECT_EQ(Inviate().size(), 2);
+    });
+}
+
+TEST_F(E2eSettings, WriteBackAndRestoreSendExactValuesOnThe8BitScale)
+{
+    ctx->resolution.Risoluzione10Bit = false;
+    unit.eeprom[3186] = char(0x03);
+    unit.eeprom[3187] = char(0x21); // 801: shown as 200, which is 802 on the way back
+    Apro(1, [&](Imposta& f) {
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(1); }));
+        EXPECT_EQ(Inviate().mid(7), QStringList({"S31840014006403210078012C020002BC03FF"}));
+        const qsizetype dopo = Inviate().size();
+        ASSERT_TRUE(Scrivo(f, [&] { f.InMemor_Click(); }));
+        EXPECT_EQ(Inviate().mid(dopo), QStringList({"S31840014007D01F4008F00E6013E01950210"}));
+        const char* mostrati[7] = {"31", "125", "36", "57", "79", "101", "132"};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(Mostra(f, i), R8(mostrati[i]));
+        EXPECT_NEAR(f.TopLivello(0), PosizioneLivello(36, false), 0.01);
+        EXPECT_FALSE(f.VerificoUscita()); // nothing edited: leaves without a question
+    });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eSettings, ARefusalStopsTheWriteAndASilenceIsReported)
+{
+    Apro(6, [&](Imposta& f) {
+        for (int r : {2, 4}) {
+            f.Casella(r)->setText(r == 2 ? "2500" : "70");
+            f.Casella_LostFocus(r);
+            EXPECT_TRUE(Imposta::Rosso(f.Casella(r)));
+        }
+        // The third frame (record 2) is refused.
+        unit.refuseAt(int(unit.received().size()) + 2);
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+        EXPECT_EQ(Inviate().size(), 5 + 3);
+        EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+        EXPECT_TRUE(Imposta::Rosso(f.Casella(2)));
+        EXPECT_TRUE(Imposta::Rosso(f.Casella(4)));
+        EXPECT_EQ(ctx->Memoria.Anomalie[2].Dato[2], R8("2000"));
+
+        // Now the unit stays silent at the second frame: its time-out ends the write.
+        const qsizetype prima = unit.received().size();
+        unit.silentAt(int(prima) + 1);
+        f.Applica_Click(0);
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() == prima + 2; }));
+        settle(50);
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        EXPECT_TRUE(f.isEnabled());
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("ERRORI", "ERRORE_18"));
+    });
+}
+
+TEST_F(E2eSettings, LeavingWithAnEditedBoxAsksFirst)
+{
+    Apro(3, [&](Imposta& f) {
+        f.Casella(0)->setText("13");
+        f.Casella_LostFocus(0);
+        EXPECT_TRUE(f.VerificoUscita()); // the box answers "OK", not "Yes": the window stays
+        EXPECT_TRUE(f.isVisible());
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes[0].endsWith(ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_2")));
+        EXPECT_TRUE(boxes[0].startsWith("36|"));
+    });
+}
+
+TEST_F(E2eSettings, APageReadThatGetsNoAnswerLeavesOnlyExit)
+{
+    unit.setSilent(true);
+    Apro(
+        5,
+        [&](Imposta& f) {
+            ASSERT_TRUE(runUntil([&] { return Inviate().size() == 1; }));
+            ctx->link.TimeOutComandi_Timer();
+            EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("ERRORI", "ERRORE_18"));
+            EXPECT_TRUE(f.Esci()->isEnabled());
+            EXPECT_FALSE(f.Applica(0)->isEnabled());
+            EXPECT_FALSE(f.MP1(5)->isEnabled());
+        },
+        false);
+    unit.setSilent(false);
+}
+
+TEST_F(E2eSettings, FunctionKeysRunTheirButtons)
+{
+    Apro(4, [&](Imposta& f) {
+        f.Lista(0)->setCurrentIndex(0);
+        QTest::keyClick(f.Lista(0), Qt::Key_F5);
+        ASSERT_TRUE(runUntil([&] { return f.isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        EXPECT_EQ(Inviate().mid(1), QStringList({"S33240002" "00FF"}));
+        QTest::keyClick(f.Lista(0), Qt::Key_F4); // no guided installation: nothing happens
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        QTest::keyClick(f.Lista(0), Qt::Key_Escape); // everything stored: leaves at once
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
+{
+    Apro(
+        0,
+        [&](Imposta& f) {
+            ASSERT_TRUE(runUntil([&] { return Inviate().size() >= 2; }));
+            EXPECT_FALSE(f.Esci()->isEnabled());
+            f.close();
+        },
+        false);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    settle(100); // a frame written just before the close reaches the unit
+    const qsizetype dopo = unit.received().size();
+    settle(300);
+    EXPECT_EQ(unit.received().size(), dopo);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace torvex
