@@ -60,7 +60,8 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
         Beep();
         return;
     }
-    MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution},
+    MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution,
+                     [&ctx] { return ctx.live.TramaLunga; }},
                     pagina, &f);
     finestra.Form_Load();
     f.AproFinestraModale(finestra, didascalia);

@@ -32,6 +32,11 @@ bool Rosso(const QWidget* controllo)
     return controllo && controllo->property("rosso").toBool();
 }
 
+QString IntervalloValori(const Parametro& record, const QString& separatore)
+{
+    return formatNumber(record.LimiteMin, record.Formato) + separatore + formatNumber(record.LimiteMax, record.Formato);
+}
+
 void StileSalvato(QLabel* etichetta)
 {
     etichetta->setTextFormat(Qt::PlainText);

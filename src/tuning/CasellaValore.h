@@ -24,6 +24,8 @@ inline constexpr char16_t CarattereDecimale = u'.';
 // widget's property "rosso" as well, so it can be read back.
 void ImpostoRosso(QWidget* controllo, bool rosso);
 bool Rosso(const QWidget* controllo);
+// A record's accepted range as a tool tip: its limits in its format, joined by separatore.
+QString IntervalloValori(const Parametro& record, const QString& separatore);
 // A stored-value label: green text on black, plain text.
 void StileSalvato(QLabel* etichetta);
 

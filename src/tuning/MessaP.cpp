@@ -36,7 +36,7 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     : QDialog(parent)
     , s_(servizi)
     , funzione_(funzioneScelta)
-    , contesto_{servizi.settings, servizi.memoria, servizi.tarature, servizi.edizione, servizi.risoluzione}
+    , contesto_{servizi.settings, servizi.memoria, servizi.tarature, servizi.edizione, servizi.risoluzione, servizi.TramaLunga}
     , pagina_(CreoPagina(funzioneScelta, contesto_))
     , lettura_(servizi.link, {codice::LetturaPaginaMessaP})
     , scrittura_(servizi.link, {codice::ApplicaMessaP, codice::ApplicaMessaP + 1, codice::MemorizzoMessaP,

@@ -39,6 +39,7 @@ struct ServiziMessaP {
     TabellaTarature& tarature;
     Edizione edizione;
     const InputResolution& risoluzione;
+    std::function<quint8()> TramaLunga;
 };
 
 class MessaP : public QDialog {

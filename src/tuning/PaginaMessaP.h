@@ -9,6 +9,7 @@
 #include "tuning/TrameScrittura.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,8 @@ struct ContestoPagina {
     TabellaTarature& tarature;
     Edizione edizione;
     const InputResolution& risoluzione;
+    // The live-data frame kind (long frames 1, short 0), for the pressure conversions.
+    std::function<quint8()> TramaLunga;
 };
 
 // The pages (FunzioneScelta).

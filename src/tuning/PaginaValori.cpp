@@ -60,8 +60,7 @@ double PaginaValori::Grezzo(double mostrato) const
 
 void PaginaValori::Suggerimento(int riga, const QString& separatore)
 {
-    const Parametro& r = Record(riga);
-    caselle_[riga]->setToolTip(formatNumber(r.LimiteMin, r.Formato) + separatore + formatNumber(r.LimiteMax, r.Formato));
+    caselle_[riga]->setToolTip(IntervalloValori(Record(riga), separatore));
 }
 
 void PaginaValori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel* intestazioneSalvato)

@@ -1,4 +1,5 @@
 #include "tuning/PaginaMessaP.h"
+#include "tuning/PaginaLambda.h"
 #include "tuning/PaginaValori.h"
 
 namespace torvex {
@@ -14,6 +15,8 @@ std::pair<int, int> IntestazioniPagina(int funzione)
 std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 {
     switch (funzione) {
+    case pagina::Lambda:
+        return std::make_unique<PaginaLambda>(contesto);
     case pagina::FuoriGiri:
         return std::make_unique<PaginaFuoriGiri>(contesto);
     case pagina::FreqCtrl:
@@ -27,7 +30,7 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 
 bool PaginaDisponibile(int funzione)
 {
-    return funzione == pagina::FuoriGiri || funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
+    return funzione == pagina::Lambda || funzione == pagina::FuoriGiri || funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
 }
 
 } // namespace torvex

@@ -91,7 +91,7 @@ protected:
         // One window at a time, as the program opens it: the old one gives its link cases back first.
         finestra.reset();
         finestra = std::make_unique<MessaP>(
-            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione}, pagina);
+            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina);
         finestra->Form_Load();
         ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }));
     }

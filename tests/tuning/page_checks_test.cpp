@@ -36,7 +36,7 @@ protected:
 
     PaginaValori& pagina(int funzione, Edizione edizione = {})
     {
-        contesto = std::make_unique<ContestoPagina>(ContestoPagina{settings, memoria, tarature, edizione, risoluzione});
+        contesto = std::make_unique<ContestoPagina>(ContestoPagina{settings, memoria, tarature, edizione, risoluzione, {}});
         auto p = CreoPagina(funzione, *contesto);
         pagina_.reset(static_cast<PaginaValori*>(p.release()));
         cornice = std::make_unique<QWidget>();

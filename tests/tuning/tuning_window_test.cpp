@@ -216,7 +216,7 @@ TEST_F(TuningWindow, ASilentReadLeavesOnlyEsci)
     ScopedBeepCounter beep;
     unit.silentAt(int(unit.received().size()) + 2);
     finestra = std::make_unique<MessaP>(
-        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione}, pagina::FuoriGiri);
+        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina::FuoriGiri);
     finestra->Form_Load();
     ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
     settle();

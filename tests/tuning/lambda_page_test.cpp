@@ -1,0 +1,271 @@
+// The lambda-control page end to end through the simulated unit: the read queue per
+// edition, the threshold display scale and its coupling, the mode switch, the zone-mode
+// writes with their block frames, the shared EEPROM word of records 4 and 3, the check,
+// and the zone chart's geometry as drawn.
+#include "tuning/GraficoLambda.h"
+#include "tuning/PaginaLambda.h"
+#include "tuning/TuningFixture.h"
+#include "tuning/ZoneLambda.h"
+
+#include <QComboBox>
+#include <QImage>
+
+namespace torvex {
+namespace {
+
+class LambdaPage : public test::TuningFixture {
+protected:
+    void SetUp() override
+    {
+        TuningFixture::SetUp();
+        limiti(0, 0, 1);
+        limiti(1, 0, 1023);
+        limiti(2, 0, 1023);
+        limiti(3, 3, 100);
+        limiti(4, 1, 100);
+        limiti(5, 1, 130);
+        limiti(6, 1, 130);
+        for (int r = 7; r <= 17; ++r)
+            limiti(r, 0, 10000);
+        for (int r = 24; r <= 103; ++r)
+            limiti(r, 0, 1023);
+        // Mode by zones, thresholds 300 / 700 raw, steps 10 and 5, speeds 10 and 20 (raw periods).
+        for (QByteArray* mem : {&unit.liveMemory, &unit.eeprom}) {
+            const bool ram = mem == &unit.liveMemory;
+            metto(*mem, ram ? 74 : 3352, 1, 0);
+            metto(*mem, ram ? 27 : 3126, 2, 300);
+            metto(*mem, ram ? 25 : 3124, 2, 700);
+            metto(*mem, ram ? 73 : 3167, 1, 10);
+            metto(*mem, ram ? 72 : 3166, 1, 5);
+            metto(*mem, ram ? 90 : 3154, 2, 10);
+            metto(*mem, ram ? 92 : 3156, 2, 20);
+            for (int j = 0; j < 4; ++j)   // load limits, raw 100 200 300 400 (335 577 819 1061 mbar)
+                metto(*mem, (ram ? 1206 : 3344) + 2 * j, 2, 100 * (j + 1));
+            for (int j = 0; j < 7; ++j)   // rpm limits 1000 .. 7000
+                metto(*mem, (ram ? 1192 : 3328) + 2 * j, 2, 1000 * (j + 1));
+            for (int i = 0; i < 40; ++i) {
+                metto(*mem, (ram ? 1214 : 3360) + 4 * i, 2, 600);
+                metto(*mem, (ram ? 1216 : 3362) + 4 * i, 2, 400);
+            }
+        }
+    }
+    PaginaLambda& pagina() const { return *static_cast<PaginaLambda*>(finestra->Pagina()); }
+    static constexpr Edizione VXA{true, false};
+};
+
+TEST_F(LambdaPage, ReadQueueByEdition)
+{
+    const QStringList base{"O33520001", "R00740001", "O31260002", "R00270002", "O31240002", "R00250002", "O31670001",
+                           "R00730001", "O31660001", "R00720001", "O31540002", "R00900002", "O31560002", "R00920002"};
+    int prima = int(unit.received().size());
+    apro(pagina::Lambda);
+    EXPECT_EQ(ricevute(prima), base);
+    // The base edition runs with the two fixed thresholds whatever the unit holds.
+    EXPECT_EQ(pagina().ScelgoMAP()->currentIndex(), 1);
+    EXPECT_FALSE(w("ValLam_3")->isVisibleTo(finestra.get()));
+
+    prima = int(unit.received().size());
+    apro(pagina::Lambda, VXA);
+    const QStringList vxa = ricevute(prima);
+    ASSERT_EQ(vxa.size(), 48);
+    EXPECT_EQ(vxa.mid(0, 14), base);
+    EXPECT_EQ(vxa.mid(14, 6), (QStringList{"O33440008", "R12060008", "O33280014", "R11920014", "O33600016", "R12140016"}));
+    EXPECT_EQ(vxa[36], "O35040016");
+    EXPECT_EQ(vxa.mid(38), (QStringList{"O31120002", "O31360002", "O31280002", "O31300002", "O31080002", "O31420002",
+                                        "O31320002", "O31340002", "O31100002", "O31440002"}));
+    EXPECT_TRUE(finestra->InMemor()->isEnabled());
+    EXPECT_EQ(testo("LabTPS_1").trimmed(), "577");
+    EXPECT_EQ(testo("LabRPMDef_6").trimmed(), "7000");
+    EXPECT_EQ(testo("T_LamSup_39").trimmed(), "600");
+    EXPECT_EQ(testo("ValLam_5").trimmed(), "98");
+}
+
+TEST_F(LambdaPage, ThresholdsShowOnTheProbesScaleAndBoundEachOther)
+{
+    tarature.Sonda_Lambda[0].DatoSalvato = 2;   // 0-5 V probe, 8-bit inputs
+    metto(unit.liveMemory, 27, 2, 1023);
+    metto(unit.liveMemory, 74, 1, 0xFF);
+    apro(pagina::Lambda, VXA);
+    EXPECT_EQ(testo("ValLam_1").trimmed(), "255");
+    EXPECT_EQ(memoria.Lambda[2].LimiteMin, 1023);   // kept on the unit's scale
+    scrivo("ValLam_1", "128");
+    EXPECT_EQ(memoria.Lambda[2].LimiteMin, 514);
+    EXPECT_EQ(w("ValLam_2")->toolTip(), "128 - 255");
+}
+
+TEST_F(LambdaPage, TheModeShowsEitherTheFixedThresholdsOrTheZoneChartButton)
+{
+    apro(pagina::Lambda, VXA);
+    auto visibile = [this](const char* n) { return w(QString::fromLatin1(n))->isVisibleTo(finestra.get()); };
+    // Zone mode, working and stored.
+    EXPECT_FALSE(visibile("ValLam_1"));
+    EXPECT_FALSE(visibile("ValLam_2"));
+    EXPECT_TRUE(visibile("SoglieLam"));
+    EXPECT_TRUE(visibile("SoglieLamDef"));
+    EXPECT_FALSE(visibile("LamDef_1"));
+    EXPECT_EQ(testo("LabMP_1"), settings.LeggoTesto("MessaP", "LABLAMBDA.7"));
+    pagina().ScelgoMAP()->setCurrentIndex(1);
+    pagina().ScelgoMAP_Click();
+    EXPECT_TRUE(visibile("ValLam_1"));
+    EXPECT_TRUE(visibile("ValLam_2"));
+    EXPECT_FALSE(visibile("SoglieLam"));
+    EXPECT_EQ(testo("LabMP_1"), settings.LeggoTesto("MessaP", "LABLAMBDA.1"));
+    // F6 opens the working chart only in zone mode; F7 the stored one, Esc closes it first.
+    finestra->Form_KeyDown(Qt::Key_F7, Qt::NoModifier);
+    EXPECT_TRUE(visibile("B_LamDef"));
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(visibile("B_LamDef"));
+    EXPECT_TRUE(domande.isEmpty());
+}
+
+TEST_F(LambdaPage, ApplyInZoneModeSendsTheRecordsThenTheBlocks)
+{
+    apro(pagina::Lambda, VXA);
+    const int prima = int(unit.received().size());
+    scrivo("LabRPM_0", "1500");
+    scrivo("T_LamSup_0", "650");
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    const QStringList f = ricevute(prima);
+    ASSERT_EQ(f.size(), 19);
+    EXPECT_EQ(f[0], "W0074000100");
+    EXPECT_EQ(f[1], "W00270002012C");   // record 1 from its working value in zone mode
+    EXPECT_TRUE(f[7].startsWith("W12060008")) << f[7].toStdString();
+    EXPECT_EQ(f[8].left(13), "W1192001405DC");
+    EXPECT_EQ(f[9].left(17), "W12140016028A0190");
+    EXPECT_EQ(leggo(unit.liveMemory, 1192, 2), 1500);
+    EXPECT_EQ(leggo(unit.liveMemory, 1214, 2), 650);
+    EXPECT_EQ(memoria.ZoneGiri[0].Dato[1].trimmed(), "1500");
+    EXPECT_FALSE(Rosso(w("LabRPM_0")));
+}
+
+TEST_F(LambdaPage, ARefusedRpmBlockKeepsTheRecordsAcknowledgedBefore)
+{
+    apro(pagina::Lambda, VXA);
+    const int prima = int(unit.received().size());
+    scrivo("LabTPS_0", "400");
+    scrivo("LabRPM_0", "1500");
+    unit.refuseAt(prima + 8);
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    settle();
+    EXPECT_EQ(ricevute(prima).size(), 9);
+    EXPECT_EQ(memoria.ZoneTPS[0].Dato[1].trimmed(), "400");
+    EXPECT_EQ(memoria.ZoneGiri[0].Dato[1].trimmed(), "1000");
+    EXPECT_TRUE(Rosso(w("LabRPM_0")));
+    EXPECT_TRUE(finestra->isEnabled());
+}
+
+TEST_F(LambdaPage, StoreWritesTheSharedWordOfRecordsFourAndThreeTwice)
+{
+    metto(unit.liveMemory, 74, 1, 0xFF);   // two fixed thresholds: no tables
+    apro(pagina::Lambda, VXA);
+    const int prima = int(unit.received().size());
+    scrivo("ValLam_4", "18");
+    scrivo("ValLam_3", "5");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    const QStringList f = ricevute(prima);
+    ASSERT_EQ(f.size(), 14);
+    EXPECT_EQ(f[0], "W00740001FF");
+    EXPECT_EQ(f[1], "S33520002FFFF");
+    EXPECT_EQ(f[7], "S316600021205");
+    EXPECT_EQ(f[9], "S316600021205");
+    EXPECT_EQ(quint8(unit.eeprom[3166]), 18);
+    EXPECT_EQ(quint8(unit.eeprom[3167]), 5);
+    EXPECT_EQ(testo("LamDef_3").trimmed(), "5");
+    EXPECT_EQ(memoria.Lambda[4].Dato[0].trimmed(), "18");
+}
+
+TEST_F(LambdaPage, CheckCases)
+{
+    struct Caso {
+        int modo;
+        const char* box;
+        const char* valore;
+        const char* fallisce;  // nullptr: passes
+    } casi[] = {
+        {-1, nullptr, nullptr, "ScelgoMAP"},
+        {1, "ValLam_1", "700", nullptr},          // equal thresholds pass
+        {1, "ValLam_1", "701", "ValLam_1"},
+        {1, "ValLam_2", "1024", "ValLam_2"},
+        {0, "T_LamInf_5", "600", nullptr},
+        {0, "T_LamInf_5", "601", "T_LamInf_5"},
+        {0, "T_LamSup_7", "1024", "T_LamSup_7"},
+        {0, "LabTPS_0", "700", "LabTPS_1"},
+        {0, "LabRPM_6", "5500", "LabRPM_5"},
+        {0, "LabRPM_0", "12000", "LabRPM_1"},
+        {0, "ValLam_3", "2", "ValLam_3"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.box ? c.box : "mode") + "=" + (c.valore ? c.valore : ""));
+        apro(pagina::Lambda, VXA);
+        pagina().ScelgoMAP()->setCurrentIndex(c.modo);
+        pagina().ScelgoMAP_Click();
+        if (c.box)
+            scrivo(QString::fromLatin1(c.box), QString::fromLatin1(c.valore));
+        const auto esito = pagina().Controllo();
+        if (!c.fallisce) {
+            EXPECT_TRUE(esito.ok);
+            continue;
+        }
+        EXPECT_FALSE(esito.ok);
+        EXPECT_EQ(esito.controllo ? esito.controllo->objectName() : QString(), QString::fromLatin1(c.fallisce));
+        // A zone value failing shows the chart so its box can take the focus.
+        const QString nome = QString::fromLatin1(c.fallisce);
+        if (c.modo == 0 && !nome.startsWith("ValLam")) {
+            EXPECT_TRUE(pagina().B_Lam()->isVisibleTo(finestra.get()));
+        }
+    }
+}
+
+TEST_F(LambdaPage, ZoneChartGeometryAndDrawing)
+{
+    MemoriaCentralina m;
+    for (int j = 0; j < 7; ++j)
+        m.ZoneGiri[j].Dato[0] = QString::number(1000 * (j + 1));
+    for (int j = 0; j < 4; ++j)
+        m.ZoneTPS[j].Dato[0] = QString::number(200 * (j + 1));
+    m.Minimo[2].Dato[0] = "0";
+    m.SoglieLam[0].Dato[1] = "3000";   // idle rpm on limit B2: ends on the line of zones 2 and 3
+    m.SoglieLam[0].Dato[0] = "300";    // idle load: zone 1, half way
+    m.SoglieLam[4].Dato[0] = "1023";   // exit load at the top of the axis
+    m.SoglieLam[4].Dato[1] = "7500";
+    m.SoglieLam[2].Dato[0] = "500";
+    m.SoglieLam[2].Dato[1] = "6000";
+    const ZoneGrafico z = CalcoloZone(m);
+    EXPECT_EQ(z.minimo, QRect(1080, 4440 - 1260, 3240, 1260));
+    EXPECT_EQ(z.uscitaPC.height(), 15);
+    EXPECT_EQ(z.uscitaPC.right() + 1, 9735);
+    EXPECT_EQ(z.entrataPC, QRect(1080 + 1080 * 6, 240, 9735 - 7560, 4215 - 2100));   // 6000 on limit B5
+    EXPECT_EQ(CheZonaGiri(m, 3000).indice, 2);
+    EXPECT_EQ(CheZonaMAP(m, 2000).alto, 1023);
+
+    // Equal limits and values beyond an axis draw without failing, inside the plot.
+    for (int j = 0; j < 7; ++j)
+        m.ZoneGiri[j].Dato[0] = "0";
+    m.SoglieLam[0].Dato[1] = "0";
+    m.SoglieLam[4].Dato[1] = "20000";
+    m.SoglieLam[2].Dato[0] = "5000";
+    const ZoneGrafico b = CalcoloZone(m);
+    for (const QRect& r : {b.minimo, b.uscitaPC, b.entrataPC}) {
+        EXPECT_GE(r.width(), 0);
+        EXPECT_GE(r.height(), 0);
+        EXPECT_GE(r.left(), 1080);
+        EXPECT_LE(r.left() + r.width(), 9735);
+    }
+
+    // Drawn: the idle zone green, the entry zone red, the grid over the grey background.
+    GraficoLambda g(true);
+    g.Zone(z, "min", "pc");
+    const QImage img = g.grab().toImage();
+    auto px = [](int twips) { return GraficoLambda::Px(twips); };
+    EXPECT_EQ(img.pixelColor(px(1500), px(4300)), QColor(0, 255, 0));
+    EXPECT_EQ(img.pixelColor(px(9000), px(500)), QColor(255, 0, 0));
+    EXPECT_EQ(img.pixelColor(px(1080), px(2000)), QColor(0, 0, 192));   // a vertical grid line, redrawn on the box
+    EXPECT_EQ(img.pixelColor(px(600), px(2000)), QColor(192, 192, 192));
+    EXPECT_EQ(g.ZonaPC()->toolTip(), g.ZonadPC()->toolTip());
+}
+
+} // namespace
+} // namespace torvex
