@@ -7,6 +7,8 @@
 #include "app/SceltaLingua.h"
 #include "app/TipoComp.h"
 #include "app/Torvex.h"
+#include "archive/CancFile.h"
+#include "archive/CopieSchede.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
@@ -87,7 +89,15 @@ void MainMenu_Click(Torvex& f, AppContext& ctx, int indice)
     }
 }
 
-void MenuDati_Click(Torvex& f, AppContext&, int indice)
+// An archive window shown modally under the caption of its menu item.
+template <typename Finestra, typename... Argomenti>
+void AproArchivi(Torvex& f, const QAction* padre, const QAction* voce, Argomenti&&... argomenti)
+{
+    Finestra finestra(std::forward<Argomenti>(argomenti)..., &f);
+    f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(padre, voce));
+}
+
+void MenuDati_Click(Torvex& f, AppContext& ctx, int indice)
 {
     switch (indice) {
     case 0:
@@ -97,23 +107,22 @@ void MenuDati_Click(Torvex& f, AppContext&, int indice)
         f.MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File"));
         break;
     case 2:
-        // Caption MainMenu(0) - MenuDati(2).
-        finestraNonDisponibile("CancFileD");
+        AproArchivi<CancFile>(f, f.MainMenu[0], f.MenuDati[2], ctx.settings, ctx.unit, ctx.messageBox, TabellaDATI);
         break;
     default:
         break;
     }
 }
 
-void MenuEEPROM_Click(Torvex& f, AppContext&, int indice)
+void MenuEEPROM_Click(Torvex& f, AppContext& ctx, int indice)
 {
     switch (indice) {
     case 0:
         f.MenuPrincipale_ButtonClick(QStringLiteral("EEprom_File"));
         break;
     case 2:
-        // Caption MainMenu(1) - MenuEEPROM(2).
-        finestraNonDisponibile("CancFile");
+        AproArchivi<CancFile>(f, f.MainMenu[1], f.MenuEEPROM[2], ctx.settings, ctx.unit, ctx.messageBox,
+                              TabellaEEPROM);
         break;
     case 3:
         f.MenuPrincipale_ButtonClick(QStringLiteral("OffLine"));
@@ -300,15 +309,15 @@ void MenuConf_Click(Torvex& f, AppContext& ctx, int indice)
 
 // ---- archives -----------------------------------------------------------------------------
 
-void MenuUtil_Click(Torvex&, AppContext&, int indice)
+void MenuUtil_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Captions MainMenu(7) - MenuUtil(index); the other items own submenus or are separators.
     switch (indice) {
-    case 4: // TipoArchivio := 3
-        finestraNonDisponibile("Salvat");
+    case 4:
+        AproArchivi<Salvat>(f, f.MainMenu[7], f.MenuUtil[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
         break;
-    case 5: // TipoArchivio := 3
-        finestraNonDisponibile("Ripri");
+    case 5:
+        AproArchivi<Ripri>(f, f.MainMenu[7], f.MenuUtil[5], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
         break;
     case 9:
         finestraNonDisponibile("CancFileB");
@@ -325,6 +334,17 @@ void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
 {
     if (indice == 0)
         finestraNonDisponibile(totale);
+    else if (indice == 1)
+        finestraNonDisponibile(parziale);
+}
+
+// The card archive submenus: MenuUtil(k) with TipoArchivio 1 (EEPROM) or 2 (data).
+template <typename Totale>
+void MenuCopieSchede_Click(Torvex& f, AppContext& ctx, int indice, int k, int tipoArchivio, const char* parziale)
+{
+    const QAction* voce = f.MenuUtil[k];
+    if (indice == 0)
+        AproArchivi<Totale>(f, f.MainMenu[7], voce, ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, tipoArchivio);
     else if (indice == 1)
         finestraNonDisponibile(parziale);
 }
@@ -461,10 +481,18 @@ void collegoMenu(Torvex& f, AppContext& ctx)
     collego(f, ctx, f.MenuStorico, MenuStorico_Click);
     collego(f, ctx, f.MenuUtil, MenuUtil_Click);
     collego(f, ctx, f.MenuConf, MenuConf_Click);
-    collego(f, ctx, f.MenuSEE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
-    collego(f, ctx, f.MenuREE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
-    collego(f, ctx, f.MenuSD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
-    collego(f, ctx, f.MenuRD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
+    collego(f, ctx, f.MenuSEE, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Salvat>(f, ctx, i, 0, 1, "SalvatP");
+    });
+    collego(f, ctx, f.MenuREE, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Ripri>(f, ctx, i, 1, 1, "RipriP");
+    });
+    collego(f, ctx, f.MenuSD, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Salvat>(f, ctx, i, 2, 2, "SalvatP");
+    });
+    collego(f, ctx, f.MenuRD, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Ripri>(f, ctx, i, 3, 2, "RipriP");
+    });
     collego(f, ctx, f.MenuSM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "SalvatM", "SalvatPM"); });
     collego(f, ctx, f.MenuRM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "RipriM", "RipriPM"); });
 }

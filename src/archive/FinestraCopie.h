@@ -1,0 +1,114 @@
+#pragma once
+// The common frame of the backup and restore windows: the folder chooser (a list of places
+// "DiscoDest" in place of drives: the root, the home folder and the mounted volumes; the
+// folder tree "Directory"; in a backup window the destination box "NomeFileS"), the title
+// "Labsalva", the status line "Segnalazione", the action button (F1) and "Esci" (Esc). A run
+// stops the live-data watchdog and gives it back its state at every exit.
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QTreeView;
+class QVBoxLayout;
+
+namespace torvex {
+
+class MessageBox;
+class ProgramSettings;
+
+class FinestraCopie : public QDialog {
+    Q_OBJECT
+public:
+    // nome: objectName and own language section; azione: the action button's objectName
+    // ("Salva" or "Ripristina"), its caption ("TASTI", azione upper case + ".0"); conNome: the
+    // window has the destination box. timeOutDati may be null.
+    FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, const QString& nome,
+                  const QString& azione, bool conNome, QWidget* parent);
+    ~FinestraCopie() override;
+
+    QComboBox* DiscoDest() const { return disco_; }
+    QTreeView* Directory() const { return directory_; }
+    QLineEdit* NomeFileS() const { return nomeFileS_; }
+    QLabel* Labsalva() const { return labsalva_; }
+    QLabel* Segnalazione() const { return segnalazione_; }
+    QPushButton* Azione() const { return azione_; }
+    QPushButton* Esci() const { return esci_; }
+
+    // The folder the tree shows (absolute, no trailing "/"), as the tree's own path.
+    QString Percorso() const { return percorso_; }
+    // Moves the tree (and the destination box) to cartella.
+    void ImpostoCartella(const QString& cartella);
+    // Picks place `indice` of DiscoDest: the tree moves there; a place that cannot be read
+    // asks Retry or Cancel, and Cancel disables the action button and keeps the tree where it was.
+    void DiscoDest_Change(int indice);
+
+signals:
+    void CartellaCambiata(const QString& cartella);
+
+protected:
+    // The chosen folder: the trimmed destination box (backup) or the tree's path (restore),
+    // without a closing "/". Empty, with a beep and the focus on the tree, when there is none;
+    // empty, with a message, when it resolves to the program folder or inside it.
+    QString CartellaScelta();
+    // Where the window adds its own controls, between the chooser and the buttons.
+    QVBoxLayout* Corpo() const { return corpo_; }
+    void Stato(const QString& testo);
+    // The window's own text.
+    QString Testo(const char* chiave) const;
+    // The status text of a failure: the file class's text, or the window's own key.
+    QString TestoFallimento(int classe, const char* chiaveFinestra) const;
+
+    // While alive: the watchdog stopped; at its end the watchdog as it was.
+    class FermoTimeOut {
+    public:
+        explicit FermoTimeOut(QTimer* timer);
+        ~FermoTimeOut();
+        FermoTimeOut(const FermoTimeOut&) = delete;
+        FermoTimeOut& operator=(const FermoTimeOut&) = delete;
+
+    private:
+        QTimer* timer_;
+        bool attivo_;
+    };
+    // While alive: the window disabled under the hourglass.
+    class Occupato {
+    public:
+        explicit Occupato(QWidget* finestra);
+        ~Occupato();
+        Occupato(const Occupato&) = delete;
+        Occupato& operator=(const Occupato&) = delete;
+
+    private:
+        QWidget* finestra_;
+    };
+
+    void keyPressEvent(QKeyEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+    const ProgramSettings& settings_;
+    MessageBox& messaggi_;
+    QTimer* timeOutDati_;
+
+private:
+    void scelgoIndice(const QString& cartella);
+
+    QComboBox* disco_ = nullptr;
+    QTreeView* directory_ = nullptr;
+    QFileSystemModel* modello_ = nullptr;
+    QLineEdit* nomeFileS_ = nullptr;
+    QLabel* labsalva_ = nullptr;
+    QLabel* segnalazione_ = nullptr;
+    QPushButton* azione_ = nullptr;
+    QPushButton* esci_ = nullptr;
+    QVBoxLayout* corpo_ = nullptr;
+    QString percorso_;
+    int discoPrecedente_ = 0;
+};
+
+} // namespace torvex
