@@ -8,6 +8,7 @@
 #include "app/TipoComp.h"
 #include "app/Torvex.h"
 #include "archive/CancFile.h"
+#include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
@@ -320,7 +321,7 @@ void MenuUtil_Click(Torvex& f, AppContext& ctx, int indice)
         AproArchivi<Ripri>(f, f.MainMenu[7], f.MenuUtil[5], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
         break;
     case 9:
-        finestraNonDisponibile("CancFileB");
+        AproArchivi<CancFileB>(f, f.MainMenu[7], f.MenuUtil[9], ctx.settings, &ctx.link.TimeOutDati);
         break;
     default:
         break;
@@ -328,25 +329,25 @@ void MenuUtil_Click(Torvex& f, AppContext& ctx, int indice)
 }
 
 // The six backup and restore submenus: item 0 the whole archive, item 1 a part of it; both
-// with the caption MainMenu(7) - MenuUtil(k) and, for the card archives, TipoArchivio set
-// first (save/restore EEPROM 1, data 2).
-void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
+// with the caption MainMenu(7) - MenuUtil(k) and, for the card archives, TipoArchivio 1
+// (EEPROM) or 2 (data).
+template <typename Totale, typename Parziale>
+void MenuCopieSchede_Click(Torvex& f, AppContext& ctx, int indice, int k, int tipoArchivio)
 {
     if (indice == 0)
-        finestraNonDisponibile(totale);
+        AproArchivi<Totale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                            tipoArchivio);
     else if (indice == 1)
-        finestraNonDisponibile(parziale);
+        AproArchivi<Parziale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                              tipoArchivio);
 }
 
-// The card archive submenus: MenuUtil(k) with TipoArchivio 1 (EEPROM) or 2 (data).
-template <typename Totale>
-void MenuCopieSchede_Click(Torvex& f, AppContext& ctx, int indice, int k, int tipoArchivio, const char* parziale)
+void MenuCopieMappe_Click(Torvex& f, AppContext& ctx, int indice, int k, CopieMappe::Modo totale,
+                          CopieMappe::Modo parziale)
 {
-    const QAction* voce = f.MenuUtil[k];
-    if (indice == 0)
-        AproArchivi<Totale>(f, f.MainMenu[7], voce, ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, tipoArchivio);
-    else if (indice == 1)
-        finestraNonDisponibile(parziale);
+    if (indice == 0 || indice == 1)
+        AproArchivi<CopieMappe>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                                indice == 0 ? totale : parziale);
 }
 
 // ---- the windows of the toolbar commands ---------------------------------------------------
@@ -482,19 +483,23 @@ void collegoMenu(Torvex& f, AppContext& ctx)
     collego(f, ctx, f.MenuUtil, MenuUtil_Click);
     collego(f, ctx, f.MenuConf, MenuConf_Click);
     collego(f, ctx, f.MenuSEE, [](Torvex& f, AppContext& ctx, int i) {
-        MenuCopieSchede_Click<Salvat>(f, ctx, i, 0, 1, "SalvatP");
+        MenuCopieSchede_Click<Salvat, SalvatP>(f, ctx, i, 0, 1);
     });
     collego(f, ctx, f.MenuREE, [](Torvex& f, AppContext& ctx, int i) {
-        MenuCopieSchede_Click<Ripri>(f, ctx, i, 1, 1, "RipriP");
+        MenuCopieSchede_Click<Ripri, RipriP>(f, ctx, i, 1, 1);
     });
     collego(f, ctx, f.MenuSD, [](Torvex& f, AppContext& ctx, int i) {
-        MenuCopieSchede_Click<Salvat>(f, ctx, i, 2, 2, "SalvatP");
+        MenuCopieSchede_Click<Salvat, SalvatP>(f, ctx, i, 2, 2);
     });
     collego(f, ctx, f.MenuRD, [](Torvex& f, AppContext& ctx, int i) {
-        MenuCopieSchede_Click<Ripri>(f, ctx, i, 3, 2, "RipriP");
+        MenuCopieSchede_Click<Ripri, RipriP>(f, ctx, i, 3, 2);
     });
-    collego(f, ctx, f.MenuSM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "SalvatM", "SalvatPM"); });
-    collego(f, ctx, f.MenuRM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "RipriM", "RipriPM"); });
+    collego(f, ctx, f.MenuSM, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieMappe_Click(f, ctx, i, 7, CopieMappe::SalvatM, CopieMappe::SalvatPM);
+    });
+    collego(f, ctx, f.MenuRM, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieMappe_Click(f, ctx, i, 8, CopieMappe::RipriM, CopieMappe::RipriPM);
+    });
 }
 
 } // namespace torvex

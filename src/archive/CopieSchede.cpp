@@ -6,7 +6,11 @@
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -34,17 +38,6 @@ void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
 }
 
 } // namespace
-
-QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito)
-{
-    if (esito.rifiutate.isEmpty())
-        return testo;
-    QStringList schede;
-    for (const SchedaRifiutata& s : esito.rifiutate)
-        schede << s.marca.trimmed() + QLatin1Char(' ') + s.modello.trimmed() + QLatin1Char(' ') + s.file.trimmed();
-    return testo + QLatin1Char('\n') + settings.LeggoTesto("ERRORI", "SCHEDE_RIFIUTATE") + QLatin1Char(' ') +
-           schede.join(QStringLiteral("; "));
-}
 
 Salvat::Salvat(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
                QWidget* parent)
@@ -74,8 +67,7 @@ void Salvat::Salva_Click()
         }
     }
     Beep();
-    Stato(TestoConRifiutate(settings_, esito.ok ? Testo("SEGNALAZIONE_2") : TestoFallimento(esito.classe, "SEGNALAZIONE_3"),
-                            esito));
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_2", "SEGNALAZIONE_3"));
 }
 
 Ripri::Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
@@ -118,10 +110,196 @@ void Ripri::Ripristina_Click()
         }
     }
     Beep();
-    const QString testo = !esito.ok            ? TestoFallimento(esito.classe, "SEGNALAZIONE_3")
-                          : esito.ripristinato ? Testo("SEGNALAZIONE_2")
-                                               : Testo("SEGNALAZIONE_4");
-    Stato(TestoConRifiutate(settings_, testo, esito));
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+}
+
+} // namespace torvex
+
+namespace torvex {
+
+CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
+                             const QString& nome, const QString& azione, bool conNome, int tipoArchivio,
+                             QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, parent)
+    , tipoArchivio_(tipoArchivio)
+{
+    Labsalva()->setText(Testo("LABSALVA.0"));
+    labsalva1_ = new QLabel(Testo("LABSALVA.1"), this);
+    labsalva1_->setObjectName(QStringLiteral("Labsalva_1"));
+    elencoEsi_ = new QListWidget(this);
+    elencoEsi_->setObjectName(QStringLiteral("ElencoEsi"));
+    elencoEsi_->setSelectionMode(QAbstractItemView::MultiSelection);
+    elencoEsi_->setMinimumHeight(140);
+    nomeEsi_ = new QListWidget(this);
+    nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
+    nomeEsi_->setVisible(false);
+    auto* tipi = new QHBoxLayout;
+    const std::array<const char*, 3> didascalie{"AFTM", "S_OEM", "OEM"};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(didascalie[size_t(i)]), this);
+        box->setObjectName(QStringLiteral("TipoFS_%1").arg(i));
+        box->setChecked(true);
+        connect(box, &QCheckBox::clicked, this, [this] {
+            Elenco();
+            scheda_->Pulisco();
+        });
+        tipi->addWidget(box);
+        tipoFS_[size_t(i)] = box;
+    }
+    tipi->addStretch();
+    scheda_ = new VistaScheda(settings_, Testo("SCHEDA.CAPTION"), this);
+    Corpo()->addWidget(labsalva1_);
+    Corpo()->addWidget(elencoEsi_, 1);
+    Corpo()->addLayout(tipi);
+    Corpo()->addWidget(scheda_);
+    connect(elencoEsi_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* voce) { ElencoEsi_Click(elencoEsi_->row(voce)); });
+}
+
+QString CopiaParziale::Elenco()
+{
+    elencoEsi_->clear();
+    nomeEsi_->clear();
+    const QString db = DatabaseElenco();
+    if (db.isEmpty() || tipoArchivio_ < TabellaEEPROM || tipoArchivio_ > TabellaDATI)
+        return {};
+    QStringList elenco, chiavi;
+    const QString esito = CaricoListaArchivio(elenco, chiavi, tipoArchivio_, db, settings_);
+    elencoEsi_->addItems(elenco);
+    nomeEsi_->addItems(chiavi);
+    return esito;
+}
+
+QStringList CopiaParziale::ChiaviScelte() const
+{
+    QStringList chiavi;
+    for (int i = 0; i < elencoEsi_->count() && i < nomeEsi_->count(); ++i) {
+        if (elencoEsi_->item(i)->isSelected())
+            chiavi << nomeEsi_->item(i)->text();
+    }
+    return chiavi;
+}
+
+void CopiaParziale::ElencoEsi_Click(int riga)
+{
+    if (riga < 0 || riga >= elencoEsi_->count() || riga >= nomeEsi_->count())
+        return;
+    if (!elencoEsi_->item(riga)->isSelected()) {
+        scheda_->Pulisco();
+        return;
+    }
+    const QString chiave = nomeEsi_->item(riga)->text();
+    ArchiveConnection c(DatabaseElenco());
+    if (!c.open())
+        return;
+    TabellaSchede tabella(c, tipoArchivio_);
+    const auto s = tabella.cerco(marcaDaChiave(chiave).trimmed().toUpper(), modelloDaChiave(chiave).trimmed().toUpper(),
+                                 fileDaChiave(chiave));
+    if (s)
+        scheda_->Mostro(*s);
+}
+
+SalvatP::SalvatP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+                 QWidget* parent)
+    : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("SalvatP"), QStringLiteral("Salva"), true,
+                    tipoArchivio, parent)
+{
+    connect(Azione(), &QPushButton::clicked, this, &SalvatP::Salva_Click);
+    ImpostoCartella(settings_.PercorsoProgramma);
+    Elenco();
+}
+
+QString SalvatP::DatabaseElenco() const
+{
+    return settings_.file(QStringLiteral("ARCHIVI/") + nomiArchivio(tipoArchivio_).archivio);
+}
+
+void SalvatP::Salva_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString dest = CartellaScelta();
+    if (dest.isEmpty())
+        return;
+    if (ElencoEsi()->count() == 0) {
+        Beep();
+        Stato(Testo(tipoArchivio_ == TabellaDATI ? "SEGNALAZIONE_2" : "SEGNALAZIONE_1"));
+        return;
+    }
+    const QStringList chiavi = ChiaviScelte();
+    if (chiavi.isEmpty()) {
+        Beep();
+        Stato(Testo("SEGNALAZIONE_4"));
+        return;
+    }
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        Stato(Testo("SEGNALAZIONE_3"));
+        QCoreApplication::processEvents();
+        esito = SalvoArchivio(settings_.PercorsoProgramma, dest, tipoArchivio_, &chiavi);
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_5", "SEGNALAZIONE_5", "SEGNALAZIONE_6"));
+}
+
+RipriP::RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+               QWidget* parent)
+    : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("RipriP"), QStringLiteral("Ripristina"), false,
+                    tipoArchivio, parent)
+{
+    connect(Azione(), &QPushButton::clicked, this, &RipriP::Ripristina_Click);
+    connect(this, &FinestraCopie::CartellaCambiata, this, &RipriP::Directory_Change);
+    ImpostoCartella(settings_.PercorsoProgramma);
+}
+
+QString RipriP::DatabaseElenco() const
+{
+    if (Percorso().isEmpty())
+        return {};
+    const QString db = Percorso() + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia;
+    return QFileInfo(db).isFile() ? db : QString();
+}
+
+void RipriP::Directory_Change()
+{
+    if (DatabaseElenco().isEmpty()) {
+        Elenco();
+        return;
+    }
+    Stato(Elenco());
+}
+
+void RipriP::Ripristina_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString src = CartellaScelta();
+    if (src.isEmpty())
+        return;
+    const QStringList chiavi = ChiaviScelte();
+    if (chiavi.isEmpty()) {
+        Stato(Testo("SEGNALAZIONE_5"));
+        return;
+    }
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        if (!QFileInfo(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia).isFile()) {
+            esito.ok = false;
+        } else {
+            Stato(Testo("SEGNALAZIONE_1"));
+            QCoreApplication::processEvents();
+            AgganciRipristino agganci;
+            agganci.MostroScheda = [this](const SchedaVeicolo& s) { Scheda()->Mostro(s); };
+            agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file,
+                                             const std::function<bool(const QString&)>& usato) {
+                Beep();
+                return ChiedoAltroFile(settings_, s, file, usato, this);
+            };
+            esito = RipristinoArchivio(settings_.PercorsoProgramma, src, tipoArchivio_, &chiavi, agganci);
+        }
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
 }
 
 } // namespace torvex

@@ -36,7 +36,7 @@ QString senzaBarraFinale(QString s)
 
 } // namespace
 
-FinestraCopie::FermoTimeOut::FermoTimeOut(QTimer* timer)
+FermoTimeOut::FermoTimeOut(QTimer* timer)
     : timer_(timer)
     , attivo_(timer && timer->isActive())
 {
@@ -44,23 +44,52 @@ FinestraCopie::FermoTimeOut::FermoTimeOut(QTimer* timer)
         timer_->stop();
 }
 
-FinestraCopie::FermoTimeOut::~FermoTimeOut()
+FermoTimeOut::~FermoTimeOut()
 {
     if (timer_ && attivo_)
         timer_->start();
 }
 
-FinestraCopie::Occupato::Occupato(QWidget* finestra)
+Occupato::Occupato(QWidget* finestra)
     : finestra_(finestra)
 {
     setHourglass(true);
     finestra_->setEnabled(false);
 }
 
-FinestraCopie::Occupato::~Occupato()
+Occupato::~Occupato()
 {
     setHourglass(false);
     finestra_->setEnabled(true);
+}
+
+QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, QPushButton* esci)
+{
+    auto* segnalazione = new QLabel(finestra);
+    segnalazione->setObjectName(QStringLiteral("Segnalazione"));
+    segnalazione->setWordWrap(true);
+    segnalazione->setMinimumHeight(segnalazione->fontMetrics().height() * 2);
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(azione);
+    tasti->addStretch();
+    tasti->addWidget(esci);
+    auto* layout = new QVBoxLayout(finestra);
+    layout->addLayout(alto, 1);
+    layout->addWidget(segnalazione);
+    layout->addLayout(tasti);
+    QObject::connect(esci, &QPushButton::clicked, finestra, [finestra] { finestra->done(QDialog::Rejected); });
+    return segnalazione;
+}
+
+QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito)
+{
+    if (esito.rifiutate.isEmpty())
+        return testo;
+    QStringList schede;
+    for (const SchedaRifiutata& s : esito.rifiutate)
+        schede << s.marca.trimmed() + QLatin1Char(' ') + s.modello.trimmed() + QLatin1Char(' ') + s.file.trimmed();
+    return testo + QLatin1Char('\n') + settings.LeggoTesto("ERRORI", "SCHEDE_RIFIUTATE") + QLatin1Char(' ') +
+           schede.join(QStringLiteral("; "));
 }
 
 FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
@@ -101,10 +130,6 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
         nomeFileS_->setObjectName(QStringLiteral("NomeFileS"));
         nomeFileS_->installEventFilter(this);
     }
-    segnalazione_ = new QLabel(this);
-    segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
-    segnalazione_->setWordWrap(true);
-    segnalazione_->setMinimumHeight(segnalazione_->fontMetrics().height() * 2);
     azione_ = new QPushButton(settings_.LeggoTesto(QStringLiteral("TASTI"), azione.toUpper() + QStringLiteral(".0")),
                               this);
     azione_->setObjectName(azione);
@@ -121,16 +146,7 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     alto->addLayout(scelta, 1);
     corpo_ = new QVBoxLayout;
     alto->addLayout(corpo_, 1);
-    auto* tasti = new QHBoxLayout;
-    tasti->addWidget(azione_);
-    tasti->addStretch();
-    tasti->addWidget(esci_);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(alto, 1);
-    layout->addWidget(segnalazione_);
-    layout->addLayout(tasti);
-
-    connect(esci_, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+    segnalazione_ = ComponoFinestra(this, alto, azione_, esci_);
     connect(disco_, &QComboBox::activated, this, &FinestraCopie::DiscoDest_Change);
     connect(directory_->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& indice) {
@@ -235,18 +251,31 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra) c
     return Testo(chiaveFinestra);
 }
 
+bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci, int tastoAzione)
+{
+    if (evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    QPushButton* tasto = evento->key() == tastoAzione ? azione : evento->key() == Qt::Key_Escape ? esci : nullptr;
+    if (!tasto)
+        return false;
+    if (tasto->isEnabled() && finestra->isEnabled())
+        tasto->click();
+    return true;
+}
+
+QString FinestraCopie::TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
+                                  const char* fallito) const
+{
+    const QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito)
+                          : esito.ripristinato ? Testo(riuscito)
+                                               : Testo(nessuna);
+    return TestoConRifiutate(settings_, testo, esito);
+}
+
 void FinestraCopie::keyPressEvent(QKeyEvent* evento)
 {
-    if (!(evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-        QPushButton* tasto =
-            evento->key() == Qt::Key_F1 ? azione_ : evento->key() == Qt::Key_Escape ? esci_ : nullptr;
-        if (tasto) {
-            if (tasto->isEnabled() && isEnabled())
-                tasto->click();
-            return;
-        }
-    }
-    QDialog::keyPressEvent(evento);
+    if (!PremoTasto(evento, this, azione_, esci_))
+        QDialog::keyPressEvent(evento);
 }
 
 void FinestraCopie::closeEvent(QCloseEvent* evento)

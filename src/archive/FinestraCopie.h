@@ -8,8 +8,10 @@
 #include <QString>
 
 class QComboBox;
+class QKeyEvent;
 class QFileSystemModel;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTimer;
@@ -20,6 +22,44 @@ namespace torvex {
 
 class MessageBox;
 class ProgramSettings;
+struct EsitoArchivi;
+
+// While alive: the watchdog stopped; at its end the watchdog as it was.
+class FermoTimeOut {
+public:
+    explicit FermoTimeOut(QTimer* timer);
+    ~FermoTimeOut();
+    FermoTimeOut(const FermoTimeOut&) = delete;
+    FermoTimeOut& operator=(const FermoTimeOut&) = delete;
+
+private:
+    QTimer* timer_;
+    bool attivo_;
+};
+// While alive: the window disabled under the hourglass.
+class Occupato {
+public:
+    explicit Occupato(QWidget* finestra);
+    ~Occupato();
+    Occupato(const Occupato&) = delete;
+    Occupato& operator=(const Occupato&) = delete;
+
+private:
+    QWidget* finestra_;
+};
+
+
+// F1 (or tastoAzione) presses azione, Esc esci, each only while it and the window are enabled
+// and with no Shift, Ctrl or Alt held. True when the key was one of the two.
+bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci,
+                int tastoAzione = Qt::Key_F1);
+
+// The lower part every backup window shares: `alto` above the status line "Segnalazione"
+// (returned) and the row of the action button and Esci, which closes the dialog.
+QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, QPushButton* esci);
+
+// The status text that lists the cards left out, after the run's own text.
+QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito);
 
 class FinestraCopie : public QDialog {
     Q_OBJECT
@@ -62,30 +102,11 @@ protected:
     QString Testo(const char* chiave) const;
     // The status text of a failure: the file class's text, or the window's own key.
     QString TestoFallimento(int classe, const char* chiaveFinestra) const;
-
-    // While alive: the watchdog stopped; at its end the watchdog as it was.
-    class FermoTimeOut {
-    public:
-        explicit FermoTimeOut(QTimer* timer);
-        ~FermoTimeOut();
-        FermoTimeOut(const FermoTimeOut&) = delete;
-        FermoTimeOut& operator=(const FermoTimeOut&) = delete;
-
-    private:
-        QTimer* timer_;
-        bool attivo_;
-    };
-    // While alive: the window disabled under the hourglass.
-    class Occupato {
-    public:
-        explicit Occupato(QWidget* finestra);
-        ~Occupato();
-        Occupato(const Occupato&) = delete;
-        Occupato& operator=(const Occupato&) = delete;
-
-    private:
-        QWidget* finestra_;
-    };
+    // The status text after a card run (own keys): riuscito when cards were restored (or, for a
+    // backup, always), nessuna when none was, fallito (or the file class) on failure; then the
+    // cards left out.
+    QString TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
+                       const char* fallito) const;
 
     void keyPressEvent(QKeyEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
