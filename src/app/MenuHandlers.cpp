@@ -22,6 +22,7 @@
 #include "eeprom/PassWord.h"
 #include "eeprom/Programma.h"
 #include "eeprom/StoricoA.h"
+#include "firmware/FinestreS19.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 #include "tuning/MessaP.h"
@@ -150,7 +151,7 @@ void MenuProg_Click(Torvex& f, AppContext& ctx, int indice)
     f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(f.MenuEEPROM[1], f.MenuProg[0]));
 }
 
-void MenuFlash_Click(Torvex&, AppContext&, int indice)
+void MenuFlash_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Captions MainMenu(2) - MenuFlash(index); item 1 is a separator.
     switch (indice) {
@@ -158,13 +159,12 @@ void MenuFlash_Click(Torvex&, AppContext&, int indice)
         finestraNonDisponibile("ProgFlash");
         break;
     case 2:
-        finestraNonDisponibile("RipriF");
-        break;
     case 3:
-        finestraNonDisponibile("SalvatF");
+        AproArchivi<CopieS19>(f, f.MainMenu[2], f.MenuFlash[indice], ctx.settings, ctx.messageBox,
+                              &ctx.link.TimeOutDati, indice == 3);
         break;
     case 4:
-        finestraNonDisponibile("CancFileS");
+        AproArchivi<CancFileS>(f, f.MainMenu[2], f.MenuFlash[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati);
         break;
     default:
         break;

@@ -159,6 +159,14 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return SostituiscoCon(provvisorio, a);
 }
 
+void RimuovoFileDatabase(const QString& db)
+{
+    QFile::remove(db);
+    QFile::remove(db + QStringLiteral("-journal"));
+    if (db.endsWith(QLatin1String(".MDB")))
+        QFile::remove(db.chopped(4) + QStringLiteral(".LDB"));
+}
+
 void RimuovoCartellaVuota(const QString& percorso)
 {
     if (!percorso.isEmpty())
@@ -226,15 +234,6 @@ std::optional<QList<SchedaVeicolo>> schedeScelte(TabellaSchede& tabella, const Q
     return scelte;
 }
 
-// A database file with the engine's journal and, for an ".MDB", the old engine's lock file.
-void rimuovoFileDatabase(const QString& db)
-{
-    QFile::remove(db);
-    QFile::remove(db + QStringLiteral("-journal"));
-    if (db.endsWith(QLatin1String(".MDB")))
-        QFile::remove(db.chopped(4) + QStringLiteral(".LDB"));
-}
-
 } // namespace
 
 bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
@@ -278,14 +277,14 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     auto fallito = [&](int classe = NessunaClasse) {
         esito.ok = false;
         esito.classe = classe;
-        rimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
+        RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
         return esito;
     };
     if (DentroCartella(dest, programma))
         return fallito();
     if (!CreoCartella(dest + QLatin1Char('/')))
         return fallito(ClasseErrore(errno));
-    rimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
+    RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
     const bool creato = tipo == TabellaDATI ? AproArchivioDati(dest, nuovo) : AproArchivioEEPROM(dest, nuovo);
     if (!creato)
         return fallito();
@@ -449,7 +448,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         return esito;
     // The backup is read from a working copy, never from the medium itself.
     const QString lavoro = programma + QLatin1Char('/') + nomi.copia;
-    rimuovoFileDatabase(lavoro);
+    RimuovoFileDatabase(lavoro);
     const EsitoCopia copiata = CopioFile(copiaSupporto, lavoro);
     if (!copiata.ok) {
         esito.ok = false;
@@ -478,7 +477,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
             }
         }
     }
-    rimuovoFileDatabase(lavoro);
+    RimuovoFileDatabase(lavoro);
     return esito;
 }
 

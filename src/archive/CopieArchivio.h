@@ -47,6 +47,9 @@ EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a);
 // Both steps. Copying a file onto itself (however its path is written) changes nothing.
 EsitoCopia CopioFile(const QString& da, const QString& a);
 
+// Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".
+void RimuovoFileDatabase(const QString& db);
+
 // Removes the folder when it holds nothing at all (hidden entries count); silent otherwise.
 void RimuovoCartellaVuota(const QString& percorso);
 

@@ -21,31 +21,12 @@ namespace torvex {
 
 namespace {
 
-QListWidget* elencoMappe(QWidget* padre)
-{
-    auto* elenco = new QListWidget(padre);
-    elenco->setObjectName(QStringLiteral("ElencoEsi"));
-    elenco->setSelectionMode(QAbstractItemView::MultiSelection);
-    elenco->setMinimumHeight(140);
-    return elenco;
-}
-
 // CaricoElencoFileB into a list: the names, no entry current.
 void riempio(QListWidget* elenco, const QString& cartella)
 {
     elenco->clear();
     elenco->addItems(CaricoElencoFileB(cartella));
     elenco->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
-}
-
-QStringList scelte(const QListWidget* elenco)
-{
-    QStringList nomi;
-    for (int i = 0; i < elenco->count(); ++i) {
-        if (elenco->item(i)->isSelected())
-            nomi << elenco->item(i)->text().trimmed();
-    }
-    return nomi;
 }
 
 // The list click shared by the windows with a list: the map of `cartella` shown, or emptied.
@@ -131,7 +112,7 @@ CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QT
             titolo->setObjectName(QStringLiteral("Labsalva_1"));
             Corpo()->addWidget(titolo);
         }
-        elencoEsi_ = elencoMappe(this);
+        elencoEsi_ = ElencoScelte(this);
         Corpo()->addWidget(elencoEsi_, 1);
         connect(elencoEsi_, &QListWidget::itemClicked, this,
                 [this](QListWidgetItem* voce) { ElencoEsi_Click(elencoEsi_->row(voce)); });
@@ -223,7 +204,7 @@ void CopieMappe::Azione_Click()
 
 QStringList CopieMappe::Scelte() const
 {
-    return elencoEsi_ ? scelte(elencoEsi_) : QStringList();
+    return elencoEsi_ ? VociScelte(elencoEsi_) : QStringList();
 }
 
 void CopieMappe::Salvo(const QStringList& nomi, const QString& dest)
@@ -290,27 +271,17 @@ void CopieMappe::Ripristino(const QString& src)
 // ---- deletion -------------------------------------------------------------------------------
 
 CancFileB::CancFileB(const ProgramSettings& settings, QTimer* timeOutDati, QWidget* parent)
-    : QDialog(parent)
-    , settings_(settings)
-    , timeOutDati_(timeOutDati)
+    : FinestraCancellazione(settings, timeOutDati, QStringLiteral("CancFileB"),
+                            new VistaMappa(settings.LeggoTesto("CancFileB", "LABSALVA.0"),
+                                           settings.LeggoTesto("CancFileB", "LABSALVA.1"), nullptr),
+                            parent)
 {
-    setObjectName(QStringLiteral("CancFileB"));
-    elencoEsi_ = elencoMappe(this);
-    mappa_ = new VistaMappa(settings_.LeggoTesto("CancFileB", "LABSALVA.0"),
-                            settings_.LeggoTesto("CancFileB", "LABSALVA.1"), this);
-    salva_ = new QPushButton(settings_.LeggoTesto("TASTI", "CANCELLA.0"), this);
-    salva_->setObjectName(QStringLiteral("Salva"));
-    esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
-    esci_->setObjectName(QStringLiteral("Esci"));
-    auto* alto = new QHBoxLayout;
-    alto->addWidget(elencoEsi_, 1);
-    alto->addWidget(mappa_, 1);
-    segnalazione_ = ComponoFinestra(this, alto, salva_, esci_);
-    connect(salva_, &QPushButton::clicked, this, &CancFileB::Salva_Click);
-    connect(elencoEsi_, &QListWidget::itemClicked, this, [this](QListWidgetItem* voce) {
-        clicMappa(elencoEsi_, mappa_, elencoEsi_->row(voce), CartellaLavoro());
+    mappa_ = findChild<VistaMappa*>();
+    connect(Salva(), &QPushButton::clicked, this, &CancFileB::Salva_Click);
+    connect(ElencoEsi(), &QListWidget::itemClicked, this, [this](QListWidgetItem* voce) {
+        clicMappa(ElencoEsi(), mappa_, ElencoEsi()->row(voce), CartellaLavoro());
     });
-    riempio(elencoEsi_, CartellaLavoro());
+    riempio(ElencoEsi(), CartellaLavoro());
 }
 
 QString CancFileB::CartellaLavoro() const
@@ -321,37 +292,31 @@ QString CancFileB::CartellaLavoro() const
 void CancFileB::Salva_Click()
 {
     FermoTimeOut fermo(timeOutDati_);
-    if (elencoEsi_->count() == 0) {
+    if (ElencoEsi()->count() == 0) {
         Beep();
-        segnalazione_->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_1"));
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_1"));
         return;
     }
-    const QStringList nomi = scelte(elencoEsi_);
+    const QStringList nomi = VociScelte(ElencoEsi());
     if (nomi.isEmpty()) {
         Beep();
-        segnalazione_->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_2"));
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_2"));
         return;
     }
     {
         Occupato occupato(this);
         for (const QString& nome : nomi) {
-            segnalazione_->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_3") + nome + QLatin1Char(')'));
+            Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_3") + nome + QLatin1Char(')'));
             QCoreApplication::processEvents();
             const QString file = FileMappa(CartellaLavoro(), nome);
             if (!file.isEmpty() && QFileInfo(file).isFile())
                 QFile::remove(file);
         }
         Beep();
-        riempio(elencoEsi_, CartellaLavoro());
+        riempio(ElencoEsi(), CartellaLavoro());
         mappa_->Pulisco();
-        segnalazione_->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_4"));
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_4"));
     }
-}
-
-void CancFileB::keyPressEvent(QKeyEvent* evento)
-{
-    if (!PremoTasto(evento, this, salva_, esci_))
-        QDialog::keyPressEvent(evento);
 }
 
 } // namespace torvex

@@ -60,30 +60,18 @@ private:
 
 // "CancFileB": the working base maps listed; "Salva" (caption "CANCELLA.0", F1) deletes the
 // selected ones at once, without a question.
-class CancFileB : public QDialog {
+class CancFileB : public FinestraCancellazione {
     Q_OBJECT
 public:
     CancFileB(const ProgramSettings& settings, QTimer* timeOutDati, QWidget* parent = nullptr);
 
-    QListWidget* ElencoEsi() const { return elencoEsi_; }
     VistaMappa* Mappa() const { return mappa_; }
-    QLabel* Segnalazione() const { return segnalazione_; }
-    QPushButton* Salva() const { return salva_; }
     void Salva_Click();
-
-protected:
-    void keyPressEvent(QKeyEvent* evento) override;
 
 private:
     QString CartellaLavoro() const;
 
-    const ProgramSettings& settings_;
-    QTimer* timeOutDati_;
-    QListWidget* elencoEsi_ = nullptr;
     VistaMappa* mappa_ = nullptr;
-    QLabel* segnalazione_ = nullptr;
-    QPushButton* salva_ = nullptr;
-    QPushButton* esci_ = nullptr;
 };
 
 } // namespace torvex

@@ -126,10 +126,7 @@ CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messag
     Labsalva()->setText(Testo("LABSALVA.0"));
     labsalva1_ = new QLabel(Testo("LABSALVA.1"), this);
     labsalva1_->setObjectName(QStringLiteral("Labsalva_1"));
-    elencoEsi_ = new QListWidget(this);
-    elencoEsi_->setObjectName(QStringLiteral("ElencoEsi"));
-    elencoEsi_->setSelectionMode(QAbstractItemView::MultiSelection);
-    elencoEsi_->setMinimumHeight(140);
+    elencoEsi_ = ElencoScelte(this);
     nomeEsi_ = new QListWidget(this);
     nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
     nomeEsi_->setVisible(false);

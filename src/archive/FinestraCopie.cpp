@@ -15,6 +15,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QStorageInfo>
@@ -79,6 +80,50 @@ QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, Q
     layout->addLayout(tasti);
     QObject::connect(esci, &QPushButton::clicked, finestra, [finestra] { finestra->done(QDialog::Rejected); });
     return segnalazione;
+}
+
+QListWidget* ElencoScelte(QWidget* padre)
+{
+    auto* elenco = new QListWidget(padre);
+    elenco->setObjectName(QStringLiteral("ElencoEsi"));
+    elenco->setSelectionMode(QAbstractItemView::MultiSelection);
+    elenco->setMinimumHeight(140);
+    return elenco;
+}
+
+QStringList VociScelte(const QListWidget* elenco)
+{
+    QStringList voci;
+    for (int i = 0; i < elenco->count(); ++i) {
+        if (elenco->item(i)->isSelected())
+            voci << elenco->item(i)->text().trimmed();
+    }
+    return voci;
+}
+
+FinestraCancellazione::FinestraCancellazione(const ProgramSettings& settings, QTimer* timeOutDati,
+                                             const QString& nome, QWidget* vista, QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+    , timeOutDati_(timeOutDati)
+{
+    setObjectName(nome);
+    elencoEsi_ = ElencoScelte(this);
+    salva_ = new QPushButton(settings_.LeggoTesto("TASTI", "CANCELLA.0"), this);
+    salva_->setObjectName(QStringLiteral("Salva"));
+    esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
+    esci_->setObjectName(QStringLiteral("Esci"));
+    auto* alto = new QHBoxLayout;
+    alto->addWidget(elencoEsi_, 1);
+    vista->setParent(this);
+    alto->addWidget(vista, 1);
+    segnalazione_ = ComponoFinestra(this, alto, salva_, esci_);
+}
+
+void FinestraCancellazione::keyPressEvent(QKeyEvent* evento)
+{
+    if (!PremoTasto(evento, this, salva_, esci_))
+        QDialog::keyPressEvent(evento);
 }
 
 QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito)

@@ -13,6 +13,7 @@ class QFileSystemModel;
 class QLabel;
 class QLayout;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QTimer;
 class QTreeView;
@@ -57,6 +58,37 @@ bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPush
 // The lower part every backup window shares: `alto` above the status line "Segnalazione"
 // (returned) and the row of the action button and Esci, which closes the dialog.
 QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, QPushButton* esci);
+
+// The list "ElencoEsi" of the backup windows: a click selects or deselects one entry.
+QListWidget* ElencoScelte(QWidget* padre);
+// The texts (trimmed) of the selected entries, in list order.
+QStringList VociScelte(const QListWidget* elenco);
+
+// The common frame of the windows that delete chosen entries at once ("CancFileB",
+// "CancFileS"): the list "ElencoEsi" beside the window's display, the status line, "Salva"
+// (caption "CANCELLA.0", F1) and "Esci" (Esc).
+class FinestraCancellazione : public QDialog {
+    Q_OBJECT
+public:
+    QListWidget* ElencoEsi() const { return elencoEsi_; }
+    QLabel* Segnalazione() const { return segnalazione_; }
+    QPushButton* Salva() const { return salva_; }
+
+protected:
+    // vista: the display beside the list; the window connects Salva itself.
+    FinestraCancellazione(const ProgramSettings& settings, QTimer* timeOutDati, const QString& nome, QWidget* vista,
+                          QWidget* parent);
+    void keyPressEvent(QKeyEvent* evento) override;
+
+    const ProgramSettings& settings_;
+    QTimer* timeOutDati_;
+
+private:
+    QListWidget* elencoEsi_ = nullptr;
+    QLabel* segnalazione_ = nullptr;
+    QPushButton* salva_ = nullptr;
+    QPushButton* esci_ = nullptr;
+};
 
 // The status text that lists the cards left out, after the run's own text.
 QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito);
