@@ -7,6 +7,9 @@
 #include "app/SceltaLingua.h"
 #include "app/TipoComp.h"
 #include "app/Torvex.h"
+#include "archive/CancFile.h"
+#include "archive/CopieMappe.h"
+#include "archive/CopieSchede.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
 #include "core/Feedback.h"
@@ -19,6 +22,7 @@
 #include "eeprom/PassWord.h"
 #include "eeprom/Programma.h"
 #include "eeprom/StoricoA.h"
+#include "firmware/FinestreS19.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 #include "tuning/MessaP.h"
@@ -88,7 +92,15 @@ void MainMenu_Click(Torvex& f, AppContext& ctx, int indice)
     }
 }
 
-void MenuDati_Click(Torvex& f, AppContext&, int indice)
+// An archive window shown modally under the caption of its menu item.
+template <typename Finestra, typename... Argomenti>
+void AproArchivi(Torvex& f, const QAction* padre, const QAction* voce, Argomenti&&... argomenti)
+{
+    Finestra finestra(std::forward<Argomenti>(argomenti)..., &f);
+    f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(padre, voce));
+}
+
+void MenuDati_Click(Torvex& f, AppContext& ctx, int indice)
 {
     switch (indice) {
     case 0:
@@ -98,23 +110,22 @@ void MenuDati_Click(Torvex& f, AppContext&, int indice)
         f.MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File"));
         break;
     case 2:
-        // Caption MainMenu(0) - MenuDati(2).
-        finestraNonDisponibile("CancFileD");
+        AproArchivi<CancFile>(f, f.MainMenu[0], f.MenuDati[2], ctx.settings, ctx.unit, ctx.messageBox, TabellaDATI);
         break;
     default:
         break;
     }
 }
 
-void MenuEEPROM_Click(Torvex& f, AppContext&, int indice)
+void MenuEEPROM_Click(Torvex& f, AppContext& ctx, int indice)
 {
     switch (indice) {
     case 0:
         f.MenuPrincipale_ButtonClick(QStringLiteral("EEprom_File"));
         break;
     case 2:
-        // Caption MainMenu(1) - MenuEEPROM(2).
-        finestraNonDisponibile("CancFile");
+        AproArchivi<CancFile>(f, f.MainMenu[1], f.MenuEEPROM[2], ctx.settings, ctx.unit, ctx.messageBox,
+                              TabellaEEPROM);
         break;
     case 3:
         f.MenuPrincipale_ButtonClick(QStringLiteral("OffLine"));
@@ -141,7 +152,7 @@ void MenuProg_Click(Torvex& f, AppContext& ctx, int indice)
     f.AproFinestraModale(finestra, Torvex::DidascaliaMenu(f.MenuEEPROM[1], f.MenuProg[0]));
 }
 
-void MenuFlash_Click(Torvex&, AppContext&, int indice)
+void MenuFlash_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Captions MainMenu(2) - MenuFlash(index); item 1 is a separator.
     switch (indice) {
@@ -149,13 +160,12 @@ void MenuFlash_Click(Torvex&, AppContext&, int indice)
         finestraNonDisponibile("ProgFlash");
         break;
     case 2:
-        finestraNonDisponibile("RipriF");
-        break;
     case 3:
-        finestraNonDisponibile("SalvatF");
+        AproArchivi<CopieS19>(f, f.MainMenu[2], f.MenuFlash[indice], ctx.settings, ctx.messageBox,
+                              &ctx.link.TimeOutDati, indice == 3);
         break;
     case 4:
-        finestraNonDisponibile("CancFileS");
+        AproArchivi<CancFileS>(f, f.MainMenu[2], f.MenuFlash[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati);
         break;
     default:
         break;
@@ -301,18 +311,18 @@ void MenuConf_Click(Torvex& f, AppContext& ctx, int indice)
 
 // ---- archives -----------------------------------------------------------------------------
 
-void MenuUtil_Click(Torvex&, AppContext&, int indice)
+void MenuUtil_Click(Torvex& f, AppContext& ctx, int indice)
 {
     // Captions MainMenu(7) - MenuUtil(index); the other items own submenus or are separators.
     switch (indice) {
-    case 4: // TipoArchivio := 3
-        finestraNonDisponibile("Salvat");
+    case 4:
+        AproArchivi<Salvat>(f, f.MainMenu[7], f.MenuUtil[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
         break;
-    case 5: // TipoArchivio := 3
-        finestraNonDisponibile("Ripri");
+    case 5:
+        AproArchivi<Ripri>(f, f.MainMenu[7], f.MenuUtil[5], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
         break;
     case 9:
-        finestraNonDisponibile("CancFileB");
+        AproArchivi<CancFileB>(f, f.MainMenu[7], f.MenuUtil[9], ctx.settings, &ctx.link.TimeOutDati);
         break;
     default:
         break;
@@ -320,14 +330,25 @@ void MenuUtil_Click(Torvex&, AppContext&, int indice)
 }
 
 // The six backup and restore submenus: item 0 the whole archive, item 1 a part of it; both
-// with the caption MainMenu(7) - MenuUtil(k) and, for the card archives, TipoArchivio set
-// first (save/restore EEPROM 1, data 2).
-void MenuArchivio_Click(int indice, const char* totale, const char* parziale)
+// with the caption MainMenu(7) - MenuUtil(k) and, for the card archives, TipoArchivio 1
+// (EEPROM) or 2 (data).
+template <typename Totale, typename Parziale>
+void MenuCopieSchede_Click(Torvex& f, AppContext& ctx, int indice, int k, int tipoArchivio)
 {
     if (indice == 0)
-        finestraNonDisponibile(totale);
+        AproArchivi<Totale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                            tipoArchivio);
     else if (indice == 1)
-        finestraNonDisponibile(parziale);
+        AproArchivi<Parziale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                              tipoArchivio);
+}
+
+void MenuCopieMappe_Click(Torvex& f, AppContext& ctx, int indice, int k, CopieMappe::Modo totale,
+                          CopieMappe::Modo parziale)
+{
+    if (indice == 0 || indice == 1)
+        AproArchivi<CopieMappe>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
+                                indice == 0 ? totale : parziale);
 }
 
 // ---- the windows of the toolbar commands ---------------------------------------------------
@@ -462,12 +483,24 @@ void collegoMenu(Torvex& f, AppContext& ctx)
     collego(f, ctx, f.MenuStorico, MenuStorico_Click);
     collego(f, ctx, f.MenuUtil, MenuUtil_Click);
     collego(f, ctx, f.MenuConf, MenuConf_Click);
-    collego(f, ctx, f.MenuSEE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
-    collego(f, ctx, f.MenuREE, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
-    collego(f, ctx, f.MenuSD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Salvat", "SalvatP"); });
-    collego(f, ctx, f.MenuRD, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "Ripri", "RipriP"); });
-    collego(f, ctx, f.MenuSM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "SalvatM", "SalvatPM"); });
-    collego(f, ctx, f.MenuRM, [](Torvex&, AppContext&, int i) { MenuArchivio_Click(i, "RipriM", "RipriPM"); });
+    collego(f, ctx, f.MenuSEE, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Salvat, SalvatP>(f, ctx, i, 0, 1);
+    });
+    collego(f, ctx, f.MenuREE, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Ripri, RipriP>(f, ctx, i, 1, 1);
+    });
+    collego(f, ctx, f.MenuSD, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Salvat, SalvatP>(f, ctx, i, 2, 2);
+    });
+    collego(f, ctx, f.MenuRD, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieSchede_Click<Ripri, RipriP>(f, ctx, i, 3, 2);
+    });
+    collego(f, ctx, f.MenuSM, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieMappe_Click(f, ctx, i, 7, CopieMappe::SalvatM, CopieMappe::SalvatPM);
+    });
+    collego(f, ctx, f.MenuRM, [](Torvex& f, AppContext& ctx, int i) {
+        MenuCopieMappe_Click(f, ctx, i, 8, CopieMappe::RipriM, CopieMappe::RipriPM);
+    });
 }
 
 } // namespace torvex

@@ -184,7 +184,7 @@ void CardBrowser::Ricerca()
     // folds its case ("citroën" finds "Citroën"; the database folds plain ASCII only).
     QSqlQuery q(connessione_->db());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 "
+    q.prepare(QStringLiteral("SELECT MARCA, MODELLO, FILE, TIPOEE FROM %1 "
                              "WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL "
                              "ORDER BY MARCA, MODELLO, FILE")
                   .arg(nomeTabella(tipo_)));
@@ -198,6 +198,8 @@ void CardBrowser::Ricerca()
         const QString modelloScheda = q.value(1).toString();
         if (!marcaScheda.startsWith(marca, Qt::CaseInsensitive) ||
             !modelloScheda.startsWith(modello, Qt::CaseInsensitive))
+            continue;
+        if (FiltroTipoEE && !FiltroTipoEE(q.value(3).isNull() ? QString() : q.value(3).toString()))
             continue;
         AggiungoVoce(marcaScheda.trimmed(), modelloScheda.trimmed(), q.value(2).toString().trimmed());
     }

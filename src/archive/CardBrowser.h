@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QGroupBox;
@@ -48,6 +49,9 @@ public:
     bool Aperto() const;
     // The card table on the held database; null while none is open.
     TabellaSchede* Tabella() const { return tabella_.get(); }
+    ArchiveConnection* Connessione() const { return connessione_.get(); }
+    // When set, the search lists only the cards whose TIPOEE (null for a NULL field) it accepts.
+    std::function<bool(const QString& tipoEE)> FiltroTipoEE;
 
     QLineEdit* Inf_Scheda(int indice) const;
     QLabel* LabScheda(int indice) const;

@@ -88,7 +88,7 @@ void CardWindow::keyPressEvent(QKeyEvent* evento)
 {
     if (!(evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         QPushButton* tasto =
-            evento->key() == Qt::Key_F1 ? azione_ : evento->key() == Qt::Key_Escape ? esci_ : nullptr;
+            evento->key() == tastoAzione_ ? azione_ : evento->key() == Qt::Key_Escape ? esci_ : nullptr;
         if (tasto) {
             if (tasto->isEnabled())
                 tasto->click();

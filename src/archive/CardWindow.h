@@ -34,6 +34,8 @@ protected:
     // The layout below the browser, where a window adds its own controls.
     QVBoxLayout* Corpo() const { return corpo_; }
     QPushButton* Azione() const { return azione_; }
+    // The key of the action button: F1 unless a window sets another.
+    void TastoAzione(int tasto) { tastoAzione_ = tasto; }
     // The card windows' message box (TITOLO_2, centre of the main window); returns the answer.
     int Messaggio(const QString& testo, int pulsanti);
     // Beep and an OK box with the exclamation icon.
@@ -58,6 +60,7 @@ private:
     QVBoxLayout* corpo_ = nullptr;
     QPushButton* azione_ = nullptr;
     QPushButton* esci_ = nullptr;
+    int tastoAzione_ = Qt::Key_F1;
 };
 
 } // namespace torvex

@@ -1,0 +1,564 @@
+#include "archive/CopieArchivio.h"
+
+#include "core/FileNames.h"
+#include "core/Helpers.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace torvex {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcCopie, "torvex.archive.backup")
+
+constexpr qint64 Blocco = 64 * 1024;
+
+QString cartellaDi(const QString& file)
+{
+    return QFileInfo(file).absolutePath();
+}
+
+} // namespace
+
+// ---- paths and files ----------------------------------------------------------------------
+
+QString PercorsoRisolto(const QString& percorso)
+{
+    if (percorso.trimmed().isEmpty())
+        return {};
+    QString pulito = QDir::cleanPath(QDir(percorso).absolutePath());
+    QStringList mancanti;
+    QFileInfo info(pulito);
+    // The deepest level that exists is resolved by the file system; the rest is appended.
+    while (!info.exists() && !info.isSymLink()) {
+        const QString padre = info.absolutePath();
+        if (padre == info.absoluteFilePath())
+            break;
+        mancanti.prepend(info.fileName());
+        info = QFileInfo(padre);
+    }
+    QString base = info.canonicalFilePath();
+    if (base.isEmpty())
+        base = info.absoluteFilePath();
+    for (const QString& nome : mancanti)
+        base = QDir::cleanPath(base + QLatin1Char('/') + nome);
+    return base;
+}
+
+bool DentroCartella(const QString& percorso, const QString& cartella)
+{
+    const QString p = PercorsoRisolto(percorso);
+    const QString c = PercorsoRisolto(cartella);
+    if (p.isEmpty() || c.isEmpty())
+        return false;
+    return p == c || p.startsWith(c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/'));
+}
+
+int ClasseErrore(int numeroErrore)
+{
+    switch (numeroErrore) {
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+        return 0;
+    case EMFILE:
+    case ENFILE:
+        return 1;
+    case ENODEV:
+    case ENXIO:
+#ifdef ENOMEDIUM
+    case ENOMEDIUM:
+#endif
+        return 2;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return 3;
+    case EIO:
+    case EBUSY:
+        return 4;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return 5;
+    default:
+        return NessunaClasse;
+    }
+}
+
+QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito)
+{
+    esito = {};
+    QFile sorgente(da);
+    errno = 0;
+    if (!sorgente.open(QIODevice::ReadOnly)) {
+        esito = EsitoCopia::fallita(ClasseErrore(errno));
+        return {};
+    }
+    const QFileInfo info(a);
+    QString provvisorio;
+    for (int n = 0; provvisorio.isEmpty() || QFileInfo::exists(provvisorio); ++n)
+        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName()).arg(n);
+    QFile copia(provvisorio);
+    errno = 0;
+    if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        esito = EsitoCopia::fallita(ClasseErrore(errno));
+        return {};
+    }
+    QByteArray dati;
+    while (!(dati = sorgente.read(Blocco)).isEmpty()) {
+        errno = 0;
+        if (copia.write(dati) != dati.size() || !copia.flush()) {
+            esito = EsitoCopia::fallita(ClasseErrore(errno));
+            copia.remove();
+            return {};
+        }
+    }
+    if (sorgente.error() != QFileDevice::NoError) {
+        esito = EsitoCopia::fallita(ClasseErrore(EIO));
+        copia.remove();
+        return {};
+    }
+    copia.close();
+    // A copy from read-only media must be writable here, as a file of the archive is.
+    copia.setPermissions(copia.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    return provvisorio;
+}
+
+EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a)
+{
+    errno = 0;
+    if (std::rename(QFile::encodeName(provvisorio).constData(), QFile::encodeName(a).constData()) != 0) {
+        const int numero = errno;
+        QFile::remove(provvisorio);
+        return EsitoCopia::fallita(ClasseErrore(numero));
+    }
+    return {};
+}
+
+EsitoCopia CopioFile(const QString& da, const QString& a)
+{
+    if (PercorsoRisolto(da) == PercorsoRisolto(a))
+        return {};
+    EsitoCopia esito;
+    const QString provvisorio = CopioAccanto(da, a, esito);
+    if (!esito.ok)
+        return esito;
+    return SostituiscoCon(provvisorio, a);
+}
+
+void RimuovoFileDatabase(const QString& db)
+{
+    QFile::remove(db);
+    QFile::remove(db + QStringLiteral("-journal"));
+    if (db.endsWith(QLatin1String(".MDB")))
+        QFile::remove(db.chopped(4) + QStringLiteral(".LDB"));
+}
+
+void RimuovoCartellaVuota(const QString& percorso)
+{
+    if (!percorso.isEmpty())
+        QDir().rmdir(percorso);
+}
+
+// ---- cards --------------------------------------------------------------------------------
+
+NomiArchivio nomiArchivio(int tipo)
+{
+    if (tipo == TabellaDATI)
+        return {QStringLiteral("ARCHDATI.MDB"), QStringLiteral("DBDATI.MDB"), QStringLiteral("DIR_DATI"),
+                QStringLiteral(".DAT")};
+    return {QStringLiteral("ARCHIVIO.MDB"), QStringLiteral("DBEEPROM.MDB"), QStringLiteral("EEPROM"),
+            QStringLiteral(".QVN")};
+}
+
+namespace {
+
+// The folder of a kind's card files under root ("<root>/ARCHIVI/EEPROM").
+QString radiceFile(const QString& radice, int tipo)
+{
+    return radice + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipo).cartella;
+}
+
+// The card's file under root, checked by name and by where it resolves; empty when refused.
+QString fileScheda(const QString& radice, int tipo, const QString& marca, const QString& modello, const QString& file)
+{
+    const QString percorso = PercorsoFileScheda(radice, tipo, marca, modello, file);
+    if (percorso.isEmpty() || !DentroCartella(percorso, radiceFile(radice, tipo)))
+        return {};
+    return percorso;
+}
+
+bool campiNulli(const SchedaVeicolo& s, bool ancheFile)
+{
+    return s.MARCA.isNull() || s.MODELLO.isNull() || (ancheFile && s.FILE.isNull());
+}
+
+// Brand, model and file key of a ChiaveScheda, trimmed and upper case.
+SchedaRifiutata daChiave(const QString& chiave)
+{
+    return {marcaDaChiave(chiave).trimmed().toUpper(), modelloDaChiave(chiave).trimmed().toUpper(),
+            fileDaChiave(chiave).toUpper()};
+}
+
+// The cards to copy: every card, or those of the keys still in the table, in the keys' order.
+std::optional<QList<SchedaVeicolo>> schedeScelte(TabellaSchede& tabella, const QStringList* chiavi)
+{
+    if (!chiavi) {
+        QList<SchedaVeicolo> tutte = tabella.tutte();
+        if (!tabella.lastError().isEmpty())
+            return std::nullopt;
+        return tutte;
+    }
+    QList<SchedaVeicolo> scelte;
+    for (const QString& chiave : *chiavi) {
+        const SchedaRifiutata k = daChiave(chiave);
+        const auto s = tabella.cerco(k.marca, k.modello, k.file);
+        if (!tabella.lastError().isEmpty())
+            return std::nullopt;
+        if (s)
+            scelte << *s;
+    }
+    return scelte;
+}
+
+} // namespace
+
+bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
+                    const QString& modello, const QString& file)
+{
+    TabellaSchede tabella(conn, tipo);
+    if (!tabella.cerco(marca, modello, file))
+        return false;
+    // A card whose names cannot be a path has no file here: only its record goes.
+    const QString percorso = fileScheda(programma, tipo, marca, modello, file);
+    if (!conn.db().transaction())
+        return false;
+    if (!tabella.cancello(marca, modello, file)) {
+        conn.db().rollback();
+        return false;
+    }
+    if (!percorso.isEmpty() && QFileInfo(percorso).isFile() && !QFile::remove(percorso)) {
+        qCWarning(lcCopie) << "card file not deleted, card kept:" << percorso;
+        conn.db().rollback();
+        return false;
+    }
+    if (!conn.db().commit()) {
+        conn.db().rollback();
+        return false;
+    }
+    if (!percorso.isEmpty()) {
+        const QString cartellaModello = cartellaDi(percorso);
+        RimuovoCartellaVuota(cartellaModello);
+        RimuovoCartellaVuota(cartellaDi(cartellaModello));
+    }
+    return true;
+}
+
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
+{
+    EsitoArchivi esito;
+    const NomiArchivio nomi = nomiArchivio(tipo);
+    // The new backup database is made beside the old one, which stays until the end.
+    const QString nuovo = nomi.copia.chopped(4) + QStringLiteral(".NEW");
+    const QString cartellaCopie = dest + QStringLiteral("/ARCHIVI");
+    auto fallito = [&](int classe = NessunaClasse) {
+        esito.ok = false;
+        esito.classe = classe;
+        RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
+        return esito;
+    };
+    if (DentroCartella(dest, programma))
+        return fallito();
+    if (!CreoCartella(dest + QLatin1Char('/')))
+        return fallito(ClasseErrore(errno));
+    RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
+    const bool creato = tipo == TabellaDATI ? AproArchivioDati(dest, nuovo) : AproArchivioEEPROM(dest, nuovo);
+    if (!creato)
+        return fallito();
+
+    bool completo = false;
+    {
+        ArchiveConnection live(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
+        ArchiveConnection copia(cartellaCopie + QLatin1Char('/') + nuovo);
+        if (!live.open() || !copia.open())
+            return fallito();
+        TabellaSchede tabellaLive(live, tipo);
+        TabellaSchede tabellaCopia(copia, tipo);
+        const auto schede = schedeScelte(tabellaLive, chiavi);
+        if (!schede)
+            return fallito();
+        copia.db().transaction();
+        for (const SchedaVeicolo& s : *schede) {
+            if (campiNulli(s, false))
+                continue;
+            const QString daFile = fileScheda(programma, tipo, s.MARCA, s.MODELLO, s.FILE);
+            const QString aFile = fileScheda(dest, tipo, s.MARCA, s.MODELLO, s.FILE);
+            if (daFile.isEmpty() || aFile.isEmpty()) {
+                esito.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
+                continue;
+            }
+            if (!tabellaCopia.salvo(s)) {
+                copia.db().rollback();
+                return fallito();
+            }
+            if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/'))) {
+                copia.db().rollback();
+                return fallito(ClasseErrore(errno));
+            }
+            if (QFileInfo(daFile).isFile()) {
+                const EsitoCopia c = CopioFile(daFile, aFile);
+                if (!c.ok) {
+                    copia.db().rollback();
+                    return fallito(c.classe);
+                }
+            }
+        }
+        completo = copia.db().commit();
+    }
+    if (!completo)
+        return fallito();
+    const QString vecchio = cartellaCopie + QLatin1Char('/') + nomi.copia;
+    QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
+    const EsitoCopia sostituito = SostituiscoCon(cartellaCopie + QLatin1Char('/') + nuovo, vecchio);
+    if (!sostituito.ok)
+        return fallito(sostituito.classe);
+    return esito;
+}
+
+namespace {
+
+class Ripristino {
+public:
+    Ripristino(const QString& programma, const QString& src, int tipo, const AgganciRipristino& agganci,
+               TabellaSchede& live, EsitoArchivi& esito)
+        : programma_(programma), src_(src), tipo_(tipo), nomi_(nomiArchivio(tipo)), agganci_(agganci), live_(live),
+          esito_(esito)
+    {
+    }
+
+    // False when the run must stop (esito_ tells why).
+    bool scheda(SchedaVeicolo s)
+    {
+        if (campiNulli(s, true))
+            return true;
+        const QString daFile = fileScheda(src_, tipo_, s.MARCA, s.MODELLO, s.FILE);
+        const QString cartella = PercorsoInArchivio(radiceFile(programma_, tipo_), {s.MARCA, s.MODELLO}, {});
+        if (daFile.isEmpty() || cartella.isEmpty() || !DentroCartella(cartella, radiceFile(programma_, tipo_))) {
+            esito_.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
+            return true;
+        }
+        if (agganci_.MostroScheda)
+            agganci_.MostroScheda(s);
+        QCoreApplication::processEvents();
+        if (!QFileInfo(daFile).isFile())
+            return true;
+
+        QString fileRipristino = s.FILE.trimmed();
+        const auto esistente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
+        if (!live_.lastError().isEmpty())
+            return fallito();
+        int risposta = 6;
+        if (esistente) {
+            if (!agganci_.ChiedoAltroFile)
+                return true;
+            const auto giaUsato = [this, &s, &cartella](const QString& nuovo) {
+                const QString f = PercorsoInArchivio(cartella, {nuovo}, nomi_.estensione);
+                return f.isEmpty() || QFileInfo::exists(f) || live_.cerco(s.MARCA, s.MODELLO, nuovo.trimmed()) ||
+                       !live_.lastError().isEmpty();
+            };
+            risposta = agganci_.ChiedoAltroFile(s, fileRipristino, giaUsato);
+        }
+        if (risposta != 6 && risposta != 1)
+            return true;
+        fileRipristino = fileRipristino.trimmed().toUpper();
+        if (!CreoCartella(cartella + QLatin1Char('/')))
+            return fallito(ClasseErrore(errno));
+        const QString aFile = PercorsoInArchivio(cartella, {fileRipristino}, nomi_.estensione);
+        if (aFile.isEmpty() || !DentroCartella(aFile, radiceFile(programma_, tipo_))) {
+            esito_.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, fileRipristino};
+            return true;
+        }
+        // The file is copied first; the record follows, and the copy takes the old file's
+        // place only once the record is written (the record is taken back if it cannot).
+        EsitoCopia copia;
+        const QString provvisorio = CopioAccanto(daFile, aFile, copia);
+        if (!copia.ok)
+            return fallito(copia.classe);
+        s.FILE = fileRipristino;
+        const auto precedente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
+        if (!live_.salvo(s)) {
+            QFile::remove(provvisorio);
+            return fallito();
+        }
+        const EsitoCopia posto = SostituiscoCon(provvisorio, aFile);
+        if (!posto.ok) {
+            if (precedente)
+                live_.salvo(*precedente);
+            else
+                live_.cancello(s.MARCA, s.MODELLO, fileRipristino);
+            return fallito(posto.classe);
+        }
+        esito_.ripristinato = true;
+        return true;
+    }
+
+private:
+    bool fallito(int classe = NessunaClasse)
+    {
+        esito_.ok = false;
+        esito_.classe = classe;
+        return false;
+    }
+
+    const QString& programma_;
+    const QString& src_;
+    int tipo_;
+    NomiArchivio nomi_;
+    const AgganciRipristino& agganci_;
+    TabellaSchede& live_;
+    EsitoArchivi& esito_;
+};
+
+} // namespace
+
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci)
+{
+    EsitoArchivi esito;
+    const NomiArchivio nomi = nomiArchivio(tipo);
+    if (DentroCartella(src, programma)) {
+        esito.ok = false;
+        return esito;
+    }
+    const QString copiaSupporto = src + QStringLiteral("/ARCHIVI/") + nomi.copia;
+    if (!QFileInfo(copiaSupporto).isFile())
+        return esito;
+    // The backup is read from a working copy, never from the medium itself.
+    const QString lavoro = programma + QLatin1Char('/') + nomi.copia;
+    RimuovoFileDatabase(lavoro);
+    const EsitoCopia copiata = CopioFile(copiaSupporto, lavoro);
+    if (!copiata.ok) {
+        esito.ok = false;
+        esito.classe = copiata.classe;
+        return esito;
+    }
+    const bool pronto = tipo == TabellaDATI ? AproArchivioDati(programma, nomi.archivio)
+                                           : AproArchivioEEPROM(programma, nomi.archivio);
+    {
+        ArchiveConnection live(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
+        ArchiveConnection copia(lavoro);
+        if (!pronto || !live.open() || !copia.open()) {
+            esito.ok = false;
+        } else {
+            TabellaSchede tabellaLive(live, tipo);
+            TabellaSchede tabellaCopia(copia, tipo);
+            const auto schede = schedeScelte(tabellaCopia, chiavi);
+            if (!schede) {
+                esito.ok = false;
+            } else {
+                Ripristino r(programma, src, tipo, agganci, tabellaLive, esito);
+                for (const SchedaVeicolo& s : *schede) {
+                    if (!r.scheda(s))
+                        break;
+                }
+            }
+        }
+    }
+    RimuovoFileDatabase(lavoro);
+    return esito;
+}
+
+// ---- base maps ----------------------------------------------------------------------------
+
+QStringList CaricoElencoFileB(const QString& cartella)
+{
+    QStringList nomi;
+    const QStringList file =
+        QDir(cartella).entryList({QStringLiteral("*.QVB")}, QDir::Files, QDir::Name);
+    for (const QString& f : file)
+        nomi << f.chopped(4);
+    return nomi;
+}
+
+QString CommentiMappa(const QString& file)
+{
+    QFile f(file);
+    QString commenti;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return commenti;
+    QTextStream in(&f);
+    while (!in.atEnd()) {
+        const QString riga = in.readLine().trimmed();
+        if (!riga.startsWith(QLatin1Char('\'')))
+            break;
+        commenti += riga.mid(1) + QStringLiteral("\r\n");
+    }
+    return commenti;
+}
+
+QString FileMappa(const QString& cartella, const QString& nome)
+{
+    return PercorsoInArchivio(cartella, {nome}, QStringLiteral(".QVB"));
+}
+
+EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
+{
+    const QString lavoro = programma + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    const QString destinazione = dest + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    if (!CreoCartella(destinazione + QLatin1Char('/')))
+        return EsitoCopia::fallita(ClasseErrore(errno));
+    struct Copia {
+        QString provvisorio, finale;
+    };
+    QList<Copia> copie;
+    auto annullo = [&copie] {
+        for (const Copia& c : copie)
+            QFile::remove(c.provvisorio);
+    };
+    for (const QString& nome : nomi) {
+        const QString da = FileMappa(lavoro, nome);
+        if (da.isEmpty() || !QFileInfo(da).isFile())
+            continue;
+        const QString a = destinazione + QLatin1Char('/') + QFileInfo(da).fileName();
+        EsitoCopia esito;
+        const QString provvisorio = CopioAccanto(da, a, esito);
+        if (!esito.ok) {
+            annullo();
+            return esito;
+        }
+        copie << Copia{provvisorio, a};
+    }
+    // Every copy is complete: only now does the destination lose what it held.
+    QStringList tenuti;
+    for (const Copia& c : copie)
+        tenuti << QFileInfo(c.finale).fileName();
+    QDir d(destinazione);
+    for (const QString& f : d.entryList(QDir::Files)) {
+        if (!tenuti.contains(f))
+            d.remove(f);
+    }
+    for (qsizetype i = 0; i < copie.size(); ++i) {
+        const EsitoCopia posto = SostituiscoCon(copie[i].provvisorio, copie[i].finale);
+        if (!posto.ok) {
+            for (qsizetype j = i + 1; j < copie.size(); ++j)
+                QFile::remove(copie[j].provvisorio);
+            return posto;
+        }
+    }
+    return {};
+}
+
+} // namespace torvex

@@ -1,0 +1,130 @@
+#pragma once
+// Copies of the card archives and of the base maps to and from a folder the installer
+// chooses (a stick, another disk), and the deletion of a card with its file. No windows:
+// the backup and restore windows call these and show what they return.
+//
+// Every path built from a card field or a backup goes through the archive's name check
+// (PercorsoInArchivio) and must resolve inside its folder; a copy is written beside its
+// target under a temporary name and put in place only once complete; a file is never copied
+// onto itself.
+#include "archive/ArchiveDb.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace torvex {
+
+class ProgramSettings;
+
+// ---- paths and files ----------------------------------------------------------------------
+
+// The absolute path with every symbolic link, ".", ".." and doubled "/" resolved, as far as it
+// exists; the part that does not exist yet is appended cleaned. Empty for an empty text.
+QString PercorsoRisolto(const QString& percorso);
+// True when percorso resolves to cartella itself or to something inside it.
+bool DentroCartella(const QString& percorso, const QString& cartella);
+
+// What a failed file operation was, as the backup windows report it: 0 disk full
+// ("ERRORE_5"), 1 too many open files ("ERRORE_6"), 2 device unavailable ("ERRORE_7"),
+// 3 permission denied ("ERRORE_8"), 4 disk not ready ("ERRORE_9"), 5 path or file access
+// error ("ERRORE_10"); NessunaClasse for anything else (the window's own failure text).
+inline constexpr int NessunaClasse = -1;
+int ClasseErrore(int numeroErrore);
+
+struct EsitoCopia {
+    bool ok = true;
+    int classe = NessunaClasse; // meaningful when !ok
+    static EsitoCopia fallita(int classe) { return {false, classe}; }
+};
+
+// Copies da into a new file beside a (same folder, temporary name) and returns its path, or
+// an empty text (esito says why). The copy is writable by its owner whatever da was.
+QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito);
+// Puts the finished copy `provvisorio` in the place of a, replacing it in one step.
+EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a);
+// Both steps. Copying a file onto itself (however its path is written) changes nothing.
+EsitoCopia CopioFile(const QString& da, const QString& a);
+
+// Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".
+void RimuovoFileDatabase(const QString& db);
+
+// Removes the folder when it holds nothing at all (hidden entries count); silent otherwise.
+void RimuovoCartellaVuota(const QString& percorso);
+
+// ---- cards --------------------------------------------------------------------------------
+
+// The names of a card archive kind (TabellaEEPROM or TabellaDATI).
+struct NomiArchivio {
+    QString archivio;   // "ARCHIVIO.MDB" / "ARCHDATI.MDB"
+    QString copia;      // "DBEEPROM.MDB" / "DBDATI.MDB"
+    QString cartella;   // "EEPROM" / "DIR_DATI"
+    QString estensione; // ".QVN" / ".DAT"
+};
+NomiArchivio nomiArchivio(int tipo);
+
+// Deletes the card with that key from the open table and its file from the archive under
+// `programma`, then its model and brand folders when left empty. The record goes only
+// together with its file: a file that cannot be removed keeps its card. False when nothing
+// was deleted (no such card, or the deletion failed).
+bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
+                    const QString& modello, const QString& file);
+
+// A card the copy left out because its brand, model or file key cannot name a path there.
+struct SchedaRifiutata {
+    QString marca, modello, file;
+};
+
+struct EsitoArchivi {
+    bool ok = true;                 // no failure (folder, file or database)
+    int classe = NessunaClasse;     // when !ok: the class of a file failure
+    bool ripristinato = false;      // a restore put at least one card back
+    QList<SchedaRifiutata> rifiutate;
+};
+
+// Backs up the archive of kind `tipo` under `programma` into dest + "/ARCHIVI/" + the backup
+// database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
+// the cards to copy, or null for every card. The backup database is built under a temporary
+// name and replaces an older one only once complete.
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
+
+// The existing-entry question: the backup card (its descriptive fields may be corrected) and
+// the FILE under which it will be stored; giaUsato tells whether a new FILE is taken (a card of
+// that key or a file of that name in the card's folder). Returns 6 overwrite, 1 store under the
+// new FILE, anything else skip.
+using DomandaEsistente =
+    std::function<int(SchedaVeicolo& scheda, QString& fileRipristino, const std::function<bool(const QString&)>& giaUsato)>;
+
+struct AgganciRipristino {
+    std::function<void(const SchedaVeicolo&)> MostroScheda; // the card about to be restored
+    DomandaEsistente ChiedoAltroFile;                        // absent: existing cards are skipped
+};
+
+// Restores the cards of the backup of kind `tipo` under `src` into the archive under
+// `programma`, through a working copy of the backup database in the program folder (removed at
+// the end). chiavi: the keys of the cards to restore, or null for all. A card is restored only
+// with its file; its record is written only once its file is in place.
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci);
+
+// ---- base maps ----------------------------------------------------------------------------
+
+inline constexpr char CartellaMappe[] = "MAPPE_CILINDRATE";
+
+// The names, without ".QVB", of the base maps in cartella (case of the extension ignored),
+// sorted by name.
+QStringList CaricoElencoFileB(const QString& cartella);
+// The comment lines at the head of a base map: each line that, trimmed, begins with "'", shown
+// without that character and followed by CR LF; the first other line ends them.
+QString CommentiMappa(const QString& file);
+// The base map `nome` (without ".QVB") in cartella, as it is spelt on disk; empty when the
+// name cannot be a file name there.
+QString FileMappa(const QString& cartella, const QString& nome);
+
+// Backs up the base maps `nomi` (without ".QVB") of the program's working folder into
+// dest + "/MAPPE_CILINDRATE". The destination ends holding exactly those maps: what it held
+// before is removed only after every copy is complete.
+EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi);
+
+} // namespace torvex

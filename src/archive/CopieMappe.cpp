@@ -1,0 +1,322 @@
+#include "archive/CopieMappe.h"
+
+#include "archive/CopieArchivio.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+namespace {
+
+// CaricoElencoFileB into a list: the names, no entry current.
+void riempio(QListWidget* elenco, const QString& cartella)
+{
+    elenco->clear();
+    elenco->addItems(CaricoElencoFileB(cartella));
+    elenco->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+// The list click shared by the windows with a list: the map of `cartella` shown, or emptied.
+void clicMappa(QListWidget* elenco, VistaMappa* mappa, int riga, const QString& cartella)
+{
+    if (riga < 0 || riga >= elenco->count())
+        return;
+    const QString file = FileMappa(cartella, elenco->item(riga)->text().trimmed());
+    if (elenco->item(riga)->isSelected() && !file.isEmpty() && QFileInfo(file).isFile())
+        mappa->Mostro(file, QFileInfo(file).fileName());
+    else
+        mappa->Pulisco();
+}
+
+} // namespace
+
+VistaMappa::VistaMappa(const QString& didascaliaNome, const QString& didascaliaCommenti, QWidget* parent)
+    : QWidget(parent)
+{
+    auto* griglia = new QGridLayout(this);
+    griglia->setContentsMargins(0, 0, 0, 0);
+    auto* l0 = new QLabel(didascaliaNome, this);
+    l0->setObjectName(QStringLiteral("LabScheda_0"));
+    nome_ = new QLabel(this);
+    nome_->setObjectName(QStringLiteral("Inf_Scheda_0"));
+    nome_->setFrameShape(QFrame::StyledPanel);
+    nome_->setTextFormat(Qt::PlainText);
+    auto* l1 = new QLabel(didascaliaCommenti, this);
+    l1->setObjectName(QStringLiteral("LabScheda_1"));
+    commenti_ = new QPlainTextEdit(this);
+    commenti_->setObjectName(QStringLiteral("Commenti"));
+    commenti_->setReadOnly(true);
+    commenti_->setMinimumSize(260, 100);
+    griglia->addWidget(l0, 0, 0);
+    griglia->addWidget(nome_, 1, 0);
+    griglia->addWidget(l1, 2, 0);
+    griglia->addWidget(commenti_, 3, 0);
+}
+
+void VistaMappa::Mostro(const QString& file, const QString& nome)
+{
+    nome_->setText(nome);
+    commenti_->setPlainText(CommentiMappa(file));
+}
+
+void VistaMappa::Pulisco()
+{
+    nome_->clear();
+    commenti_->clear();
+}
+
+// ---- backups and restores -------------------------------------------------------------------
+
+namespace {
+const char* nomeModo(CopieMappe::Modo m)
+{
+    switch (m) {
+    case CopieMappe::SalvatM: return "SalvatM";
+    case CopieMappe::SalvatPM: return "SalvatPM";
+    case CopieMappe::RipriM: return "RipriM";
+    case CopieMappe::RipriPM: return "RipriPM";
+    }
+    return "";
+}
+} // namespace
+
+CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, Modo modo,
+                       QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, QString::fromLatin1(nomeModo(modo)),
+                    modo == SalvatM || modo == SalvatPM ? QStringLiteral("Salva") : QStringLiteral("Ripristina"),
+                    modo == SalvatM || modo == SalvatPM, parent)
+    , modo_(modo)
+{
+    const bool salvo = modo == SalvatM || modo == SalvatPM;
+    Labsalva()->setText(salvo ? settings_.LeggoTesto("SalvatM", "LABSALVA")
+                              : settings_.LeggoTesto("RipriM", "LABSALVA.CAPTION"));
+    if (modo != SalvatM)
+        mappa_ = new VistaMappa(settings_.LeggoTesto("RipriM", "LABSCHEDA.0"),
+                                settings_.LeggoTesto("RipriM", "LABSCHEDA.1"), this);
+    if (modo == SalvatPM || modo == RipriPM) {
+        if (modo == SalvatPM) {
+            auto* titolo = new QLabel(settings_.LeggoTesto("SalvatPM", "LABSALVA.1"), this);
+            titolo->setObjectName(QStringLiteral("Labsalva_1"));
+            Corpo()->addWidget(titolo);
+        }
+        elencoEsi_ = ElencoScelte(this);
+        Corpo()->addWidget(elencoEsi_, 1);
+        connect(elencoEsi_, &QListWidget::itemClicked, this,
+                [this](QListWidgetItem* voce) { ElencoEsi_Click(elencoEsi_->row(voce)); });
+    }
+    if (mappa_)
+        Corpo()->addWidget(mappa_, 1);
+    connect(Azione(), &QPushButton::clicked, this, &CopieMappe::Azione_Click);
+    if (modo == RipriPM)
+        connect(this, &FinestraCopie::CartellaCambiata, this, [this] { riempio(elencoEsi_, CartellaElenco()); });
+    ImpostoCartella(settings_.PercorsoProgramma);
+    if (modo == SalvatPM)
+        riempio(elencoEsi_, CartellaLavoro());
+}
+
+QString CopieMappe::CartellaLavoro() const
+{
+    return settings_.file(QLatin1String(CartellaMappe));
+}
+
+QString CopieMappe::CartellaElenco() const
+{
+    if (modo_ == RipriPM)
+        return Percorso() + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    return CartellaLavoro();
+}
+
+QString CopieMappe::TestoDi(const char* sezione, const char* chiave) const
+{
+    return settings_.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+}
+
+void CopieMappe::ElencoEsi_Click(int riga)
+{
+    if (elencoEsi_)
+        clicMappa(elencoEsi_, mappa_, riga, CartellaElenco());
+}
+
+void CopieMappe::Azione_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    if (modo_ == RipriM)
+        Stato({});
+    const QString cartella = CartellaScelta();
+    if (cartella.isEmpty())
+        return;
+    // The copies must not land in (or come from) the working maps through a link either.
+    if (DentroCartella(cartella + QLatin1Char('/') + QLatin1String(CartellaMappe), settings_.PercorsoProgramma)) {
+        Beep();
+        messaggi_.showNotice(TestoDi("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
+        return;
+    }
+    switch (modo_) {
+    case SalvatM: {
+        const QStringList nomi = CaricoElencoFileB(CartellaLavoro());
+        if (nomi.isEmpty()) {
+            Beep();
+            Stato(Testo("SEGNALAZIONE_1"));
+            return;
+        }
+        Salvo(nomi, cartella);
+        break;
+    }
+    case SalvatPM:
+        if (elencoEsi_->count() == 0) {
+            Beep();
+            Stato(TestoDi("SalvatM", "SEGNALAZIONE_1"));
+            return;
+        }
+        if (Scelte().isEmpty()) {
+            Beep();
+            Stato(Testo("SEGNALAZIONE_1"));
+            return;
+        }
+        Salvo(Scelte(), cartella);
+        break;
+    case RipriM:
+        Ripristino(cartella);
+        break;
+    case RipriPM:
+        if (elencoEsi_->count() == 0 || Scelte().isEmpty()) {
+            Beep();
+            Stato(Testo(elencoEsi_->count() == 0 ? "SEGNALAZIONE_1" : "SEGNALAZIONE_2"));
+            return;
+        }
+        Ripristino(cartella);
+        break;
+    }
+}
+
+QStringList CopieMappe::Scelte() const
+{
+    return elencoEsi_ ? VociScelte(elencoEsi_) : QStringList();
+}
+
+void CopieMappe::Salvo(const QStringList& nomi, const QString& dest)
+{
+    EsitoCopia esito;
+    {
+        Stato(TestoDi("SalvatM", "SEGNALAZIONE_2"));
+        Occupato occupato(this);
+        QCoreApplication::processEvents();
+        esito = SalvoMappe(settings_.PercorsoProgramma, dest, nomi);
+    }
+    Beep();
+    Esito(esito, TestoDi("SalvatM", "SEGNALAZIONE_3"), TestoDi("SalvatM", "SEGNALAZIONE_4"));
+}
+
+void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const QString& fallito)
+{
+    if (esito.ok)
+        Stato(riuscito);
+    else
+        Stato(esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "") : fallito);
+}
+
+void CopieMappe::Ripristino(const QString& src)
+{
+    const QString b = src + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    const QString w = CartellaLavoro();
+    const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
+    EsitoCopia esito;
+    {
+        Occupato occupato(this);
+        if (!CreoCartella(w + QLatin1Char('/')))
+            esito = EsitoCopia::fallita(NessunaClasse);
+        for (const QString& nome : nomi) {
+            if (!esito.ok)
+                break;
+            const QString da = FileMappa(b, nome);
+            if (da.isEmpty() || !QFileInfo(da).isFile())
+                continue;
+            mappa_->Mostro(da, QFileInfo(da).fileName());
+            QCoreApplication::processEvents();
+            const QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
+            const QString esistente = FileMappa(w, nome);
+            if (!esistente.isEmpty() && QFileInfo::exists(esistente)) {
+                setHourglass(false);
+                Beep();
+                const int risposta = messaggi_.showNotice(TestoDi("ERRORI", "ERRORE_17"), PulsantiSiNo + IconaDomanda);
+                setHourglass(true);
+                if (risposta != RispostaSi)
+                    continue;
+                esito = CopioFile(da, esistente);
+            } else {
+                esito = CopioFile(da, a);
+            }
+        }
+    }
+    Beep();
+    if (modo_ == RipriM)
+        Esito(esito, TestoDi("Ripri", "SEGNALAZIONE_2"), TestoDi("Ripri", "SEGNALAZIONE_3"));
+    else
+        Esito(esito, Testo("SEGNALAZIONE_3"), Testo("SEGNALAZIONE_4"));
+}
+
+// ---- deletion -------------------------------------------------------------------------------
+
+CancFileB::CancFileB(const ProgramSettings& settings, QTimer* timeOutDati, QWidget* parent)
+    : FinestraCancellazione(settings, timeOutDati, QStringLiteral("CancFileB"),
+                            new VistaMappa(settings.LeggoTesto("CancFileB", "LABSALVA.0"),
+                                           settings.LeggoTesto("CancFileB", "LABSALVA.1"), nullptr),
+                            parent)
+{
+    mappa_ = findChild<VistaMappa*>();
+    connect(Salva(), &QPushButton::clicked, this, &CancFileB::Salva_Click);
+    connect(ElencoEsi(), &QListWidget::itemClicked, this, [this](QListWidgetItem* voce) {
+        clicMappa(ElencoEsi(), mappa_, ElencoEsi()->row(voce), CartellaLavoro());
+    });
+    riempio(ElencoEsi(), CartellaLavoro());
+}
+
+QString CancFileB::CartellaLavoro() const
+{
+    return settings_.file(QLatin1String(CartellaMappe));
+}
+
+void CancFileB::Salva_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    if (ElencoEsi()->count() == 0) {
+        Beep();
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_1"));
+        return;
+    }
+    const QStringList nomi = VociScelte(ElencoEsi());
+    if (nomi.isEmpty()) {
+        Beep();
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_2"));
+        return;
+    }
+    {
+        Occupato occupato(this);
+        for (const QString& nome : nomi) {
+            Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_3") + nome + QLatin1Char(')'));
+            QCoreApplication::processEvents();
+            const QString file = FileMappa(CartellaLavoro(), nome);
+            if (!file.isEmpty() && QFileInfo(file).isFile())
+                QFile::remove(file);
+        }
+        Beep();
+        riempio(ElencoEsi(), CartellaLavoro());
+        mappa_->Pulisco();
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_4"));
+    }
+}
+
+} // namespace torvex

@@ -1,0 +1,302 @@
+#include "archive/CopieSchede.h"
+
+#include "archive/AltroF.h"
+#include "archive/CopieArchivio.h"
+#include "archive/VistaScheda.h"
+#include "core/Feedback.h"
+#include "core/ProgramSettings.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+namespace {
+
+// The kinds of one run: 1 or 2 alone, anything else both, EEPROM first.
+QList<int> tipiDelGiro(int tipoArchivio)
+{
+    if (tipoArchivio == TabellaEEPROM || tipoArchivio == TabellaDATI)
+        return {tipoArchivio};
+    return {TabellaEEPROM, TabellaDATI};
+}
+
+// The results of the passes of one run, as one.
+void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
+{
+    totale.ok = totale.ok && passo.ok;
+    if (!passo.ok)
+        totale.classe = passo.classe;
+    totale.ripristinato = totale.ripristinato || passo.ripristinato;
+    totale.rifiutate += passo.rifiutate;
+}
+
+} // namespace
+
+Salvat::Salvat(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+               QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Salvat"), QStringLiteral("Salva"), true, parent)
+    , tipoArchivio_(tipoArchivio)
+{
+    Labsalva()->setText(Testo("LABSALVA"));
+    connect(Azione(), &QPushButton::clicked, this, &Salvat::Salva_Click);
+    ImpostoCartella(settings_.PercorsoProgramma);
+}
+
+void Salvat::Salva_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString dest = CartellaScelta();
+    if (dest.isEmpty())
+        return;
+    Stato(Testo("SEGNALAZIONE_1"));
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        QCoreApplication::processEvents();
+        for (int tipo : tipiDelGiro(tipoArchivio_)) {
+            sommo(esito, SalvoArchivio(settings_.PercorsoProgramma, dest, tipo, nullptr));
+            if (!esito.ok)
+                break;
+        }
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_2", "SEGNALAZIONE_3"));
+}
+
+Ripri::Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+             QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Ripri"), QStringLiteral("Ripristina"), false,
+                    parent)
+    , tipoArchivio_(tipoArchivio)
+{
+    Labsalva()->setText(Testo("LABSALVA"));
+    scheda_ = new VistaScheda(settings_, settings_.LeggoTesto("SalvatP", "SCHEDA.CAPTION"), this);
+    Corpo()->addWidget(scheda_);
+    Corpo()->addStretch();
+    connect(Azione(), &QPushButton::clicked, this, &Ripri::Ripristina_Click);
+    ImpostoCartella(settings_.PercorsoProgramma);
+}
+
+void Ripri::Ripristina_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString src = CartellaScelta();
+    if (src.isEmpty())
+        return;
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        AgganciRipristino agganci;
+        agganci.MostroScheda = [this](const SchedaVeicolo& s) { scheda_->Mostro(s); };
+        agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file, const std::function<bool(const QString&)>& usato) {
+            Beep();
+            return ChiedoAltroFile(settings_, s, file, usato, this);
+        };
+        for (int tipo : tipiDelGiro(tipoArchivio_)) {
+            Stato(Testo("SEGNALAZIONE_1"));
+            QCoreApplication::processEvents();
+            // Both passes count: cards restored by the first are reported even when the second
+            // finds nothing to restore.
+            sommo(esito, RipristinoArchivio(settings_.PercorsoProgramma, src, tipo, nullptr, agganci));
+            if (!esito.ok)
+                break;
+        }
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+}
+
+} // namespace torvex
+
+namespace torvex {
+
+CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
+                             const QString& nome, const QString& azione, bool conNome, int tipoArchivio,
+                             QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, parent)
+    , tipoArchivio_(tipoArchivio)
+{
+    Labsalva()->setText(Testo("LABSALVA.0"));
+    labsalva1_ = new QLabel(Testo("LABSALVA.1"), this);
+    labsalva1_->setObjectName(QStringLiteral("Labsalva_1"));
+    elencoEsi_ = ElencoScelte(this);
+    nomeEsi_ = new QListWidget(this);
+    nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
+    nomeEsi_->setVisible(false);
+    auto* tipi = new QHBoxLayout;
+    const std::array<const char*, 3> didascalie{"AFTM", "S_OEM", "OEM"};
+    for (int i = 0; i < 3; ++i) {
+        auto* box = new QCheckBox(QString::fromLatin1(didascalie[size_t(i)]), this);
+        box->setObjectName(QStringLiteral("TipoFS_%1").arg(i));
+        box->setChecked(true);
+        connect(box, &QCheckBox::clicked, this, [this] {
+            Elenco();
+            scheda_->Pulisco();
+        });
+        tipi->addWidget(box);
+        tipoFS_[size_t(i)] = box;
+    }
+    tipi->addStretch();
+    scheda_ = new VistaScheda(settings_, Testo("SCHEDA.CAPTION"), this);
+    Corpo()->addWidget(labsalva1_);
+    Corpo()->addWidget(elencoEsi_, 1);
+    Corpo()->addLayout(tipi);
+    Corpo()->addWidget(scheda_);
+    connect(elencoEsi_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* voce) { ElencoEsi_Click(elencoEsi_->row(voce)); });
+}
+
+QString CopiaParziale::Elenco()
+{
+    elencoEsi_->clear();
+    nomeEsi_->clear();
+    const QString db = DatabaseElenco();
+    if (db.isEmpty() || tipoArchivio_ < TabellaEEPROM || tipoArchivio_ > TabellaDATI)
+        return {};
+    QStringList elenco, chiavi;
+    const QString esito = CaricoListaArchivio(elenco, chiavi, tipoArchivio_, db, settings_);
+    elencoEsi_->addItems(elenco);
+    nomeEsi_->addItems(chiavi);
+    return esito;
+}
+
+QStringList CopiaParziale::ChiaviScelte() const
+{
+    QStringList chiavi;
+    for (int i = 0; i < elencoEsi_->count() && i < nomeEsi_->count(); ++i) {
+        if (elencoEsi_->item(i)->isSelected())
+            chiavi << nomeEsi_->item(i)->text();
+    }
+    return chiavi;
+}
+
+void CopiaParziale::ElencoEsi_Click(int riga)
+{
+    if (riga < 0 || riga >= elencoEsi_->count() || riga >= nomeEsi_->count())
+        return;
+    if (!elencoEsi_->item(riga)->isSelected()) {
+        scheda_->Pulisco();
+        return;
+    }
+    const QString chiave = nomeEsi_->item(riga)->text();
+    ArchiveConnection c(DatabaseElenco());
+    if (!c.open())
+        return;
+    TabellaSchede tabella(c, tipoArchivio_);
+    const auto s = tabella.cerco(marcaDaChiave(chiave).trimmed().toUpper(), modelloDaChiave(chiave).trimmed().toUpper(),
+                                 fileDaChiave(chiave));
+    if (s)
+        scheda_->Mostro(*s);
+}
+
+SalvatP::SalvatP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+                 QWidget* parent)
+    : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("SalvatP"), QStringLiteral("Salva"), true,
+                    tipoArchivio, parent)
+{
+    connect(Azione(), &QPushButton::clicked, this, &SalvatP::Salva_Click);
+    ImpostoCartella(settings_.PercorsoProgramma);
+    Elenco();
+}
+
+QString SalvatP::DatabaseElenco() const
+{
+    return settings_.file(QStringLiteral("ARCHIVI/") + nomiArchivio(tipoArchivio_).archivio);
+}
+
+void SalvatP::Salva_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString dest = CartellaScelta();
+    if (dest.isEmpty())
+        return;
+    if (ElencoEsi()->count() == 0) {
+        Beep();
+        Stato(Testo(tipoArchivio_ == TabellaDATI ? "SEGNALAZIONE_2" : "SEGNALAZIONE_1"));
+        return;
+    }
+    const QStringList chiavi = ChiaviScelte();
+    if (chiavi.isEmpty()) {
+        Beep();
+        Stato(Testo("SEGNALAZIONE_4"));
+        return;
+    }
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        Stato(Testo("SEGNALAZIONE_3"));
+        QCoreApplication::processEvents();
+        esito = SalvoArchivio(settings_.PercorsoProgramma, dest, tipoArchivio_, &chiavi);
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_5", "SEGNALAZIONE_5", "SEGNALAZIONE_6"));
+}
+
+RipriP::RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
+               QWidget* parent)
+    : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("RipriP"), QStringLiteral("Ripristina"), false,
+                    tipoArchivio, parent)
+{
+    connect(Azione(), &QPushButton::clicked, this, &RipriP::Ripristina_Click);
+    connect(this, &FinestraCopie::CartellaCambiata, this, &RipriP::Directory_Change);
+    ImpostoCartella(settings_.PercorsoProgramma);
+}
+
+QString RipriP::DatabaseElenco() const
+{
+    if (Percorso().isEmpty())
+        return {};
+    const QString db = Percorso() + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia;
+    return QFileInfo(db).isFile() ? db : QString();
+}
+
+void RipriP::Directory_Change()
+{
+    if (DatabaseElenco().isEmpty()) {
+        Elenco();
+        return;
+    }
+    Stato(Elenco());
+}
+
+void RipriP::Ripristina_Click()
+{
+    FermoTimeOut fermo(timeOutDati_);
+    const QString src = CartellaScelta();
+    if (src.isEmpty())
+        return;
+    const QStringList chiavi = ChiaviScelte();
+    if (chiavi.isEmpty()) {
+        Stato(Testo("SEGNALAZIONE_5"));
+        return;
+    }
+    EsitoArchivi esito;
+    {
+        Occupato occupato(this);
+        if (!QFileInfo(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia).isFile()) {
+            esito.ok = false;
+        } else {
+            Stato(Testo("SEGNALAZIONE_1"));
+            QCoreApplication::processEvents();
+            AgganciRipristino agganci;
+            agganci.MostroScheda = [this](const SchedaVeicolo& s) { Scheda()->Mostro(s); };
+            agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file,
+                                             const std::function<bool(const QString&)>& usato) {
+                Beep();
+                return ChiedoAltroFile(settings_, s, file, usato, this);
+            };
+            esito = RipristinoArchivio(settings_.PercorsoProgramma, src, tipoArchivio_, &chiavi, agganci);
+        }
+    }
+    Beep();
+    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+}
+
+} // namespace torvex

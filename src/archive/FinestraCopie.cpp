@@ -1,0 +1,364 @@
+#include "archive/FinestraCopie.h"
+
+#include "archive/CopieArchivio.h"
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStorageInfo>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+namespace {
+
+QString senzaBarraFinale(QString s)
+{
+    s = s.trimmed();
+    while (s.size() > 1 && s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    return s;
+}
+
+} // namespace
+
+FermoTimeOut::FermoTimeOut(QTimer* timer)
+    : timer_(timer)
+    , attivo_(timer && timer->isActive())
+{
+    if (timer_)
+        timer_->stop();
+}
+
+FermoTimeOut::~FermoTimeOut()
+{
+    if (timer_ && attivo_)
+        timer_->start();
+}
+
+Occupato::Occupato(QWidget* finestra)
+    : finestra_(finestra)
+{
+    setHourglass(true);
+    finestra_->setEnabled(false);
+}
+
+Occupato::~Occupato()
+{
+    setHourglass(false);
+    finestra_->setEnabled(true);
+}
+
+QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, QPushButton* esci)
+{
+    auto* segnalazione = new QLabel(finestra);
+    segnalazione->setObjectName(QStringLiteral("Segnalazione"));
+    segnalazione->setWordWrap(true);
+    segnalazione->setMinimumHeight(segnalazione->fontMetrics().height() * 2);
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(azione);
+    tasti->addStretch();
+    tasti->addWidget(esci);
+    auto* layout = new QVBoxLayout(finestra);
+    layout->addLayout(alto, 1);
+    layout->addWidget(segnalazione);
+    layout->addLayout(tasti);
+    QObject::connect(esci, &QPushButton::clicked, finestra, [finestra] { finestra->done(QDialog::Rejected); });
+    return segnalazione;
+}
+
+QListWidget* ElencoScelte(QWidget* padre)
+{
+    auto* elenco = new QListWidget(padre);
+    elenco->setObjectName(QStringLiteral("ElencoEsi"));
+    elenco->setSelectionMode(QAbstractItemView::MultiSelection);
+    elenco->setMinimumHeight(140);
+    return elenco;
+}
+
+QStringList VociScelte(const QListWidget* elenco)
+{
+    QStringList voci;
+    for (int i = 0; i < elenco->count(); ++i) {
+        if (elenco->item(i)->isSelected())
+            voci << elenco->item(i)->text().trimmed();
+    }
+    return voci;
+}
+
+FinestraCancellazione::FinestraCancellazione(const ProgramSettings& settings, QTimer* timeOutDati,
+                                             const QString& nome, QWidget* vista, QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+    , timeOutDati_(timeOutDati)
+{
+    setObjectName(nome);
+    elencoEsi_ = ElencoScelte(this);
+    salva_ = new QPushButton(settings_.LeggoTesto("TASTI", "CANCELLA.0"), this);
+    salva_->setObjectName(QStringLiteral("Salva"));
+    esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
+    esci_->setObjectName(QStringLiteral("Esci"));
+    auto* alto = new QHBoxLayout;
+    alto->addWidget(elencoEsi_, 1);
+    vista->setParent(this);
+    alto->addWidget(vista, 1);
+    segnalazione_ = ComponoFinestra(this, alto, salva_, esci_);
+}
+
+void FinestraCancellazione::keyPressEvent(QKeyEvent* evento)
+{
+    if (!PremoTasto(evento, this, salva_, esci_))
+        QDialog::keyPressEvent(evento);
+}
+
+QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito)
+{
+    if (esito.rifiutate.isEmpty())
+        return testo;
+    QStringList schede;
+    for (const SchedaRifiutata& s : esito.rifiutate)
+        schede << s.marca.trimmed() + QLatin1Char(' ') + s.modello.trimmed() + QLatin1Char(' ') + s.file.trimmed();
+    return testo + QLatin1Char('\n') + settings.LeggoTesto("ERRORI", "SCHEDE_RIFIUTATE") + QLatin1Char(' ') +
+           schede.join(QStringLiteral("; "));
+}
+
+FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
+                             const QString& nome, const QString& azione, bool conNome, QWidget* parent)
+    : QDialog(parent)
+    , settings_(settings)
+    , messaggi_(messaggi)
+    , timeOutDati_(timeOutDati)
+{
+    setObjectName(nome);
+    labsalva_ = new QLabel(this);
+    labsalva_->setObjectName(QStringLiteral("Labsalva"));
+    labsalva_->setWordWrap(true);
+    disco_ = new QComboBox(this);
+    disco_->setObjectName(QStringLiteral("DiscoDest"));
+    // Linux has no drives: the places a backup medium shows up instead.
+    QStringList luoghi{QStringLiteral("/"), QDir::homePath()};
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        const QString radice = v.rootPath();
+        if (v.isValid() && !luoghi.contains(radice) &&
+            (radice.startsWith(QLatin1String("/media/")) || radice.startsWith(QLatin1String("/run/media/")) ||
+             radice.startsWith(QLatin1String("/mnt/"))))
+            luoghi << radice;
+    }
+    disco_->addItems(luoghi);
+    modello_ = new QFileSystemModel(this);
+    modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    modello_->setRootPath(QStringLiteral("/"));
+    directory_ = new QTreeView(this);
+    directory_->setObjectName(QStringLiteral("Directory"));
+    directory_->setModel(modello_);
+    for (int c = 1; c < modello_->columnCount(); ++c)
+        directory_->hideColumn(c);
+    directory_->header()->hide();
+    directory_->setMinimumSize(320, 220);
+    if (conNome) {
+        nomeFileS_ = new QLineEdit(this);
+        nomeFileS_->setObjectName(QStringLiteral("NomeFileS"));
+        nomeFileS_->installEventFilter(this);
+    }
+    azione_ = new QPushButton(settings_.LeggoTesto(QStringLiteral("TASTI"), azione.toUpper() + QStringLiteral(".0")),
+                              this);
+    azione_->setObjectName(azione);
+    esci_ = new QPushButton(settings_.LeggoTesto("TASTI", "ESCI.0"), this);
+    esci_->setObjectName(QStringLiteral("Esci"));
+
+    auto* scelta = new QVBoxLayout;
+    scelta->addWidget(labsalva_);
+    scelta->addWidget(disco_);
+    scelta->addWidget(directory_, 1);
+    if (nomeFileS_)
+        scelta->addWidget(nomeFileS_);
+    auto* alto = new QHBoxLayout;
+    alto->addLayout(scelta, 1);
+    corpo_ = new QVBoxLayout;
+    alto->addLayout(corpo_, 1);
+    segnalazione_ = ComponoFinestra(this, alto, azione_, esci_);
+    connect(disco_, &QComboBox::activated, this, &FinestraCopie::DiscoDest_Change);
+    connect(directory_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& indice) {
+                if (!indice.isValid())
+                    return;
+                percorso_ = senzaBarraFinale(modello_->filePath(indice));
+                if (nomeFileS_)
+                    nomeFileS_->setText(percorso_);
+                emit CartellaCambiata(percorso_);
+            });
+}
+
+FinestraCopie::~FinestraCopie() = default;
+
+void FinestraCopie::scelgoIndice(const QString& cartella)
+{
+    const QModelIndex indice = modello_->index(cartella);
+    if (indice.isValid()) {
+        directory_->setCurrentIndex(indice);
+        directory_->scrollTo(indice);
+    }
+}
+
+void FinestraCopie::ImpostoCartella(const QString& cartella)
+{
+    const QString c = senzaBarraFinale(QDir(cartella).absolutePath());
+    {
+        const QSignalBlocker blocco(directory_->selectionModel());
+        scelgoIndice(c);
+    }
+    percorso_ = c;
+    // The place list shows the place the folder lies in.
+    int luogo = 0;
+    for (int i = 1; i < disco_->count(); ++i) {
+        if (DentroCartella(c, disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
+            luogo = i;
+    }
+    disco_->setCurrentIndex(luogo);
+    if (nomeFileS_)
+        nomeFileS_->setText(percorso_);
+    emit CartellaCambiata(percorso_);
+}
+
+void FinestraCopie::DiscoDest_Change(int indice)
+{
+    const QString luogo = disco_->itemText(indice);
+    azione_->setEnabled(true);
+    segnalazione_->clear();
+    for (;;) {
+        const QFileInfo info(luogo);
+        if (info.isDir() && info.isReadable() && QDir(luogo).isReadable()) {
+            discoPrecedente_ = indice;
+            ImpostoCartella(luogo);
+            return;
+        }
+        Beep();
+        const char* chiave = !info.exists() ? "ERRORE_7" : !info.isReadable() ? "ERRORE_8" : "ERRORE_9";
+        const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QString::fromLatin1(chiave));
+        if (messaggi_.showNotice(testo, PulsantiRiprovaAnnulla + IconaInformazione) != RispostaRiprova) {
+            // The tree keeps its folder; the list shows the new place, as the installer left it.
+            azione_->setEnabled(false);
+            return;
+        }
+    }
+}
+
+QString FinestraCopie::CartellaScelta()
+{
+    const QString testo = nomeFileS_ ? nomeFileS_->text().trimmed() : percorso_.trimmed();
+    if (testo.isEmpty()) {
+        Beep();
+        directory_->setFocus();
+        return {};
+    }
+    const QString cartella = senzaBarraFinale(QDir(testo).absolutePath());
+    // The archives must not be backed up onto themselves, nor restored from themselves.
+    if (DentroCartella(cartella, settings_.PercorsoProgramma)) {
+        Beep();
+        messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
+        directory_->setFocus();
+        return {};
+    }
+    return cartella;
+}
+
+void FinestraCopie::Stato(const QString& testo)
+{
+    segnalazione_->setText(testo);
+}
+
+QString FinestraCopie::Testo(const char* chiave) const
+{
+    return settings_.LeggoTesto(objectName(), QString::fromLatin1(chiave));
+}
+
+QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra) const
+{
+    if (classe >= 0 && classe <= 5) {
+        const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
+        return settings_.LeggoTesto(QStringLiteral("ERRORI"), chiave);
+    }
+    return Testo(chiaveFinestra);
+}
+
+bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci, int tastoAzione)
+{
+    if (evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
+        return false;
+    QPushButton* tasto = evento->key() == tastoAzione ? azione : evento->key() == Qt::Key_Escape ? esci : nullptr;
+    if (!tasto)
+        return false;
+    if (tasto->isEnabled() && finestra->isEnabled())
+        tasto->click();
+    return true;
+}
+
+QString FinestraCopie::TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
+                                  const char* fallito) const
+{
+    const QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito)
+                          : esito.ripristinato ? Testo(riuscito)
+                                               : Testo(nessuna);
+    return TestoConRifiutate(settings_, testo, esito);
+}
+
+void FinestraCopie::keyPressEvent(QKeyEvent* evento)
+{
+    if (!PremoTasto(evento, this, azione_, esci_))
+        QDialog::keyPressEvent(evento);
+}
+
+void FinestraCopie::closeEvent(QCloseEvent* evento)
+{
+    // Not while a run is copying.
+    if (evento->spontaneous() && !isEnabled()) {
+        evento->ignore();
+        return;
+    }
+    QDialog::closeEvent(evento);
+}
+
+bool FinestraCopie::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (oggetto == nomeFileS_ && nomeFileS_) {
+        if (evento->type() == QEvent::FocusIn || evento->type() == QEvent::FocusOut) {
+            const QString t = nomeFileS_->text().trimmed();
+            if (t != nomeFileS_->text())
+                nomeFileS_->setText(t);
+        } else if (evento->type() == QEvent::KeyPress) {
+            auto* tasto = static_cast<QKeyEvent*>(evento);
+            if (tasto->key() == Qt::Key_Return || tasto->key() == Qt::Key_Enter) {
+                focusNextChild();
+                return true;
+            }
+            const QString t = tasto->text();
+            // Letters, digits and the folder separator; editing keys pass.
+            if (t.size() == 1 && t[0].isPrint()) {
+                const QChar c = t[0];
+                const bool ammesso = (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+                                     (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) ||
+                                     (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('/');
+                if (!ammesso)
+                    return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+} // namespace torvex

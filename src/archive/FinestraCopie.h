@@ -1,0 +1,167 @@
+#pragma once
+// The common frame of the backup and restore windows: the folder chooser (a list of places
+// "DiscoDest" in place of drives: the root, the home folder and the mounted volumes; the
+// folder tree "Directory"; in a backup window the destination box "NomeFileS"), the title
+// "Labsalva", the status line "Segnalazione", the action button (F1) and "Esci" (Esc). A run
+// stops the live-data watchdog and gives it back its state at every exit.
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QKeyEvent;
+class QFileSystemModel;
+class QLabel;
+class QLayout;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QTreeView;
+class QVBoxLayout;
+
+namespace torvex {
+
+class MessageBox;
+class ProgramSettings;
+struct EsitoArchivi;
+
+// While alive: the watchdog stopped; at its end the watchdog as it was.
+class FermoTimeOut {
+public:
+    explicit FermoTimeOut(QTimer* timer);
+    ~FermoTimeOut();
+    FermoTimeOut(const FermoTimeOut&) = delete;
+    FermoTimeOut& operator=(const FermoTimeOut&) = delete;
+
+private:
+    QTimer* timer_;
+    bool attivo_;
+};
+// While alive: the window disabled under the hourglass.
+class Occupato {
+public:
+    explicit Occupato(QWidget* finestra);
+    ~Occupato();
+    Occupato(const Occupato&) = delete;
+    Occupato& operator=(const Occupato&) = delete;
+
+private:
+    QWidget* finestra_;
+};
+
+
+// F1 (or tastoAzione) presses azione, Esc esci, each only while it and the window are enabled
+// and with no Shift, Ctrl or Alt held. True when the key was one of the two.
+bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci,
+                int tastoAzione = Qt::Key_F1);
+
+// The lower part every backup window shares: `alto` above the status line "Segnalazione"
+// (returned) and the row of the action button and Esci, which closes the dialog.
+QLabel* ComponoFinestra(QDialog* finestra, QLayout* alto, QPushButton* azione, QPushButton* esci);
+
+// The list "ElencoEsi" of the backup windows: a click selects or deselects one entry.
+QListWidget* ElencoScelte(QWidget* padre);
+// The texts (trimmed) of the selected entries, in list order.
+QStringList VociScelte(const QListWidget* elenco);
+
+// The common frame of the windows that delete chosen entries at once ("CancFileB",
+// "CancFileS"): the list "ElencoEsi" beside the window's display, the status line, "Salva"
+// (caption "CANCELLA.0", F1) and "Esci" (Esc).
+class FinestraCancellazione : public QDialog {
+    Q_OBJECT
+public:
+    QListWidget* ElencoEsi() const { return elencoEsi_; }
+    QLabel* Segnalazione() const { return segnalazione_; }
+    QPushButton* Salva() const { return salva_; }
+
+protected:
+    // vista: the display beside the list; the window connects Salva itself.
+    FinestraCancellazione(const ProgramSettings& settings, QTimer* timeOutDati, const QString& nome, QWidget* vista,
+                          QWidget* parent);
+    void keyPressEvent(QKeyEvent* evento) override;
+
+    const ProgramSettings& settings_;
+    QTimer* timeOutDati_;
+
+private:
+    QListWidget* elencoEsi_ = nullptr;
+    QLabel* segnalazione_ = nullptr;
+    QPushButton* salva_ = nullptr;
+    QPushButton* esci_ = nullptr;
+};
+
+// The status text that lists the cards left out, after the run's own text.
+QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito);
+
+class FinestraCopie : public QDialog {
+    Q_OBJECT
+public:
+    // nome: objectName and own language section; azione: the action button's objectName
+    // ("Salva" or "Ripristina"), its caption ("TASTI", azione upper case + ".0"); conNome: the
+    // window has the destination box. timeOutDati may be null.
+    FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, const QString& nome,
+                  const QString& azione, bool conNome, QWidget* parent);
+    ~FinestraCopie() override;
+
+    QComboBox* DiscoDest() const { return disco_; }
+    QTreeView* Directory() const { return directory_; }
+    QLineEdit* NomeFileS() const { return nomeFileS_; }
+    QLabel* Labsalva() const { return labsalva_; }
+    QLabel* Segnalazione() const { return segnalazione_; }
+    QPushButton* Azione() const { return azione_; }
+    QPushButton* Esci() const { return esci_; }
+
+    // The folder the tree shows (absolute, no trailing "/"), as the tree's own path.
+    QString Percorso() const { return percorso_; }
+    // Moves the tree (and the destination box) to cartella.
+    void ImpostoCartella(const QString& cartella);
+    // Picks place `indice` of DiscoDest: the tree moves there; a place that cannot be read
+    // asks Retry or Cancel, and Cancel disables the action button and keeps the tree where it was.
+    void DiscoDest_Change(int indice);
+
+signals:
+    void CartellaCambiata(const QString& cartella);
+
+protected:
+    // The chosen folder: the trimmed destination box (backup) or the tree's path (restore),
+    // without a closing "/". Empty, with a beep and the focus on the tree, when there is none;
+    // empty, with a message, when it resolves to the program folder or inside it.
+    QString CartellaScelta();
+    // Where the window adds its own controls, between the chooser and the buttons.
+    QVBoxLayout* Corpo() const { return corpo_; }
+    void Stato(const QString& testo);
+    // The window's own text.
+    QString Testo(const char* chiave) const;
+    // The status text of a failure: the file class's text, or the window's own key.
+    QString TestoFallimento(int classe, const char* chiaveFinestra) const;
+    // The status text after a card run (own keys): riuscito when cards were restored (or, for a
+    // backup, always), nessuna when none was, fallito (or the file class) on failure; then the
+    // cards left out.
+    QString TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
+                       const char* fallito) const;
+
+    void keyPressEvent(QKeyEvent* evento) override;
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
+    const ProgramSettings& settings_;
+    MessageBox& messaggi_;
+    QTimer* timeOutDati_;
+
+private:
+    void scelgoIndice(const QString& cartella);
+
+    QComboBox* disco_ = nullptr;
+    QTreeView* directory_ = nullptr;
+    QFileSystemModel* modello_ = nullptr;
+    QLineEdit* nomeFileS_ = nullptr;
+    QLabel* labsalva_ = nullptr;
+    QLabel* segnalazione_ = nullptr;
+    QPushButton* azione_ = nullptr;
+    QPushButton* esci_ = nullptr;
+    QVBoxLayout* corpo_ = nullptr;
+    QString percorso_;
+    int discoPrecedente_ = 0;
+};
+
+} // namespace torvex

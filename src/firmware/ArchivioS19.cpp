@@ -1,0 +1,254 @@
+#include "firmware/ArchivioS19.h"
+
+#include "core/FileNames.h"
+#include "core/Helpers.h"
+#include "firmware/SoftwareDb.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <cerrno>
+
+namespace torvex {
+
+namespace {
+
+const QString Archivio = QStringLiteral("/SOFTWARE/SOFTWARE.MDB");
+const QString Copia = QStringLiteral("DBS19.MDB");
+
+QString cartellaFile(const QString& radice)
+{
+    return radice + QStringLiteral("/SOFTWARE/FILES19");
+}
+
+QVariant valore(const QString& s)
+{
+    return s.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(s);
+}
+
+QString testo(const QSqlQuery& q, int i)
+{
+    return q.value(i).isNull() ? QString() : q.value(i).toString();
+}
+
+} // namespace
+
+std::optional<VoceS19> TabellaS19::cerco(const QString& nome)
+{
+    errore_.clear();
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("SELECT NOMES19, VERSIONE, NOTE FROM S19 WHERE ") +
+              confrontoTesto(QStringLiteral("NOMES19"), QStringLiteral(":nome")));
+    q.bindValue(QStringLiteral(":nome"), nome.trimmed());
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return std::nullopt;
+    }
+    if (!q.next())
+        return std::nullopt;
+    return VoceS19{testo(q, 0), testo(q, 1), testo(q, 2)};
+}
+
+bool TabellaS19::cancello(const QString& nome)
+{
+    errore_.clear();
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("DELETE FROM S19 WHERE ") +
+              confrontoTesto(QStringLiteral("NOMES19"), QStringLiteral(":nome")));
+    q.bindValue(QStringLiteral(":nome"), nome.trimmed());
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return false;
+    }
+    return q.numRowsAffected() > 0;
+}
+
+bool TabellaS19::salvo(const VoceS19& v)
+{
+    if (v.NOMES19.size() > 20 || v.VERSIONE.size() > 16) {
+        errore_ = QStringLiteral("field too long");
+        return false;
+    }
+    if (!v.NOMES19.isNull() && cerco(v.NOMES19) && !cancello(v.NOMES19))
+        return false;
+    if (!errore_.isEmpty())
+        return false;
+    QSqlQuery q(conn_.db());
+    q.prepare(QStringLiteral("INSERT INTO S19 (NOMES19, VERSIONE, NOTE) VALUES (:n, :v, :t)"));
+    q.bindValue(QStringLiteral(":n"), valore(v.NOMES19));
+    q.bindValue(QStringLiteral(":v"), valore(v.VERSIONE));
+    q.bindValue(QStringLiteral(":t"), valore(v.NOTE));
+    if (!q.exec()) {
+        errore_ = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+QStringList CaricoListaS19(const QString& percorsoDb)
+{
+    QStringList nomi;
+    ArchiveConnection c(percorsoDb);
+    if (!c.open())
+        return nomi;
+    QSqlQuery q(c.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT NOMES19 FROM S19 WHERE NOMES19 IS NOT NULL ORDER BY NOMES19")))
+        return nomi;
+    while (q.next())
+        nomi << q.value(0).toString().trimmed().toUpper();
+    return nomi;
+}
+
+QString FileS19(const QString& radice, const QString& nome)
+{
+    const QString percorso = PercorsoInArchivio(cartellaFile(radice), {nome}, QStringLiteral(".S19"));
+    if (percorso.isEmpty() || !DentroCartella(percorso, cartellaFile(radice)))
+        return {};
+    return percorso;
+}
+
+bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, const QString& nome)
+{
+    TabellaS19 tabella(archivio);
+    if (!tabella.cerco(nome))
+        return false;
+    const QString file = FileS19(programma, nome);
+    if (!archivio.db().transaction())
+        return false;
+    const bool ok = tabella.cancello(nome) &&
+                    (file.isEmpty() || !QFileInfo(file).isFile() || QFile::remove(file));
+    if (!ok || !archivio.db().commit()) {
+        archivio.db().rollback();
+        return false;
+    }
+    return true;
+}
+
+EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi)
+{
+    if (DentroCartella(dest, programma))
+        return EsitoCopia::fallita(NessunaClasse);
+    if (!CreoCartella(dest + QStringLiteral("/SOFTWARE/FILES19/")))
+        return EsitoCopia::fallita(ClasseErrore(errno));
+    const QString nuovo = dest + QStringLiteral("/SOFTWARE/DBS19.NEW");
+    RimuovoFileDatabase(nuovo);
+    if (!CreoArchivioS19(dest, QStringLiteral("DBS19.NEW")))
+        return EsitoCopia::fallita(NessunaClasse);
+    EsitoCopia esito;
+    {
+        ArchiveConnection sorgente(programma + Archivio);
+        ArchiveConnection bersaglio(nuovo);
+        if (!sorgente.open() || !bersaglio.open()) {
+            esito = EsitoCopia::fallita(NessunaClasse);
+        } else {
+            TabellaS19 da(sorgente);
+            TabellaS19 a(bersaglio);
+            for (const QString& nome : nomi) {
+                const auto voce = da.cerco(nome);
+                if (!voce || voce->NOMES19.isNull())
+                    continue;
+                const QString daFile = FileS19(programma, voce->NOMES19);
+                const QString aFile = FileS19(dest, voce->NOMES19);
+                if (daFile.isEmpty() || aFile.isEmpty())
+                    continue;
+                if (!a.salvo(*voce)) {
+                    esito = EsitoCopia::fallita(NessunaClasse);
+                    break;
+                }
+                if (QFileInfo(daFile).isFile()) {
+                    esito = CopioFile(daFile, aFile);
+                    if (!esito.ok)
+                        break;
+                }
+            }
+        }
+    }
+    if (!esito.ok) {
+        RimuovoFileDatabase(nuovo);
+        return esito;
+    }
+    QFile::remove(dest + QStringLiteral("/SOFTWARE/DBS19.LDB"));
+    return SostituiscoCon(nuovo, dest + QStringLiteral("/SOFTWARE/") + Copia);
+}
+
+EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, const QStringList& nomi,
+                               const AgganciAggiornamento& agganci)
+{
+    EsitoAggiornamento esito;
+    const QString backup = src + QStringLiteral("/SOFTWARE/") + Copia;
+    if (DentroCartella(src, programma) || !QFileInfo(backup).isFile()) {
+        esito.copia = EsitoCopia::fallita(NessunaClasse);
+        return esito;
+    }
+    const QString lavoro = programma + QLatin1Char('/') + Copia;
+    RimuovoFileDatabase(lavoro);
+    esito.copia = CopioFile(backup, lavoro);
+    if (!esito.copia.ok)
+        return esito;
+    if (!CreoArchivioS19(programma, QStringLiteral("SOFTWARE.MDB")) ||
+        !CreoCartella(cartellaFile(programma) + QLatin1Char('/'))) {
+        esito.copia = EsitoCopia::fallita(NessunaClasse);
+        RimuovoFileDatabase(lavoro);
+        return esito;
+    }
+    {
+        ArchiveConnection archivio(programma + Archivio);
+        ArchiveConnection copia(lavoro);
+        if (!archivio.open() || !copia.open()) {
+            esito.copia = EsitoCopia::fallita(NessunaClasse);
+        } else {
+            TabellaS19 a(archivio);
+            TabellaS19 da(copia);
+            for (const QString& nome : nomi) {
+                const auto voce = da.cerco(nome);
+                if (!voce || voce->NOMES19.isNull())
+                    continue;
+                const QString daFile = FileS19(src, voce->NOMES19);
+                const QString aFile = FileS19(programma, voce->NOMES19);
+                if (daFile.isEmpty() || aFile.isEmpty()) {
+                    esito.rifiutate << voce->NOMES19.trimmed();
+                    continue;
+                }
+                if (agganci.MostroVoce)
+                    agganci.MostroVoce(*voce);
+                QCoreApplication::processEvents();
+                const auto esistente = a.cerco(voce->NOMES19);
+                if (esistente && !(agganci.Sovrascrivo && agganci.Sovrascrivo(*voce)))
+                    continue;
+                // The new file is complete beside the old one before the record changes; an
+                // entry the backup has no file for loses its old one, as the backup says.
+                QString provvisorio;
+                if (QFileInfo(daFile).isFile()) {
+                    provvisorio = CopioAccanto(daFile, aFile, esito.copia);
+                    if (!esito.copia.ok)
+                        break;
+                }
+                if (!a.salvo(*voce)) {
+                    QFile::remove(provvisorio);
+                    esito.copia = EsitoCopia::fallita(NessunaClasse);
+                    break;
+                }
+                if (!provvisorio.isEmpty()) {
+                    esito.copia = SostituiscoCon(provvisorio, aFile);
+                    if (!esito.copia.ok) {
+                        if (esistente)
+                            a.salvo(*esistente);
+                        else
+                            a.cancello(voce->NOMES19);
+                        break;
+                    }
+                } else if (QFileInfo(aFile).isFile()) {
+                    QFile::remove(aFile);
+                }
+            }
+        }
+    }
+    RimuovoFileDatabase(lavoro);
+    return esito;
+}
+
+} // namespace torvex

@@ -1,0 +1,70 @@
+#pragma once
+// The software archive's entries and their firmware files "SOFTWARE/FILES19/<NOMES19>.S19":
+// listing, deleting, backing up into "<folder>/SOFTWARE" and updating from such a backup.
+// NOMES19 becomes a file name only after the archive's name check, and the file must resolve
+// inside "SOFTWARE/FILES19"; names are matched without regard to case.
+#include "archive/CopieArchivio.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace torvex {
+
+// A record of table S19; a null QString stands for NULL.
+struct VoceS19 {
+    QString NOMES19;  // 20
+    QString VERSIONE; // 16
+    QString NOTE;     // memo
+};
+
+class TabellaS19 {
+public:
+    explicit TabellaS19(ArchiveConnection& conn) : conn_(conn) {}
+    // The entry of that name (case and trailing blanks ignored).
+    std::optional<VoceS19> cerco(const QString& nome);
+    // Adds the entry, or replaces the one of the same name.
+    bool salvo(const VoceS19& voce);
+    bool cancello(const QString& nome);
+    QString lastError() const { return errore_; }
+
+private:
+    ArchiveConnection& conn_;
+    QString errore_;
+};
+
+// CaricoListaS19: the names of the entries of the database at percorsoDb, trimmed and upper
+// case, in name order; NULL names left out. Empty when the database cannot be opened.
+QStringList CaricoListaS19(const QString& percorsoDb);
+
+// The firmware file of entry `nome` under radice ("<radice>/SOFTWARE/FILES19/<nome>.S19", an
+// existing file of that name in another case found as it is spelt); empty when refused.
+QString FileS19(const QString& radice, const QString& nome);
+
+// Deletes the entry with its file under `programma`: the record goes only once its file is
+// gone. False when there was no such entry or the deletion failed (the entry then stays).
+bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, const QString& nome);
+
+// Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
+// with their files; the backup database replaces an older one only once complete.
+EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);
+
+struct AgganciAggiornamento {
+    std::function<void(const VoceS19&)> MostroVoce;
+    // Asked for an entry already in the archive; true replaces it.
+    std::function<bool(const VoceS19&)> Sovrascrivo;
+};
+
+struct EsitoAggiornamento {
+    EsitoCopia copia;
+    QStringList rifiutate; // names that cannot name a file
+};
+
+// Updates the archive under `programma` with the entries `nomi` of the backup under src,
+// through a working copy "DBS19.MDB" in the program folder that is removed at the end. An
+// entry's file is replaced only once the new copy is complete, and its record written only then.
+EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, const QStringList& nomi,
+                               const AgganciAggiornamento& agganci);
+
+} // namespace torvex

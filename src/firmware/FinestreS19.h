@@ -1,0 +1,65 @@
+#pragma once
+// The software archive windows: "CancFileS" deletes the selected entries with their files,
+// "SalvatF" backs them up into a chosen folder, "RipriF" updates the archive from the backup in
+// a chosen folder. Each lists entries in "ElencoEsi" (a click selects or deselects one) and
+// shows the version and notes of the entry clicked in the frame "Scheda".
+#include "archive/FinestraCopie.h"
+
+#include <QGroupBox>
+
+class QListWidget;
+
+namespace torvex {
+
+class ProgramSettings;
+struct VoceS19;
+
+class SchedaS19 : public QGroupBox {
+    Q_OBJECT
+public:
+    SchedaS19(const ProgramSettings& settings, QWidget* parent);
+    QLabel* Inf_Scheda(int i) const { return i == 0 ? versione_ : note_; }
+    void Mostro(const VoceS19& voce);
+    void Pulisco(); // PuliscoScheda
+
+private:
+    QLabel* versione_ = nullptr;
+    QLabel* note_ = nullptr;
+};
+
+class CancFileS : public FinestraCancellazione {
+    Q_OBJECT
+public:
+    CancFileS(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, QWidget* parent = nullptr);
+    SchedaS19* Scheda() const { return scheda_; }
+    void Salva_Click();
+
+private:
+    QString Testo(const char* chiave) const;
+
+    MessageBox& messaggi_;
+    SchedaS19* scheda_ = nullptr;
+};
+
+// SalvatF (backup, true) and RipriF (update from a backup, false).
+class CopieS19 : public FinestraCopie {
+    Q_OBJECT
+public:
+    CopieS19(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, bool salvo,
+             QWidget* parent = nullptr);
+    QListWidget* ElencoEsi() const { return elencoEsi_; }
+    SchedaS19* Scheda() const { return scheda_; }
+    void Azione_Click();
+
+private:
+    QString DatabaseElenco() const;
+    QStringList Scelte() const;
+    void Salvo();
+    void Aggiorno();
+
+    bool salvo_;
+    QListWidget* elencoEsi_ = nullptr;
+    SchedaS19* scheda_ = nullptr;
+};
+
+} // namespace torvex

@@ -1,0 +1,211 @@
+#include "firmware/S19.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cmath>
+
+namespace torvex {
+
+namespace {
+
+enum Stato { AttesaPrimo = 1, Raccolta = 2, DopoVettori = 3, Finito = 9 };
+
+constexpr int IndirizzoIniziale = -32768; // 8000 hex, read as a signed 16-bit value
+constexpr int IndirizzoVettori = -50;     // FFCE hex
+constexpr int CifreBlocco = 128;
+
+bool eEsadecimale(const QString& s)
+{
+    for (const QChar c : s) {
+        if (!((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F')) ||
+              (c >= QLatin1Char('a') && c <= QLatin1Char('f'))))
+            return false;
+    }
+    return true;
+}
+
+int valore(QStringView cifre)
+{
+    return cifre.toString().toInt(nullptr, 16);
+}
+
+// The last four upper-case hex digits of a 32-bit value (its two's complement when negative).
+QString quattroCifre(qint64 v)
+{
+    return QStringLiteral("%1").arg(quint32(v) & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+QString dueCifre(int v)
+{
+    return QStringLiteral("%1").arg(v & 0xFF, 2, 16, QLatin1Char('0')).toUpper();
+}
+
+class Conversione {
+public:
+    explicit Conversione(QStringList& record) : record_(record) {}
+
+    // False when the line refuses the input.
+    bool riga(const QString& testo)
+    {
+        const QString riga = testo.trimmed();
+        if (riga.size() > LunghezzaRecordS19 || !RecordS19Valido(riga))
+            return false;
+        const QChar tipo = riga[1];
+        if (tipo == QLatin1Char('0')) {
+            stato_ = AttesaPrimo;
+            return true;
+        }
+        if (tipo == QLatin1Char('1'))
+            return s1(riga);
+        if (tipo == QLatin1Char('9'))
+            return s9(riga);
+        return false;
+    }
+
+    bool finita() const { return stato_ == Finito; }
+
+private:
+    bool s1(const QString& riga)
+    {
+        if (stato_ == Finito)
+            return true;
+        const int a = qint16(quint16(valore(QStringView(riga).mid(4, 4))));
+        const QString d = riga.mid(8, riga.size() - 10);
+        if (stato_ == AttesaPrimo) {
+            if (a != IndirizzoIniziale)
+                return false;
+            base_ = a;
+            buffer_ = d;
+            stato_ = Raccolta;
+        } else if (a == IndirizzoVettori) {
+            if (!buffer_.isEmpty())
+                scrivoBlocco(completo(buffer_), base_);
+            base_ = IndirizzoVettori;
+            buffer_ = completo(d);
+            stato_ = DopoVettori;
+        } else if (stato_ == Raccolta) {
+            const qint64 n = (a - base_) - buffer_.size() / 2;
+            // A record before the end of the data collected would land at wrong addresses.
+            if (n < 0)
+                return false;
+            buffer_ += QString(n * 2, QLatin1Char('F')) + d;
+        } else {
+            buffer_ = d;
+            base_ = a;
+            stato_ = Raccolta;
+        }
+        while (buffer_.size() >= CifreBlocco) {
+            scrivoBlocco(buffer_.left(CifreBlocco), base_);
+            buffer_.remove(0, CifreBlocco);
+            base_ += 64;
+        }
+        return true;
+    }
+
+    bool s9(const QString& riga)
+    {
+        if (!buffer_.isEmpty()) {
+            scrivoBlocco(completo(buffer_), base_);
+            buffer_.clear();
+        }
+        if (stato_ != Raccolta)
+            return false;
+        const QString somma = quattroCifre(qint64(std::llround(sommaTotale_)));
+        const QString corpo = riga.mid(2, 2) + somma + riga.mid(8, riga.size() - 10);
+        record_ << (QStringLiteral("S9") + corpo + dueCifre(CalcoloChecksum(corpo)))
+                       .leftJustified(LunghezzaRecordS19, QLatin1Char(' '));
+        stato_ = Finito;
+        return true;
+    }
+
+    static QString completo(const QString& cifre)
+    {
+        return (cifre + QString(CifreBlocco, QLatin1Char('F'))).left(CifreBlocco);
+    }
+
+    void scrivoBlocco(const QString& h, qint64 base)
+    {
+        sommaTotale_ += SommaParole(h);
+        const QString r = QStringLiteral("43") + quattroCifre(base) + h.toUpper();
+        record_ << QStringLiteral("S1") + r + dueCifre(CalcoloChecksum(r));
+    }
+
+    QStringList& record_;
+    int stato_ = AttesaPrimo;
+    qint64 base_ = -1;
+    QString buffer_;
+    double sommaTotale_ = 0;
+};
+
+} // namespace
+
+int CalcoloChecksum(const QString& esadecimale)
+{
+    quint16 somma = 0;
+    for (qsizetype i = 0; i < esadecimale.size(); i += 2)
+        somma = quint16(somma + valore(QStringView(esadecimale).mid(i, 2)));
+    return 255 - (somma & 255);
+}
+
+double SommaParole(const QString& esadecimale)
+{
+    double somma = 0;
+    for (qsizetype i = 0; i < esadecimale.size(); i += 4)
+        somma += valore(QStringView(esadecimale).mid(i, 2)) * 256.0 + valore(QStringView(esadecimale).mid(i + 2, 2));
+    return somma;
+}
+
+bool RecordS19Valido(const QString& riga)
+{
+    if (riga.size() < 10 || riga.size() % 2 != 0 || riga[0] != QLatin1Char('S') || !riga[1].isDigit())
+        return false;
+    const QString corpo = riga.mid(2);
+    if (!eEsadecimale(corpo))
+        return false;
+    if (valore(QStringView(corpo).left(2)) != corpo.size() / 2 - 1)
+        return false;
+    return CalcoloChecksum(corpo.chopped(2)) == valore(QStringView(corpo).right(2));
+}
+
+bool ConvertoS19(const QStringList& righe, QStringList& record)
+{
+    record.clear();
+    Conversione c(record);
+    for (const QString& r : righe) {
+        if (!c.riga(r)) {
+            record.clear();
+            return false;
+        }
+    }
+    if (!c.finita())
+        record.clear();
+    return c.finita();
+}
+
+int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramma)
+{
+    QFile f(percorsoFile);
+    if (!f.exists() || f.size() == 0)
+        return 1;
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    QStringList righe = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));
+    for (QString& r : righe)
+        if (r.endsWith(QLatin1Char('\r')))
+            r.chop(1);
+    // The last line end leaves an empty piece that is no line of the file.
+    if (!righe.isEmpty() && righe.last().isEmpty())
+        righe.removeLast();
+    QStringList record;
+    if (!ConvertoS19(righe, record))
+        return 0;
+    QSaveFile uscita(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento));
+    if (!uscita.open(QIODevice::WriteOnly))
+        return 0;
+    for (const QString& r : record)
+        uscita.write(r.toLatin1() + "\r\n");
+    return uscita.commit() ? 2 : 0;
+}
+
+} // namespace torvex

@@ -1,0 +1,36 @@
+#pragma once
+// The firmware file conversion: an S-record file ("S0" header, "S1" data, "S9" end) is
+// re-blocked into the transfer file "SWS19.ULP", records of exactly 64 data bytes at consecutive
+// addresses from 8000 (hex) upward, holes filled with FF, the vector record at FFCE a block of
+// its own, and an end record carrying the sum of the 16-bit words of all the data. Every record
+// is 138 characters, so the download can fetch record k by its number.
+#include <QString>
+#include <QStringList>
+
+namespace torvex {
+
+inline constexpr int LunghezzaRecordS19 = 138;
+inline constexpr char FileTrasferimento[] = "SWS19.ULP";
+
+// 255 minus the low byte of the sum of the hex digit pairs (a last single digit counts alone).
+int CalcoloChecksum(const QString& esadecimale);
+// The sum of the big-endian 16-bit words of a text of hex digits.
+double SommaParole(const QString& esadecimale);
+
+// Whether a line is a well-formed S-record: "S" and a type digit, hex digits only, a byte count
+// that matches the line and a checksum that matches its bytes. A damaged file must never reach
+// the unit, since the conversion recomputes every checksum it writes.
+bool RecordS19Valido(const QString& riga);
+
+// Converts the lines of an S-record file into the transfer records (each 138 characters,
+// without line end). False, with `record` emptied, for a refused input: a damaged record, a
+// first S1 not at 8000, a record overlapping the data before it, a line of another type (blank
+// lines included), or no S9 after a run of data.
+bool ConvertoS19(const QStringList& righe, QStringList& record);
+
+// ConvertoFileS19: converts the file at percorsoFile into percorsoProgramma + "/SWS19.ULP".
+// 2 converted; 1 the file is missing or empty (nothing written); 0 refused or failed (the
+// transfer file is then not written).
+int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramma);
+
+} // namespace torvex

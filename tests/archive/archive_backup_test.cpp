@@ -1,0 +1,228 @@
+// Total backup and restore of the card archives: the backup's layout, a byte-equal round trip,
+// the existing-entry question, the refusal of the program folder and of cards whose fields
+// would name a path outside the archive.
+#include "ArchiveFixture.h"
+
+#include "archive/AltroF.h"
+#include "archive/CopieSchede.h"
+#include "archive/VistaScheda.h"
+#include "core/Feedback.h"
+#include "support/Dialogs.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace torvex {
+namespace {
+
+class ArchiveBackup : public test::ArchiveFixture {
+protected:
+    ArchiveBackup()
+    {
+        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                         "image A1");
+        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Opel"), QStringLiteral("Astra"), QStringLiteral("B2"),
+                         "image B2");
+        test::filoScheda(programma(), TabellaDATI, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("D1"),
+                         "recording D1");
+        watchdog.start(4000);
+    }
+
+    QString salvo(const QString& cartella)
+    {
+        Salvat f(settings, messaggi, &watchdog, 3);
+        f.NomeFileS()->setText(cartella);
+        f.Salva_Click();
+        EXPECT_TRUE(watchdog.isActive());
+        EXPECT_TRUE(f.isEnabled());
+        return f.Segnalazione()->text();
+    }
+
+    QString ripristino(const QString& programmaDest, const QString& cartella, int tipo = 3)
+    {
+        ProgramSettings altro(programmaDest);
+        altro.NomeLingua = QStringLiteral("INGLESE");
+        Ripri f(altro, messaggi, &watchdog, tipo);
+        f.ImpostoCartella(cartella);
+        f.Ripristina_Click();
+        EXPECT_TRUE(watchdog.isActive());
+        return f.Segnalazione()->text();
+    }
+
+    static const QStringList& fileSchede()
+    {
+        static const QStringList f{"ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", "ARCHIVI/EEPROM/Opel/Astra/B2.QVN",
+                                   "ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT"};
+        return f;
+    }
+
+    QTemporaryDir chiavetta;
+    QTimer watchdog;
+};
+
+TEST_F(ArchiveBackup, TotalBackupAndRestoreRoundTripByteEqual)
+{
+    EXPECT_EQ(salvo(chiavetta.path() + QStringLiteral("/")), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::schedeIn(chiavetta.path() + QStringLiteral("/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+    EXPECT_EQ(test::schedeIn(chiavetta.path() + QStringLiteral("/ARCHIVI/DBDATI.MDB"), TabellaDATI).size(), 1);
+    for (const QString& f : fileSchede())
+        EXPECT_EQ(test::contenuto(chiavetta.filePath(f)), folder.read(f)) << f.toStdString();
+
+    test::TempProgramFolder nuovo;
+    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path()), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    for (const QString& f : fileSchede())
+        EXPECT_EQ(nuovo.read(f), folder.read(f)) << f.toStdString();
+    const auto schede = test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM);
+    ASSERT_EQ(schede.size(), 2);
+    EXPECT_EQ(schede[0].NOTE, "note A1");
+    EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).size(), 1);
+    for (const char* copia : {"DBEEPROM.MDB", "DBDATI.MDB"})
+        EXPECT_FALSE(nuovo.exists(QString::fromLatin1(copia)));
+}
+
+TEST_F(ArchiveBackup, BothArchivesReportTheCardsOfEitherPass)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    // The data pass finds no restorable card: the EEPROM cards still count.
+    QFile::remove(chiavetta.filePath(QStringLiteral("ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT")));
+    test::TempProgramFolder nuovo;
+    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path()), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).isEmpty());
+}
+
+TEST_F(ArchiveBackup, ExistingCardsAreAskedAboutAndRenameFilesASecondCard)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    QStringList chiesti;
+    AgganciRipristino agganci;
+    agganci.ChiedoAltroFile = [&](SchedaVeicolo& s, QString& file, const std::function<bool(const QString&)>& usato) {
+        chiesti << s.FILE;
+        if (s.FILE != QLatin1String("A1"))
+            return int(AltroF::Salto);
+        EXPECT_TRUE(usato(QStringLiteral("a1")));  // its own card and file
+        EXPECT_TRUE(usato(QStringLiteral("../x"))); // no file name
+        EXPECT_FALSE(usato(QStringLiteral("A9")));
+        s.NOTE = QStringLiteral("corrected");
+        file = QStringLiteral("a9 ");
+        return int(AltroF::NuovoNome);
+    };
+    const EsitoArchivi esito = RipristinoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr, agganci);
+    EXPECT_TRUE(esito.ok);
+    EXPECT_TRUE(esito.ripristinato);
+    EXPECT_EQ(chiesti, (QStringList{"A1", "B2"}));
+    EXPECT_EQ(folder.read(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/A9.QVN")), "image A1");
+    const auto schede = test::schedeIn(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM);
+    ASSERT_EQ(schede.size(), 3);
+    EXPECT_EQ(schede[1].FILE, "A9");
+    EXPECT_EQ(schede[1].NOTE, "corrected");
+    EXPECT_EQ(schede[0].NOTE, "note A1");
+}
+
+TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
+{
+    const QString collegamento = chiavetta.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(programma(), collegamento));
+    const QString casi[] = {programma(), programma() + QStringLiteral("/"), programma() + QStringLiteral("//ARCHIVI/.."),
+                            collegamento, programma() + QStringLiteral("/ARCHIVI")};
+    for (const QString& cartella : casi) {
+        mostrati.clear();
+        EXPECT_EQ(salvo(cartella), QString()) << cartella.toStdString();
+        EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")});
+        mostrati.clear();
+        EXPECT_EQ(ripristino(programma(), cartella), QString());
+        EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")});
+    }
+    EXPECT_FALSE(folder.exists(QStringLiteral("ARCHIVI/DBEEPROM.MDB")));
+    for (const QString& f : fileSchede())
+        EXPECT_TRUE(folder.exists(f));
+    EXPECT_EQ(test::schedeIn(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
+}
+
+TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    const QByteArray vecchio = test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")));
+    // A file where a card's folder must go: the second backup cannot complete.
+    QDir(chiavetta.filePath(QStringLiteral("ARCHIVI/EEPROM/Opel"))).removeRecursively();
+    QFile blocco(chiavetta.filePath(QStringLiteral("ARCHIVI/EEPROM/Opel")));
+    ASSERT_TRUE(blocco.open(QIODevice::WriteOnly));
+    blocco.close();
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Alfa"), QStringLiteral("147"), QStringLiteral("C3"), "c");
+
+    EXPECT_NE(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB"))), vecchio);
+    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.NEW"))));
+}
+
+TEST_F(ArchiveBackup, ACardNamingAPathOutsideTheArchiveIsSkippedAndReported)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    // A crafted backup: a card whose model climbs out of the archive, with a file where it points.
+    test::filoScheda(chiavetta.path(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("../../x"),
+                     QStringLiteral("Z"), {}, {}, QStringLiteral("DBEEPROM.MDB"));
+    QDir(chiavetta.path()).mkpath(QStringLiteral("ARCHIVI/x"));
+    QFile(chiavetta.filePath(QStringLiteral("ARCHIVI/x/Z.QVN"))).open(QIODevice::WriteOnly);
+
+    test::TempProgramFolder nuovo;
+    const QString testo = ripristino(nuovo.path(), chiavetta.path(), 1);
+    EXPECT_TRUE(testo.startsWith(settings.LeggoTesto("Ripri", "SEGNALAZIONE_2")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Fiat ../../x Z")));
+    EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
+    EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI/x")));
+}
+
+TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)
+{
+    SchedaVeicolo s;
+    s.MARCA = QStringLiteral("Fiat");
+    s.MODELLO = QStringLiteral("Punto");
+    s.FILE = QStringLiteral("A1");
+    const auto usato = [](const QString& f) { return f.compare(QLatin1String("A1"), Qt::CaseInsensitive) == 0; };
+    using Passo = std::function<void(AltroF*)>;
+    const auto clic = [](const char* nome) {
+        return Passo([nome](AltroF* d) { d->findChild<QPushButton*>(QString::fromLatin1(nome))->click(); });
+    };
+    const auto scrivo = [](const char* testo) {
+        return Passo([testo](AltroF* d) { d->Inf_Scheda(6)->setText(QString::fromLatin1(testo)); });
+    };
+    struct Caso {
+        const char* nome;
+        QList<Passo> passi;
+        int risposta;
+        const char* file;
+        int beep;
+    };
+    const Caso casi[] = {
+        {"yes", {clic("TastoYes")}, 6, "A1", 0},
+        {"no", {clic("TastoNo")}, 7, "A1", 0},
+        {"frame", {[](AltroF* d) { d->close(); }}, 7, "A1", 0},
+        {"rename cancel yes", {clic("TastoRinomina"), scrivo("Q"), clic("TastoCancel"), clic("TastoYes")}, 6, "A1", 0},
+        {"taken, bad, then fresh",
+         {clic("TastoRinomina"), clic("TastoConferma"), scrivo("A:1"), clic("TastoConferma"), scrivo("b7"),
+          clic("TastoConferma")},
+         1, "b7", 2},
+    };
+    for (const Caso& c : casi) {
+        SchedaVeicolo scheda = s;
+        QString file = s.FILE;
+        ScopedBeepCounter beep;
+        test::onNextModal([&c](QWidget* w) {
+            auto* d = qobject_cast<AltroF*>(w);
+            ASSERT_NE(d, nullptr);
+            for (const Passo& p : c.passi)
+                if (d->isVisible())
+                    p(d);
+            if (d->isVisible())
+                d->close();
+        });
+        EXPECT_EQ(ChiedoAltroFile(settings, scheda, file, usato, nullptr), c.risposta) << c.nome;
+        EXPECT_EQ(file, QString::fromLatin1(c.file)) << c.nome;
+        EXPECT_EQ(beep.count(), c.beep) << c.nome;
+    }
+}
+
+} // namespace
+} // namespace torvex

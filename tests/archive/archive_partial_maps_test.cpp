@@ -1,0 +1,146 @@
+// Partial backup and restore of chosen cards, and the base maps: backup, restore with the
+// question for maps that exist, deletion, and the refusal of destinations in the program folder.
+#include "ArchiveFixture.h"
+
+#include "archive/CopieMappe.h"
+#include "archive/CopieSchede.h"
+#include "core/Feedback.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace torvex {
+namespace {
+
+class PartialAndMaps : public test::ArchiveFixture {
+protected:
+    static void scelgo(QListWidget* elenco, const QStringList& voci)
+    {
+        for (int i = 0; i < elenco->count(); ++i)
+            elenco->item(i)->setSelected(voci.contains(elenco->item(i)->text()));
+    }
+    static QStringList voci(const QListWidget* elenco)
+    {
+        QStringList v;
+        for (int i = 0; i < elenco->count(); ++i)
+            v << elenco->item(i)->text();
+        return v;
+    }
+    QString mappa(const QString& radice, const QString& nome) const
+    {
+        return radice + QStringLiteral("/MAPPE_CILINDRATE/") + nome + QStringLiteral(".QVB");
+    }
+    void scrivoMappa(const QString& radice, const QString& nome, const QByteArray& testo) const
+    {
+        QDir().mkpath(radice + QStringLiteral("/MAPPE_CILINDRATE"));
+        QFile f(mappa(radice, nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(testo);
+    }
+
+    QTemporaryDir chiavetta;
+    QTimer watchdog;
+};
+
+TEST_F(PartialAndMaps, OneOfThreeCardsGoesAndComesBackWithItsFile)
+{
+    for (const char* m : {"Astra", "Corsa", "Zafira"})
+        test::filoScheda(programma(), TabellaDATI, QStringLiteral("Opel"), QString::fromLatin1(m), QStringLiteral("R1"),
+                         QByteArray("rec ") + m);
+    {
+        SalvatP f(settings, messaggi, &watchdog, TabellaDATI);
+        ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"OPEL Astra", "OPEL Corsa", "OPEL Zafira"}));
+        f.NomeFileS()->setText(chiavetta.path());
+        f.Salva_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatP", "SEGNALAZIONE_4"));
+        scelgo(f.ElencoEsi(), {"OPEL Corsa"});
+        f.Salva_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatP", "SEGNALAZIONE_5"));
+    }
+    const auto copiate = test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBDATI.MDB")), TabellaDATI);
+    ASSERT_EQ(copiate.size(), 1);
+    EXPECT_EQ(copiate[0].MODELLO, "Corsa");
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DIR_DATI/Opel/Corsa/R1.DAT"))), "rec Corsa");
+    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("ARCHIVI/DIR_DATI/Opel/Astra"))));
+
+    test::TempProgramFolder vuoto;
+    ProgramSettings altro(vuoto.path());
+    altro.NomeLingua = QStringLiteral("INGLESE");
+    RipriP f(altro, messaggi, &watchdog, TabellaDATI);
+    f.ImpostoCartella(chiavetta.path());
+    ASSERT_EQ(voci(f.ElencoEsi()), QStringList{"OPEL Corsa"});
+    scelgo(f.ElencoEsi(), {"OPEL Corsa"});
+    f.ElencoEsi_Click(0);
+    EXPECT_EQ(f.findChild<QLabel*>(QStringLiteral("Inf_Scheda_1"))->text(), "Corsa");
+    f.Ripristina_Click();
+    EXPECT_EQ(f.Segnalazione()->text(), altro.LeggoTesto("RipriP", "SEGNALAZIONE_2"));
+    EXPECT_EQ(vuoto.read(QStringLiteral("ARCHIVI/DIR_DATI/Opel/Corsa/R1.DAT")), "rec Corsa");
+    EXPECT_EQ(test::schedeIn(vuoto.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).size(), 1);
+    EXPECT_FALSE(vuoto.exists(QStringLiteral("DBDATI.MDB")));
+}
+
+TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "' first\r\n'second\r\nx\r\n'later\r\n");
+    scrivoMappa(programma(), QStringLiteral("B"), "'b\r\n1 2 3\r\n");
+    scrivoMappa(programma(), QStringLiteral("C"), "c\r\n");
+    scrivoMappa(chiavetta.path(), QStringLiteral("stale"), "old");
+    {
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatM);
+        f.NomeFileS()->setText(chiavetta.path());
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3"));
+    }
+    EXPECT_EQ(CaricoElencoFileB(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"))), (QStringList{"A", "B", "C"}));
+    EXPECT_EQ(test::contenuto(mappa(chiavetta.path(), QStringLiteral("A"))), test::contenuto(mappa(programma(), "A")));
+
+    {
+        CancFileB f(settings, &watchdog);
+        ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"A", "B", "C"}));
+        scelgo(f.ElencoEsi(), {"A"});
+        f.ElencoEsi()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        emit f.ElencoEsi()->itemClicked(f.ElencoEsi()->item(0));
+        EXPECT_EQ(f.Mappa()->Inf_Scheda()->text(), "A.QVB");
+        EXPECT_EQ(f.Mappa()->Commenti()->toPlainText(), " first\nsecond\n");
+        scelgo(f.ElencoEsi(), {"B"});
+        f.Salva_Click();
+        EXPECT_EQ(voci(f.ElencoEsi()), (QStringList{"A", "C"}));
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("CancFileB", "SEGNALAZIONE_4"));
+    }
+    scrivoMappa(programma(), QStringLiteral("A"), "changed");
+
+    CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriPM);
+    f.ImpostoCartella(chiavetta.path());
+    ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"A", "B", "C"}));
+    scelgo(f.ElencoEsi(), {"A", "B"});
+    // Only the restore of A, which the working maps still hold, asks.
+    mostrati.clear();
+    f.Azione_Click();
+    EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_17")});
+    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("RipriPM", "SEGNALAZIONE_3"));
+    EXPECT_EQ(test::contenuto(mappa(programma(), "A")), test::contenuto(mappa(chiavetta.path(), "A")));
+    EXPECT_EQ(test::contenuto(mappa(programma(), "B")), "'b\r\n1 2 3\r\n");
+}
+
+TEST_F(PartialAndMaps, ADestinationInTheProgramFolderDeletesNothing)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "a");
+    const QString collegamento = chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"));
+    ASSERT_TRUE(QFile::link(programma() + QStringLiteral("/MAPPE_CILINDRATE"), collegamento));
+    for (const QString& dest : {programma() + QStringLiteral("/"), programma() + QStringLiteral("/MAPPE_CILINDRATE"),
+                                chiavetta.path()}) {
+        mostrati.clear();
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatM);
+        f.NomeFileS()->setText(dest);
+        f.Azione_Click();
+        EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")}) << dest.toStdString();
+        EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "a");
+    }
+}
+
+} // namespace
+} // namespace torvex

@@ -1,0 +1,112 @@
+// Deleting archive cards: the card goes with its file and the folders it leaves empty; the
+// list and the selection follow; with a unit read only its kind of card is offered.
+#include "ArchiveFixture.h"
+
+#include "archive/CancFile.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "model/StatoUnita.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <memory>
+
+namespace torvex {
+namespace {
+
+class CardsDelete : public test::ArchiveFixture {
+protected:
+    std::unique_ptr<CancFile> apro(int tipo)
+    {
+        auto f = std::make_unique<CancFile>(settings, unita, messaggi, tipo);
+        f->show();
+        return f;
+    }
+    QStringList elenco(const CancFile& f) const
+    {
+        QStringList righe;
+        for (int i = 0; i < f.Browser()->ElencoEsi()->count(); ++i)
+            righe << f.Browser()->ElencoEsi()->item(i)->text();
+        return righe;
+    }
+    QString eeprom(const QString& relativo) const { return programma() + QStringLiteral("/ARCHIVI/EEPROM/") + relativo; }
+
+    StatoUnita unita;
+};
+
+TEST_F(CardsDelete, TheOnlyCardOfAModelTakesItsEmptyFoldersAndTheSelectionMoves)
+{
+    struct Caso {
+        int riga;                 // the card deleted, in list order
+        QStringList dopo;         // the list afterwards
+        int selezione;            // the row selected afterwards
+        QStringList sparite; // folders gone (under ARCHIVI/EEPROM)
+        QStringList cartelleRestano;
+    };
+    const Caso casi[] = {
+        // FIAT PANDA is the only card of its model; FIAT keeps PUNTO.
+        {0, {"FIAT Punto", "OPEL Astra"}, 0, {"Fiat/Panda"}, {"Fiat", "Opel/Astra"}},
+        // OPEL Astra is the only card of the brand, and the last line.
+        {2, {"FIAT Panda", "FIAT Punto"}, 1, {"Opel"}, {"Fiat/Panda", "Fiat/Punto"}},
+    };
+    for (const Caso& c : casi) {
+        QDir(programma() + QStringLiteral("/ARCHIVI")).removeRecursively();
+        QDir(programma()).mkpath(QStringLiteral("ARCHIVI/EEPROM"));
+        for (const char* m : {"Panda", "Punto"})
+            test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QString::fromLatin1(m),
+                             QStringLiteral("A1"), "img");
+        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Opel"), QStringLiteral("Astra"), QStringLiteral("B2"),
+                         "img");
+        auto f = apro(TabellaEEPROM);
+        ASSERT_EQ(elenco(*f).size(), 3);
+        f->Browser()->ElencoEsi()->setCurrentRow(c.riga);
+        ScopedBeepCounter beep;
+        f->Cancella_Click();
+
+        EXPECT_EQ(mostrati.last(), settings.LeggoTesto("CancFile", "SEGNALAZIONE_4"));
+        EXPECT_EQ(elenco(*f), c.dopo);
+        EXPECT_EQ(f->Browser()->ElencoEsi()->currentRow(), c.selezione);
+        for (const QString& d : c.sparite)
+            EXPECT_FALSE(QFileInfo::exists(eeprom(d))) << d.toStdString();
+        for (const QString& d : c.cartelleRestano)
+            EXPECT_TRUE(QFileInfo(eeprom(d)).isDir()) << d.toStdString();
+        EXPECT_TRUE(QFileInfo(eeprom({})).isDir());
+        f.reset();
+        EXPECT_EQ(test::schedeIn(programma() + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"), TabellaEEPROM).size(), 2);
+        mostrati.clear();
+    }
+}
+
+TEST_F(CardsDelete, RefusalsAndNoKeepTheCard)
+{
+    test::filoScheda(programma(), TabellaDATI, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("D1"),
+                     "rec");
+    auto f = apro(TabellaDATI);
+    EXPECT_EQ(f->objectName(), "CancFileD");
+    f->Cancella_Click(); // nothing selected
+    risposta = RispostaNo;
+    f->Browser()->ElencoEsi()->setCurrentRow(0);
+    f->Cancella_Click();
+    EXPECT_EQ(mostrati, (QStringList{settings.LeggoTesto("CancFileD", "SEGNALAZIONE_2"),
+                                     settings.LeggoTesto("CancFileD", "SEGNALAZIONE_3")}));
+    EXPECT_TRUE(QFileInfo::exists(programma() + QStringLiteral("/ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT")));
+    f.reset();
+    EXPECT_EQ(test::schedeIn(programma() + QStringLiteral("/ARCHIVI/ARCHDATI.MDB"), TabellaDATI).size(), 1);
+}
+
+TEST_F(CardsDelete, WithAUnitReadOnlyItsKindOfCardIsListed)
+{
+    const std::pair<const char*, const char*> schede[] = {{"A", "0"}, {"B", "1"}, {"C", "2"}, {"D", nullptr}, {"E", "x"}};
+    for (const auto& [modello, tipoEE] : schede)
+        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QString::fromLatin1(modello),
+                         QStringLiteral("F"), {}, tipoEE ? QString::fromLatin1(tipoEE) : QString());
+    unita.TipoEEPROM = -1;
+    EXPECT_EQ(elenco(*apro(TabellaEEPROM)).size(), 5);
+    unita.TipoEEPROM = 0;
+    EXPECT_EQ(elenco(*apro(TabellaEEPROM)), (QStringList{"FIAT A", "FIAT D", "FIAT E"}));
+}
+
+} // namespace
+} // namespace torvex

@@ -1,0 +1,104 @@
+// The S-record conversion: re-blocking into 64-byte records from 8000, holes and the vector
+// block, the end record's word sum, and the refusal of damaged or out-of-order files.
+#include "firmware/S19.h"
+
+#include "support/ProgramFolder.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+// A well-formed record of type t at address a (four hex digits) with data d.
+QString record(char t, const char* a, const QString& d)
+{
+    const QString corpo = QStringLiteral("%1").arg(2 + d.size() / 2 + 1, 2, 16, QLatin1Char('0')).toUpper() +
+                          QString::fromLatin1(a) + d;
+    return QStringLiteral("S") + QLatin1Char(t) + corpo +
+           QStringLiteral("%1").arg(CalcoloChecksum(corpo), 2, 16, QLatin1Char('0')).toUpper();
+}
+
+QString effe(int byte)
+{
+    return QString(byte * 2, QLatin1Char('F'));
+}
+
+TEST(S19Conversion, OneShortRecordBecomesAFullBlockAndTheEndRecordCarriesTheWordSum)
+{
+    QStringList uscita;
+    ASSERT_TRUE(ConvertoS19({QStringLiteral("S00600004844521B"), QStringLiteral("S1058000010277"),
+                             QStringLiteral("S9030000FC")},
+                            uscita));
+    ASSERT_EQ(uscita.size(), 2);
+    EXPECT_EQ(uscita[0], QStringLiteral("S1438000") + QStringLiteral("0102") + QString(124, QLatin1Char('F')) +
+                             QStringLiteral("77"));
+    EXPECT_EQ(uscita[0].size(), 138);
+    EXPECT_EQ(uscita[1], QStringLiteral("S90300E319") + QString(128, QLatin1Char(' ')));
+}
+
+TEST(S19Conversion, HolesAreFilledAndTheVectorsMakeBlocksOfTheirOwn)
+{
+    QStringList uscita;
+    // A 3-byte hole at 8002; the vectors in two records; an S1 after the end record is ignored.
+    ASSERT_TRUE(ConvertoS19({record('1', "8000", QStringLiteral("0102")), record('1', "8005", QStringLiteral("03")),
+                             record('1', "FFCE", QString(64, QLatin1Char('A'))),
+                             record('1', "FFEE", QString(36, QLatin1Char('B'))), record('9', "0000", {}),
+                             record('1', "8000", QStringLiteral("00"))},
+                            uscita));
+    ASSERT_EQ(uscita.size(), 4);
+    EXPECT_EQ(uscita[0].mid(4, 4 + 12), QStringLiteral("8000") + QStringLiteral("0102FFFFFF03"));
+    EXPECT_EQ(uscita[1].mid(4, 4 + 128), QStringLiteral("FFCE") + QString(64, QLatin1Char('A')) + effe(32));
+    EXPECT_EQ(uscita[2].mid(4, 4 + 128), QStringLiteral("FFEE") + QString(36, QLatin1Char('B')) + effe(46));
+    EXPECT_TRUE(uscita[3].startsWith(QStringLiteral("S903")));
+}
+
+TEST(S19Conversion, RefusedFiles)
+{
+    const QString fine = QStringLiteral("S9030000FC");
+    const QString buona = QStringLiteral("S1058000010277");
+    const struct {
+        const char* caso;
+        QStringList righe;
+    } casi[] = {
+        {"first S1 not at 8000", {record('1', "8001", QStringLiteral("01")), fine}},
+        {"139 characters", {record('1', "8000", effe(65)), fine}},
+        {"wrong checksum", {QStringLiteral("S1058000010274"), fine}},
+        {"wrong byte count", {QStringLiteral("S1068000010276"), fine}},
+        {"character outside the format", {QStringLiteral("S105800001G276"), fine}},
+        {"other record type", {buona, record('5', "0001", {}), fine}},
+        {"blank line after the end", {buona, fine, QString()}},
+        {"no end record", {buona}},
+        {"end record after the vectors", {buona, record('1', "FFCE", QStringLiteral("01")), fine}},
+        {"overlapping record", {record('1', "8000", QStringLiteral("010203")), record('1', "8001", QStringLiteral("09")),
+                                fine}},
+    };
+    for (const auto& c : casi) {
+        QStringList uscita{QStringLiteral("old")};
+        EXPECT_FALSE(ConvertoS19(c.righe, uscita)) << c.caso;
+        EXPECT_TRUE(uscita.isEmpty()) << c.caso;
+    }
+}
+
+TEST(S19Conversion, TheTransferFileIsWrittenOnlyForAConvertedFile)
+{
+    test::TempProgramFolder cartella(false);
+    const QString ulp = cartella.file(QString::fromLatin1(FileTrasferimento));
+    EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("NONE.S19")), cartella.path()), 1);
+    cartella.write(QStringLiteral("EMPTY.S19"), {});
+    EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("EMPTY.S19")), cartella.path()), 1);
+    cartella.write(QStringLiteral("BAD.S19"), "S1058000010274\r\nS9030000FC\r\n");
+    EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("BAD.S19")), cartella.path()), 0);
+    EXPECT_FALSE(QFile::exists(ulp));
+
+    cartella.write(QStringLiteral("GOOD.S19"), "S1058000010277\r\nS9030000FC\r\n");
+    EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("GOOD.S19")), cartella.path()), 2);
+    const QByteArray testo = cartella.read(QString::fromLatin1(FileTrasferimento));
+    ASSERT_EQ(testo.size(), 280);
+    EXPECT_EQ(testo.mid(138, 2), "\r\n");
+    EXPECT_TRUE(testo.mid(140).startsWith("S90300E319"));
+}
+
+} // namespace
+} // namespace torvex

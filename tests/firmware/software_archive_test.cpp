@@ -1,0 +1,121 @@
+// The software archive: backing up chosen entries with their firmware files, updating an
+// archive from such a backup (asking before an entry is replaced), and deleting entries.
+#include "firmware/ArchivioS19.h"
+#include "firmware/FinestreS19.h"
+#include "firmware/SoftwareDb.h"
+
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "support/ProgramFolder.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+void aggiungo(const QString& radice, const QString& db, const QString& nome, const QByteArray& file)
+{
+    ASSERT_TRUE(CreoArchivioS19(radice, db));
+    ArchiveConnection c(radice + QStringLiteral("/SOFTWARE/") + db);
+    ASSERT_TRUE(c.open());
+    ASSERT_TRUE(TabellaS19(c).salvo({nome, QStringLiteral("01.0") + nome.right(1), QStringLiteral("note ") + nome}));
+    if (!file.isNull()) {
+        QDir().mkpath(radice + QStringLiteral("/SOFTWARE/FILES19"));
+        QFile f(radice + QStringLiteral("/SOFTWARE/FILES19/") + nome + QStringLiteral(".S19"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(file);
+    }
+}
+
+QByteArray leggo(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class SoftwareArchive : public ::testing::Test {
+protected:
+    SoftwareArchive()
+    {
+        for (const char* n : {"FW1", "FW2", "FW3"})
+            aggiungo(programma.path(), QStringLiteral("SOFTWARE.MDB"), QString::fromLatin1(n), QByteArray("S0 ") + n);
+    }
+    QString archivio(const QString& radice) const { return radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"); }
+
+    test::TempProgramFolder programma;
+    QTemporaryDir chiavetta;
+};
+
+TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
+{
+    ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW1"), QStringLiteral("fw3")}).ok);
+    EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), (QStringList{"FW1", "FW3"}));
+    EXPECT_EQ(leggo(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW3.S19"))), "S0 FW3");
+    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW2.S19"))));
+    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.NEW"))));
+
+    test::TempProgramFolder vuoto;
+    int domande = 0;
+    AgganciAggiornamento agganci;
+    agganci.Sovrascrivo = [&](const VoceS19&) { return ++domande, true; };
+    const auto esito = AggiornoS19(vuoto.path(), chiavetta.path(), {QStringLiteral("FW1"), QStringLiteral("FW3")}, agganci);
+    EXPECT_TRUE(esito.copia.ok);
+    EXPECT_EQ(domande, 0);
+    EXPECT_EQ(CaricoListaS19(archivio(vuoto.path())), (QStringList{"FW1", "FW3"}));
+    EXPECT_EQ(vuoto.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 FW1");
+    EXPECT_FALSE(vuoto.exists(QStringLiteral("DBS19.MDB")));
+}
+
+TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
+{
+    aggiungo(chiavetta.path(), QStringLiteral("DBS19.MDB"), QStringLiteral("FW2"), "S0 new");
+    for (const bool si : {false, true}) {
+        AgganciAggiornamento agganci;
+        QStringList chiesti;
+        agganci.Sovrascrivo = [&](const VoceS19& v) { return chiesti << v.NOMES19, si; };
+        EXPECT_TRUE(AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW2")}, agganci).copia.ok);
+        EXPECT_EQ(chiesti, QStringList{"FW2"});
+        EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), si ? "S0 new" : "S0 FW2");
+    }
+}
+
+TEST_F(SoftwareArchive, ANameThatCannotNameAFileIsLeftOut)
+{
+    aggiungo(chiavetta.path(), QStringLiteral("DBS19.MDB"), QStringLiteral("../x"), {});
+    aggiungo(chiavetta.path(), QStringLiteral("DBS19.MDB"), QStringLiteral("FW9"), "S0 FW9");
+    const auto esito = AggiornoS19(programma.path(), chiavetta.path(), CaricoListaS19(chiavetta.filePath(
+                                                                          QStringLiteral("SOFTWARE/DBS19.MDB"))),
+                                   {});
+    EXPECT_TRUE(esito.copia.ok);
+    EXPECT_EQ(esito.rifiutate, QStringList{"../x"});
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3", "FW9"}));
+}
+
+TEST_F(SoftwareArchive, DeletingAnEntryRemovesItsRecordAndFile)
+{
+    ProgramSettings settings(programma.path());
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi(settings);
+    QStringList mostrati;
+    messaggi.setSostituto([&](const QString& t, int, const QString&, int) { return mostrati << t, int(RispostaOK); });
+    QTimer watchdog;
+    watchdog.start(4000);
+    CancFileS f(settings, messaggi, &watchdog);
+    ASSERT_EQ(f.ElencoEsi()->count(), 3);
+    f.ElencoEsi()->item(1)->setSelected(true);
+    f.Salva_Click();
+    EXPECT_EQ(f.ElencoEsi()->count(), 2);
+    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("CancFileS", "SEGNALAZIONE_4"));
+    EXPECT_TRUE(mostrati.isEmpty());
+    EXPECT_TRUE(watchdog.isActive());
+    EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/FILES19/FW2.S19")));
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW3"}));
+}
+
+} // namespace
+} // namespace torvex
