@@ -6,6 +6,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QSet>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -111,6 +112,32 @@ TEST(LanguageKeys, LanguageFilesAreUtf8)
         bool utf8 = false;
         torvex::decodeText(f.readAll(), &utf8);
         EXPECT_TRUE(utf8) << language;
+    }
+}
+
+// The program reads only the first section of a name and the first key of a name in it: a
+// second copy, as a careless merge leaves, hides its texts. One kind of line end, too.
+TEST(LanguageKeys, EachSectionAndKeyOnceWithCrLfLineEnds)
+{
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        const QString testo = readAll(sourceDir() + QStringLiteral("/lang/") + QLatin1String(language));
+        ASSERT_TRUE(testo.endsWith(QStringLiteral("\r\n"))) << language;
+        QSet<QString> sezioni;
+        QSet<QString> chiavi;
+        QString sezione;
+        const QStringList righe = testo.split(QStringLiteral("\r\n"));
+        for (const QString& riga : righe) {
+            EXPECT_FALSE(riga.contains(u'\n') || riga.contains(u'\r')) << language << ": a line without CR LF";
+            if (riga.startsWith(u'[')) {
+                sezione = riga.trimmed().toUpper();
+                EXPECT_FALSE(sezioni.contains(sezione)) << language << ": " << sezione.toStdString() << " twice";
+                sezioni.insert(sezione);
+            } else if (riga.contains(u'=')) {
+                const QString chiave = sezione + u' ' + riga.section(u'=', 0, 0).trimmed().toUpper();
+                EXPECT_FALSE(chiavi.contains(chiave)) << language << ": " << chiave.toStdString() << " twice";
+                chiavi.insert(chiave);
+            }
+        }
     }
 }
 
