@@ -1,6 +1,9 @@
 #include "core/Numbers.h"
 
+#include "core/Helpers.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -125,7 +128,17 @@ QString formatNumber(double value, const QString& formato)
     const Pattern p = parsePattern(formato);
     QString integer;
     QString fraction;
-    roundedDigits(std::fabs(value), p.decimals, &integer, &fraction);
+    const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
+        // A whole number of at most 15 digits needs no rounding: the live readings are such
+        // numbers, formatted by the thousand every second.
+        const qint64 m = qint64(magnitude);
+        if (m != 0)
+            integer = QString::number(m);
+        fraction = QString(p.decimals, u'0');
+    } else {
+        roundedDigits(magnitude, p.decimals, &integer, &fraction);
+    }
     const bool zero = !std::any_of(integer.cbegin(), integer.cend(), [](QChar c) { return c != u'0'; })
         && !std::any_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c != u'0'; });
 
@@ -193,6 +206,65 @@ bool isNumber(const QString& text)
             return false;
     }
     return i == t.size();
+}
+
+
+namespace {
+// A plain decimal between blanks: optional sign, digits, optional point and digits, with at
+// least one digit. Anything else (exponents, "&H", a comma, inner blanks) is left to the
+// general reading, so both paths give the same value.
+template <typename Char>
+std::optional<double> DecimaleSemplice(const Char* dati, qsizetype n)
+{
+    qsizetype i = 0;
+    while (i < n && dati[i] == Char(' '))
+        ++i;
+    while (n > i && dati[n - 1] == Char(' '))
+        --n;
+    if (i == n || n - i > 64)
+        return std::nullopt;
+    char testo[64];
+    qsizetype k = 0;
+    qsizetype cifre = 0;
+    bool punto = false;
+    for (qsizetype j = i; j < n; ++j) {
+        const auto c = dati[j];
+        if (c >= Char('0') && c <= Char('9')) {
+            ++cifre;
+        } else if (c == Char('.') && !punto) {
+            punto = true;
+        } else if ((c == Char('-') || c == Char('+')) && j == i) {
+        } else {
+            return std::nullopt;
+        }
+        testo[k++] = char(c);
+    }
+    if (cifre == 0)
+        return std::nullopt;
+    const char* inizio = testo[0] == '+' ? testo + 1 : testo;
+    double v = 0;
+    const auto r = std::from_chars(inizio, testo + k, v);
+    if (r.ec != std::errc() || r.ptr != testo + k)
+        return std::nullopt; // out of range: let the general reading decide
+    return v;
+}
+} // namespace
+
+std::optional<double> LeggoNumero(QStringView text)
+{
+    if (auto v = DecimaleSemplice(text.utf16(), text.size()))
+        return v;
+    const QString t = text.toString();
+    if (!isNumber(t))
+        return std::nullopt;
+    return ConvertoNumero(t);
+}
+
+std::optional<double> LeggoNumero(QByteArrayView latin1)
+{
+    if (auto v = DecimaleSemplice(latin1.data(), latin1.size()))
+        return v;
+    return LeggoNumero(QString::fromLatin1(latin1));
 }
 
 } // namespace torvex

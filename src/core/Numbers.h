@@ -1,7 +1,11 @@
 #pragma once
 // The one place for the program's number rules: how values are written as text and how
 // they are converted to whole numbers. Two different rounding rules apply on purpose.
+#include <QByteArrayView>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 namespace torvex {
 
@@ -26,5 +30,11 @@ qint64 toInteger(double value);
 // (E or D, optional sign, digits); or "&H" followed by hexadecimal digits. Read the value
 // with ConvertoNumero (core/Helpers.h).
 bool isNumber(const QString& text);
+
+// The value of a text when isNumber accepts it, exactly as ConvertoNumero reads it; empty
+// otherwise. Plain decimals ("  1234", "-12.5") are read without building a string, so
+// the chart code can parse thousands of fixed-width fields per redraw.
+std::optional<double> LeggoNumero(QStringView text);
+std::optional<double> LeggoNumero(QByteArrayView latin1);
 
 } // namespace torvex

@@ -1,5 +1,7 @@
 #include "core/Numbers.h"
 
+#include "core/Helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -37,7 +39,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatNumber, ::testing::Values(
     FormatCase{7, "00", "07"}, FormatCase{7, "000", "007"}, FormatCase{1234, "00", "1234"},
     FormatCase{0, "#", ""}, FormatCase{12, "#", "12"}, FormatCase{0.5, "#", "1"},
     FormatCase{0.5, "#.##", ".5"}, FormatCase{1.5, "0.0#", "1.5"}, FormatCase{1.257, "0.0#", "1.26"},
-    FormatCase{1e15, "#0", "1000000000000000"},
+    FormatCase{1e15, "#0", "1000000000000000"}, FormatCase{999999999999999, "#0", "999999999999999"},
+    FormatCase{-5, "#0.00", "-5.00"}, FormatCase{0, "0.0#", "0.0"}, FormatCase{-0.0, "0", "0"},
+    FormatCase{-850, "#", "-850"},
     FormatCase{12.5, "", "12.5"},
     FormatCase{5, "#0 V", "5 V"}));
 
@@ -68,6 +72,20 @@ TEST(IsNumber, LiveSampleFields)
         EXPECT_TRUE(isNumber(yes)) << yes;
     for (const char* no : {"", "    ", "****", "--------", "1.2.3", "12A", "E3", "-"})
         EXPECT_FALSE(isNumber(no)) << no;
+}
+
+TEST(LeggoNumero, ReadsWhatTheNumericTestAndConversionRead)
+{
+    // The fast reading of plain decimals and the general one must never disagree, or a chart
+    // redrawn from the buffer files would differ from the one drawn live.
+    for (const char* t : {"0", "     850", "  -40", "+5", "1.5", " 1234.56", "0.1", "-0.0", "5.", ".5", "-.25",
+                          "1,5", "1E3", "2d-1", "&HFF", "99999999999999999999", "0.30000000000000004", "",
+                          "    ", "****", "--------", "-", ".", "1.2.3", "12A", "1 2", "+-1"}) {
+        const QString testo = QString::fromLatin1(t);
+        const auto atteso = isNumber(testo) ? std::optional<double>(ConvertoNumero(testo)) : std::nullopt;
+        EXPECT_EQ(LeggoNumero(testo), atteso) << t;
+        EXPECT_EQ(LeggoNumero(QByteArrayView(t)), atteso) << t;
+    }
 }
 
 } // namespace
