@@ -6,7 +6,10 @@
 #include <QFontMetricsF>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <utility>
 
 namespace torvex {
 
@@ -23,8 +26,14 @@ void PictureSurface::ImpostoGeometria(int left, int top, int width, int height)
     if (width != width_ || height != height_ || image_.isNull()) {
         width_ = width;
         height_ = height;
+        // An open painter must not outlive the image it paints on.
+        const bool riapro = pittore_ != nullptr;
+        lineeInAttesa_.clear();
+        pittore_.reset();
         image_ = QImage(pixel, QImage::Format_RGB32);
         image_.fill(BackColor);
+        if (riapro)
+            pittore_ = std::make_unique<QPainter>(&image_);
         if (twips_)
             ScalaTwips();
         Cambiato();
@@ -51,9 +60,9 @@ void PictureSurface::ScalaUtente(double left, double top, double width, double h
 
 QPointF PictureSurface::InPixel(double x, double y) const
 {
-    const double sx = scaleWidth_ != 0 ? image_.width() / scaleWidth_ : 0;
-    const double sy = scaleHeight_ != 0 ? image_.height() / scaleHeight_ : 0;
-    return {(x - scaleLeft_) * sx, (y - scaleTop_) * sy};
+    const double px = scaleWidth_ != 0 ? (x - scaleLeft_) * image_.width() / scaleWidth_ : 0;
+    const double py = scaleHeight_ != 0 ? (y - scaleTop_) * image_.height() / scaleHeight_ : 0;
+    return {px, py};
 }
 
 QPointF PictureSurface::InTwips(double x, double y) const
@@ -62,8 +71,70 @@ QPointF PictureSurface::InTwips(double x, double y) const
     return {p.x() * TwipsPerPixel, p.y() * TwipsPerPixel};
 }
 
+void PictureSurface::Cambiato()
+{
+    ++revisione_;
+    area_.tutto = true;
+}
+
+void PictureSurface::Cambiato(const QRect& pixel)
+{
+    ++revisione_;
+    area_.pixel |= pixel.intersected(image_.rect());
+}
+
+PictureSurface::AreaCambiata PictureSurface::PrendoAreaCambiata()
+{
+    return std::exchange(area_, AreaCambiata{});
+}
+
+PictureSurface::Disegno::Disegno(PictureSurface& s) : s_(s)
+{
+    if (s_.disegni_++ == 0)
+        s_.pittore_ = std::make_unique<QPainter>(&s_.image_);
+}
+
+PictureSurface::Disegno::~Disegno()
+{
+    if (--s_.disegni_ == 0) {
+        s_.TraccioLineeInAttesa();
+        s_.pittore_.reset();
+    }
+}
+
+void PictureSurface::TraccioLineeInAttesa()
+{
+    if (lineeInAttesa_.empty())
+        return;
+    pittore_->setPen(QPen(coloreInAttesa_, 0));
+    pittore_->drawLines(lineeInAttesa_.data(), int(lineeInAttesa_.size()));
+    lineeInAttesa_.clear();
+}
+
+template <typename F>
+void PictureSurface::Dipingo(F&& f)
+{
+    if (pittore_) {
+        TraccioLineeInAttesa();
+        f(*pittore_);
+    } else {
+        QPainter p(&image_);
+        f(p);
+    }
+}
+
+const QFontMetricsF& PictureSurface::Metriche() const
+{
+    if (!metriche_ || fontMetriche_ != Font) {
+        fontMetriche_ = Font;
+        metriche_.emplace(Font);
+    }
+    return *metriche_;
+}
+
 void PictureSurface::Cls()
 {
+    lineeInAttesa_.clear(); // they would be wiped anyway
     image_.fill(BackColor);
     TestiStampati.clear();
     CurrentX = scaleLeft_;
@@ -71,10 +142,37 @@ void PictureSurface::Cls()
     Cambiato();
 }
 
+void PictureSurface::Scorro(int pixel)
+{
+    if (pittore_)
+        TraccioLineeInAttesa();
+    const int w = image_.width();
+    const int resto = qBound(0, w - pixel, w);
+    const int partenza = w - resto;
+    const QRgb fondo = BackColor.rgb();
+    for (int y = 0; y < image_.height(); ++y) {
+        auto* riga = reinterpret_cast<QRgb*>(image_.scanLine(y));
+        if (resto > 0 && partenza > 0)
+            std::memmove(riga, riga + partenza, size_t(resto) * sizeof(QRgb));
+        std::fill(riga + resto, riga + w, fondo);
+    }
+    Cambiato();
+}
+
 namespace {
 // Pixel centres: a point of the scale falls in the pixel that holds it.
 QPointF Centro(QPointF p) { return {std::floor(p.x()) + 0.5, std::floor(p.y()) + 0.5}; }
 bool Finito(QPointF p) { return std::isfinite(p.x()) && std::isfinite(p.y()); }
+// The pixels a line between two pixel centres may touch.
+QRect AreaLinea(QPointF a, QPointF b)
+{
+    const double x1 = std::clamp(std::min(a.x(), b.x()), -1e6, 1e6);
+    const double x2 = std::clamp(std::max(a.x(), b.x()), -1e6, 1e6);
+    const double y1 = std::clamp(std::min(a.y(), b.y()), -1e6, 1e6);
+    const double y2 = std::clamp(std::max(a.y(), b.y()), -1e6, 1e6);
+    return QRect(QPoint(int(std::floor(x1)) - 1, int(std::floor(y1)) - 1),
+                 QPoint(int(std::ceil(x2)) + 1, int(std::ceil(y2)) + 1));
+}
 } // namespace
 
 void PictureSurface::Line(double x1, double y1, double x2, double y2, const QColor& colore)
@@ -83,12 +181,21 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
     const QPointF b = InPixel(x2, y2);
     if (!Finito(a) || !Finito(b))
         return;
-    QPainter p(&image_);
-    p.setPen(QPen(colore, 0));
-    p.drawLine(Centro(a), Centro(b));
+    const QPointF ca = Centro(a);
+    const QPointF cb = Centro(b);
+    if (pittore_) {
+        if (!lineeInAttesa_.empty() && colore != coloreInAttesa_)
+            TraccioLineeInAttesa();
+        coloreInAttesa_ = colore;
+        lineeInAttesa_.emplace_back(ca, cb);
+    } else {
+        QPainter p(&image_);
+        p.setPen(QPen(colore, 0));
+        p.drawLine(ca, cb);
+    }
     CurrentX = x2;
     CurrentY = y2;
-    Cambiato();
+    Cambiato(AreaLinea(ca, cb));
 }
 
 void PictureSurface::PSet(double x, double y, const QColor& colore)
@@ -98,12 +205,17 @@ void PictureSurface::PSet(double x, double y, const QColor& colore)
     CurrentY = y;
     if (!Finito(a))
         return;
-    const int px = int(std::floor(a.x()));
-    const int py = int(std::floor(a.y()));
-    if (image_.valid(px, py)) {
-        image_.setPixelColor(px, py, colore);
-        Cambiato();
-    }
+    const double fx = std::floor(a.x());
+    const double fy = std::floor(a.y());
+    if (fx < 0 || fy < 0 || fx >= image_.width() || fy >= image_.height())
+        return;
+    const int px = int(fx);
+    const int py = int(fy);
+    // Straight into the image, after the lines drawn before it.
+    if (pittore_)
+        TraccioLineeInAttesa();
+    image_.setPixelColor(px, py, colore);
+    Cambiato(QRect(px, py, 1, 1));
 }
 
 void PictureSurface::Print(const QString& text)
@@ -111,48 +223,47 @@ void PictureSurface::Print(const QString& text)
     const QPointF a = InPixel(CurrentX, CurrentY);
     if (!Finito(a))
         return;
-    QPainter p(&image_);
-    p.setFont(Font);
-    p.setPen(ForeColor);
-    const QFontMetricsF fm(Font);
-    p.drawText(QPointF(a.x(), a.y() + fm.ascent()), text);
+    const QFontMetricsF& fm = Metriche();
+    const QPointF base(a.x(), a.y() + fm.ascent());
+    Dipingo([&](QPainter& p) {
+        p.setFont(Font);
+        p.setPen(ForeColor);
+        p.drawText(base, text);
+    });
     TestiStampati.push_back(text);
     CurrentY += TextHeight(text);
-    Cambiato();
+    const QRectF scritta = fm.boundingRect(text).translated(base) | QRectF(a, QSizeF(fm.horizontalAdvance(text), fm.height()));
+    Cambiato(scritta.toAlignedRect().adjusted(-2, -2, 2, 2));
 }
 
 double PictureSurface::TextWidth(const QString& text) const
 {
-    const QFontMetricsF fm(Font);
     const double sx = image_.width() != 0 ? scaleWidth_ / image_.width() : 0;
-    return fm.horizontalAdvance(text) * sx;
+    return Metriche().horizontalAdvance(text) * sx;
 }
 
 double PictureSurface::TextHeight(const QString&) const
 {
-    const QFontMetricsF fm(Font);
     const double sy = image_.height() != 0 ? scaleHeight_ / image_.height() : 0;
-    return fm.height() * sy;
+    return Metriche().height() * sy;
 }
 
 void PictureSurface::ImpostoPicture(const QImage& picture)
 {
-    if (picture.isNull()) {
+    lineeInAttesa_.clear(); // covered by the new picture
+    if (picture.isNull())
         image_.fill(BackColor);
-    } else {
-        QPainter p(&image_);
-        p.drawImage(image_.rect(), picture);
-    }
+    else
+        Dipingo([&](QPainter& p) { p.drawImage(image_.rect(), picture); });
     Cambiato();
 }
 
 void PictureSurface::ImpostoPictureFissa(const QImage& picture)
 {
+    lineeInAttesa_.clear(); // covered by the new picture
     image_.fill(BackColor);
-    if (!picture.isNull()) {
-        QPainter p(&image_);
-        p.drawImage(QPoint(0, 0), picture);
-    }
+    if (!picture.isNull())
+        Dipingo([&](QPainter& p) { p.drawImage(QPoint(0, 0), picture); });
     Cambiato();
 }
 
@@ -179,9 +290,7 @@ void ScorroGrafico(PictureSurface& p, double sinistra, double destra, int divisi
                                         p.PixelSize().width());
     if (!pixel)
         return;
-    const QImage vecchia = p.Image();
-    const int resto = qMax(0, vecchia.width() - *pixel);
-    p.ImpostoPictureFissa(vecchia.copy(*pixel, 0, resto, vecchia.height()));
+    p.Scorro(*pixel);
     p.ScalaUtente(sinistra, p.ScaleTop(), destra - sinistra, p.ScaleHeight());
 }
 
@@ -237,6 +346,7 @@ void DisegnoAsseTempo(PictureSurface& box, LineControl& linea, double inferiore,
     linea.BorderColor = colore;
     if (divisioni <= 0)
         return;
+    const PictureSurface::Disegno disegno(box);
     const double xa = linea.X1 < linea.X2 ? linea.X1 : linea.X2;
     const double xb = linea.X1 < linea.X2 ? linea.X2 : linea.X1;
     double xprec = xa;
@@ -276,6 +386,7 @@ void DisegnoAsseTempoEsteso(PictureSurface& box, LineControl& linea, double infe
     alto = double(toInteger(alto));
     xalto = double(toInteger(xalto));
     basso = double(toInteger(basso));
+    const PictureSurface::Disegno disegno(box);
     double yprec = alto;
     double vprec = 0;
     for (int i = 0; i <= divisioni; ++i) {

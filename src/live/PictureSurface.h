@@ -6,10 +6,16 @@
 // image, so wiping the image leaves them in place. No widget: a PictureWidget shows it.
 #include <QColor>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
+#include <QLineF>
+#include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace torvex {
@@ -48,12 +54,18 @@ public:
     double ScaleWidth() const { return scaleWidth_; }
     double ScaleHeight() const { return scaleHeight_; }
 
-    // A point of the current scale in pixels and in twips of the picture.
+    // A point of the current scale in pixels and in twips of the picture. The pixel position
+    // is the exact quotient rounded once, so moving a point by a whole number of pixels'
+    // worth of scale moves it by exactly those pixels: a chart moved by a scroll matches the
+    // same chart drawn anew.
     QPointF InPixel(double x, double y) const;
     QPointF InTwips(double x, double y) const;
 
     // Fills the image with BackColor; CurrentX and CurrentY to the scale's origin.
     void Cls();
+    // Moves the image `pixel` pixels to the left in place; the strip freed at the right is
+    // filled with BackColor. The scale is unchanged.
+    void Scorro(int pixel);
     void Line(double x1, double y1, double x2, double y2, const QColor& colore);
     void Line(double x1, double y1, double x2, double y2) { Line(x1, y1, x2, y2, ForeColor); }
     void PSet(double x, double y, const QColor& colore);
@@ -80,16 +92,54 @@ public:
     LineControl Asse;
     bool ConAsse = false;
 
-    // Grows at every change of the image, so views know when to repaint.
+    // Grows at every change of the picture, so views know when to repaint.
     quint64 Revisione() const { return revisione_; }
-    void Cambiato() { ++revisione_; }
+    // The whole picture changed (image, grid or axis lines).
+    void Cambiato();
+    // Only `pixel` (in image pixels) changed.
+    void Cambiato(const QRect& pixel);
+    // What changed since a view last took it: the whole picture, or a rectangle of pixels
+    // (null when nothing did). Taking it starts a new account.
+    struct AreaCambiata {
+        bool tutto = false;
+        QRect pixel;
+    };
+    AreaCambiata PrendoAreaCambiata();
+
+    // While one lives, drawing on the surface goes through one painter instead of one per
+    // line or text: for passes that draw many segments or labels.
+    class Disegno {
+    public:
+        explicit Disegno(PictureSurface& s);
+        ~Disegno();
+        Disegno(const Disegno&) = delete;
+        Disegno& operator=(const Disegno&) = delete;
+
+    private:
+        PictureSurface& s_;
+    };
 
 private:
+    // The painter of an open Disegno, or a painter for this one call.
+    template <typename F>
+    void Dipingo(F&& f);
+    const QFontMetricsF& Metriche() const;
+    // Lines of an open Disegno wait here, one colour at a time, and go out in one call
+    // before anything else is drawn.
+    void TraccioLineeInAttesa();
+
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
     bool twips_ = true;
     QImage image_;
     quint64 revisione_ = 0;
+    AreaCambiata area_;
+    std::unique_ptr<QPainter> pittore_;
+    int disegni_ = 0;
+    std::vector<QLineF> lineeInAttesa_;
+    QColor coloreInAttesa_;
+    mutable std::optional<QFontMetricsF> metriche_;
+    mutable QFont fontMetriche_;
 };
 
 // Drawing primitives shared by every chart of the program.

@@ -1,11 +1,12 @@
 #include "live/Widgets.h"
 
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace torvex {
 
-PictureWidget::PictureWidget(const PictureSurface& surface, QWidget* parent)
+PictureWidget::PictureWidget(PictureSurface& surface, QWidget* parent)
     : QWidget(parent), surface_(surface)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -13,16 +14,29 @@ PictureWidget::PictureWidget(const PictureSurface& surface, QWidget* parent)
 
 void PictureWidget::Aggiorno()
 {
-    if (surface_.Revisione() != revisione_)
+    if (surface_.Revisione() == revisione_)
+        return;
+    // Taken before the first paint too, so a new view starts with a whole repaint.
+    const bool primo = revisione_ == ~quint64(0);
+    revisione_ = surface_.Revisione();
+    const PictureSurface::AreaCambiata area = surface_.PrendoAreaCambiata();
+    if (primo || area.tutto) {
+        lineeDaRifare_ = true;
         update();
+    } else if (!area.pixel.isNull()) {
+        update(area.pixel);
+    }
 }
 
-void PictureWidget::paintEvent(QPaintEvent*)
+void PictureWidget::PreparoLinee()
 {
-    revisione_ = surface_.Revisione();
-    QPainter p(this);
-    p.fillRect(rect(), surface_.BackColor);
-    p.drawImage(QPoint(0, 0), surface_.Image());
+    lineeDaRifare_ = false;
+    if (linee_.size() != size())
+        linee_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    linee_.fill(Qt::transparent);
+    QPainter p(&linee_);
+    // Aliased lines: every pixel of the layer is either a line's colour or clear, so laying
+    // it over the picture gives what drawing the lines there would.
     auto disegno = [&p](const LineControl& l) {
         if (!l.Visible)
             return;
@@ -35,6 +49,17 @@ void PictureWidget::paintEvent(QPaintEvent*)
             disegno(l);
     if (surface_.ConAsse)
         disegno(surface_.Asse);
+}
+
+void PictureWidget::paintEvent(QPaintEvent* event)
+{
+    if (lineeDaRifare_ || linee_.size() != size())
+        PreparoLinee();
+    QPainter p(this);
+    const QRect r = event->rect();
+    p.fillRect(r, surface_.BackColor);
+    p.drawImage(r.topLeft(), surface_.Image(), r);
+    p.drawImage(r.topLeft(), linee_, r);
 }
 
 LampWidget::LampWidget(QWidget* parent, bool rotonda)

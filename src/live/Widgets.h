@@ -12,16 +12,24 @@ namespace torvex {
 class PictureWidget : public QWidget {
     Q_OBJECT
 public:
-    PictureWidget(const PictureSurface& surface, QWidget* parent = nullptr);
-    // Repaints when the picture changed since the last paint.
+    PictureWidget(PictureSurface& surface, QWidget* parent = nullptr);
+    // Repaints what changed in the picture since the last call: a live chart adds one short
+    // segment a tick, and repainting the whole chart for it cost most of the tick.
     void Aggiorno();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const PictureSurface& surface_;
+    // The grid and axis lines, drawn once into a transparent layer whenever the whole picture
+    // changes: dotted lines across the chart cost more to draw than all else in a tick, and
+    // a tick repaints only the little its new segment covers.
+    void PreparoLinee();
+
+    PictureSurface& surface_;
     quint64 revisione_ = ~quint64(0);
+    QImage linee_;
+    bool lineeDaRifare_ = true;
 };
 
 // A lamp (a filled shape) whose fill colour can be read back.
