@@ -7,7 +7,10 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace torvex {
 
@@ -25,15 +28,43 @@ bool ScrivoTutto(QFile& f, const QByteArray& dati)
     return f.write(dati) == dati.size();
 }
 
+// Appends `testo` cut or padded with blanks to `larghezza`, in the files' code page, without
+// building the padded text first: buffer files take thousands of fields a second.
+void AggiungoCampo(QByteArray& out, QStringView testo, int larghezza)
+{
+    const qsizetype n = std::min<qsizetype>(testo.size(), larghezza);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = testo[i].unicode();
+        if (u < 0x80)
+            out.append(char(u));
+        else
+            out.append(encodeWindows1252(QString(QChar(u))));
+    }
+    out.append(larghezza - n, ' ');
+}
+
+void AggiungoRigaGrafico(QByteArray& out, const Campione& c, bool grezzo)
+{
+    AggiungoCampo(out, CampoTempo(c.Tempo), 8);
+    for (int k = 0; k < NumeroCanali; ++k) {
+        if (grezzo) {
+            out.append("    ", 4);
+            AggiungoCampo(out, c.Grezzo[k], LarghezzaGrezzo);
+        } else {
+            AggiungoCampo(out, c.Valore[k], LarghezzaValore);
+        }
+    }
+    out.append("\r\n", 2);
+}
+
 } // namespace
 
 QByteArray RigaGrafico(const Campione& c, bool grezzo)
 {
-    QString riga = CampoTempo(c.Tempo);
-    for (int k = 0; k < NumeroCanali; ++k)
-        riga += grezzo ? QStringLiteral("    ") + TestoLargo(c.Grezzo[k], LarghezzaGrezzo)
-                       : TestoLargo(c.Valore[k], LarghezzaValore);
-    return encodeWindows1252(riga + FineRiga);
+    QByteArray riga;
+    riga.reserve(LunghezzaRigaGrafico);
+    AggiungoRigaGrafico(riga, c, grezzo);
+    return riga;
 }
 
 QByteArray IntestazioneRegistrazione(const DescrizioniCanali& d)
@@ -49,11 +80,17 @@ QByteArray IntestazioneRegistrazione(const DescrizioniCanali& d)
 
 QByteArray RigaRegistrazione(const Campione& c)
 {
-    QString riga = CampoTempo(c.Tempo);
-    for (int k = 0; k < NumeroCanali; ++k)
-        riga += QLatin1Char(';') + TestoLargo(c.Valore[k], LarghezzaValore) + QLatin1Char(';')
-                + TestoLargo(c.Grezzo[k], LarghezzaGrezzo);
-    return encodeWindows1252(riga + FineRiga);
+    QByteArray riga;
+    riga.reserve(248);
+    AggiungoCampo(riga, CampoTempo(c.Tempo), 8);
+    for (int k = 0; k < NumeroCanali; ++k) {
+        riga.append(';');
+        AggiungoCampo(riga, c.Valore[k], LarghezzaValore);
+        riga.append(';');
+        AggiungoCampo(riga, c.Grezzo[k], LarghezzaGrezzo);
+    }
+    riga.append("\r\n", 2);
+    return riga;
 }
 
 BufferCampioni::BufferCampioni(const QString& cartella, const DescrizioniCanali& descrizioni)
@@ -86,6 +123,12 @@ void BufferCampioni::AggiungoFinestra(const Campione& c)
 {
     UltimoCampioneFinestra = UltimoCampioneFinestra >= UltimoIndiceFinestra ? 0 : UltimoCampioneFinestra + 1;
     FinestraGrafico[size_t(UltimoCampioneFinestra)] = c;
+    NumeriCampione& n = NumeriFinestra[size_t(UltimoCampioneFinestra)];
+    constexpr double niente = std::numeric_limits<double>::quiet_NaN();
+    for (size_t k = 0; k < NumeroCanali; ++k) {
+        n.Valore[k] = LeggoNumero(c.Valore[k]).value_or(niente);
+        n.Grezzo[k] = LeggoNumero(c.Grezzo[k]).value_or(niente);
+    }
 }
 
 bool BufferCampioni::SalvoCampioniGrafico()
@@ -96,8 +139,8 @@ bool BufferCampioni::SalvoCampioniGrafico()
     valori.reserve((NumCampioni + 1) * LunghezzaRigaGrafico);
     grezzi.reserve((NumCampioni + 1) * LunghezzaRigaGrafico);
     for (int i = 0; i <= NumCampioni; ++i) {
-        valori += RigaGrafico(CampioniGrafico[size_t(i)], false);
-        grezzi += RigaGrafico(CampioniGrafico[size_t(i)], true);
+        AggiungoRigaGrafico(valori, CampioniGrafico[size_t(i)], false);
+        AggiungoRigaGrafico(grezzi, CampioniGrafico[size_t(i)], true);
     }
     NumCampioni = -1;
     QFile fv(FileGrafico(0));
@@ -138,46 +181,68 @@ void BufferCampioni::SvuotoGrafico()
 
 namespace {
 // The sample number of a record: its first 8 characters when numeric, else -1.
-qint64 TempoRecord(const QByteArray& record)
+qint64 TempoRecord(const char* record)
 {
-    const QString campo = QString::fromLatin1(record.left(8));
-    return isNumber(campo) ? toInteger(ConvertoNumero(campo)) : -1;
+    const auto t = LeggoNumero(QByteArrayView(record, 8));
+    return t ? toInteger(*t) : -1;
+}
+
+// A record read once: its sample number and the values of the charts' channels.
+struct RecordLetto {
+    qint64 tempo = -1;
+    std::array<std::optional<double>, 4> valori;
+};
+
+RecordLetto LeggoRecord(const char* record, const std::array<int, 4>& canali)
+{
+    RecordLetto r;
+    r.tempo = TempoRecord(record);
+    if (r.tempo < 1)
+        return r;
+    for (size_t k = 0; k < 4; ++k) {
+        const int c = canali[k];
+        if (c >= 0 && c < NumeroCanali)
+            r.valori[k] = LeggoNumero(QByteArrayView(record + 8 + 8 * c, 8));
+    }
+    return r;
 }
 } // namespace
 
 void BufferCampioni::LeggoCampioniGrafico(int modoUnita, const std::array<int, 4>& canali, double inizioFinestra,
                                           const Linea& linea, const Punto& punto) const
 {
+    if (std::none_of(canali.begin(), canali.end(), [](int c) { return c >= 0 && c < NumeroCanali; }))
+        return;
     QFile f(FileGrafico(modoUnita));
-    if (!f.exists() || f.size() == 0 || !f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly))
         return;
     const qint64 n = f.size() / LunghezzaRigaGrafico;
-    QByteArray recente(LunghezzaRigaGrafico, ' ');
+    if (n == 0)
+        return;
+    // The file is read as one piece, newest record first, each record parsed once.
+    QByteArray copia;
+    const char* dati = reinterpret_cast<const char*>(f.map(0, n * LunghezzaRigaGrafico));
+    if (!dati) {
+        copia = f.read(n * LunghezzaRigaGrafico);
+        if (copia.size() != n * LunghezzaRigaGrafico)
+            return;
+        dati = copia.constData();
+    }
+    RecordLetto recente;
     for (qint64 r = n; r >= 1; --r) {
-        if (!f.seek((r - 1) * LunghezzaRigaGrafico))
-            return;
-        const QByteArray attuale = f.read(LunghezzaRigaGrafico);
-        if (attuale.size() != LunghezzaRigaGrafico)
-            return;
-        const qint64 tAttuale = TempoRecord(attuale);
-        const qint64 tRecente = TempoRecord(recente);
-        if (tAttuale >= 1) {
-            for (int k = 0; k < 4; ++k) {
-                const int c = canali[size_t(k)];
-                if (c < 0 || c >= NumeroCanali)
+        const RecordLetto attuale = LeggoRecord(dati + (r - 1) * LunghezzaRigaGrafico, canali);
+        if (attuale.tempo >= 1) {
+            for (size_t k = 0; k < 4; ++k) {
+                if (!attuale.valori[k])
                     continue;
-                const QString campo = QString::fromLatin1(attuale.mid(8 + 8 * c, 8));
-                if (!isNumber(campo))
-                    continue;
-                const QPointF a(float(tAttuale - OrigineTempo), float(ConvertoNumero(campo)));
-                const QString campoRecente = QString::fromLatin1(recente.mid(8 + 8 * c, 8));
-                if (isNumber(campoRecente) && tRecente >= 1)
-                    linea(k, QPointF(float(tRecente - OrigineTempo), float(ConvertoNumero(campoRecente))), a);
+                const QPointF a(float(attuale.tempo - OrigineTempo), float(*attuale.valori[k]));
+                if (recente.tempo >= 1 && recente.valori[k])
+                    linea(int(k), QPointF(float(recente.tempo - OrigineTempo), float(*recente.valori[k])), a);
                 else
-                    punto(k, a);
+                    punto(int(k), a);
             }
         }
-        if (tAttuale >= 0 && tAttuale < inizioFinestra)
+        if (attuale.tempo >= 0 && attuale.tempo < inizioFinestra)
             return;
         recente = attuale;
     }

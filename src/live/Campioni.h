@@ -44,6 +44,13 @@ public:
     // Full path of the recording file; empty while no recording runs.
     QString FileEsportazione;
     std::array<Campione, UltimoIndiceFinestra + 1> FinestraGrafico;
+    // The numbers of the ring's texts, read once when a sample enters the ring (NaN for a
+    // text that is not a number), so the autoscale scan does not parse the texts again.
+    struct NumeriCampione {
+        std::array<double, NumeroCanali> Valore{};
+        std::array<double, NumeroCanali> Grezzo{};
+    };
+    std::array<NumeriCampione, UltimoIndiceFinestra + 1> NumeriFinestra;
     int UltimoCampioneFinestra = -1; // slot of the newest sample, -1 empty
     // Time origin of the charts: a sample is drawn at Tempo - OrigineTempo.
     qint32 OrigineTempo = 0;

@@ -9,10 +9,12 @@ namespace torvex {
 
 void Campione::Svuoto()
 {
-    for (auto& v : Valore)
-        v = QString(LarghezzaValore, QLatin1Char(' '));
-    for (auto& g : Grezzo)
-        g = QString(LarghezzaGrezzo, QLatin1Char(' '));
+    // Every sample slot of the buffers starts blank: one shared text each instead of 34
+    // allocations for each of the program's thousand-odd slots.
+    static const QString valoreVuoto(LarghezzaValore, QLatin1Char(' '));
+    static const QString grezzoVuoto(LarghezzaGrezzo, QLatin1Char(' '));
+    Valore.fill(valoreVuoto);
+    Grezzo.fill(grezzoVuoto);
 }
 
 namespace {

@@ -91,8 +91,6 @@ Live::Live(const ProgramSettings& settings, const Edizione& edizione, Link& link
         Pannelli[size_t(k)].GraficoC.ForeColor = ColoriGrafici[k];
         Pannelli[size_t(k)].BoxScalaY.Asse.BorderColor = ColoriGrafici[k];
     }
-    Cancella = QImage(Pannelli[0].GraficoC.PixelSize(), QImage::Format_RGB32);
-    Cancella.fill(Qt::black);
     PosizioniGrafici = PosizioniGraficiIniziali;
     ValoriCanali[1].Tempo = -1;
     link_.onLiveData([this](const QString& trama) { ElaboroDatiMotore(trama); });

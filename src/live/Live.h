@@ -144,7 +144,9 @@ public:
     std::array<PosizioneGrafico, 4> PosizioniGrafici;
     std::array<PannelloGrafico, 4> Pannelli;
     bool GraficiAttivi = false;
-    QImage Cancella;   // the empty plot
+    // The empty plot. Null: a wiped plot is its back colour, black, with no picture to
+    // stretch over it at every wipe.
+    QImage Cancella;
     // Captions of the channel list: value labels DatiMot and name labels LabMot.
     std::array<QString, NumeroCanali> TestoDatiMot;
     std::array<QString, NumeroCanali> TestoLabMot;
@@ -161,7 +163,8 @@ public:
     void RiscaloGrafici();
     void ScansionoFinestraGrafico();
     void SalvoCampioniGrafico();
-    void LeggoCampioniGrafico();
+    // Draws the traces of the charts marked in `quali` again from the buffer file.
+    void LeggoCampioniGrafico(std::array<bool, 4> quali = {true, true, true, true});
 
     // ---- the graph window's close rule: refused (false) while a chart shows a channel,
     // unless the program is closing; otherwise the program ends (hook EsciProgramma).
@@ -190,6 +193,14 @@ private:
     void PreparoPannello(int k);
     void DisegnoAsseTempoPannello(int k);
     void RicostruiscoGriglia(std::vector<LineControl>& linee, int divisioni);
+    // The saved chart choices of "TORVX.INI" (a channel, or -1), read in one pass.
+    std::array<int, 4> SceltaSalvate() const;
+    // DisegnoGrafici's choice of the chart for `canale` (taken off, or put on the first free
+    // chart or, with `salvati`, on the chart saved for it), saved unless it came from the
+    // file. True when a chart changed.
+    bool AssegnoGrafico(int canale, const std::array<int, 4>* salvati);
+    // Lays out and draws every chart for the current assignment.
+    void DisponoGrafici();
     void DisegnoUltimoSegmento();
     void EsportoConControllo();
     QString FileIni() const;

@@ -10,10 +10,24 @@
 #include "model/Conversioni.h"
 #include "model/Tarature.h"
 
+#include <cmath>
+#include <optional>
+
 namespace torvex {
 
 namespace {
 const QColor ColoreGriglia = Qt::white;
+
+// True when the scroll primitive moves chart `g` by exactly as many pixels as every point
+// of it moves when the time origin goes from `vecchia` to `nuova`: the shifted picture then
+// equals the picture drawn anew.
+bool ScorrimentoEsatto(const PictureSurface& g, qint32 sinistra, qint32 destra, int divisioni, qint32 nuova,
+                       qint32 vecchia)
+{
+    const int larghezza = g.PixelSize().width();
+    const auto pixel = SpostamentoPixel(sinistra, destra, divisioni, nuova, vecchia, larghezza);
+    return pixel && qint64(*pixel) * (qint64(destra) - sinistra) == (qint64(nuova) - vecchia) * larghezza;
+}
 
 QString ChiaveGrafico(int k)
 {
@@ -39,11 +53,15 @@ void Live::SalvoCampioniGrafico()
     Campioni.SalvoCampioniGrafico();
 }
 
-void Live::LeggoCampioniGrafico()
+void Live::LeggoCampioniGrafico(std::array<bool, 4> quali)
 {
     std::array<int, 4> canali{};
-    for (size_t k = 0; k < 4; ++k)
-        canali[k] = CanaliGrafici[k].Canale;
+    std::array<std::optional<PictureSurface::Disegno>, 4> disegni;
+    for (size_t k = 0; k < 4; ++k) {
+        canali[k] = quali[k] ? CanaliGrafici[k].Canale : -1;
+        if (canali[k] >= 0)
+            disegni[k].emplace(Pannelli[k].GraficoC);
+    }
     const double inizio = double(Campioni.OrigineTempo) + DescrizioneCanali[canale::Camp].LimiteMin[ModoUnita];
     Campioni.LeggoCampioniGrafico(
         ModoUnita, canali, inizio,
@@ -107,10 +125,28 @@ void Live::RicostruiscoGriglia(std::vector<LineControl>& linee, int divisioni)
 
 void Live::DisegnoGrafici(int canale, bool daImpostazioni)
 {
+    std::optional<std::array<int, 4>> salvati;
+    if (daImpostazioni)
+        salvati = SceltaSalvate();
+    if (AssegnoGrafico(canale, salvati ? &*salvati : nullptr))
+        DisponoGrafici();
+}
+
+std::array<int, 4> Live::SceltaSalvate() const
+{
+    std::array<int, 4> salvati{};
+    for (int k = 0; k < 4; ++k)
+        salvati[size_t(k)] = CanaleSalvato(readProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici),
+                                                             ChiaveGrafico(k), QStringLiteral("-1")));
+    return salvati;
+}
+
+bool Live::AssegnoGrafico(int canale, const std::array<int, 4>* salvati)
+{
     if (collegamento_.ModoAcquisizione != -1)
-        return;
+        return false;
     if (canale < 0 || canale >= NumeroDescrizioni)
-        return;
+        return false;
     DescrizioneCanale& dc = DescrizioneCanali[size_t(canale)];
     int cambiato = -1;
     if (dc.InGrafico) {
@@ -123,13 +159,10 @@ void Live::DisegnoGrafici(int canale, bool daImpostazioni)
         }
         dc.InGrafico = false;
     } else if (canale != canale::Zone && canale != canale::Pompata && canale != canale::Macro) {
-        if (daImpostazioni) {
-            for (int k = 0; k < 4 && cambiato < 0; ++k) {
-                const QString testo = readProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici),
-                                                        ChiaveGrafico(k), QStringLiteral("-1"));
-                if (CanaleSalvato(testo) == canale)
+        if (salvati) {
+            for (int k = 0; k < 4 && cambiato < 0; ++k)
+                if ((*salvati)[size_t(k)] == canale)
                     cambiato = k;
-            }
         } else {
             for (int k = 0; k < 4 && cambiato < 0; ++k)
                 if (CanaliGrafici[size_t(k)].Canale == -1)
@@ -141,11 +174,16 @@ void Live::DisegnoGrafici(int canale, bool daImpostazioni)
         }
     }
     if (cambiato < 0)
-        return;
+        return false;
+    // A choice read from the settings file is already there as it is.
+    if (!salvati)
+        writeProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici), ChiaveGrafico(cambiato),
+                           QString::number(CanaliGrafici[size_t(cambiato)].Canale));
+    return true;
+}
 
-    writeProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici), ChiaveGrafico(cambiato),
-                       QString::number(CanaliGrafici[size_t(cambiato)].Canale));
-
+void Live::DisponoGrafici()
+{
     int n = 0;
     for (const auto& g : CanaliGrafici)
         if (g.Canale > -1)
@@ -211,15 +249,17 @@ void Live::RiapplicoScelteGrafici()
     // While a calibration run holds the charts nothing is re-applied, so the channels'
     // chart flags keep matching the charts.
     if (collegamento_.ModoAcquisizione == -1) {
-        for (int k = 0; k < 4; ++k) {
-            const QString testo = readProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici),
-                                                    ChiaveGrafico(k), QStringLiteral("-1"));
-            const int c = CanaleSalvato(testo);
+        // The four choices are read once and the charts laid out once, after all of them.
+        const std::array<int, 4> salvati = SceltaSalvate();
+        bool cambiati = false;
+        for (int c : salvati) {
             if (c > -1) {
                 DescrizioneCanali[size_t(c)].InGrafico = false;
-                DisegnoGrafici(c, true);
+                cambiati = AssegnoGrafico(c, &salvati) || cambiati;
             }
         }
+        if (cambiati)
+            DisponoGrafici();
     }
     GraficiAttivi = true;
 }
@@ -345,18 +385,33 @@ void Live::AggiornoGrafici()
         const bool guardiano = link_.TimeOutDati.isActive();
         link_.TimeOutDati.stop();
         SalvoCampioniGrafico();
+        const qint32 vecchiaOrigine = Campioni.OrigineTempo;
         if (const auto origine = ArrotondoPasso(ValoriCanali[0].Tempo, t.LimiteMin[m], t.LimiteMax[m], t.Divisioni[m]))
             Campioni.OrigineTempo = *origine;
         ScansionoFinestraGrafico();
+        // A chart whose value axis stays is moved by whole pixels when the time step is a whole
+        // number of them: it then equals the chart drawn anew, without reading the buffer file.
+        // Any other chart is drawn anew from the file.
+        std::array<bool, 4> daRileggere{};
         for (int k = 0; k < 4; ++k) {
             const int c = CanaliGrafici[size_t(k)].Canale;
             if (c < 0)
                 continue;
             DisegnoAsseTempoPannello(k);
-            PreparoPannello(k);
-            CalcoloScalaY(c, k);
+            const DescrizioneCanale& d = DescrizioneCanali[size_t(c)];
+            PictureSurface& g = Pannelli[size_t(k)].GraficoC;
+            const bool stessoAsse = d.LimiteMin[m] == d.LimiteMinDisegnato[m] && d.LimiteMax[m] == d.LimiteMaxDisegnato[m];
+            if (stessoAsse
+                && ScorrimentoEsatto(g, t.LimiteMin[m], t.LimiteMax[m], t.Divisioni[m], Campioni.OrigineTempo,
+                                     vecchiaOrigine)) {
+                ScorroGrafico(g, t.LimiteMin[m], t.LimiteMax[m], t.Divisioni[m], Campioni.OrigineTempo, vecchiaOrigine);
+            } else {
+                PreparoPannello(k);
+                CalcoloScalaY(c, k);
+                daRileggere[size_t(k)] = true;
+            }
         }
-        LeggoCampioniGrafico();
+        LeggoCampioniGrafico(daRileggere);
         segnoDisegnati();
         if (guardiano)
             link_.TimeOutDati.start();
@@ -395,18 +450,19 @@ void Live::ScansionoFinestraGrafico()
     std::array<bool, NumeroCanali> conValore{};
     int slot = Campioni.UltimoCampioneFinestra;
     do {
-        const Campione& s = Campioni.FinestraGrafico[size_t(slot)];
-        if (s.Tempo == 0)
+        const qint32 tempo = Campioni.FinestraGrafico[size_t(slot)].Tempo;
+        const BufferCampioni::NumeriCampione& s = Campioni.NumeriFinestra[size_t(slot)];
+        if (tempo == 0)
             break;
-        if (s.Tempo > 0) {
-            if (s.Tempo < inizio)
+        if (tempo > 0) {
+            if (tempo < inizio)
                 break;
             for (int c = 0; c < NumeroCanali; ++c) {
                 DescrizioneCanale& d = DescrizioneCanali[size_t(c)];
-                const bool grezzoNumerico = isNumber(s.Grezzo[size_t(c)]);
-                const bool valoreNumerico = isNumber(s.Valore[size_t(c)]);
-                const double g = grezzoNumerico ? ConvertoNumero(s.Grezzo[size_t(c)]) : 0;
-                const double v = valoreNumerico ? ConvertoNumero(s.Valore[size_t(c)]) : 0;
+                const double g = s.Grezzo[size_t(c)];
+                const double v = s.Valore[size_t(c)];
+                const bool grezzoNumerico = !std::isnan(g);
+                const bool valoreNumerico = !std::isnan(v);
                 if (!conValore[size_t(c)]) {
                     if (grezzoNumerico)
                         d.MinimoVisto[1] = d.MassimoVisto[1] = g;

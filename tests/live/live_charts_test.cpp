@@ -11,6 +11,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <sys/stat.h>
+
+#include <cmath>
+
 namespace torvex::test {
 namespace {
 
@@ -272,6 +276,60 @@ TEST_F(ChartsTest, TheDrawnTraceFollowsTheSamples)
     for (int x = 0; x < immagine.width(); ++x)
         for (int y = 0; y < int(fine.y()) - 3; ++y)
             ASSERT_NE(immagine.pixelColor(x, y), arancio) << x << "," << y;
+}
+
+// A scroll moves the pictures instead of drawing them again when it can: after every scroll,
+// for a chart width where it can and one where it cannot, the charts must equal the charts
+// drawn anew from the buffer file.
+TEST_F(ChartsTest, ScrolledChartsEqualChartsDrawnAnewFromTheBufferFile)
+{
+    grafici->show();
+    const auto larghezza = [this] { return live->Pannelli[0].GraficoC.PixelSize().width(); };
+    std::vector<int> lati;
+    for (bool esatto : {true, false}) {
+        for (int w = 900; w < 960; ++w) {
+            grafici->resize(w, 700);
+            grafici->Ridimensiono_Timer();
+            if ((larghezza() % 6 == 0) == esatto)
+                break;
+        }
+        ASSERT_EQ(larghezza() % 6 == 0, esatto) << "no such width found";
+        live->ChiudoGrafico();
+        for (int i = 0; i < 620; ++i) {
+            CampiTrama t;
+            const auto campo = [](double v, int w) { return QStringLiteral("%1").arg(int(v), w, 10, QLatin1Char('0')); };
+            t.giri = campo(1500 + 400 * std::sin(i / 9.0), 4);
+            t.lambda = campo(450 + 300 * std::sin(i / 5.0), 4);
+            t.tps = campo(i < 400 ? 300 + 100 * std::sin(i / 13.0) : 900, 4); // a jump: the axis widens
+            t.p1 = campo(200 + (i % 37), 4);
+            const qint32 origine = live->Campioni.OrigineTempo;
+            Tick(t);
+            if (live->Campioni.OrigineTempo == origine)
+                continue;
+            std::array<QImage, 4> scorsi;
+            for (size_t k = 0; k < 4; ++k)
+                scorsi[k] = live->Pannelli[k].GraficoC.Image().copy();
+            live->TraccioGrafico(live->ModoUnita); // every chart drawn anew from the file
+            for (size_t k = 0; k < 4; ++k)
+                ASSERT_EQ(scorsi[k], live->Pannelli[k].GraficoC.Image())
+                    << "chart " << k << " at sample " << live->ValoriCanali[0].Tempo << ", width " << larghezza();
+        }
+        EXPECT_GE(live->Campioni.OrigineTempo, 300);
+    }
+}
+
+TEST_F(ChartsTest, ReapplyingTheSavedChoicesLeavesTheSettingsFileAlone)
+{
+    const QString ini = settings.file("TORVX.INI");
+    const auto fileId = [&ini] {
+        struct stat st {};
+        ::stat(QFile::encodeName(ini).constData(), &st);
+        return std::pair(st.st_ino, st.st_mtim.tv_nsec);
+    };
+    const auto prima = fileId();
+    grafici->Ridimensiono_Timer();
+    EXPECT_EQ(Canali(), (std::vector<int>{0, 2, 1, 4}));
+    EXPECT_EQ(fileId(), prima);
 }
 
 TEST_F(ChartsTest, WideningAxisRedrawsTheChartFromTheBufferFiles)

@@ -1,0 +1,276 @@
+// The whole program against a minimal Qt program, each in a process of its own started from
+// this executable, with a simulated unit in this process at the far end of the serial line:
+//   - CPU while the unit streams 10 live frames a second to the graph window's four charts,
+//     against a main window with a 100 ms timer that does nothing;
+//   - start-up to the main window shown, against a bare main window built the same way.
+// Each benchmark prints both figures and their ratio. TORVEX_BENCH_SECONDS sets how long
+// the CPU is measured (default 10 s).
+#include "app/AppContext.h"
+#include "app/Torvex.h"
+#include "support/SimulatedUnit.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace {
+
+using torvex::test::SimulatedUnit;
+
+constexpr int IntervalloTrame = 100; // ms: 10 live frames a second
+// While the program reads the unit's memory the unit streams slowly: the measure is of the
+// live view, not of the first exchange.
+constexpr int IntervalloLento = 500;
+
+double SecondiCpu()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+int SecondiMisura()
+{
+    const int s = qEnvironmentVariableIntValue("TORVEX_BENCH_SECONDS");
+    return s > 0 ? s : 10;
+}
+
+// ---------------------------------------------------------------------------------------
+// Children
+// ---------------------------------------------------------------------------------------
+
+// Prints the CPU seconds the process uses during `secondi` seconds from now, then quits.
+void MisuroCpu(int secondi)
+{
+    const double inizio = SecondiCpu();
+    QTimer::singleShot(secondi * 1000, [inizio] {
+        std::printf("%.6f\n", SecondiCpu() - inizio);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+}
+
+// The program on `cartella` (its COM1 leads to the simulated unit). Measures once the unit
+// was read and the live data have run on the charts for a while.
+int FiglioProgramma(int argc, char** argv, const QString& cartella, bool soloAvvio)
+{
+    QApplication app(argc, argv);
+    torvex::AppContext ctx(cartella, QString());
+    const std::unique_ptr<torvex::Torvex> finestra = torvex::Main(ctx);
+    if (!finestra)
+        return 2;
+    if (soloAvvio) {
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    QTimer attesa;
+    QElapsedTimer scadenza;
+    scadenza.start();
+    QObject::connect(&attesa, &QTimer::timeout, [&] {
+        const bool pronto = !ctx.linkState.AttesaRiconnessione && ctx.link.OperazioneInCorso == -1
+                            && ctx.unit.TipoEEPROM >= 0;
+        if (pronto) {
+            attesa.stop();
+            // The unit streams at full rate from now on.
+            std::printf("ready\n");
+            std::fflush(stdout);
+            // A few more seconds so the charts hold a history before measuring.
+            QTimer::singleShot(3000, [] { MisuroCpu(SecondiMisura()); });
+        } else if (scadenza.elapsed() > 60000) {
+            std::fprintf(stderr, "the unit was not read: waiting %d, operation %d, image type %d\n",
+                         int(ctx.linkState.AttesaRiconnessione), ctx.link.OperazioneInCorso, ctx.unit.TipoEEPROM);
+            QCoreApplication::exit(3);
+        }
+    });
+    attesa.start(200);
+    return app.exec();
+}
+
+// A main window like the program's (an MDI area inside) with a 100 ms timer doing nothing.
+int FiglioMinimo(int argc, char** argv, bool soloAvvio)
+{
+    QApplication app(argc, argv);
+    QMainWindow finestra;
+    finestra.setCentralWidget(new QMdiArea(&finestra));
+    finestra.resize(800, 600);
+    finestra.show();
+    if (soloAvvio) {
+        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        return app.exec();
+    }
+    QTimer vuoto;
+    QObject::connect(&vuoto, &QTimer::timeout, [] {});
+    vuoto.start(IntervalloTrame);
+    QTimer::singleShot(3000, [] { MisuroCpu(SecondiMisura()); });
+    return app.exec();
+}
+
+// ---------------------------------------------------------------------------------------
+// The measuring side
+// ---------------------------------------------------------------------------------------
+
+struct Banco {
+    QTemporaryDir cartella;
+    SimulatedUnit unita;
+    QTimer onda;
+    int passo = 0;
+
+    Banco()
+    {
+        // A program folder as installed: the language files beside the program.
+        for (const char* lingua : {"INGLESE.LNG", "ITALIANO.LNG"})
+            QFile::copy(QStringLiteral(TORVEX_LANG_DIR "/") + QLatin1String(lingua), cartella.filePath(QLatin1String(lingua)));
+        unita.fillTestImage();
+        unita.linkAs(cartella.filePath(QStringLiteral("COM1")));
+        // Readings that move, as with a running engine: the charts draw and the value
+        // labels change at every frame.
+        QObject::connect(&onda, &QTimer::timeout, [this] {
+            const double a = ++passo / 10.0;
+            unita.live.giri = 1500 + int(700 * std::sin(a));
+            unita.live.lambda = 450 + int(400 * std::sin(a * 2.3));
+            unita.live.tps = 300 + int(250 * std::sin(a * 0.7));
+            unita.live.p1 = 400 + int(100 * std::sin(a * 1.3));
+        });
+        onda.start(IntervalloTrame);
+        unita.startLiveStream(IntervalloLento);
+    }
+
+    // Runs this executable as `ruolo`, serving the simulated unit until it ends. Returns its
+    // standard output, nothing when it failed.
+    std::optional<QByteArray> Figlio(const QString& ruolo, double* secondi = nullptr)
+    {
+        QProcess p;
+        if (ruolo == "--start-program" && qEnvironmentVariableIsSet("WRAP")) {
+            p.setProgram("valgrind");
+            p.setArguments({"--tool=callgrind", "--callgrind-out-file=/tmp/cgstart.%p", QCoreApplication::applicationFilePath(), ruolo, cartella.path()});
+        } else {
+        p.setProgram(QCoreApplication::applicationFilePath());
+        p.setArguments({ruolo, cartella.path()});
+        }
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QElapsedTimer t;
+        t.start();
+        QByteArray uscita;
+        p.start();
+        unita.startLiveStream(IntervalloLento);
+        while (!p.waitForFinished(10)) {
+            QCoreApplication::processEvents();
+            uscita += p.readAllStandardOutput();
+            if (uscita.startsWith("ready\n")) {
+                uscita.remove(0, 6);
+                unita.startLiveStream(IntervalloTrame);
+            }
+        }
+        uscita += p.readAllStandardOutput();
+        if (secondi)
+            *secondi = double(t.nsecsElapsed()) / 1e9;
+        if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+            std::fprintf(stderr, "%s ended with %s %d\n", qPrintable(ruolo),
+                         p.exitStatus() == QProcess::NormalExit ? "code" : "a crash, signal", p.exitCode());
+            return std::nullopt;
+        }
+        return uscita;
+    }
+};
+
+Banco& Condiviso()
+{
+    static Banco banco;
+    return banco;
+}
+
+void StreamingCpuRatio(benchmark::State& state)
+{
+    Banco& b = Condiviso();
+    for (auto _ : state) {
+        const auto programma = b.Figlio(QStringLiteral("--stream-program"));
+        const auto minimo = b.Figlio(QStringLiteral("--stream-minimal"));
+        const double cpuProgramma = programma ? programma->trimmed().toDouble() : 0;
+        const double cpuMinimo = minimo ? minimo->trimmed().toDouble() : 0;
+        if (cpuProgramma <= 0 || cpuMinimo <= 0) {
+            std::fprintf(stderr, "outputs: [%s] [%s]\n", programma ? programma->constData() : "-",
+                         minimo ? minimo->constData() : "-");
+            state.SkipWithError("a measured process failed");
+            return;
+        }
+        state.SetIterationTime(cpuProgramma);
+        state.counters["program_cpu_ms"] = cpuProgramma * 1000;
+        state.counters["minimal_cpu_ms"] = cpuMinimo * 1000;
+        state.counters["ratio"] = cpuProgramma / cpuMinimo;
+    }
+}
+BENCHMARK(StreamingCpuRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void StartupRatio(benchmark::State& state)
+{
+    Banco& b = Condiviso();
+    // The first start creates the program's files; the measured ones find them, as every
+    // start after installation does.
+    b.Figlio(QStringLiteral("--start-program"));
+    for (auto _ : state) {
+        std::vector<double> programma, minimo;
+        for (int i = 0; i < 9; ++i) {
+            double s = 0;
+            if (!b.Figlio(QStringLiteral("--start-program"), &s)) {
+                state.SkipWithError("the program did not start");
+                return;
+            }
+            programma.push_back(s);
+            b.Figlio(QStringLiteral("--start-minimal"), &s);
+            minimo.push_back(s);
+        }
+        const double p = Mediana(programma);
+        const double m = Mediana(minimo);
+        state.SetIterationTime(p);
+        state.counters["program_ms"] = p * 1000;
+        state.counters["minimal_ms"] = m * 1000;
+        state.counters["ratio"] = p / m;
+    }
+}
+BENCHMARK(StartupRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc >= 3) {
+        const QByteArray ruolo = argv[1];
+        const QString cartella = QString::fromLocal8Bit(argv[2]);
+        if (ruolo == "--stream-program")
+            return FiglioProgramma(argc, argv, cartella, false);
+        if (ruolo == "--start-program")
+            return FiglioProgramma(argc, argv, cartella, true);
+        if (ruolo == "--stream-minimal")
+            return FiglioMinimo(argc, argv, false);
+        if (ruolo == "--start-minimal")
+            return FiglioMinimo(argc, argv, true);
+    }
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
