@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,7 +76,11 @@ int FiglioProgramma(int argc, char** argv, const QString& cartella, bool soloAvv
     if (!finestra)
         return 2;
     if (soloAvvio) {
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        // Shown: the window painted once, whole.
+        QTimer::singleShot(0, &app, [&] {
+            finestra->repaint();
+            QCoreApplication::quit();
+        });
         return app.exec();
     }
     QTimer attesa;
@@ -101,16 +106,21 @@ int FiglioProgramma(int argc, char** argv, const QString& cartella, bool soloAvv
     return app.exec();
 }
 
-// A main window like the program's (an MDI area inside) with a 100 ms timer doing nothing.
+// A main window like the program's (a menu and an MDI area inside) with a 100 ms timer
+// doing nothing.
 int FiglioMinimo(int argc, char** argv, bool soloAvvio)
 {
     QApplication app(argc, argv);
     QMainWindow finestra;
+    finestra.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
     finestra.setCentralWidget(new QMdiArea(&finestra));
     finestra.resize(800, 600);
     finestra.show();
     if (soloAvvio) {
-        QTimer::singleShot(0, &app, &QCoreApplication::quit);
+        QTimer::singleShot(0, &app, [&] {
+            finestra.repaint();
+            QCoreApplication::quit();
+        });
         return app.exec();
     }
     QTimer vuoto;
@@ -155,13 +165,8 @@ struct Banco {
     std::optional<QByteArray> Figlio(const QString& ruolo, double* secondi = nullptr)
     {
         QProcess p;
-        if (ruolo == "--start-program" && qEnvironmentVariableIsSet("WRAP")) {
-            p.setProgram("valgrind");
-            p.setArguments({"--tool=callgrind", "--callgrind-out-file=/tmp/cgstart.%p", QCoreApplication::applicationFilePath(), ruolo, cartella.path()});
-        } else {
         p.setProgram(QCoreApplication::applicationFilePath());
         p.setArguments({ruolo, cartella.path()});
-        }
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();

@@ -192,6 +192,46 @@ QString readProfileString(const QString& file, const QString& section, const QSt
     return cutToBuffer(def);
 }
 
+QString ProfileIndex::read(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    const QFileInfo info(file);
+    const qint64 size = info.isFile() ? info.size() : -1;
+    const QDateTime modified = info.isFile() ? info.lastModified() : QDateTime();
+    if (!valid_ || file != file_ || size != size_ || modified != modified_) {
+        valid_ = false;
+        sections_.clear();
+        bool exists = false;
+        bool utf8 = true;
+        bool bom = false;
+        const std::optional<QString> all = readDecoded(file, &exists, &utf8, &bom);
+        if (!all)
+            return cutToBuffer(def);
+        QHash<QString, QString>* current = nullptr;
+        for (QStringView line : QStringTokenizer(*all, u'\n')) {
+            const ParsedLine p = parseLine(line);
+            if (p.kind == LineKind::Section) {
+                const QString name = p.name.toString().toCaseFolded();
+                current = sections_.contains(name) ? nullptr : &sections_[name];
+            } else if (current && p.kind == LineKind::Entry) {
+                const QString name = p.name.toString().toCaseFolded();
+                if (!current->contains(name))
+                    current->insert(name, cutToBuffer(unquoted(p.value.toString())));
+            }
+        }
+        file_ = file;
+        size_ = size;
+        modified_ = modified;
+        valid_ = true;
+    }
+    const auto s = sections_.constFind(section.trimmed().toCaseFolded());
+    if (s != sections_.cend()) {
+        const auto v = s->constFind(key.trimmed().toCaseFolded());
+        if (v != s->cend())
+            return *v;
+    }
+    return cutToBuffer(def);
+}
+
 bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value)
 {

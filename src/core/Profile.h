@@ -13,6 +13,8 @@
 // leaves every other line (comments, order, other sections) byte for byte as it was.
 // The file keeps the encoding and line ends it was read with (new files: UTF-8, CRLF)
 // and is replaced atomically.
+#include <QDateTime>
+#include <QHash>
 #include <QString>
 
 namespace torvex {
@@ -24,6 +26,22 @@ inline constexpr int ProfileValueMaxLength = 254;
 // missing or the file cannot be read. Never longer than ProfileValueMaxLength.
 QString readProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& def);
+
+// readProfileString of one file with the file read and indexed once, and read again only
+// when it changed (its size or modification time): the language file is looked up hundreds
+// of times at start-up and every text would otherwise read and parse the whole file.
+class ProfileIndex {
+public:
+    QString read(const QString& file, const QString& section, const QString& key, const QString& def);
+
+private:
+    QString file_;
+    qint64 size_ = -1;
+    QDateTime modified_;
+    bool valid_ = false;
+    // The first section of each name, and in it the first value of each key (folded names).
+    QHash<QString, QHash<QString, QString>> sections_;
+};
 
 // Sets key in section of file to value (see above). False when the file cannot be read
 // or written; the file is then left unchanged.

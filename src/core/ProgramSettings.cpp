@@ -41,7 +41,7 @@ QString ProgramSettings::languageFile() const
 
 QString ProgramSettings::LeggoTesto(const QString& section, const QString& key) const
 {
-    return readProfileString(languageFile(), section, key, QString());
+    return lingua_.read(languageFile(), section, key, QString());
 }
 
 void ProgramSettings::ImpostoLingua()

@@ -2,6 +2,8 @@
 // The program folder, the chosen language and the computer-speed setting, with the
 // language-text lookup and the program's own settings file "TORVX.INI".
 // One instance lives in the application context; tests build their own.
+#include "core/Profile.h"
+
 #include <QString>
 
 namespace torvex {
@@ -40,8 +42,8 @@ public:
     QString languageFile() const;
 
     // The text of key in section of the current language file; empty when the file, the
-    // section or the key is missing. Reads the file at every call, so an edited language
-    // file shows its new texts at their next use. At most 254 characters.
+    // section or the key is missing. The file is read again whenever it changed, so an
+    // edited language file shows its new texts at their next use. At most 254 characters.
     QString LeggoTesto(const QString& section, const QString& key) const;
 
     // Start-up: chooses NomeLingua ("Lingua" of "TORVX.INI" when that language file
@@ -54,6 +56,9 @@ public:
     // existing one, even empty, is left alone). Writes, in this order: "GRAFICI"
     // Grafico_1=0, Grafico_3=1, Grafico_2=2, Grafico_4=4, then "SCHEMI" Directory= .
     void CreoIniDefault() const;
+
+private:
+    mutable ProfileIndex lingua_;
 };
 
 } // namespace torvex

@@ -128,6 +128,7 @@ const QFontMetricsF& PictureSurface::Metriche() const
     if (!metriche_ || fontMetriche_ != Font) {
         fontMetriche_ = Font;
         metriche_.emplace(Font);
+        larghezze_.clear();
     }
     return *metriche_;
 }
@@ -232,14 +233,27 @@ void PictureSurface::Print(const QString& text)
     });
     TestiStampati.push_back(text);
     CurrentY += TextHeight(text);
-    const QRectF scritta = fm.boundingRect(text).translated(base) | QRectF(a, QSizeF(fm.horizontalAdvance(text), fm.height()));
-    Cambiato(scritta.toAlignedRect().adjusted(-2, -2, 2, 2));
+    // Glyphs may stand out of their advance by a little: a margin of a quarter of the line.
+    const int margine = int(std::ceil(fm.height() / 4)) + 1;
+    Cambiato(QRectF(a, QSizeF(Avanzamento(text), fm.height())).toAlignedRect().adjusted(-margine, -margine, margine, margine));
+}
+
+qreal PictureSurface::Avanzamento(const QString& text) const
+{
+    const QFontMetricsF& fm = Metriche();
+    auto w = larghezze_.constFind(text);
+    if (w == larghezze_.cend()) {
+        if (larghezze_.size() > 512) // labels only: a few hundred texts at most
+            larghezze_.clear();
+        w = larghezze_.insert(text, fm.horizontalAdvance(text));
+    }
+    return *w;
 }
 
 double PictureSurface::TextWidth(const QString& text) const
 {
     const double sx = image_.width() != 0 ? scaleWidth_ / image_.width() : 0;
-    return Metriche().horizontalAdvance(text) * sx;
+    return Avanzamento(text) * sx;
 }
 
 double PictureSurface::TextHeight(const QString&) const

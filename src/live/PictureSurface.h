@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
@@ -28,6 +29,7 @@ struct LineControl {
     QColor BorderColor = Qt::black;
     bool Visible = true;
     bool Dotted = false;
+    bool operator==(const LineControl&) const = default;
 };
 
 class PictureSurface {
@@ -124,6 +126,8 @@ private:
     template <typename F>
     void Dipingo(F&& f);
     const QFontMetricsF& Metriche() const;
+    // The advance of `text` in pixels, measured once per text and font.
+    qreal Avanzamento(const QString& text) const;
     // Lines of an open Disegno wait here, one colour at a time, and go out in one call
     // before anything else is drawn.
     void TraccioLineeInAttesa();
@@ -140,6 +144,9 @@ private:
     QColor coloreInAttesa_;
     mutable std::optional<QFontMetricsF> metriche_;
     mutable QFont fontMetriche_;
+    // Widths of the texts measured with that font: axis labels are measured at every
+    // redraw of their axis, and measuring shapes the text anew.
+    mutable QHash<QString, qreal> larghezze_;
 };
 
 // Drawing primitives shared by every chart of the program.

@@ -31,6 +31,13 @@ void PictureWidget::Aggiorno()
 void PictureWidget::PreparoLinee()
 {
     lineeDaRifare_ = false;
+    std::vector<LineControl> linee(surface_.Griglia[0]);
+    linee.insert(linee.end(), surface_.Griglia[1].begin(), surface_.Griglia[1].end());
+    if (surface_.ConAsse)
+        linee.push_back(surface_.Asse);
+    if (linee_.size() == size() && linee == lineeDisegnate_)
+        return;
+    lineeDisegnate_ = std::move(linee);
     if (linee_.size() != size())
         linee_ = QImage(size(), QImage::Format_ARGB32_Premultiplied);
     linee_.fill(Qt::transparent);

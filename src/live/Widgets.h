@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <vector>
+
 namespace torvex {
 
 // Shows a PictureSurface: its image, then its grid and axis lines on top.
@@ -30,6 +32,9 @@ private:
     quint64 revisione_ = ~quint64(0);
     QImage linee_;
     bool lineeDaRifare_ = true;
+    // The lines the layer was drawn from: a whole change of the picture redraws the layer
+    // only when they differ (an axis rescale changes the picture, not its grid).
+    std::vector<LineControl> lineeDisegnate_;
 };
 
 // A lamp (a filled shape) whose fill colour can be read back.

@@ -2,6 +2,7 @@
 
 #include "support/ProgramFolder.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -41,6 +42,49 @@ TEST_P(ProfileRead, FindsValuesLikeThePlatform)
     folder.write("S.INI", kSample);
     const ReadCase& c = GetParam();
     EXPECT_EQ(readProfileString(folder.file("S.INI"), c.section, c.key, c.def), QString::fromUtf8(c.expected));
+    // The indexed reading of the language file finds the same.
+    torvex::ProfileIndex indice;
+    EXPECT_EQ(indice.read(folder.file("S.INI"), c.section, c.key, c.def), QString::fromUtf8(c.expected));
+}
+
+TEST(ProfileIndex, FindsEveryShippedTextAsTheFileReadingDoes)
+{
+    for (const char* lingua : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        const QString file = QStringLiteral(TORVEX_SOURCE_DIR "/lang/") + QLatin1String(lingua);
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << lingua;
+        torvex::ProfileIndex indice;
+        QString sezione;
+        int chiavi = 0;
+        for (const QString& riga : QString::fromUtf8(f.readAll()).split(u'\n')) {
+            const QString r = riga.trimmed();
+            if (r.startsWith(u'[') && r.endsWith(u']')) {
+                sezione = r.mid(1, r.size() - 2);
+            } else if (r.contains(u'=') && !sezione.isEmpty()) {
+                const QString chiave = r.section(u'=', 0, 0);
+                ASSERT_EQ(indice.read(file, sezione, chiave, "?"), readProfileString(file, sezione, chiave, "?"))
+                    << lingua << " " << sezione.toStdString() << " " << chiave.toStdString();
+                ++chiavi;
+            }
+        }
+        EXPECT_GT(chiavi, 200) << lingua;
+    }
+}
+
+TEST(ProfileIndex, SeesTheFileChangeOrDisappear)
+{
+    TempProgramFolder folder(false);
+    folder.write("L.LNG", "[A]\r\nK=uno\r\n");
+    torvex::ProfileIndex indice;
+    EXPECT_EQ(indice.read(folder.file("L.LNG"), "A", "K", "d"), "uno");
+    folder.write("L.LNG", "[A]\r\nK=due\r\n"); // same size
+    QFile f(folder.file("L.LNG"));
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+    f.close();
+    EXPECT_EQ(indice.read(folder.file("L.LNG"), "A", "K", "d"), "due");
+    QFile::remove(folder.file("L.LNG"));
+    EXPECT_EQ(indice.read(folder.file("L.LNG"), "A", "K", "d"), "d");
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::Values(
