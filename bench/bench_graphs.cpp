@@ -1,6 +1,7 @@
 // Cost of the graph window's per-tick work with four charts at full history: an ordinary
 // tick (one live frame, labels, lamps, one new segment per chart) and a scrolling tick
-// (buffer flush, autoscale over the ring, four charts redrawn from the buffer files).
+// (buffer flush, autoscale over the ring, the charts moved or redrawn from the buffer files),
+// beside the bare shift of the same four pictures.
 #include "core/Edition.h"
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
@@ -97,6 +98,19 @@ void ScrollingTick(benchmark::State& state)
     }
 }
 BENCHMARK(ScrollingTick)->Unit(benchmark::kMicrosecond);
+
+// The floor of a scrolling tick: the same four pictures moved left by one division.
+void ShiftOfTheSamePictures(benchmark::State& state)
+{
+    Banco& b = Condiviso();
+    const DescrizioneCanale& t = b.live->DescrizioneCanali[canale::Camp];
+    const int m = b.live->ModoUnita;
+    const qint32 passo = (t.LimiteMax[m] - t.LimiteMin[m]) / t.Divisioni[m];
+    for (auto _ : state)
+        for (auto& p : b.live->Pannelli)
+            ScorroGrafico(p.GraficoC, t.LimiteMin[m], t.LimiteMax[m], t.Divisioni[m], passo, 0);
+}
+BENCHMARK(ShiftOfTheSamePictures)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
