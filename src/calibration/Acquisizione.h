@@ -9,6 +9,9 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 namespace torvex {
 
@@ -26,6 +29,12 @@ inline constexpr int Lambda = 3;
 inline constexpr int CodiceLetturaTarature = 280;  // CutOff(2) and Minimo(2) before a step
 inline constexpr int CodiceAvvioTaratura = 82;     // the four set-up frames
 inline constexpr int CodiceAccettoTaratura = 310;  // the two rpm dividers
+inline constexpr int CodiceTaraturaLambda = 83;     // the lambda step's two cells
+inline constexpr int CodiceScritturaMAP = 204;      // the pressure-sensor kind after the MAP step
+inline constexpr int CodiceConfermaMAP = 200;       // a step's results stored: MAP, TPS, lambda
+inline constexpr int CodiceConfermaTPS = 201;
+inline constexpr int CodiceConfermaLambda = 202;
+inline constexpr int CodiceConfermaImpostazione = 205; // the set-up page stored
 
 // The base-map acquisition points (seven of them, by rpm).
 struct PuntoAcquisizione {
@@ -102,5 +111,40 @@ struct Divisori {
 };
 Divisori CalcoloDivisori(const QString& giriLetti, const QString& giriDigitati, bool programmata,
                          double salvato1000);
+
+// A store frame in the internal EEPROM: "S", the first entry's EEPROM address, the byte
+// count, the entries' working values one field each, filled with "F" to whole words.
+QString CorpoMemorizzazione(std::initializer_list<const Taratura*> voci);
+// The same with fields given as (value, entry whose width it takes).
+QString CorpoMemorizzazione(int indirizzo, const std::vector<std::pair<qint64, int>>& campi);
+
+// The code of the pressure-sensor kind written after the MAP step: 0 -> 00, 1 -> 11, else FF.
+int CodiceP1(double p1);
+
+// What the MAP step derives from its two readings (raw units).
+struct RisultatiMAP {
+    double AltriMAP[4] = {-1, -1, -1, -1};
+    double AltriTPS[2] = {-1, -1};
+    bool SoglieTPS = false;   // AltriTPS set (cut-off threshold type 0)
+    bool SoglieMinimo = false; // AltriMAP[2], [3] set (idle threshold type 0)
+    double P1 = -1;
+    double ZoneMAP[8] = {};
+};
+// minimo: idle reading MAP(0); massimo: atmospheric MAP(1); p1: the kind now (2 stays 2);
+// programmata with the stored threshold types: the MAP-based cut-off and idle thresholds.
+// t gives the cells for the raw <-> mbar conversion of the lowest zone.
+RisultatiMAP CalcoloMAP(double minimo, double massimo, double p1, bool programmata, double tipoCutOff,
+                        double tipoMinimo, const TabellaTarature& t);
+
+// What the TPS step derives from the closed and full throttle values.
+struct RisultatiTPS {
+    double AltriTPS[3] = {-1, -1, -1};
+    double AltriMAP[2] = {-1, -1}; // entries 2 and 3
+    bool SoglieTPS = false, SoglieMinimo = false;
+};
+RisultatiTPS CalcoloTPS(double chiusa, double aperta, bool programmata, double tipoCutOff, double tipoMinimo);
+
+// The lambda step's six switching values from the lean and rich extremes and the range.
+std::array<double, 6> CalcoloLambda(double magro, double ricco, int range);
 
 } // namespace torvex

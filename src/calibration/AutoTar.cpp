@@ -243,6 +243,7 @@ void AutoTar::CreoPaginaImpostazione()
 
     connect(Avanti, &QPushButton::clicked, this, &AutoTar::Avanti_Click);
     connect(Esci[0], &QPushButton::clicked, this, [this] { Esci_Click(0); });
+    connect(Conferma[0], &QPushButton::clicked, this, [this] { run_.Conferma(0); });
     connect(Esci[3], &QPushButton::clicked, this, [this] { Esci_Click(3); });
     connect(Annulla[0], &QPushButton::clicked, this, [this] { Annulla_Click(0); });
 }
@@ -368,6 +369,7 @@ void AutoTar::CreoPaginaGrafico()
 
     connect(Accetta, &QPushButton::clicked, this, &AutoTar::Accetta_Click);
     connect(Esci[1], &QPushButton::clicked, this, [this] { Esci_Click(1); });
+    connect(Conferma[1], &QPushButton::clicked, this, [this] { run_.Conferma(1); });
     connect(Esci[2], &QPushButton::clicked, this, [this] { Esci_Click(2); });
     connect(Annulla[1], &QPushButton::clicked, this, [this] { Annulla_Click(1); });
 }
@@ -665,6 +667,13 @@ bool AutoTar::TastoFunzione(int tasto)
         Avanti_Click();
         return true;
     }
+    if (tasto == Qt::Key_F5 && programmata) {
+        if (modo == 0 && Conferma[0]->isEnabled())
+            run_.Conferma(0);
+        else if (passo && Conferma[1]->isEnabled())
+            run_.Conferma(1);
+        return true;
+    }
     if (tasto == Qt::Key_Escape) {
         if (programmata && modo == 0) {
             if (Esci[0]->isEnabled())
@@ -707,7 +716,7 @@ bool AutoTar::eventFilter(QObject* oggetto, QEvent* evento)
 
 void AutoTar::closeEvent(QCloseEvent* event)
 {
-    const int modo = run_.ModoAcquisizione();
+    const int modo = run_.ChiusuraInterna() ? -1 : run_.ModoAcquisizione();
     if (modo == 0) {
         if (Esci[0]->isEnabled())
             Esci_Click(0);

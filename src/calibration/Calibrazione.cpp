@@ -59,8 +59,10 @@ Calibrazione::Calibrazione(const ProgramSettings& settings, const Edizione& ediz
 
 Calibrazione::~Calibrazione()
 {
-    for (int codice : {CodiceLetturaTarature, CodiceAvvioTaratura, CodiceAccettoTaratura}) {
-        link_.onReply({codice}, u"wlo", nullptr);
+    for (int codice : {CodiceLetturaTarature, CodiceAvvioTaratura, CodiceAccettoTaratura, CodiceTaraturaLambda,
+                       CodiceScritturaMAP, CodiceConfermaMAP, CodiceConfermaTPS, CodiceConfermaLambda,
+                       CodiceConfermaImpostazione}) {
+        link_.onReply({codice}, u"wlosi", nullptr);
         link_.onTimeOut({codice}, nullptr);
     }
     if (finestra_) {
@@ -113,6 +115,11 @@ void Calibrazione::RiarmoTimeOutDati()
         link_.TimeOutDati.stop();
 }
 
+void Calibrazione::ScrivoValoreAMP(const QString& nome, const Taratura& t) const
+{
+    ScrivoAMP(u'*' + nome + QStringLiteral(".Dato=") + Formattato(t, t.Dato));
+}
+
 void Calibrazione::AbilitoFinestra(bool stato)
 {
     if (finestra_)
@@ -147,8 +154,7 @@ void Calibrazione::GestiscoAutoTar(int modo, bool nuovaConnessione)
     for (QString& testo : live_.TestoDatiMot)
         testo.clear();
     if (ModoAcquisizione() == modo::Nessuno) {
-        if (Agganci.ChiudoFinestre)
-            Agganci.ChiudoFinestre();
+        ChiudoFinestreDelRun();
         if (Agganci.AbilitoComandi)
             Agganci.AbilitoComandi(false);
         link_.OperazioneInCorso = -1;
@@ -186,10 +192,7 @@ void Calibrazione::FineRun(bool nuovaConnessione)
     // The mode goes first, so the calibration window's close rule sees no run to leave.
     link_.Stato.ModoAcquisizione = modo::Nessuno;
     AbilitoPrincipale(true);
-    if (Agganci.ChiudoFinestre)
-        Agganci.ChiudoFinestre();
-    if (finestra_)
-        finestra_->close();
+    ChiudoFinestreDelRun();
     Passo.PassoAcquisizione = 0;
     Passo.NuovoPunto = false;
 
@@ -210,6 +213,26 @@ void Calibrazione::FineRun(bool nuovaConnessione)
     }
     if (Agganci.FuocoGrafici)
         Agganci.FuocoGrafici();
+}
+
+void Calibrazione::ChiudoFinestreDelRun()
+{
+    const bool prima = chiusuraInterna_;
+    chiusuraInterna_ = true;
+    if (Agganci.ChiudoFinestre)
+        Agganci.ChiudoFinestre();
+    if (finestra_)
+        finestra_->close();
+    chiusuraInterna_ = prima;
+}
+
+void Calibrazione::TerminoConErrore()
+{
+    Beep();
+    link_.Stato.ModoAcquisizione = modo::Nessuno;
+    GestiscoAutoTar(modo::Nessuno, false);
+    if (Agganci.MostroErrore)
+        Agganci.MostroErrore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
 }
 
 void Calibrazione::AproPagina(int modo)
@@ -392,12 +415,6 @@ void Calibrazione::AvvioDaMenu(int voce)
     link_.Stato.ModoAcquisizione = voce;
 }
 
-void Calibrazione::PassoCalibrazione(int modo)
-{
-    if (modo == modo::Impostazione && edizione_.VersioneEN && finestra_)
-        finestra_->MostroGiriMinimo();
-}
-
 // ---------------------------------------------------------------------------------------
 // The reads before a step (code 280)
 // ---------------------------------------------------------------------------------------
@@ -441,21 +458,8 @@ void Calibrazione::Avanti()
     if (!f)
         return;
     ScelteImpostazione s;
-    s.TipoS = f->TipoS->currentIndex();
-    s.DirInv = f->DirInv->currentIndex();
-    s.Assorb = f->Assorb->currentIndex();
-    s.TTPS = f->TTPS->currentIndex();
-    s.AutoAdatt = f->AutoAdatt->currentIndex();
-    s.Fonica = f->Fonica->currentIndex();
-    s.CompP1 = f->CompP1->currentIndex();
-    const std::array<QComboBox*, 7> liste{f->TipoS, f->DirInv, f->Assorb, f->TTPS, f->AutoAdatt, f->Fonica, f->CompP1};
-    const std::array<int, 7> scelte = s.InOrdine();
-    for (size_t i = 0; i < liste.size(); ++i) {
-        if (scelte[i] < 0) {
-            liste[i]->setFocus();
-            return;
-        }
-    }
+    if (!ScelteComplete(s))
+        return;
     const double soglia = ConvertoNumero(f->SogliaFG->text());
     if (soglia < 4000) {
         Beep();
@@ -505,13 +509,12 @@ void Calibrazione::RispostaImpostazione(const QString& trama)
     const int sonda[3] = {s.TipoS, s.DirInv, s.Assorb};
     for (int i = 0; i < 3; ++i) {
         salvo(tarature_.Sonda_Lambda[i], sonda[i]);
-        ScrivoAMP(QStringLiteral("*Sonda_Lambda(%1).Dato=").arg(i) +
-                  Formattato(tarature_.Sonda_Lambda[i], tarature_.Sonda_Lambda[i].Dato));
+        ScrivoValoreAMP(QStringLiteral("Sonda_Lambda(%1)").arg(i), tarature_.Sonda_Lambda[i]);
     }
     salvo(tarature_.TPS[0], s.TTPS);
-    ScrivoAMP(QStringLiteral("*TPS(0).Dato=") + Formattato(tarature_.TPS[0], tarature_.TPS[0].Dato));
+    ScrivoValoreAMP(QStringLiteral("TPS(0)"), tarature_.TPS[0]);
     salvo(tarature_.TPS[5], s.AutoAdatt);
-    ScrivoAMP(QStringLiteral("*TPS(5).Dato=") + Formattato(tarature_.TPS[5], tarature_.TPS[5].Dato));
+    ScrivoValoreAMP(QStringLiteral("TPS(5)"), tarature_.TPS[5]);
     salvo(tarature_.RuotaFonica, s.Fonica);
     salvo(tarature_.P1, ValoreP1(s.CompP1));
     salvo(tarature_.SogliaFG, sogliaInviata_);
@@ -622,6 +625,216 @@ void Calibrazione::Annulla(int)
 }
 
 // ---------------------------------------------------------------------------------------
+// Storing a step's results or the set-up page in the unit's EEPROM
+// ---------------------------------------------------------------------------------------
+
+bool Calibrazione::ScelteComplete(ScelteImpostazione& s)
+{
+    AutoTar& f = *finestra_;
+    s.TipoS = f.TipoS->currentIndex();
+    s.DirInv = f.DirInv->currentIndex();
+    s.Assorb = f.Assorb->currentIndex();
+    s.TTPS = f.TTPS->currentIndex();
+    s.AutoAdatt = f.AutoAdatt->currentIndex();
+    s.Fonica = f.Fonica->currentIndex();
+    s.CompP1 = f.CompP1->currentIndex();
+    const std::array<QComboBox*, 7> liste{f.TipoS, f.DirInv, f.Assorb, f.TTPS, f.AutoAdatt, f.Fonica, f.CompP1};
+    const std::array<int, 7> scelte = s.InOrdine();
+    for (size_t i = 0; i < liste.size(); ++i) {
+        if (scelte[i] < 0) {
+            liste[i]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+void Calibrazione::ScrivoReset()
+{
+    link_.CodaComandi = TramaComando(QStringLiteral("00"));
+    link_.ScrivoPorta(link_.CodaComandi);
+}
+
+void Calibrazione::Conferma(int indice)
+{
+    AutoTar* f = finestra_;
+    if (!f)
+        return;
+    TabellaTarature& t = tarature_;
+    vociConferma_.clear();
+    QStringList corpi;
+    const auto trama = [&](const QString& corpo, std::vector<Taratura*> voci) {
+        corpi << corpo;
+        vociConferma_.push_back(std::move(voci));
+    };
+    int codice = -1;
+    const int modo = ModoAcquisizione();
+    if (indice == 1 && modo == modo::MAP) {
+        codice = CodiceConfermaMAP;
+        trama(CorpoMemorizzazione({&t.MAP[0], &t.MAP[1], &t.Altri_MAP[0], &t.Altri_MAP[1]}),
+              {&t.MAP[0], &t.MAP[1], &t.Altri_MAP[0], &t.Altri_MAP[1]});
+        QString zone;
+        for (double z : celle_.ZoneMAP)
+            zone += CampoEsadecimale(toInteger(z), 2);
+        trama(QStringLiteral("I0032") + CampoDecimale(zone.size() / 2, 2) + zone, {});
+        trama(CorpoMemorizzazione(t.P1.Indirizzo, {{CodiceP1(t.P1.Dato), t.P1.NByte}}), {&t.P1});
+        if (ConvertoNumero(memoria_.CutOff[2].Dato[0]) == 0)
+            trama(CorpoMemorizzazione({&t.Altri_TPS[0], &t.Altri_TPS[1]}), {&t.Altri_TPS[0], &t.Altri_TPS[1]});
+        if (ConvertoNumero(memoria_.Minimo[2].Dato[0]) == 0)
+            trama(CorpoMemorizzazione({&t.Altri_MAP[2], &t.Altri_MAP[3]}), {&t.Altri_MAP[2], &t.Altri_MAP[3]});
+        trama(CorpoMemorizzazione({&t.TPS[5], &t.DivGiri[0]}), {&t.TPS[5], &t.DivGiri[0]});
+        trama(CorpoMemorizzazione({&t.TPS[4]}), {&t.TPS[4]});
+        const qint64 giri = t.TPS[4].Dato < 50 ? 0 : toInteger(t.TPS[4].Dato);
+        for (const char* indirizzo : {"I0002", "I0306"})
+            trama(QString::fromLatin1(indirizzo) + QStringLiteral("0002") + CampoEsadecimale(giri, 2), {});
+        trama(CorpoMemorizzazione({&t.DivGiri[1]}), {&t.DivGiri[1]});
+    } else if (indice == 1 && modo == modo::TPS) {
+        codice = CodiceConfermaTPS;
+        trama(CorpoMemorizzazione({&t.TPS[1], &t.TPS[2]}), {&t.TPS[1], &t.TPS[2]});
+        trama(CorpoMemorizzazione({&t.Altri_TPS[2], &t.TPS[3]}), {&t.Altri_TPS[2], &t.TPS[3]});
+        if (ConvertoNumero(memoria_.CutOff[2].Dato[0]) == 1)
+            trama(CorpoMemorizzazione({&t.Altri_TPS[0], &t.Altri_TPS[1]}), {&t.Altri_TPS[0], &t.Altri_TPS[1]});
+        if (ConvertoNumero(memoria_.Minimo[2].Dato[0]) == 1)
+            trama(CorpoMemorizzazione({&t.Altri_MAP[2], &t.Altri_MAP[3]}), {&t.Altri_MAP[2], &t.Altri_MAP[3]});
+    } else if (indice == 1 && modo == modo::Lambda) {
+        codice = CodiceConfermaLambda;
+        std::vector<Taratura*> voci{&t.Sonda_Lambda[3], &t.Sonda_Lambda[4]};
+        for (Taratura& a : t.Altri_Lambda)
+            voci.push_back(&a);
+        std::vector<std::pair<qint64, int>> campi;
+        for (const Taratura* v : voci)
+            campi.emplace_back(toInteger(v->Dato), v->NByte);
+        trama(CorpoMemorizzazione(t.Sonda_Lambda[3].Indirizzo, campi), voci);
+    } else if (indice == 0 && modo == modo::Impostazione) {
+        f->Segnalazione1->clear();
+        if (edizione_.VersioneEN) {
+            f->GiriMinimoInModifica = false;
+            if (!isNumber(f->GiriAlMin->text())) {
+                Beep();
+                f->GiriAlMin->setFocus();
+                return;
+            }
+            qint16 k = 10;
+            const QString& letti = live_.ValoriCanali[0].Grezzo[canale::Giri];
+            // A stored divider of 0 cannot take the reading back: as if there were none.
+            if (isNumber(letti) && t.DivGiri[0].DatoSalvato != 0)
+                k = ScaloValore(ConvertoNumero(letti) * 10 / t.DivGiri[0].DatoSalvato,
+                                ConvertoNumero(f->GiriAlMin->text()), 10);
+            f->FCorr->setText(formatNumber(k, QStringLiteral("#0")));
+            const Taratura& d = t.DivGiri[0];
+            corpi << CorpoScrittura(d.IndirizzoRAM, CampoEsadecimale(k, d.NByte))
+                  << CorpoMemorizzazione(t.TPS[5].Indirizzo, {{toInteger(t.TPS[5].Dato), t.TPS[5].NByte}, {k, d.NByte}});
+        } else {
+            // The choices are checked as on a new unit's page: an empty one would store -1.
+            ScelteImpostazione s;
+            if (!ScelteComplete(s))
+                return;
+            const int fonica = s.Fonica == 1 ? 0xFE : s.Fonica == 2 ? 0x00 : 0xFF;
+            corpi << CorpoMemorizzazione(t.Sonda_Lambda[0].Indirizzo,
+                                         {{s.TipoS, t.Sonda_Lambda[0].NByte},
+                                          {s.DirInv, t.Sonda_Lambda[1].NByte},
+                                          {s.Assorb, t.Sonda_Lambda[2].NByte},
+                                          {qint64(s.TTPS) * 255, t.TPS[0].NByte},
+                                          {s.AutoAdatt, t.TPS[5].NByte},
+                                          {toInteger(t.DivGiri[0].DatoSalvato), t.DivGiri[0].NByte},
+                                          {fonica, t.RuotaFonica.NByte}})
+                  << CorpoMemorizzazione(t.P1.Indirizzo,
+                                         {{s.CompP1 == 1 ? 0x11 : s.CompP1 == 0 ? 0x00 : 0xFF, t.P1.NByte}});
+            scelteInviate_ = s;
+        }
+        codice = CodiceConfermaImpostazione;
+    }
+    if (corpi.isEmpty())
+        return;
+    QString coda;
+    for (const QString& c : corpi)
+        coda += TramaSeriale(c);
+    link_.IndiceParametro = -1;
+    AbilitoFinestra(false);
+    link_.InvioTrama(codice, coda);
+}
+
+void Calibrazione::RispostaConferma(const QString& trama)
+{
+    if (!RispostaOk(trama)) {
+        FineConfermaRifiutata();
+        return;
+    }
+    const int k = ++link_.IndiceParametro;
+    if (k >= 0 && k < int(vociConferma_.size()))
+        for (Taratura* v : vociConferma_[size_t(k)])
+            v->DatoSalvato = v->Dato;
+    if (link_.InvioProssimaTrama())
+        return;
+    link_.OperazioneInCorso = -1;
+    ScrivoReset();
+    setHourglass(false);
+    AbilitoFinestra(true);
+    if (AutoTar* f = finestra_) {
+        AutoTar::Mostro(f->Esci[2], true);
+        f->Conferma[1]->setEnabled(false);
+        AutoTar::Mostro(f->Esci[1], false);
+        f->SegnalazioneAlternata(Testo(QStringLiteral("SEGNALAZIONE_4")));
+    }
+}
+
+void Calibrazione::FineConfermaRifiutata()
+{
+    // The frames taken before stay stored, and their entries saved.
+    ScrivoReset();
+    setHourglass(false);
+    link_.OperazioneInCorso = -1;
+    AbilitoFinestra(true);
+    if (finestra_)
+        finestra_->Segnalazione->setText(Testo(QStringLiteral("SEGNALAZIONE_5")));
+}
+
+void Calibrazione::RispostaConfermaImpostazione(const QString& trama)
+{
+    if (!RispostaOk(trama)) {
+        FineConfermaRifiutata();
+        return;
+    }
+    if (link_.InvioProssimaTrama())
+        return;
+    setHourglass(false);
+    link_.OperazioneInCorso = -1;
+    AutoTar* f = finestra_;
+    if (!f)
+        return;
+    AutoTar::Mostro(f->Esci[3], true);
+    AutoTar::Mostro(f->Esci[0], false);
+    f->Segnalazione1->setText(Testo(QStringLiteral("SEGNALAZIONE_4")));
+    TabellaTarature& t = tarature_;
+    const auto salvo = [](Taratura& e, double v) { e.Dato = e.DatoSalvato = v; };
+    bool p1Cambiato = false;
+    if (!edizione_.VersioneEN) {
+        const ScelteImpostazione& s = scelteInviate_;
+        salvo(t.Sonda_Lambda[0], s.TipoS);
+        salvo(t.Sonda_Lambda[1], s.DirInv);
+        salvo(t.Sonda_Lambda[2], s.Assorb);
+        salvo(t.TPS[0], s.TTPS);
+        salvo(t.TPS[5], s.AutoAdatt);
+        salvo(t.RuotaFonica, s.Fonica);
+        t.P1.Dato = s.CompP1;
+        p1Cambiato = t.P1.Dato != t.P1.DatoSalvato;
+        t.P1.DatoSalvato = t.P1.Dato;
+        salvo(t.SogliaFG, ConvertoNumero(f->SogliaFG->text()));
+    } else {
+        salvo(t.DivGiri[0], ConvertoNumero(f->FCorr->text()));
+    }
+    AbilitoFinestra(true);
+    if (p1Cambiato) {
+        // A new pressure sensor needs its MAP calibration.
+        link_.Stato.ModoAcquisizione = modo::MAP;
+        GestiscoAutoTar(modo::MAP, true);
+        return;
+    }
+    ScrivoReset();
+    f->Segnalazione->setText(Testo(QStringLiteral("SEGNALAZIONE_4")));
+}
+
+// ---------------------------------------------------------------------------------------
 // Replies and time-outs
 // ---------------------------------------------------------------------------------------
 
@@ -646,6 +859,25 @@ void Calibrazione::RegistroCodici()
         AbilitoFinestra(true);
         link_.Stato.ModoAcquisizione = modo::Nessuno;
         GestiscoAutoTar(modo::Nessuno, false);
+    });
+
+    link_.onReply({CodiceScritturaMAP}, u"w", [this](const QString& t) { RispostaP1(t); });
+    link_.onReply({CodiceTaraturaLambda}, u"w", [this](const QString& t) { RispostaLambda(t); });
+    link_.onTimeOut({CodiceScritturaMAP, CodiceTaraturaLambda}, [this] {
+        AbilitoFinestra(true);
+        link_.TimeOutDati.start();
+        TerminoConErrore();
+    });
+    link_.onReply({CodiceConfermaMAP, CodiceConfermaTPS, CodiceConfermaLambda}, u"si",
+                  [this](const QString& t) { RispostaConferma(t); });
+    link_.onReply({CodiceConfermaImpostazione}, u"siw", [this](const QString& t) { RispostaConfermaImpostazione(t); });
+    link_.onTimeOut({CodiceConfermaMAP, CodiceConfermaTPS, CodiceConfermaLambda, CodiceConfermaImpostazione}, [this] {
+        Beep();
+        if (finestra_)
+            finestra_->Segnalazione->setText(Testo(QStringLiteral("SEGNALAZIONE_17")));
+        AbilitoFinestra(true);
+        ScrivoReset();
+        RiarmoTimeOutDati();
     });
 
     link_.onReply({CodiceAccettoTaratura}, u"w", [this](const QString& t) { RispostaDivisori(t); });

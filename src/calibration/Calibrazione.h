@@ -15,6 +15,8 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
+#include <vector>
 
 class QWidget;
 
@@ -41,6 +43,9 @@ struct AgganciCalibrazione {
     std::function<void()> FuocoGrafici;
     // A failure in the program's message box.
     std::function<void(const QString& testo)> MostroErrore;
+    // The base map by displacement (Cilindrata) opened without blocking, after the lambda
+    // step of a unit not yet programmed. Unset: the run ends there.
+    std::function<void()> AproCilindrata;
 };
 
 class Calibrazione : public QObject {
@@ -86,9 +91,12 @@ public:
     void Accetta();
     void Esci(int indice);
     void Annulla(int indice);
+    void Conferma(int indice);
 
     // A line of the working acquisition file (the file begun anew when nuovo).
     void ScrivoAMP(const QString& riga, bool nuovo = false) const;
+    // The line "*<nome>.Dato=" with the entry's working value in its own pattern.
+    void ScrivoValoreAMP(const QString& nome, const Taratura& t) const;
 
     const ProgramSettings& Impostazioni() const { return settings_; }
     const Edizione& Edizioni() const { return edizione_; }
@@ -97,8 +105,43 @@ public:
     const TabellaTarature& Tarature() const { return tarature_; }
     const StatoUnita& Unita() const { return unita_; }
     int ModoAcquisizione() const;
+    // True while the run itself closes its windows.
+    bool ChiusuraInterna() const { return chiusuraInterna_; }
 
 private:
+    // The steps, one live sample each.
+    void AcquisizioneMAP();
+    void AcquisizioneTPS();
+    void AcquisizioneLambda();
+    void ValutazioneMAP();
+    void FineTPS();
+    void FineLambda();
+    void Finale(int prossimo);
+    // Step helpers: a warning in Informo (beeping once while it lasts), the same after the
+    // engine stayed 5 s in the wrong state, a sample of the reading window, its start.
+    void Avviso(int numero, const QString& chiave);
+    // Every step's start: a point to draw; false, with warning 1 (chiave), when a channel's
+    // raw text is not a number.
+    bool LettureValide(std::initializer_list<int> canali, const QString& chiave);
+    void AvvisoDopo5s(int numero);
+    void NessunAvviso();
+    void Campione(double y);
+    void AvvioFinestra();
+    void Istruzione(const QString& chiave);
+    double Adesso() const;
+    bool Scaduto(double inizio, double secondi) const { return TempoScaduto(inizio, secondi); }
+    void RispostaP1(const QString& trama);
+    void RispostaLambda(const QString& trama);
+    void RispostaConferma(const QString& trama);
+    void RispostaConfermaImpostazione(const QString& trama);
+    void FineConfermaRifiutata();
+    void ScrivoReset();
+    // A refused or unanswered write of a step: beep, the run ended, the failure told.
+    void TerminoConErrore();
+    // Every working window closed by the run itself (its close rules stay out of it).
+    void ChiudoFinestreDelRun();
+    bool ScelteComplete(ScelteImpostazione& s);
+
     void RegistroCodici();
     void FineRun(bool nuovaConnessione);
     void AproPagina(int modo);
@@ -125,11 +168,14 @@ private:
     MemoriaCentralina& memoria_;
     BaseMapCells& celle_;
     QPointer<AutoTar> finestra_;
+    bool chiusuraInterna_ = false;
     // The set-up choices sent under code 82, stored once the unit took every frame.
     ScelteImpostazione scelteInviate_;
     double sogliaInviata_ = 0;
     // The dividers sent under code 310, saved once the unit took both.
     Divisori divisoriInviati_;
+    // The entries each frame of a store carries, marked saved as the unit takes the frame.
+    std::vector<std::vector<Taratura*>> vociConferma_;
 };
 
 } // namespace torvex

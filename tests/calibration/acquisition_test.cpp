@@ -189,3 +189,72 @@ TEST_F(FileAMPTest, AMalformedLineFailsTheWholeReading)
 
 } // namespace
 } // namespace torvex
+
+namespace torvex {
+namespace {
+
+TEST(CalibrationResults, TheMapStepDerivesItsThresholdsZonesAndSensorKind)
+{
+    TabellaTarature t;
+    struct Caso {
+        double minimo, massimo, p1;
+        double p1Dopo;
+    };
+    const Caso casi[] = {{300, 900, 0, 1}, {319, 419, 1, 0}, {320, 420, 0, 1}, {300, 900, 2, 2}};
+    for (const Caso& c : casi)
+        EXPECT_EQ(CalcoloMAP(c.minimo, c.massimo, c.p1, false, 0, 0, t).P1, c.p1Dopo) << c.massimo;
+
+    const RisultatiMAP r = CalcoloMAP(300, 900, 0, false, 0, 0, t);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[0], 822);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[1], 797);
+    const double zone[] = {300, 400, 500, 600, 700, 800, 900};
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_DOUBLE_EQ(r.ZoneMAP[i], zone[i - 1]) << i;
+    EXPECT_LT(r.ZoneMAP[0], 300);
+    EXPECT_FALSE(r.SoglieTPS);  // a blank unit takes these thresholds from the throttle
+
+    const RisultatiMAP p = CalcoloMAP(300, 900, 0, true, 0, 1, t);
+    EXPECT_TRUE(p.SoglieTPS);
+    EXPECT_DOUBLE_EQ(p.AltriTPS[0], 316.2);
+    EXPECT_DOUBLE_EQ(p.AltriTPS[1], 331.2);
+    EXPECT_FALSE(p.SoglieMinimo);
+}
+
+TEST(CalibrationResults, TheThrottleAndProbeStepsDeriveTheirThresholds)
+{
+    const RisultatiTPS r = CalcoloTPS(100, 900, false, 0, 0);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[0], 121.6);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[1], 141.6);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[2], 146.6);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[0], 116);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[1], 131);
+    const RisultatiTPS p = CalcoloTPS(100, 900, true, 0, 1);
+    EXPECT_FALSE(p.SoglieTPS);
+    EXPECT_TRUE(p.SoglieMinimo);
+
+    struct Caso {
+        int range;
+        std::array<double, 6> atteso;
+    };
+    const Caso casi[] = {{0, {435, 425, 478.5, 467.5, 478.5, 467.5}},
+                         {1, {435, 425, 478.5, 467.5, 478.5, 467.5}},
+                         {2, {455, 405, 500.5, 445.5, 500.5, 445.5}}};
+    for (const Caso& c : casi) {
+        const std::array<double, 6> a = CalcoloLambda(100, 700, c.range);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(a[i], c.atteso[i], 1e-9) << c.range << " " << i;
+    }
+}
+
+TEST(CalibrationResults, StoreFramesCarryTheEntriesFilledToWholeWords)
+{
+    Taratura p1{3312, 122, "#0", 1, 1, 0};
+    EXPECT_EQ(CorpoMemorizzazione(p1.Indirizzo, {{CodiceP1(p1.Dato), p1.NByte}}), "S3312000211FF");
+    Taratura a{3104, 0, "#0", 2, 300, 0}, b{3106, 0, "#0", 2, 900, 0};
+    EXPECT_EQ(CorpoMemorizzazione({&a, &b}), "S31040004012C0384");
+    EXPECT_EQ(CodiceP1(0), 0x00);
+    EXPECT_EQ(CodiceP1(2), 0xFF);
+}
+
+} // namespace
+} // namespace torvex
