@@ -17,13 +17,13 @@ namespace torvex {
 
 // -1 no run (live view); 0 set-up page; 1 MAP; 2 TPS; 3 lambda probe; 4 base map by
 // displacement; 5 base-map acquisition; 6 settings and first acquisition.
-namespace modo {
+namespace acquisizione {
 inline constexpr int Nessuno = -1;
 inline constexpr int Impostazione = 0;
 inline constexpr int MAP = 1;
 inline constexpr int TPS = 2;
 inline constexpr int Lambda = 3;
-} // namespace modo
+} // namespace acquisizione
 
 // Pending codes of a calibration run.
 inline constexpr int CodiceLetturaTarature = 280;  // CutOff(2) and Minimo(2) before a step

@@ -104,7 +104,7 @@ void Calibrazione::AzzeroPuntiAcquisizione()
 
 void Calibrazione::ScrivoAMP(const QString& riga, bool nuovo) const
 {
-    ScrivoFileAMP(settings_.PercorsoProgramma, QString::fromLatin1(FileAcquisizione), riga, nuovo);
+    ScrivoFileAMP(settings_.PercorsoProgramma, QString::fromLatin1(BaseFileAcquisizione), riga, nuovo);
 }
 
 void Calibrazione::RiarmoTimeOutDati()
@@ -118,6 +118,14 @@ void Calibrazione::RiarmoTimeOutDati()
 void Calibrazione::ScrivoValoreAMP(const QString& nome, const Taratura& t) const
 {
     ScrivoAMP(u'*' + nome + QStringLiteral(".Dato=") + Formattato(t, t.Dato));
+}
+
+bool Calibrazione::InvioOperazione(int codice, const QString& coda, Invio modo)
+{
+    if (!link_.InvioTrama(codice, coda, modo))
+        return false;
+    AbilitoFinestra(false);
+    return true;
 }
 
 void Calibrazione::AbilitoFinestra(bool stato)
@@ -153,7 +161,7 @@ void Calibrazione::GestiscoAutoTar(int modo, bool nuovaConnessione)
 
     for (QString& testo : live_.TestoDatiMot)
         testo.clear();
-    if (ModoAcquisizione() == modo::Nessuno) {
+    if (ModoAcquisizione() == acquisizione::Nessuno) {
         ChiudoFinestreDelRun();
         if (Agganci.AbilitoComandi)
             Agganci.AbilitoComandi(false);
@@ -181,16 +189,16 @@ void Calibrazione::GestiscoAutoTar(int modo, bool nuovaConnessione)
         f.NascondoLinea(l);
     AutoTar::Mostro(f.GiriAlMin1, false);
 
-    if (modo == modo::Impostazione)
+    if (modo == acquisizione::Impostazione)
         AproPagina(modo);
-    else if (modo >= modo::MAP && modo <= modo::Lambda)
+    else if (modo >= acquisizione::MAP && modo <= acquisizione::Lambda)
         AvvioPasso(modo);
 }
 
 void Calibrazione::FineRun(bool nuovaConnessione)
 {
     // The mode goes first, so the calibration window's close rule sees no run to leave.
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
     AbilitoPrincipale(true);
     ChiudoFinestreDelRun();
     Passo.PassoAcquisizione = 0;
@@ -229,10 +237,10 @@ void Calibrazione::ChiudoFinestreDelRun()
 void Calibrazione::TerminoConErrore()
 {
     Beep();
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
-    GestiscoAutoTar(modo::Nessuno, false);
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+    GestiscoAutoTar(acquisizione::Nessuno, false);
     if (Agganci.MostroErrore)
-        Agganci.MostroErrore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
+        Agganci.MostroErrore(Testo(QStringLiteral("SCRITTURA_NON_RIUSCITA")));
 }
 
 void Calibrazione::AproPagina(int modo)
@@ -289,14 +297,14 @@ void Calibrazione::AvvioPasso(int modo)
     int etichette = 0;
     int divisioni = 16;
     QString segnalazione;
-    if (modo == modo::MAP) {
+    if (modo == acquisizione::MAP) {
         tarature_.MAP[0].Dato = tarature_.MAP[1].Dato = tarature_.TPS[4].Dato = -1;
         tarature_.DivGiri[0].Dato = 1000;
         p.LimitiScalaY = {0, 1024};
         prefisso = QStringLiteral("TMAP");
         etichette = 6;
         segnalazione = QStringLiteral("SEGNALAZIONE_1");
-    } else if (modo == modo::TPS) {
+    } else if (modo == acquisizione::TPS) {
         tarature_.TPS[1].Dato = tarature_.TPS[2].Dato = tarature_.TPS[3].Dato = -1;
         p.MassimoRilevato = p.MinimoRilevato = p.LimiteAltoTPS = p.LimiteBassoTPS = -1;
         p.ConteggioPressioni = 0;
@@ -337,13 +345,13 @@ void Calibrazione::AvvioPasso(int modo)
     // Row 0 carries the step's own key, row 1 the title's; the lambda step's last two rows
     // share one key.
     for (int i = 0; i < etichette; ++i) {
-        const int chiave = i == 0 ? 1 : i == 1 ? 0 : std::min(i, modo == modo::Lambda ? 5 : i);
+        const int chiave = i == 0 ? 1 : i == 1 ? 0 : std::min(i, modo == acquisizione::Lambda ? 5 : i);
         f.LabAuto[size_t(i)]->setText(Testo(prefisso + u'.' + QString::number(chiave)).trimmed());
         f.LabAuto[size_t(i)]->show();
-        if (i < (modo == modo::Lambda ? 7 : 5))
+        if (i < (modo == acquisizione::Lambda ? 7 : 5))
             f.DatiAuto[size_t(i)]->show();
     }
-    if (modo == modo::MAP)
+    if (modo == acquisizione::MAP)
         AutoTar::Mostro(f.GiriAlMin1, true);
     f.SegnalazioneAlternata(Testo(segnalazione));
 
@@ -353,14 +361,14 @@ void Calibrazione::AvvioPasso(int modo)
                            divisioni, 1, QStringLiteral("#0"));
     DisegnoAsseTempo(f.SuperficieScalaX(), f.SuperficieScalaX().Asse, p.LimitiScalaX[0] + p.LimitiScalaX[2],
                      p.LimitiScalaX[1] + p.LimitiScalaX[2], f.SuperficieScalaX().Asse.BorderColor, 6, 10, QStringLiteral("#0"));
-    if (modo == modo::Lambda) {
+    if (modo == acquisizione::Lambda) {
         f.MostroLinea(2, p.SogliaMagro, QColor(0xE0, 0xE0, 0xE0));
         f.MostroLinea(3, p.SogliaRicco, QColor(0xE0, 0xE0, 0xE0));
     }
     f.AggiornoGrafico();
 
     const bool programmata = unita_.EEPROMProgrammata;
-    if (programmata && (modo == modo::MAP || modo == modo::TPS))
+    if (programmata && (modo == acquisizione::MAP || modo == acquisizione::TPS))
         LetturaTarature();
 
     // The calibrated values: the run's own for a new unit, the stored ones otherwise.
@@ -410,7 +418,7 @@ void Calibrazione::AvvioPasso(int modo)
 void Calibrazione::AvvioDaMenu(int voce)
 {
     link_.ScrivoPorta(TramaComando(QStringLiteral("FF")));
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
     GestiscoAutoTar(voce, true);
     link_.Stato.ModoAcquisizione = voce;
 }
@@ -427,8 +435,7 @@ void Calibrazione::LetturaTarature()
     link_.TimeOutDati.stop();
     Passo.PassoAcquisizione = 0;
     link_.IndiceParametro = -1;
-    AbilitoFinestra(false);
-    link_.InvioTrama(CodiceLetturaTarature, coda);
+    InvioOperazione(CodiceLetturaTarature, coda);
 }
 
 void Calibrazione::RispostaLettura(const QString& trama)
@@ -487,9 +494,8 @@ void Calibrazione::Avanti()
         coda += TramaSeriale(t);
     scelteInviate_ = s;
     sogliaInviata_ = soglia;
-    AbilitoFinestra(false);
     // One frame at a time: each must be acknowledged before the next goes out.
-    link_.InvioTrama(CodiceAvvioTaratura, coda);
+    InvioOperazione(CodiceAvvioTaratura, coda);
 }
 
 void Calibrazione::RispostaImpostazione(const QString& trama)
@@ -519,8 +525,8 @@ void Calibrazione::RispostaImpostazione(const QString& trama)
     salvo(tarature_.P1, ValoreP1(s.CompP1));
     salvo(tarature_.SogliaFG, sogliaInviata_);
 
-    link_.Stato.ModoAcquisizione = modo::MAP;
-    GestiscoAutoTar(modo::MAP, false);
+    link_.Stato.ModoAcquisizione = acquisizione::MAP;
+    GestiscoAutoTar(acquisizione::MAP, false);
 }
 
 void Calibrazione::TerminoPerRifiuto()
@@ -528,8 +534,8 @@ void Calibrazione::TerminoPerRifiuto()
     setHourglass(false);
     link_.OperazioneInCorso = -1;
     AbilitoFinestra(true);
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
-    GestiscoAutoTar(modo::Nessuno, false);
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+    GestiscoAutoTar(acquisizione::Nessuno, false);
     Beep();
     if (Agganci.MostroErrore)
         Agganci.MostroErrore(Testo(QStringLiteral("SCRITTURA_RIFIUTATA")));
@@ -558,9 +564,11 @@ void Calibrazione::Accetta()
     f->GiriAlMin1->setReadOnly(true);
     f->Informo->clear();
     f->Informo->hide();
-    AbilitoFinestra(false);
-    link_.InvioTrama(CodiceAccettoTaratura,
-                     TramaSeriale(CorpoScritturaTaratura(div[0])) + TramaSeriale(CorpoScritturaTaratura(div[1])));
+    if (!InvioOperazione(CodiceAccettoTaratura,
+                         TramaSeriale(CorpoScritturaTaratura(div[0])) + TramaSeriale(CorpoScritturaTaratura(div[1])))) {
+        div[0].Dato = divisoriInviati_.Dieci;
+        div[1].Dato = divisoriInviati_.Mille;
+    }
 }
 
 void Calibrazione::RispostaDivisori(const QString& trama)
@@ -600,7 +608,7 @@ void Calibrazione::FineDivisori()
     AbilitoFinestra(true);
     Beep();
     if (finestra_)
-        finestra_->Segnalazione->setText(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
+        finestra_->Segnalazione->setText(Testo(QStringLiteral("SCRITTURA_NON_RIUSCITA")));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -614,14 +622,14 @@ void Calibrazione::Esci(int indice)
             t->Dato = t->DatoSalvato;
     }
     link_.ScrivoPorta(TramaComando(QStringLiteral("00")));
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
-    GestiscoAutoTar(modo::Nessuno, true);
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+    GestiscoAutoTar(acquisizione::Nessuno, true);
 }
 
 void Calibrazione::Annulla(int)
 {
-    link_.Stato.ModoAcquisizione = modo::Nessuno;
-    GestiscoAutoTar(modo::Nessuno, false);
+    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+    GestiscoAutoTar(acquisizione::Nessuno, false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -669,7 +677,7 @@ void Calibrazione::Conferma(int indice)
     };
     int codice = -1;
     const int modo = ModoAcquisizione();
-    if (indice == 1 && modo == modo::MAP) {
+    if (indice == 1 && modo == acquisizione::MAP) {
         codice = CodiceConfermaMAP;
         trama(CorpoMemorizzazione({&t.MAP[0], &t.MAP[1], &t.Altri_MAP[0], &t.Altri_MAP[1]}),
               {&t.MAP[0], &t.MAP[1], &t.Altri_MAP[0], &t.Altri_MAP[1]});
@@ -688,7 +696,7 @@ void Calibrazione::Conferma(int indice)
         for (const char* indirizzo : {"I0002", "I0306"})
             trama(QString::fromLatin1(indirizzo) + QStringLiteral("0002") + CampoEsadecimale(giri, 2), {});
         trama(CorpoMemorizzazione({&t.DivGiri[1]}), {&t.DivGiri[1]});
-    } else if (indice == 1 && modo == modo::TPS) {
+    } else if (indice == 1 && modo == acquisizione::TPS) {
         codice = CodiceConfermaTPS;
         trama(CorpoMemorizzazione({&t.TPS[1], &t.TPS[2]}), {&t.TPS[1], &t.TPS[2]});
         trama(CorpoMemorizzazione({&t.Altri_TPS[2], &t.TPS[3]}), {&t.Altri_TPS[2], &t.TPS[3]});
@@ -696,7 +704,7 @@ void Calibrazione::Conferma(int indice)
             trama(CorpoMemorizzazione({&t.Altri_TPS[0], &t.Altri_TPS[1]}), {&t.Altri_TPS[0], &t.Altri_TPS[1]});
         if (ConvertoNumero(memoria_.Minimo[2].Dato[0]) == 1)
             trama(CorpoMemorizzazione({&t.Altri_MAP[2], &t.Altri_MAP[3]}), {&t.Altri_MAP[2], &t.Altri_MAP[3]});
-    } else if (indice == 1 && modo == modo::Lambda) {
+    } else if (indice == 1 && modo == acquisizione::Lambda) {
         codice = CodiceConfermaLambda;
         std::vector<Taratura*> voci{&t.Sonda_Lambda[3], &t.Sonda_Lambda[4]};
         for (Taratura& a : t.Altri_Lambda)
@@ -705,7 +713,7 @@ void Calibrazione::Conferma(int indice)
         for (const Taratura* v : voci)
             campi.emplace_back(toInteger(v->Dato), v->NByte);
         trama(CorpoMemorizzazione(t.Sonda_Lambda[3].Indirizzo, campi), voci);
-    } else if (indice == 0 && modo == modo::Impostazione) {
+    } else if (indice == 0 && modo == acquisizione::Impostazione) {
         f->Segnalazione1->clear();
         if (edizione_.VersioneEN) {
             f->GiriMinimoInModifica = false;
@@ -750,8 +758,7 @@ void Calibrazione::Conferma(int indice)
     for (const QString& c : corpi)
         coda += TramaSeriale(c);
     link_.IndiceParametro = -1;
-    AbilitoFinestra(false);
-    link_.InvioTrama(codice, coda);
+    InvioOperazione(codice, coda);
 }
 
 void Calibrazione::RispostaConferma(const QString& trama)
@@ -826,8 +833,8 @@ void Calibrazione::RispostaConfermaImpostazione(const QString& trama)
     AbilitoFinestra(true);
     if (p1Cambiato) {
         // A new pressure sensor needs its MAP calibration.
-        link_.Stato.ModoAcquisizione = modo::MAP;
-        GestiscoAutoTar(modo::MAP, true);
+        link_.Stato.ModoAcquisizione = acquisizione::MAP;
+        GestiscoAutoTar(acquisizione::MAP, true);
         return;
     }
     ScrivoReset();
@@ -857,8 +864,8 @@ void Calibrazione::RegistroCodici()
         Beep();
         link_.TimeOutDati.start();
         AbilitoFinestra(true);
-        link_.Stato.ModoAcquisizione = modo::Nessuno;
-        GestiscoAutoTar(modo::Nessuno, false);
+        link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+        GestiscoAutoTar(acquisizione::Nessuno, false);
     });
 
     link_.onReply({CodiceScritturaMAP}, u"w", [this](const QString& t) { RispostaP1(t); });

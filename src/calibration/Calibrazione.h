@@ -8,6 +8,7 @@
 // advance. The main window's side (closing working windows, enabling commands, the graph
 // window) comes through AgganciCalibrazione.
 #include "calibration/Acquisizione.h"
+#include "link/Link.h"
 
 #include <QObject>
 #include <QPointer>
@@ -153,6 +154,9 @@ private:
     void FineDivisori();
     void TerminoPerRifiuto();
     void AbilitoFinestra(bool stato);
+    // Sends an operation and disables the window while it is pending; false, with the
+    // window as it was, when the link refused it.
+    bool InvioOperazione(int codice, const QString& coda, Invio modo = Invio::Testa);
     // The live-data watchdog on exactly while live data flow.
     void RiarmoTimeOutDati();
     void AbilitoPrincipale(bool stato);

@@ -19,7 +19,7 @@ namespace torvex {
 struct MemoriaCentralina;
 
 // Base name of the working acquisition file.
-inline constexpr char FileAcquisizione[] = "APPACQ";
+inline constexpr char BaseFileAcquisizione[] = "APPACQ";
 inline constexpr char EstensioneAcquisizione[] = ".AMP";
 
 // Appends riga and CR LF to <cartella>/<nome>.AMP; nuovo: the file is begun empty first.

@@ -103,25 +103,25 @@ void Calibrazione::Istruzione(const QString& chiave)
 
 void Calibrazione::PassoCalibrazione(int modo)
 {
-    if (modo == modo::Impostazione && edizione_.VersioneEN && finestra_) {
+    if (modo == acquisizione::Impostazione && edizione_.VersioneEN && finestra_) {
         finestra_->MostroGiriMinimo();
         return;
     }
     if (!finestra_)
         return;
     try {
-        if (modo == modo::MAP)
+        if (modo == acquisizione::MAP)
             AcquisizioneMAP();
-        else if (modo == modo::TPS)
+        else if (modo == acquisizione::TPS)
             AcquisizioneTPS();
-        else if (modo == modo::Lambda)
+        else if (modo == acquisizione::Lambda)
             AcquisizioneLambda();
     } catch (const ErroreEsecuzione&) {
         // The acquisition file could not take the step's results: a first installation
         // could not be resumed from it, so the run stops here.
         Beep();
-        link_.Stato.ModoAcquisizione = modo::Nessuno;
-        GestiscoAutoTar(modo::Nessuno, false);
+        link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+        GestiscoAutoTar(acquisizione::Nessuno, false);
         if (Agganci.MostroErrore)
             Agganci.MostroErrore(Testo(QStringLiteral("FILE_NON_SCRITTO")));
     }
@@ -259,7 +259,7 @@ void Calibrazione::AcquisizioneMAP()
         }
     }
     if (p.PassoAcquisizione == 20)
-        Finale(modo::TPS);
+        Finale(acquisizione::TPS);
 }
 
 void Calibrazione::ValutazioneMAP()
@@ -312,8 +312,7 @@ void Calibrazione::ValutazioneMAP()
     const Taratura& p1 = tarature_.P1;
     const QString corpo = CorpoScrittura(p1.IndirizzoRAM, CampoEsadecimale(CodiceP1(p1.Dato), p1.NByte));
     ScrivoAMP(corpo);
-    AbilitoFinestra(false);
-    link_.InvioTrama(CodiceScritturaMAP, TramaSeriale(corpo));
+    InvioOperazione(CodiceScritturaMAP, TramaSeriale(corpo));
     p.TempoInizio = p.TempoAvviso = -1;
     p.PassoAcquisizione = 98;
 }
@@ -425,7 +424,7 @@ void Calibrazione::AcquisizioneTPS()
         }
     }
     if (p.PassoAcquisizione == 20)
-        Finale(modo::Lambda);
+        Finale(acquisizione::Lambda);
 }
 
 void Calibrazione::FineTPS()
@@ -534,8 +533,7 @@ void Calibrazione::AcquisizioneLambda()
         ScrivoAMP(corpo);
         coda += TramaSeriale(corpo);
     }
-    AbilitoFinestra(false);
-    link_.InvioTrama(CodiceTaraturaLambda, coda, Invio::TestaTolta);
+    InvioOperazione(CodiceTaraturaLambda, coda, Invio::TestaTolta);
 }
 
 void Calibrazione::FineLambda()
@@ -585,8 +583,8 @@ void Calibrazione::RispostaLambda(const QString& trama)
     // Both cells taken: the guided installation goes on with the base map.
     ChiudoFinestreDelRun();
     if (!Agganci.AproCilindrata) {
-        link_.Stato.ModoAcquisizione = modo::Nessuno;
-        GestiscoAutoTar(modo::Nessuno, false);
+        link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
+        GestiscoAutoTar(acquisizione::Nessuno, false);
         return;
     }
     link_.Stato.ModoAcquisizione = 4;

@@ -24,6 +24,11 @@ struct E2eCalibration : test::E2eFixture {
         return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
     }
     bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 5000); }
+    // The unit's command byte cleared: the last thing a store or an exit sends.
+    bool azzerato()
+    {
+        return runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W0127000100"; }, 5000);
+    }
 
     // A blank unit connected while asking for nothing, then asking for a calibration. Live
     // data keep flowing, as from a running engine.
@@ -267,7 +272,7 @@ TEST_F(E2eCalibration, AProgrammedUnitsMapStepReadsTwoSettingsFirstAndClosingThe
     // The window's frame acts as Esci: the command byte cleared, the run over.
     const qsizetype poi = unit.received().size();
     f.close();
-    ASSERT_TRUE(runUntil([&] { return unit.received().size() > poi; }, 3000));
+    ASSERT_TRUE(azzerato());
     EXPECT_EQ(sentFrom(poi), QStringList{"W0127000100"});
     EXPECT_EQ(finestra(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
@@ -381,7 +386,7 @@ TEST_F(E2eConfirmation, TheMapResultsAreStoredFrameByFrameThenTheCommandByteIsCl
         const qsizetype prima = unit.received().size();
         finestra()->Conferma[1]->click();
         ASSERT_TRUE(libero());
-        settle(100);
+        ASSERT_TRUE(azzerato());
         const QStringList inviati = sentFrom(prima);
         ASSERT_EQ(inviati.size(), c.frames + 1);
         EXPECT_EQ(inviati.last(), "W0127000100");
@@ -407,7 +412,7 @@ TEST_F(E2eConfirmation, ARefusedStoreFrameKeepsTheEarlierOnesSavedAndSaysSo)
     unit.refuseAt(int(prima) + 2);
     finestra()->Conferma[1]->click();
     ASSERT_TRUE(libero());
-    settle(100);
+    ASSERT_TRUE(azzerato());
     EXPECT_EQ(sentFrom(prima).size(), 4);  // three frames, then the command byte cleared
     EXPECT_EQ(sentFrom(prima).last(), "W0127000100");
     EXPECT_EQ(t.MAP[0].DatoSalvato, 300);            // frame 1 taken
@@ -430,7 +435,7 @@ TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_GE(beep.count(), 1);
     ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.last().endsWith(testo("ERRORI", "ERRORE_18")));
+    EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -442,7 +447,8 @@ TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
     AutoTar& f = *finestra();
     ASSERT_TRUE(f.Conferma[0]->isVisible());
     f.CompP1->setCurrentIndex(-1);
-    settle(100);  // the menu's command byte has arrived
+    // The menu's command byte has arrived.
+    ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W01270001FF"; }));
     const qsizetype prima = unit.received().size();
     f.Conferma[0]->click();
     settle(100);
@@ -450,8 +456,10 @@ TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
     scelgo({1, 0, 1, 1, 1, 2, 1}, "6200");
     const double p1 = ctx->Tarature.P1.DatoSalvato;
     f.Conferma[0]->click();
-    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && unit.received().size() > prima + 1; }));
-    settle(100);
+    ASSERT_TRUE(runUntil([&] {
+        return unit.received().size() > prima + 1 &&
+               (ctx->linkState.ModoAcquisizione == 1 || unit.received().last() == "W0127000100");
+    }));
     const QStringList inviati = sentFrom(prima);
     ASSERT_GE(inviati.size(), 2);
     EXPECT_EQ(inviati[0].left(9), "S30740008");

@@ -116,15 +116,15 @@ struct FileAMPTest : ::testing::Test {
     {
         QFile::remove(folder.file("APPACQ.AMP"));
         for (const QString& r : righe)
-            ScrivoFileAMP(folder.path(), FileAcquisizione, r, false);
+            ScrivoFileAMP(folder.path(), BaseFileAcquisizione, r, false);
         return LeggoFileAMP(folder.file("APPACQ.AMP"), d);
     }
 };
 
 TEST_F(FileAMPTest, AWrittenFileReadsBackIntoTheEntriesTheMapAndTheFrames)
 {
-    ScrivoFileAMP(folder.path(), FileAcquisizione, "old line", false);
-    ScrivoFileAMP(folder.path(), FileAcquisizione, "*SogliaFG.Dato=6200", true);  // begun anew
+    ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "old line", false);
+    ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "*SogliaFG.Dato=6200", true);  // begun anew
     EXPECT_EQ(folder.read("APPACQ.AMP"), QByteArray("*SogliaFG.Dato=6200\r\n"));
 
     const EsitoLetturaAMP e = leggo({
