@@ -10,28 +10,6 @@
 
 namespace torvex {
 
-namespace {
-
-// Until the calibration module offers its own: every measured calibration entry not acquired
-// (-1), the rpm divider for 10 too; the divider for 1000, the phonic wheel, the rev threshold
-// and the pressure-sensor kind keep their values.
-void azzeroAcquisizioni(TabellaTarature& t)
-{
-    auto azzero = [](Taratura& v) {
-        v.Dato = -1;
-        v.DatoSalvato = -1;
-    };
-    for (Taratura& v : t.MAP) azzero(v);
-    for (Taratura& v : t.Altri_MAP) azzero(v);
-    for (Taratura& v : t.Sonda_Lambda) azzero(v);
-    for (Taratura& v : t.Altri_Lambda) azzero(v);
-    for (Taratura& v : t.TPS) azzero(v);
-    for (Taratura& v : t.Altri_TPS) azzero(v);
-    azzero(t.DivGiri[0]);
-}
-
-} // namespace
-
 AppContext::AppContext(const QString& cartellaProgramma, const QString& etichettaEdizione)
     : EtichettaEdizione(etichettaEdizione)
     , settings(cartellaProgramma)
@@ -39,6 +17,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , link(settings, linkState)
     , live(settings, edition, link, linkState, unit, Tarature, resolution)
     , connessione(settings, edition, resolution, link, modello)
+    , calibrazione(settings, edition, resolution, link, live, unit, Tarature, Memoria, CelleMappa)
 {
     MessaggioDiSistema = [](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
@@ -56,7 +35,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         if (MessaggioDiSistema)
             MessaggioDiSistema(titolo, testo);
     };
-    modules.AzzeroAcquisizioni = [this] { azzeroAcquisizioni(Tarature); };
+    modules.AzzeroAcquisizioni = [this] { calibrazione.AzzeroAcquisizioni(); };
     modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };
     modules.AggiornoGrafici = [this] { live.AggiornoGrafici(); };
     modules.ChiudoGrafico = [this] { live.ChiudoGrafico(); };
@@ -79,6 +58,16 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
             TerminoProgramma();
     };
     live.Agganci.MostroErrore = [this](const QString& testo) {
+        messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
+    };
+
+    // The calibration run behind the connection's and the live data's calibration seams.
+    connessione.Agganci.GestiscoAutoTar = [this](int modo) { calibrazione.GestiscoAutoTar(modo, false); };
+    connessione.Agganci.ImpostoPrimaInstallazione = [this](bool stato) { calibrazione.PrimaInstallazione = stato; };
+    connessione.Agganci.AzzeroPuntiAcquisizione = [this] { calibrazione.AzzeroPuntiAcquisizione(); };
+    live.Agganci.GestiscoAutoTar = [this](int modo) { calibrazione.GestiscoAutoTar(modo, false); };
+    live.Agganci.PassoCalibrazione = [this](int modo) { calibrazione.PassoCalibrazione(modo); };
+    calibrazione.Agganci.MostroErrore = [this](const QString& testo) {
         messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
     };
 }

@@ -3,6 +3,7 @@
 // of the program in one program folder. main.cpp builds one; tests build fresh ones on
 // temporary folders. Nothing of this lives in globals.
 #include "archive/ArchiveDb.h"
+#include "calibration/Calibrazione.h"
 #include "core/Edition.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -74,6 +75,7 @@ struct AppContext {
     Live live;                    // live data, lamps, charts, recording
     ModelloDecodifica modello{Memoria, Tarature, CelleMappa, unit};
     Connessione connessione;      // the first exchange with a newly connected unit
+    Calibrazione calibrazione;    // the calibration run and its window
 
     // True once the main window has been asked to close; never false again.
     bool ChiusuraProgramma = false;

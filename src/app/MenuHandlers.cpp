@@ -213,11 +213,7 @@ void AvvioTaratura(AppContext& ctx, int passo)
                                   PulsantiOK + IconaInformazione);
         return;
     }
-    // The start itself (the 0xFF command byte written at 127, GestiscoAutoTar opening the
-    // calibration window, ModoAcquisizione := passo) needs the calibration window: without
-    // it the mode would lock every gated menu with no way back.
-    Q_UNUSED(passo);
-    finestraNonDisponibile("AutoTar");
+    ctx.calibrazione.AvvioDaMenu(passo);
 }
 
 void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)

@@ -140,6 +140,17 @@ Torvex::Torvex(AppContext& ctx)
             grafici_->setFocus();
     };
     ctx_.connessione.FinestraPrincipale = this;
+    AgganciCalibrazione& calibrazione = ctx_.calibrazione.Agganci;
+    calibrazione.ChiudoFinestre = connessione.ChiudoFinestre;
+    calibrazione.AbilitoComandi = connessione.AbilitoComandi;
+    calibrazione.AbilitoComandiRidotti = [this] { AbilitoComandiRidotti(); };
+    calibrazione.FuocoGrafici = [this] {
+        if (grafici_) {
+            grafici_->setEnabled(true);
+            grafici_->setFocus();
+        }
+    };
+    ctx_.calibrazione.FinestraPrincipale = this;
 
     collegoMenu(*this, ctx_);
 }
@@ -155,6 +166,12 @@ Torvex::~Torvex()
     connessione.AbilitoMenuEEPROM = nullptr;
     connessione.AbilitoComandiEN = nullptr;
     connessione.FuocoGrafici = nullptr;
+    AgganciCalibrazione& calibrazione = ctx_.calibrazione.Agganci;
+    calibrazione.ChiudoFinestre = nullptr;
+    calibrazione.AbilitoComandi = nullptr;
+    calibrazione.AbilitoComandiRidotti = nullptr;
+    calibrazione.FuocoGrafici = nullptr;
+    ctx_.calibrazione.FinestraPrincipale = nullptr;
 }
 
 void Torvex::CreoMenu()

@@ -1,0 +1,161 @@
+#include "calibration/FileAMP.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "link/Link.h"
+#include "model/Memoria.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <map>
+
+namespace torvex {
+
+void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& riga, bool nuovo)
+{
+    QFile f(cartella + u'/' + nome + QLatin1String(EstensioneAcquisizione));
+    const QIODevice::OpenMode modo = QIODevice::WriteOnly | (nuovo ? QIODevice::Truncate : QIODevice::Append);
+    const QByteArray testo = riga.toLatin1() + "\r\n";
+    if (!f.open(modo) || f.write(testo) != testo.size() || !f.flush())
+        throw ErroreEsecuzione("acquisition file not written: " + f.fileName().toStdString());
+}
+
+std::optional<QString> NomeRipresa(const QString& identificativo)
+{
+    static const QRegularExpression semplice(QStringLiteral(R"(^[A-Za-z0-9_+.\-]+$)"));
+    if (identificativo.isEmpty() || identificativo.contains(QLatin1String("..")) ||
+        identificativo.startsWith(u'.') || !semplice.match(identificativo).hasMatch())
+        return std::nullopt;
+    return identificativo;
+}
+
+namespace {
+
+using Scrittura = std::function<void(double)>;
+
+std::map<QString, Scrittura> vocabolario(DestinazioniAMP& d)
+{
+    std::map<QString, Scrittura> v;
+    TabellaTarature& t = d.Tarature;
+    auto voce = [&v](const QString& chiave, Taratura& e) { v[chiave] = [&e](double x) { e.Dato = x; }; };
+    auto serie = [&voce](const QString& nome, Taratura* e, int n) {
+        for (int i = 0; i < n; ++i)
+            voce(QStringLiteral("%1(%2).DATO").arg(nome).arg(i), e[i]);
+    };
+    voce(QStringLiteral("DIVGIRI_10"), t.DivGiri[0]);
+    voce(QStringLiteral("DIVGIRI_1000"), t.DivGiri[1]);
+    voce(QStringLiteral("SOGLIAFG.DATO"), t.SogliaFG);
+    voce(QStringLiteral("RUOTAFONICA.DATO"), t.RuotaFonica);
+    voce(QStringLiteral("P1.DATO"), t.P1);
+    serie(QStringLiteral("SONDA_LAMBDA"), t.Sonda_Lambda, 5);
+    serie(QStringLiteral("TPS"), t.TPS, 6);
+    serie(QStringLiteral("MAP"), t.MAP, 2);
+    serie(QStringLiteral("ALTRI_MAP"), t.Altri_MAP, 4);
+    serie(QStringLiteral("ALTRI_TPS"), t.Altri_TPS, 3);
+    serie(QStringLiteral("ALTRI_LAMBDA"), t.Altri_Lambda, 6);
+    for (int i = 0; i < 8; ++i) {
+        double& zona = d.Celle.ZoneMAP[i];
+        v[QStringLiteral("ZONEMAP(%1)").arg(i)] = [&zona](double x) { zona = x; };
+    }
+    for (int i = 0; i < 16; ++i) {
+        Parametro& p = d.Memoria.RPMZone[i];
+        v[QStringLiteral("MEMORIA.RPMZONE(%1).DATO(0)").arg(i)] = [&p](double x) {
+            p.Dato[0] = TestoFisso(QString::number(x, 'g', 15));
+        };
+    }
+    return v;
+}
+
+// A live-memory write as the writers record it: letter W, address and count in 4 digits,
+// exactly two hexadecimal digits a byte.
+bool ScritturaBenFormata(const QString& riga)
+{
+    static const QRegularExpression forma(QStringLiteral(R"(^W(\d{4})(\d{4})([0-9A-Fa-f]*)$)"));
+    const auto m = forma.match(riga);
+    return m.hasMatch() && m.captured(3).size() == 2 * m.captured(2).toInt() && m.captured(2).toInt() > 0;
+}
+
+} // namespace
+
+EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
+{
+    EsitoLetturaAMP esito;
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return esito;
+    const std::map<QString, Scrittura> voci = vocabolario(d);
+    static const QRegularExpression mappa(QStringLiteral(R"(^MAPPARESET\((\d{1,2})\)\.(ORIGINALE|ACQUISITO)$)"));
+    static const QRegularExpression esadecimale(QStringLiteral(R"(^[0-9A-F]{32}$)"));
+
+    int numero = 0;
+    auto errata = [&] {
+        esito.RigaErrata = numero;
+        return esito;
+    };
+    while (!f.atEnd()) {
+        QString riga = QString::fromLatin1(f.readLine());
+        ++numero;
+        while (riga.endsWith(u'\n') || riga.endsWith(u'\r'))
+            riga.chop(1);
+        if (riga.isEmpty())
+            continue;
+        const QChar tipo = riga.front();
+        if (tipo != u'*' && tipo != u'#' && tipo != u'$') {
+            if (!ScritturaBenFormata(riga))
+                return errata();
+            esito.CodaComandi += STX + riga + ETX;
+            continue;
+        }
+        const QString alta = riga.toUpper();
+        const qsizetype p = alta.indexOf(u'=');
+        if (p < 0)
+            return errata();
+        const QString chiave = alta.mid(1, p - 1);
+        const QString valore = alta.mid(p + 1);
+        if (tipo == u'#') {
+            const auto m = mappa.match(chiave);
+            const int colonna = m.hasMatch() ? m.captured(1).toInt() : -1;
+            if (colonna < 0 || colonna > 14 || colonna % 2 != 0)
+                continue;  // outside the vocabulary
+            if (!esadecimale.match(valore).hasMatch())
+                return errata();
+            const bool originale = m.captured(2) == QLatin1String("ORIGINALE");
+            for (int j = 0; j < 2; ++j) {
+                for (int r = 0; r < 8; ++r) {
+                    CellaMappa& c = d.Celle.MappaReset[r][colonna + j];
+                    (originale ? c.Originale : c.Acquisito) = ConvertoHex(valore.mid(16 * j + 2 * r, 2));
+                }
+            }
+            ++esito.Conteggio;
+            continue;
+        }
+        if (!isNumber(valore))
+            return errata();
+        const double v = ConvertoNumero(valore);
+        if (tipo == u'$') {
+            const QStringList rc = chiave.split(u',');
+            if (rc.size() != 2 || !isNumber(rc[0]) || !isNumber(rc[1]))
+                return errata();
+            const qint64 r = toInteger(ConvertoNumero(rc[0]));
+            const qint64 c = toInteger(ConvertoNumero(rc[1]));
+            if (r < 0 || r > 7 || c < 0 || c > 6)
+                return errata();
+            d.Celle.MappaReset[r][2 * c + 1].Acquisito = qint32(toInteger(v));
+            if (d.PropagoCorrezione)
+                d.PropagoCorrezione(int(r), int(c));
+            d.Punti[size_t(c)].Valore = int(toInteger(v));
+            d.Punti[size_t(c)].Stato = 2;
+            continue;
+        }
+        const auto voce = voci.find(chiave);
+        if (voce == voci.end())
+            continue;
+        voce->second(v);
+        ++esito.Conteggio;
+    }
+    esito.Riuscita = true;
+    return esito;
+}
+
+} // namespace torvex

@@ -1,0 +1,58 @@
+#pragma once
+// The acquisition file of the guided installation: "APPACQ.AMP" in the program folder, and
+// the resume file of a unit, "<identifier>.AMP". Text lines ended by CR LF:
+//   "*Name=value"                 one value (a calibration entry's Dato, a zone, an rpm zone)
+//   "#MappaReset(i).Originale=hex" / "...Acquisito=hex"   two columns of the base map
+//   "$r,c=v"                      one acquired base-map cell (resume files)
+//   anything else                 a live-memory write frame body sent during the installation
+#include "calibration/Acquisizione.h"
+#include "model/Tarature.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace torvex {
+
+struct MemoriaCentralina;
+
+// Base name of the working acquisition file.
+inline constexpr char BaseFileAcquisizione[] = "APPACQ";
+inline constexpr char EstensioneAcquisizione[] = ".AMP";
+
+// Appends riga and CR LF to <cartella>/<nome>.AMP; nuovo: the file is begun empty first.
+// Each call opens and closes the file. Throws ErroreEsecuzione when it cannot be written.
+void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& riga, bool nuovo);
+
+// The base name of a unit's resume file: the identifier itself when it is a plain name
+// (not empty, no path separator, no "..", only letters, digits, "_", "-", "." and "+");
+// nothing otherwise, so the unit's data can never lead outside the program folder.
+std::optional<QString> NomeRipresa(const QString& identificativo);
+
+// Where a file read back puts its values.
+struct DestinazioniAMP {
+    TabellaTarature& Tarature;
+    BaseMapCells& Celle;
+    MemoriaCentralina& Memoria;
+    std::array<PuntoAcquisizione, 7>& Punti;
+    // Spreads an acquired cell over its neighbours (the base-map acquisition's rule).
+    std::function<void(int riga, int colonna)> PropagoCorrezione;
+};
+
+struct EsitoLetturaAMP {
+    bool Riuscita = false;
+    int Conteggio = 0;     // "*" and "#" lines of the vocabulary stored
+    QString CodaComandi;   // the frame lines, each STX ... ETX, in file order
+    int RigaErrata = 0;    // number (from 1) of the line that stopped the reading, 0 none
+};
+
+// Reads a file back into `d`. The reading succeeds only when every line was read: a line
+// without "=", a value that is not a number, a "$" line out of the table, or a frame line
+// that is not a well-formed live-memory write ("W", 4 + 4 digits, two hex digits a byte)
+// stops it as a failure (values stored before stay). Keys outside the vocabulary are
+// skipped; empty lines are ignored.
+EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d);
+
+} // namespace torvex

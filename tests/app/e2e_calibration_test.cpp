@@ -1,0 +1,478 @@
+// The whole program running a calibration with a simulated unit: a blank unit asking for
+// it by its status character gets the set-up page, the choices go out frame by frame and
+// are recorded in the acquisition file, the rpm dividers follow; a programmed unit is
+// calibrated from the menu, its step reading two settings first.
+#include "E2eFixture.h"
+
+#include "calibration/AutoTar.h"
+#include "calibration/Calibrazione.h"
+#include "core/Feedback.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+struct E2eCalibration : test::E2eFixture {
+    AutoTar* finestra() const { return ctx->calibrazione.Finestra(); }
+    QString testo(const char* sezione, const char* chiave) const
+    {
+        return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+    }
+    bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 5000); }
+    // The unit's command byte cleared: the last thing a store or an exit sends.
+    bool azzerato()
+    {
+        return runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W0127000100"; }, 5000);
+    }
+
+    // A blank unit connected while asking for nothing, then asking for a calibration. Live
+    // data keep flowing, as from a running engine.
+    void calibrazioneRichiesta()
+    {
+        unit.eeprom[3072] = char(0xFF);  // not programmed
+        unit.live.status1 = '0';
+        unit.startLiveStream(30);
+        ASSERT_TRUE(connected());
+        ASSERT_FALSE(ctx->unit.EEPROMProgrammata);
+        ASSERT_EQ(ctx->linkState.ModoAcquisizione, -1);
+        if (!ctx->live.GraficoInUso())
+            ctx->live.DisegnoGrafici(canale::Giri, false);
+        ASSERT_TRUE(ctx->live.GraficoInUso());  // the status copy follows only while a chart shows
+        ASSERT_TRUE(runUntil([&] { return ctx->live.ValoriCanali[0].Valore[canale::Commut].startsWith(u'0'); }));
+        unit.live.status1 = '1';
+        ASSERT_TRUE(runUntil([&] { return finestra() != nullptr; }, 5000));
+    }
+
+    // A programmed unit connected, its status characters allowing a calibration.
+    void programmataConnessa()
+    {
+        unit.live.status4 = '1';
+        if (ctx->linkState.AttesaRiconnessione) {
+            unit.sendLiveFrame();
+            ASSERT_TRUE(connected());
+        }
+        ASSERT_TRUE(oneFrame());
+        ASSERT_TRUE(ctx->unit.EEPROMProgrammata);
+    }
+
+    // The steps' clock, advanced by the tests.
+    double ora = 36000;
+    void orologio() { ctx->calibrazione.Orologio = [this] { return ora; }; }
+
+    // One live frame with these readings, `dopo` seconds after the previous one, handed to
+    // the running step once nothing is pending.
+    void frame(int giri, int map, int tps, int lambda, double dopo = 0, int temperatura = 80)
+    {
+        ASSERT_TRUE(libero());
+        ora += dopo;
+        unit.live.giri = giri;
+        unit.live.map = map;
+        unit.live.tps = tps;
+        unit.live.lambda = lambda;
+        unit.live.temperatura = temperatura;
+        ASSERT_TRUE(oneFrame());
+    }
+    int fase() const { return ctx->calibrazione.Passo.PassoAcquisizione; }
+
+    // A whole MAP step: atmospheric reading, the rpm calibration, the idle reading.
+    void passoMAP(int atmosferica, int minimo, int giriMinimo = 850, bool rifiutoP1 = false)
+    {
+        frame(0, atmosferica, 100, 450);
+        frame(0, atmosferica, 100, 450, 10);      // engine stopped for 10 s
+        frame(0, atmosferica, 100, 450, 10);      // atmospheric window
+        ASSERT_EQ(ctx->Tarature.MAP[1].Dato, atmosferica);
+        frame(850, minimo, 100, 450);
+        frame(850, minimo, 100, 450, 5);          // running 5 s: the rpm calibration offered
+        ASSERT_TRUE(finestra()->Accetta->isVisible());
+        finestra()->GiriAlMin1->setText("850");
+        finestra()->Accetta_Click();
+        ASSERT_TRUE(libero());
+        ASSERT_EQ(fase(), 11);
+        frame(giriMinimo, minimo, 100, 450);
+        frame(giriMinimo, minimo, 100, 450, 5);   // idle 5 s
+        if (rifiutoP1) {
+            settle(50);
+            unit.refuseAt(int(unit.received().size()));
+        }
+        frame(giriMinimo, minimo, 100, 450, 10);  // idle window: the evaluation
+    }
+
+    // A whole TPS step: closed throttle at 100, three presses to 900.
+    void passoTPS()
+    {
+        frame(850, 300, 100, 450);
+        frame(850, 300, 100, 450, 1);
+        frame(850, 300, 100, 450, 10);
+        ASSERT_EQ(ctx->Tarature.TPS[1].Dato, 100);
+        ASSERT_EQ(fase(), 10);
+        const StatoPasso& p = ctx->calibrazione.Passo;
+        frame(850, 300, 250, 450);
+        EXPECT_EQ(p.MassimoRilevato, -1) << "250 is not a press";
+        frame(850, 300, 900, 450);
+        frame(850, 300, 100, 450);
+        EXPECT_EQ(p.ConteggioPressioni, 1);
+        frame(850, 300, 990, 450);                // far above the first press
+        EXPECT_EQ(p.ConteggioPressioni, 0);
+        frame(850, 300, 100, 450);
+        frame(850, 300, 251, 450);
+        EXPECT_EQ(p.MassimoRilevato, 251) << "251 is a press";
+        for (int i = 0; i < 3; ++i) {
+            frame(850, 300, 900, 450);
+            frame(850, 300, 100, 450);
+        }
+        EXPECT_EQ(ctx->Tarature.TPS[2].Dato, 900);
+    }
+
+    void scelgo(const std::array<int, 7>& scelte, const QString& soglia)
+    {
+        AutoTar& f = *finestra();
+        const std::array<QComboBox*, 7> liste{f.TipoS, f.DirInv, f.Assorb, f.TTPS, f.AutoAdatt, f.Fonica, f.CompP1};
+        for (size_t i = 0; i < liste.size(); ++i)
+            liste[i]->setCurrentIndex(scelte[i]);
+        f.SogliaFG->setText(soglia);
+    }
+};
+
+TEST_F(E2eCalibration, ABlankUnitAskingForCalibrationIsSetUpFrameByFrameAndItsDividersFollow)
+{
+    calibrazioneRichiesta();
+    AutoTar& f = *finestra();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.BoxPAcq[0]->isVisible());
+    EXPECT_FALSE(f.BoxPAcq[1]->isVisible());
+    EXPECT_EQ(f.windowTitle(), testo("AutoTar", "CAPTION"));
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
+    EXPECT_FALSE(w->isEnabled());
+    EXPECT_TRUE(f.Avanti->isVisible());
+    EXPECT_FALSE(f.Conferma[0]->isVisible());
+    EXPECT_EQ(f.SogliaFG->text(), "6200");
+    EXPECT_EQ(f.CompP1->count(), 2);  // a blank unit gets the two-item pressure list
+    EXPECT_EQ(f.TipoS->currentIndex(), 0);
+
+    // A box without a choice takes the focus; a threshold below 4000 beeps; nothing goes out.
+    const qsizetype prima = unit.received().size();
+    {
+        ScopedBeepCounter beep;
+        scelgo({1, 0, 1, 1, 1, -1, 0}, "6200");
+        f.Avanti_Click();
+        EXPECT_EQ(beep.count(), 0);
+        scelgo({1, 0, 1, 1, 1, 2, 0}, "3999");
+        f.Avanti_Click();
+        EXPECT_EQ(beep.count(), 1);
+        settle(100);
+    }
+    EXPECT_EQ(unit.received().size(), prima);
+    EXPECT_FALSE(QFile::exists(folder.file("APPACQ.AMP")));
+
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
+    f.Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+    EXPECT_EQ(sentFrom(prima), QStringList({"W00000003010001", "W00040002FF01", "W00770001AA", "W0122000111"}));
+    const QByteArray righe = "*SogliaFG.Dato=6200\r\nW00000003010001\r\nW00040002FF01\r\n*RuotaFonica.Dato=2\r\n"
+                             "W00770001AA\r\n*Sonda_Lambda(0).Dato=1\r\n*Sonda_Lambda(1).Dato=0\r\n"
+                             "*Sonda_Lambda(2).Dato=1\r\n*TPS(0).Dato=1\r\n*TPS(5).Dato=1\r\n";
+    EXPECT_EQ(folder.read("APPACQ.AMP"), righe);
+    const TabellaTarature& t = ctx->Tarature;
+    EXPECT_EQ(t.Sonda_Lambda[0].DatoSalvato, 1);
+    EXPECT_EQ(t.TPS[0].DatoSalvato, 1);
+    EXPECT_EQ(t.RuotaFonica.DatoSalvato, 2);
+    EXPECT_EQ(t.P1.DatoSalvato, 1);
+    EXPECT_EQ(t.SogliaFG.DatoSalvato, 6200);
+
+    // The MAP step: a blank unit reads nothing first.
+    ASSERT_EQ(finestra(), &f);
+    EXPECT_EQ(sentFrom(prima).size(), 4);
+    EXPECT_EQ(ctx->calibrazione.Passo.PassoAcquisizione, 1);
+    EXPECT_TRUE(f.BoxPAcq[1]->isVisible());
+    EXPECT_EQ(f.NomeA->text(), testo("AutoTar", "TMAP.0"));
+    EXPECT_TRUE(f.GiriAlMin1->isVisible());
+    EXPECT_TRUE(f.Annulla[1]->isVisible());
+    EXPECT_FALSE(f.Esci[1]->isVisible());
+
+    // The rpm calibration: the installer reads twice the speed the unit reports.
+    unit.live.giri = 850;
+    ASSERT_TRUE(runUntil([&] { return ctx->live.ValoriCanali[0].Grezzo[canale::Giri].toInt() == 850; }));
+    {
+        ScopedBeepCounter beep;
+        f.GiriAlMin1->setText("");
+        f.Accetta_Click();  // no number typed
+        EXPECT_EQ(beep.count(), 1);
+    }
+    const qsizetype primaGiri = unit.received().size();
+    f.GiriAlMin1->setText("1700");
+    f.Accetta_Click();
+    ASSERT_TRUE(runUntil([&] { return ctx->calibrazione.Passo.PassoAcquisizione == 11 && ctx->link.OperazioneInCorso == -1; }));
+    EXPECT_EQ(sentFrom(primaGiri), QStringList({"W0003000114", "W0066000207D0"}));
+    EXPECT_EQ(t.DivGiri[0].DatoSalvato, 20);
+    EXPECT_EQ(t.DivGiri[1].DatoSalvato, 2000);
+    EXPECT_EQ(folder.read("APPACQ.AMP"),
+              righe + "*DIVGIRI_10=20\r\nW0003000114\r\n*DIVGIRI_1000=2000\r\nW0066000207D0\r\n");
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_FALSE(f.Accetta->isVisible());
+
+    // Closing the window by its frame acts as its cancel button: the run ends, the main
+    // window comes back with the reduced commands of a blank unit.
+    f.close();
+    settle(50);
+    EXPECT_EQ(finestra(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eCalibration, ARefusedSetUpFrameEndsTheRunWithAMessageAndSavesNothing)
+{
+    calibrazioneRichiesta();
+    const qsizetype prima = unit.received().size();
+    unit.refuseAt(int(prima) + 2);  // the third set-up frame
+    const TabellaTarature& t = ctx->Tarature;
+    const double p1 = t.P1.DatoSalvato;
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "4000");  // 4000 is a valid threshold
+    finestra()->Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return finestra() == nullptr; }));
+    settle(100);
+    // The fourth frame never went out: each waits for the acknowledgement of the one before.
+    EXPECT_EQ(sentFrom(prima), QStringList({"W00000003010001", "W00040002FF01", "W00770001AA"}));
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_EQ(t.Sonda_Lambda[0].DatoSalvato, -1);
+    EXPECT_EQ(t.P1.DatoSalvato, p1);
+    EXPECT_NE(t.SogliaFG.DatoSalvato, 4000);
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].endsWith(testo("AutoTar", "SCRITTURA_RIFIUTATA")));
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eCalibration, AProgrammedUnitsMapStepReadsTwoSettingsFirstAndClosingTheWindowLeavesIt)
+{
+    programmataConnessa();
+    unit.eeprom[3100] = char(0x07);  // a non-zero setting reads as 1
+    unit.eeprom[3102] = char(0x00);
+    const qsizetype prima = unit.received().size();
+
+    w->MenuImp[1]->trigger();
+    ASSERT_NE(finestra(), nullptr);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(sentFrom(prima), QStringList({"W01270001FF", "O31000001", "O31020001"}));
+    EXPECT_EQ(ctx->Memoria.CutOff[2].Dato[0].trimmed(), "1");
+    EXPECT_EQ(ctx->Memoria.Minimo[2].Dato[0].trimmed(), "0");
+    AutoTar& f = *finestra();
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 1);
+    EXPECT_EQ(ctx->calibrazione.Passo.PassoAcquisizione, 1);
+    EXPECT_TRUE(f.isEnabled());
+    EXPECT_TRUE(f.Esci[1]->isVisible());
+    EXPECT_FALSE(f.Annulla[1]->isVisible());
+    EXPECT_FALSE(w->isEnabled());
+
+    // The window's frame acts as Esci: the command byte cleared, the run over.
+    const qsizetype poi = unit.received().size();
+    f.close();
+    ASSERT_TRUE(azzerato());
+    EXPECT_EQ(sentFrom(poi), QStringList{"W0127000100"});
+    EXPECT_EQ(finestra(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eCalibration, ABlankUnitGoesThroughTheThreeStepsToTheBaseMap)
+{
+    calibrazioneRichiesta();
+    unit.stopLiveStream();
+    orologio();
+    int cilindrata = 0;
+    ctx->calibrazione.Agganci.AproCilindrata = [&] { ++cilindrata; };
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");  // probe range 1
+    finestra()->Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+    const qsizetype prima = unit.received().size();
+
+    passoMAP(900, 300);
+    ASSERT_TRUE(libero());
+    const TabellaTarature& t = ctx->Tarature;
+    EXPECT_EQ(t.MAP[0].Dato, 300);
+    EXPECT_DOUBLE_EQ(t.Altri_MAP[0].Dato, 822);
+    EXPECT_DOUBLE_EQ(t.Altri_MAP[1].Dato, 797);
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_DOUBLE_EQ(ctx->CelleMappa.ZoneMAP[i], 200 + 100 * i) << i;
+    EXPECT_EQ(sentFrom(prima).last(), "W0122000111");
+    EXPECT_EQ(t.P1.DatoSalvato, 1);
+    EXPECT_EQ(fase(), 20);
+    {
+        ScopedBeepCounter beep;
+        frame(850, 300, 100, 450);
+        frame(850, 300, 100, 450, 2);
+        EXPECT_EQ(beep.count(), 2);
+    }
+    ASSERT_EQ(ctx->linkState.ModoAcquisizione, 2);
+    EXPECT_EQ(finestra()->NomeA->text(), testo("AutoTar", "TTPS.0"));
+
+    passoTPS();
+    EXPECT_DOUBLE_EQ(t.Altri_TPS[0].Dato, 121.6);
+    EXPECT_DOUBLE_EQ(t.Altri_TPS[1].Dato, 141.6);
+    EXPECT_DOUBLE_EQ(t.Altri_TPS[2].Dato, 146.6);
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 2);
+    ASSERT_EQ(ctx->linkState.ModoAcquisizione, 3);
+
+    // Lambda swings; the rpm window excludes 1500 and 5000 themselves.
+    const StatoPasso& p = ctx->calibrazione.Passo;
+    frame(1500, 300, 100, 700);
+    frame(5000, 300, 100, 700);
+    EXPECT_EQ(p.ContaRicco, 0);
+    const qsizetype primaLambda = unit.received().size();
+    for (int i = 0; i < 10; ++i) {
+        frame(2500, 300, 100, 700);
+        frame(2500, 300, 100, 100);
+    }
+    EXPECT_EQ(t.Sonda_Lambda[3].Dato, 100);
+    EXPECT_EQ(t.Sonda_Lambda[4].Dato, 700);
+    EXPECT_EQ(fase(), 2);
+    frame(2500, 300, 100, 450);
+    frame(2500, 300, 100, 450, 3);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(sentFrom(primaLambda), QStringList({"W0123000201B3", "W0125000201A9"}));
+    EXPECT_EQ(cilindrata, 1);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 4);
+    EXPECT_EQ(finestra(), nullptr);
+
+    // Every phase left its lines in the acquisition file.
+    const QString file = QString::fromLatin1(folder.read("APPACQ.AMP"));
+    for (const char* riga : {"*MAP(0).Dato=300", "*MAP(1).Dato=900", "*P1.Dato=1", "*ZoneMAP(7)=900", "W0122000111",
+                             "*TPS(1).Dato=100", "*TPS(2).Dato=900", "*Sonda_Lambda(3).Dato=100",
+                             "*Sonda_Lambda(4).Dato=700", "W0123000201B3", "W0125000201A9"})
+        EXPECT_TRUE(file.contains(QString::fromLatin1(riga) + "\r\n")) << riga;
+    ctx->calibrazione.Agganci.AproCilindrata = nullptr;
+}
+
+struct E2eConfirmation : E2eCalibration {
+    // A programmed unit's MAP step from the menu, both stored threshold types as given.
+    void mapDaMenu(char tipo, int atmosferica, int minimo, int giriMinimo = 850)
+    {
+        unit.eeprom[3100] = tipo;
+        unit.eeprom[3102] = tipo;
+        programmataConnessa();
+        orologio();
+        w->MenuImp[1]->trigger();
+        ASSERT_TRUE(libero());
+        passoMAP(atmosferica, minimo, giriMinimo);
+        ASSERT_TRUE(libero());
+        frame(850, minimo, 100, 450);
+        frame(850, minimo, 100, 450, 2);
+        ASSERT_EQ(fase(), 99);
+        ASSERT_TRUE(finestra()->Conferma[1]->isEnabled());
+    }
+};
+
+TEST_F(E2eConfirmation, TheMapResultsAreStoredFrameByFrameThenTheCommandByteIsCleared)
+{
+    struct Caso {
+        char tipo;
+        int giriMinimo;
+        int frames;
+        const char* giri;
+    };
+    const Caso casi[] = {{0, 49, 10, "0000"}, {1, 50, 8, "0032"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.frames);
+        mapDaMenu(c.tipo, 900, 800, c.giriMinimo);  // idle exactly 100 below passes
+        // A programmed unit's kind is derived again unless it is the calibrated one (2).
+        const QString p1 = CampoEsadecimale(CodiceP1(ctx->Tarature.P1.Dato), 1);
+        EXPECT_EQ(sentFrom(unit.received().size() - 1), QStringList{"W01220001" + p1});
+        const qsizetype prima = unit.received().size();
+        finestra()->Conferma[1]->click();
+        ASSERT_TRUE(libero());
+        ASSERT_TRUE(azzerato());
+        const QStringList inviati = sentFrom(prima);
+        ASSERT_EQ(inviati.size(), c.frames + 1);
+        EXPECT_EQ(inviati.last(), "W0127000100");
+        EXPECT_TRUE(inviati.contains(QStringLiteral("I00020002") + c.giri));
+        EXPECT_TRUE(inviati.contains(QStringLiteral("I03060002") + c.giri));
+        EXPECT_TRUE(inviati.contains("S33120002" + p1 + "FF"));
+        EXPECT_EQ(ctx->Tarature.MAP[0].DatoSalvato, 800);
+        EXPECT_TRUE(finestra()->Esci[2]->isVisible());
+        EXPECT_FALSE(finestra()->Conferma[1]->isEnabled());
+        EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_4"));
+        finestra()->Esci_Click(2);
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+    }
+}
+
+TEST_F(E2eConfirmation, ARefusedStoreFrameKeepsTheEarlierOnesSavedAndSaysSo)
+{
+    mapDaMenu(1, 900, 300);
+    const TabellaTarature& t = ctx->Tarature;
+    const double divisore = t.DivGiri[1].DatoSalvato;
+    const qsizetype prima = unit.received().size();
+    unit.refuseAt(int(prima) + 2);
+    finestra()->Conferma[1]->click();
+    ASSERT_TRUE(libero());
+    ASSERT_TRUE(azzerato());
+    EXPECT_EQ(sentFrom(prima).size(), 4);  // three frames, then the command byte cleared
+    EXPECT_EQ(sentFrom(prima).last(), "W0127000100");
+    EXPECT_EQ(t.MAP[0].DatoSalvato, 300);            // frame 1 taken
+    EXPECT_EQ(t.Altri_MAP[0].DatoSalvato, t.Altri_MAP[0].Dato);
+    EXPECT_NE(t.P1.DatoSalvato, -1);
+    EXPECT_EQ(t.DivGiri[1].DatoSalvato, divisore);   // never sent
+    EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_5"));
+}
+
+TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
+{
+    programmataConnessa();
+    orologio();
+    w->MenuImp[1]->trigger();
+    ASSERT_TRUE(libero());
+    ScopedBeepCounter beep;
+    passoMAP(900, 300, 850, true);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(finestra(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_GE(beep.count(), 1);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
+{
+    programmataConnessa();
+    w->MenuImp[0]->trigger();
+    ASSERT_TRUE(libero());
+    AutoTar& f = *finestra();
+    ASSERT_TRUE(f.Conferma[0]->isVisible());
+    f.CompP1->setCurrentIndex(-1);
+    // The menu's command byte has arrived.
+    ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W01270001FF"; }));
+    const qsizetype prima = unit.received().size();
+    f.Conferma[0]->click();
+    settle(100);
+    EXPECT_EQ(unit.received().size(), prima) << "an empty choice is never stored";
+    scelgo({1, 0, 1, 1, 1, 2, 1}, "6200");
+    const double p1 = ctx->Tarature.P1.DatoSalvato;
+    f.Conferma[0]->click();
+    ASSERT_TRUE(runUntil([&] {
+        return unit.received().size() > prima + 1 &&
+               (ctx->linkState.ModoAcquisizione == 1 || unit.received().last() == "W0127000100");
+    }));
+    const QStringList inviati = sentFrom(prima);
+    ASSERT_GE(inviati.size(), 2);
+    EXPECT_EQ(inviati[0].left(9), "S30740008");
+    EXPECT_TRUE(inviati[0].startsWith("S30740008010001FF01"));
+    EXPECT_TRUE(inviati[0].endsWith("00FF"));  // phonic choice 2 stored as 00
+    EXPECT_EQ(inviati[1], "S3312000211FF");
+    EXPECT_EQ(ctx->Tarature.Sonda_Lambda[0].DatoSalvato, 1);
+    if (p1 != 1) {
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, 1) << "a new pressure sensor goes on to its MAP step";
+    } else {
+        EXPECT_EQ(inviati.last(), "W0127000100");
+    }
+}
+
+} // namespace
+} // namespace torvex

@@ -1,0 +1,260 @@
+// The calibration run's plain rules: the clock test of the steps' waits, the set-up frames,
+// the rpm dividers and the acquisition file read back.
+#include "calibration/Acquisizione.h"
+#include "calibration/FileAMP.h"
+#include "model/Memoria.h"
+#include "support/ProgramFolder.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+TEST(CalibrationClock, AWaitIsOverOnceItsSecondsHavePassedAlsoAcrossMidnight)
+{
+    struct Caso {
+        double inizio, secondi, adesso;
+        bool scaduto;
+    };
+    const Caso casi[] = {
+        {100.0, 10, 109.99, false},
+        {100.0, 10, 110.0, true},
+        {100.009, 10, 110.0, true},        // the start counts to the hundredth below
+        {86399.5, 1, 0.5, true},           // half a second each side of midnight
+        {86399.5, 2, 0.5, false},
+        {-1, 60, 59.0, true},              // not running: since midnight plus a second
+        {-1, 60, 58.9, false},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(TempoScaduto(c.inizio, c.secondi, c.adesso), c.scaduto) << c.inizio << " " << c.adesso;
+}
+
+TabellaTarature celle()
+{
+    TabellaTarature t;
+    auto cella = [](Taratura& e, int ram, int n) {
+        e.IndirizzoRAM = qint16(ram);
+        e.NByte = quint8(n);
+        e.Formato = QStringLiteral("#0");
+    };
+    for (int i = 0; i < 3; ++i)
+        cella(t.Sonda_Lambda[i], i, 1);
+    cella(t.TPS[0], 4, 1);
+    cella(t.TPS[5], 5, 1);
+    cella(t.RuotaFonica, 77, 1);
+    cella(t.P1, 122, 1);
+    cella(t.DivGiri[0], 3, 1);
+    cella(t.DivGiri[1], 66, 2);
+    return t;
+}
+
+TEST(CalibrationSetUp, EachChoiceIsEncodedInItsFrame)
+{
+    struct Caso {
+        ScelteImpostazione s;
+        QStringList trame;
+    };
+    const Caso casi[] = {
+        {{1, 0, 1, 1, 1, 2, 0}, {"W00000003010001", "W00040002FF01", "W00770001AA", "W0122000111"}},
+        {{0, 1, 0, 0, 0, 0, 1}, {"W00000003000100", "W0004000200" "00", "W00770001FF", "W01220001FF"}},
+        {{2, 1, 1, 1, 0, 1, 2}, {"W00000003020101", "W00040002FF00", "W00770001FE", "W01220001FF"}},
+    };
+    const TabellaTarature t = celle();
+    for (const Caso& c : casi)
+        EXPECT_EQ(TrameImpostazione(c.s, t), c.trame);
+    EXPECT_EQ(ValoreP1(0), 1);
+    EXPECT_EQ(ValoreP1(1), 2);
+    EXPECT_EQ(CampoEsadecimale(0x1234, 1), "34");   // a wider value loses its high digits
+    EXPECT_EQ(CampoEsadecimale(-1, 1), "FF");
+}
+
+TEST(CalibrationRpm, DividersComeFromTheReportedAndTheTypedSpeed)
+{
+    struct Caso {
+        const char* letti;
+        const char* digitati;
+        bool programmata;
+        double salvato;
+        double dieci, mille;
+    };
+    const Caso casi[] = {
+        {"0850", "1700", false, 0, 20, 2000},  // twice the reported speed
+        {"850", "850", false, 0, 10, 1000},
+        {"100", "3000", false, 0, 255, 30000}, // above 25.5 the 10-based divider stops at 255
+        {"****", "1700", false, 0, 10, 1000},  // no reading
+        {"", "1700", false, 0, 10, 1000},
+        {"0", "1700", false, 0, 10, 1000},     // engine stopped
+        {"1700", "1700", true, 2000, 20, 2000}, // the stored divider taken out first
+        {"1700", "1700", true, 0, 10, 1000},    // a stored divider of 0 cannot be taken out
+    };
+    for (const Caso& c : casi) {
+        const Divisori d = CalcoloDivisori(c.letti, c.digitati, c.programmata, c.salvato);
+        EXPECT_EQ(d.Dieci, c.dieci) << c.letti << " " << c.digitati;
+        EXPECT_EQ(d.Mille, c.mille) << c.letti << " " << c.digitati;
+    }
+}
+
+TEST(CalibrationFile, TheResumeNameIsTheIdentifierOnlyWhenItIsAPlainName)
+{
+    EXPECT_EQ(NomeRipresa("1234567_3"), "1234567_3");
+    for (const char* cattivo : {"", "../x", "a/b", "a\\b", ".", ".AMP", "12 3", "x:y"})
+        EXPECT_FALSE(NomeRipresa(QString::fromLatin1(cattivo))) << cattivo;
+}
+
+struct FileAMPTest : ::testing::Test {
+    test::TempProgramFolder folder;
+    TabellaTarature tarature;
+    BaseMapCells celle;
+    MemoriaCentralina memoria;
+    std::array<PuntoAcquisizione, 7> punti;
+    QStringList propagati;
+    DestinazioniAMP d{tarature, celle, memoria, punti,
+                      [this](int r, int c) { propagati << QString("%1,%2").arg(r).arg(c); }};
+
+    EsitoLetturaAMP leggo(const QStringList& righe)
+    {
+        QFile::remove(folder.file("APPACQ.AMP"));
+        for (const QString& r : righe)
+            ScrivoFileAMP(folder.path(), BaseFileAcquisizione, r, false);
+        return LeggoFileAMP(folder.file("APPACQ.AMP"), d);
+    }
+};
+
+TEST_F(FileAMPTest, AWrittenFileReadsBackIntoTheEntriesTheMapAndTheFrames)
+{
+    ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "old line", false);
+    ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "*SogliaFG.Dato=6200", true);  // begun anew
+    EXPECT_EQ(folder.read("APPACQ.AMP"), QByteArray("*SogliaFG.Dato=6200\r\n"));
+
+    const EsitoLetturaAMP e = leggo({
+        "*SogliaFG.Dato=6200",
+        "W00000003010001",
+        "*sonda_lambda(2).dato=1",                 // any case
+        "*DIVGIRI_1000=2000",
+        "*ZoneMAP(7)=900",
+        "*Memoria.RPMZone(3).Dato(0)=1500",
+        "*Altri_MAP(0).Dato=822",
+        "*Altri_MAP(0).Dato=823",                  // the later line wins
+        "*Sconosciuto=5",                          // outside the vocabulary: skipped
+        "#MappaReset(2).Originale=0102030405060708A1A2A3A4A5A6A7A8",
+        "#MappaReset(16).Originale=00",            // no such column pair: skipped
+        "$3,2=120",
+        "",
+        "W0122000111",
+    });
+    EXPECT_TRUE(e.Riuscita);
+    EXPECT_EQ(e.Conteggio, 8);
+    EXPECT_EQ(e.CodaComandi, "\x02W00000003010001\x03\x02W0122000111\x03");
+    EXPECT_EQ(tarature.SogliaFG.Dato, 6200);
+    EXPECT_EQ(tarature.Sonda_Lambda[2].Dato, 1);
+    EXPECT_EQ(tarature.DivGiri[1].Dato, 2000);
+    EXPECT_EQ(tarature.Altri_MAP[0].Dato, 823);
+    EXPECT_EQ(celle.ZoneMAP[7], 900);
+    EXPECT_EQ(memoria.RPMZone[3].Dato[0], "1500    ");
+    EXPECT_EQ(celle.MappaReset[0][2].Originale, 1);
+    EXPECT_EQ(celle.MappaReset[7][2].Originale, 8);
+    EXPECT_EQ(celle.MappaReset[0][3].Originale, 0xA1);
+    EXPECT_EQ(celle.MappaReset[3][5].Acquisito, 120);
+    EXPECT_EQ(propagati, QStringList{"3,2"});
+    EXPECT_EQ(punti[2].Stato, 2);
+    EXPECT_EQ(punti[2].Valore, 120);
+}
+
+TEST_F(FileAMPTest, AMalformedLineFailsTheWholeReading)
+{
+    const char* cattive[] = {
+        "*SogliaFG.Dato",            // no "="
+        "*SogliaFG.Dato=",           // no value
+        "*SogliaFG.Dato=abc",
+        "$3=120",                    // no column
+        "$8,0=1",                    // outside the table
+        "$0,7=1",
+        "#MappaReset(0).Acquisito=12", // short map data
+        "I00020002FFFF",             // an EEPROM write is never replayed
+        "W0122000",                  // fields cut
+        "W0122000211",               // data shorter than the count
+        "W01220001GG",
+    };
+    for (const char* riga : cattive) {
+        SCOPED_TRACE(riga);
+        tarature.P1.Dato = 0;
+        const EsitoLetturaAMP e = leggo({"*P1.Dato=1", riga, "*P1.Dato=2"});
+        EXPECT_FALSE(e.Riuscita);
+        EXPECT_EQ(e.RigaErrata, 2);
+        EXPECT_EQ(tarature.P1.Dato, 1) << "values before the bad line stay, none after it";
+    }
+    EXPECT_FALSE(LeggoFileAMP(folder.file("MISSING.AMP"), d).Riuscita);
+}
+
+} // namespace
+} // namespace torvex
+
+namespace torvex {
+namespace {
+
+TEST(CalibrationResults, TheMapStepDerivesItsThresholdsZonesAndSensorKind)
+{
+    TabellaTarature t;
+    struct Caso {
+        double minimo, massimo, p1;
+        double p1Dopo;
+    };
+    const Caso casi[] = {{300, 900, 0, 1}, {319, 419, 1, 0}, {320, 420, 0, 1}, {300, 900, 2, 2}};
+    for (const Caso& c : casi)
+        EXPECT_EQ(CalcoloMAP(c.minimo, c.massimo, c.p1, false, 0, 0, t).P1, c.p1Dopo) << c.massimo;
+
+    const RisultatiMAP r = CalcoloMAP(300, 900, 0, false, 0, 0, t);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[0], 822);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[1], 797);
+    const double zone[] = {300, 400, 500, 600, 700, 800, 900};
+    for (int i = 1; i <= 7; ++i)
+        EXPECT_DOUBLE_EQ(r.ZoneMAP[i], zone[i - 1]) << i;
+    EXPECT_LT(r.ZoneMAP[0], 300);
+    EXPECT_FALSE(r.SoglieTPS);  // a blank unit takes these thresholds from the throttle
+
+    const RisultatiMAP p = CalcoloMAP(300, 900, 0, true, 0, 1, t);
+    EXPECT_TRUE(p.SoglieTPS);
+    EXPECT_DOUBLE_EQ(p.AltriTPS[0], 316.2);
+    EXPECT_DOUBLE_EQ(p.AltriTPS[1], 331.2);
+    EXPECT_FALSE(p.SoglieMinimo);
+}
+
+TEST(CalibrationResults, TheThrottleAndProbeStepsDeriveTheirThresholds)
+{
+    const RisultatiTPS r = CalcoloTPS(100, 900, false, 0, 0);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[0], 121.6);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[1], 141.6);
+    EXPECT_DOUBLE_EQ(r.AltriTPS[2], 146.6);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[0], 116);
+    EXPECT_DOUBLE_EQ(r.AltriMAP[1], 131);
+    const RisultatiTPS p = CalcoloTPS(100, 900, true, 0, 1);
+    EXPECT_FALSE(p.SoglieTPS);
+    EXPECT_TRUE(p.SoglieMinimo);
+
+    struct Caso {
+        int range;
+        std::array<double, 6> atteso;
+    };
+    const Caso casi[] = {{0, {435, 425, 478.5, 467.5, 478.5, 467.5}},
+                         {1, {435, 425, 478.5, 467.5, 478.5, 467.5}},
+                         {2, {455, 405, 500.5, 445.5, 500.5, 445.5}}};
+    for (const Caso& c : casi) {
+        const std::array<double, 6> a = CalcoloLambda(100, 700, c.range);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_NEAR(a[i], c.atteso[i], 1e-9) << c.range << " " << i;
+    }
+}
+
+TEST(CalibrationResults, StoreFramesCarryTheEntriesFilledToWholeWords)
+{
+    Taratura p1{3312, 122, "#0", 1, 1, 0};
+    EXPECT_EQ(CorpoMemorizzazione(p1.Indirizzo, {{CodiceP1(p1.Dato), p1.NByte}}), "S3312000211FF");
+    Taratura a{3104, 0, "#0", 2, 300, 0}, b{3106, 0, "#0", 2, 900, 0};
+    EXPECT_EQ(CorpoMemorizzazione({&a, &b}), "S31040004012C0384");
+    EXPECT_EQ(CodiceP1(0), 0x00);
+    EXPECT_EQ(CodiceP1(2), 0xFF);
+}
+
+} // namespace
+} // namespace torvex
