@@ -135,6 +135,7 @@ Torvex::Torvex(AppContext& ctx)
     connessione.AbilitoComandi = [this](bool stato) { AbilitoComandi(stato); };
     connessione.AbilitoMenuEEPROM = [this] { AbilitoMenuEEPROM(); };
     connessione.AbilitoComandiEN = [this] { AbilitoComandiEN(); };
+    connessione.FineAcquisizione = [this] { FineAcquisizione(); };
     connessione.FuocoGrafici = [this] {
         if (grafici_)
             grafici_->setFocus();
@@ -165,6 +166,7 @@ Torvex::~Torvex()
     connessione.AbilitoComandi = nullptr;
     connessione.AbilitoMenuEEPROM = nullptr;
     connessione.AbilitoComandiEN = nullptr;
+    connessione.FineAcquisizione = nullptr;
     connessione.FuocoGrafici = nullptr;
     AgganciCalibrazione& calibrazione = ctx_.calibrazione.Agganci;
     calibrazione.ChiudoFinestre = nullptr;
@@ -430,6 +432,7 @@ void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
                                     : s.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
     testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(avviso.percorso));
     testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(avviso.spostatoIn));
+    testo.replace(QLatin1String("%3"), QString::number(avviso.righe));
     ctx_.messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
 }
 
@@ -623,6 +626,21 @@ void Torvex::AbilitoComandiRidotti()
     }
 }
 
+void Torvex::FineAcquisizione()
+{
+    setEnabled(true);
+    activateWindow();
+    ChiudoFinestre();
+    ctx_.linkState.ModoAcquisizione = -1;
+    AbilitoComandiRidotti();
+    ctx_.linkState.AttesaRiconnessione = false;
+    ctx_.link.TimeOutDati.stop();
+    if (grafici_) {
+        grafici_->setEnabled(true);
+        grafici_->setFocus();
+    }
+}
+
 void Torvex::AbilitoMenuEEPROM()
 {
     for (QAction* a : MenuEEPROM) {
@@ -675,8 +693,7 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
 {
     const QString k = chiave.toUpper();
     if (k == QLatin1String("ESCI")) {
-        if (ctx_.TerminoProgramma)
-            ctx_.TerminoProgramma();
+        ctx_.FineProgramma();
         return;
     }
     // Every other command waits while an acquisition or calibration run is open.

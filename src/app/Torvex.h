@@ -46,6 +46,11 @@ public:
     void AbilitoComandi(bool stato);
     // The reduced set for a connected unit that is not programmed.
     void AbilitoComandiRidotti();
+    // The end of a calibration run of an unprogrammed unit when no new connection is asked
+    // (also after reading such a unit that asks for no run): this window enabled, working
+    // windows closed, the reduced command set, AttesaRiconnessione cleared, the watchdog
+    // stopped (the next live frame starts it again), the graph window enabled with the focus.
+    void FineAcquisizione();
     // A programmed unit was read: every item of the EEPROM menu enabled.
     void AbilitoMenuEEPROM();
     // EN edition, unit not programmed, after AbilitoComandi(false): the EEPROM menu with its

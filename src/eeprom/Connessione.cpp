@@ -176,8 +176,8 @@ void Connessione::SeguitoNonProgrammata()
     const QChar carattere = Agganci.CarattereStato ? Agganci.CarattereStato() : QChar(u'0');
     if (carattere == u'0') {
         stato.ModoAcquisizione = -1;
-        if (Agganci.GestiscoAutoTar)
-            Agganci.GestiscoAutoTar(stato.ModoAcquisizione);
+        if (Agganci.FineAcquisizione)
+            Agganci.FineAcquisizione();
         return;
     }
 

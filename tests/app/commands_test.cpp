@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <gtest/gtest.h>
 
 using namespace torvex;
@@ -311,5 +312,53 @@ TEST_F(CommandsTest, MenuButtonsPopUpTheirMenuAtTheButton)
         menu->close();
     }
 }
+
+// Alt with a letter opens or runs the one item of that letter: two items of a menu sharing
+// it make Alt+letter reach the second one at the second press (the Italian exit after the
+// EEPROM menu ended the program).
+struct AcceleratorCase {
+    const char* language;
+    const char* edition;
+};
+class Accelerators : public CommandsTest, public ::testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(Accelerators, NoTwoItemsOfAMenuShareALetter)
+{
+    folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam().language + "\r\n");
+    start(GetParam().edition);
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam().language);
+    auto letter = [](const QString& caption) {
+        for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+            if (caption[i] != u'&')
+                continue;
+            if (caption[i + 1] != u'&')
+                return caption[i + 1].toUpper();
+            ++i; // "&&" is a plain "&"
+        }
+        return QChar();
+    };
+    QList<QWidget*> levels{w->menuBar()};
+    for (QMenu* m : w->findChildren<QMenu*>())
+        levels << m;
+    for (QWidget* level : levels) {
+        QMap<QChar, QString> seen;
+        for (QAction* a : level->actions()) {
+            const QChar c = letter(a->text());
+            if (a->isSeparator() || !a->isVisible() || c.isNull())
+                continue;
+            EXPECT_FALSE(seen.contains(c)) << "\"" << a->text().toStdString() << "\" and \""
+                                           << seen.value(c).toStdString() << "\" share Alt+" << QString(c).toStdString();
+            seen[c] = a->text();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndEditions, Accelerators,
+                         ::testing::Values(AcceleratorCase{"INGLESE", ""}, AcceleratorCase{"INGLESE", "VXA"},
+                                           AcceleratorCase{"INGLESE", "EN"}, AcceleratorCase{"ITALIANO", ""},
+                                           AcceleratorCase{"ITALIANO", "VXA"}, AcceleratorCase{"ITALIANO", "EN"}),
+                         [](const auto& info) {
+                             return std::string(info.param.language) + (info.param.edition[0] ? info.param.edition : "Base");
+                         });
 
 } // namespace
