@@ -127,6 +127,7 @@ Torvex::Torvex(AppContext& ctx)
     connect(&Elaborazione, &QTimer::timeout, this, &Torvex::Elaborazione_Timer);
 
     ctx_.messageBox.setMainWindow(this);
+    qApp->installEventFilter(&larghezzaTitoli_);
     ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
     ctx_.live.Agganci.PremoChiudiFile = [this] { MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File")); };
     connect(&ctx_.live.Lampade, &Spie::SpieCollegamentoCambiate, this, &Torvex::AggiornoLampade);
@@ -441,7 +442,10 @@ void Torvex::AproGrafici()
     QWidget* g = ctx_.modules.CreoGrafici ? ctx_.modules.CreoGrafici() : nullptr;
     if (!g)
         return;
-    QMdiSubWindow* finestra = Area->addSubWindow(g);
+    // The graph window fills the main window for the whole run: no frame, so no system menu,
+    // minimise or close buttons of its own in the main window's menu bar.
+    QMdiSubWindow* finestra = Area->addSubWindow(g, Qt::FramelessWindowHint);
+    finestra->setSystemMenu(nullptr);
     if (auto* grafici = qobject_cast<class Grafici*>(g))
         grafici->AllineoPrincipale = [finestra] {
             if (!finestra->isMaximized())

@@ -7,6 +7,8 @@
 // Menu items are QActions named after their menu array and index ("MainMenu_3",
 // "MenuImp_16"); an item that owns a submenu is its QMenu's menuAction(). Toolbar buttons are
 // QActions named after their key ("Apri_File" ... "Esci").
+#include "core/WindowTitles.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -122,6 +124,7 @@ private:
 
     AppContext& ctx_;
     QPointer<QWidget> grafici_;
+    LarghezzaTitoli larghezzaTitoli_; // every window of the program wide enough for its title
 };
 
 // Shows or hides a menu item or toolbar button: visible and enabled are set together.

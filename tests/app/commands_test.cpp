@@ -1,6 +1,7 @@
 // The main window's commands: menus and toolbar by edition, the enabling procedures and the
 // toolbar dispatcher.
 #include "AppFixture.h"
+#include "support/Dialogs.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 
@@ -8,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace torvex;
@@ -360,5 +362,41 @@ INSTANTIATE_TEST_SUITE_P(LanguagesAndEditions, Accelerators,
                          [](const auto& info) {
                              return std::string(info.param.language) + (info.param.edition[0] ? info.param.edition : "Base");
                          });
+
+// Every dialog is wide enough for its title (menu captions joined, in either language):
+// the window system would cut it beside the title bar's icon and buttons.
+class DialogWidths : public CommandsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DialogWidths, EachDialogShowsItsWholeTitle)
+{
+    folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam() + "\r\n");
+    start("VXA");
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam());
+    const std::function<void()> openers[] = {
+        [&] { item("MenuConf_0")->trigger(); },
+        [&] { item("MenuConf_1")->trigger(); },
+        [&] { item("MenuConf_2")->trigger(); },
+        [&] { item("MenuConf_4")->trigger(); },
+        [&] { item("MainMenu_10")->trigger(); },
+        [&] { w->MenuPrincipale_ButtonClick("Apri_File"); },
+        [&] { QTest::keyClick(w->Grafici(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier); },
+    };
+    QStringList seen;
+    for (const auto& open : openers) {
+        test::onNextModal([&](QWidget* dialog) {
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+            EXPECT_GE(dialog->width(), title + 100) << dialog->objectName().toStdString() << ": \""
+                                                    << dialog->windowTitle().toStdString() << "\"";
+            seen << dialog->objectName();
+            dialog->close();
+        });
+        open();
+    }
+    EXPECT_EQ(seen.size(), 7) << seen.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogWidths, ::testing::Values("INGLESE", "ITALIANO"));
 
 } // namespace
