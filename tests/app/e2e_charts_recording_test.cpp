@@ -133,6 +133,13 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
     } ways[] = {
         {"toolbar exit", "T1", [&] { w->MenuPrincipale_ButtonClick("Esci"); }},
         {"menu exit", "M1", [&] { w->MainMenu[9]->trigger(); }},
+        {"graph window closed with no chart in use", "G1",
+         [&] {
+             for (int k = 0; k < 4; ++k)
+                 if (const int c = ctx->live.CanaliGrafici[size_t(k)].Canale; c > -1)
+                     ctx->live.DisegnoGrafici(c, false); // clicked off its chart
+             w->Grafici()->close();
+         }},
         {"main window closed", "W1", [&] { w->close(); }},
     };
     for (const auto& way : ways) {
