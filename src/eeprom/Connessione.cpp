@@ -176,7 +176,10 @@ void Connessione::SeguitoNonProgrammata()
     const QChar carattere = Agganci.CarattereStato ? Agganci.CarattereStato() : QChar(u'0');
     if (carattere == u'0') {
         stato.ModoAcquisizione = -1;
-        if (Agganci.FineAcquisizione)
+        // The calibration module ends any run itself; without it the same end is done here.
+        if (Agganci.GestiscoAutoTar)
+            Agganci.GestiscoAutoTar(stato.ModoAcquisizione);
+        else if (Agganci.FineAcquisizione)
             Agganci.FineAcquisizione();
         return;
     }

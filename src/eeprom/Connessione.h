@@ -77,11 +77,12 @@ struct AgganciConnessione {
     std::function<void()> AzzeroPuntiAcquisizione;
     // Sets PrimaInstallazione.
     std::function<void(bool)> ImpostoPrimaInstallazione;
-    // GestiscoAutoTar(0, NuovaConnessione false, EEPROMProgrammata): opens the calibration
+    // GestiscoAutoTar(modo, NuovaConnessione false, EEPROMProgrammata): -1 ends any
+    // calibration run (reduced commands for an unprogrammed unit), 0 opens the calibration
     // window and starts the guided run from its first step.
     std::function<void(int modo)> GestiscoAutoTar;
-    // The end of any calibration run for an unprogrammed unit with no new connection asked
-    // (GestiscoAutoTar with mode -1): working windows closed, the reduced command set,
+    // Without a calibration module, what GestiscoAutoTar(-1) does for an unprogrammed unit
+    // with no new connection asked: working windows closed, the reduced command set,
     // AttesaRiconnessione cleared, the watchdog stopped, the graph window enabled.
     std::function<void()> FineAcquisizione;
     // Opens ProseguoAcq without blocking: a resume file of this unit exists.

@@ -366,7 +366,9 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         int modoFinale;
         bool calibrazione = true;  // a calibration module is there to carry a run
     } cases[] = {
-        {"status 0 ends any run", false, '0', false, {"FineAcquisizione modo -1"}, -1},
+        {"status 0 ends any run", false, '0', false, {"GestiscoAutoTar(-1) modo -1"}, -1},
+        {"status 0 with no calibration module ends it all the same", false, '0', false, {"FineAcquisizione modo -1"}, -1,
+         false},
         {"status 1 starts the guided run", false, '1', false,
          {"PrimaInstallazione(1)", "GestiscoAutoTar(0) modo -1"}, 0},
         {"status 1 with a resume file offers to resume", false, '1', true, {"AproProseguoAcq"}, 7},
