@@ -2,6 +2,7 @@
 
 #include "live/Grafici.h"
 
+#include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
 
@@ -31,6 +32,11 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         std::fflush(nullptr);
         std::_Exit(0);
     };
+    settings.ScritturaNonRiuscita = [this](const QString& percorso) {
+        QString testo = settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("IMPOSTAZIONI_NON_SCRITTE"));
+        testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(percorso));
+        messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
+    };
     link.showSystemMessage = [this](const QString& titolo, const QString& testo) {
         if (MessaggioDiSistema)
             MessaggioDiSistema(titolo, testo);
@@ -49,14 +55,8 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         const QString& stato = live.ValoriCanali[0].Grezzo[canale::Commut];
         return stato.isEmpty() ? QChar() : stato.front();
     };
-    connessione.Agganci.TerminoProgramma = [this] {
-        if (TerminoProgramma)
-            TerminoProgramma();
-    };
-    live.Agganci.EsciProgramma = [this] {
-        if (TerminoProgramma)
-            TerminoProgramma();
-    };
+    connessione.Agganci.TerminoProgramma = [this] { FineProgramma(); };
+    live.Agganci.EsciProgramma = [this] { FineProgramma(); };
     live.Agganci.MostroErrore = [this](const QString& testo) {
         messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
     };
@@ -73,6 +73,15 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
 }
 
 AppContext::~AppContext() = default;
+
+void AppContext::FineProgramma()
+{
+    // The process ends without unwinding: samples still buffered would be lost with it.
+    if (live.RegistrazioneInCorso())
+        live.ChiudoRegistrazione();
+    if (TerminoProgramma)
+        TerminoProgramma();
+}
 
 bool AppContext::PrendoIstanza()
 {

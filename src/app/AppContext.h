@@ -87,6 +87,9 @@ struct AppContext {
     // Ends the program at once: nothing asked, no closing code, no file deleted. Tests
     // replace it.
     std::function<void()> TerminoProgramma;
+    // The program's own ending (exit command, closing the main or the graph window, EsciP):
+    // a running recording's samples not yet written out go to its file, then TerminoProgramma.
+    void FineProgramma();
 
     // The second-instance guard: taken by the start-up, held until the context goes.
     // False when another running program holds this program folder.

@@ -271,8 +271,10 @@ bool ConfSer::SalvoConfigSeriale()
         {KeyBitStop, scelta(BitStop, QString::number(s.BitStop))},
     };
     const QString file = settings_.file(QString::fromLatin1(File));
+    // After a failed write the others would fail too: one report is enough.
     for (const auto& [chiave, valore] : chiavi)
-        writeProfileString(file, QString::fromLatin1(Section), QString::fromLatin1(chiave), valore);
+        if (!settings_.ScrivoImpostazione(file, QString::fromLatin1(Section), QString::fromLatin1(chiave), valore))
+            break;
     modificato_ = false;
     link_.LeggoConfigSeriale();
     return link_.AproSeriale();

@@ -256,16 +256,6 @@ void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 
 // ---- configuration ----------------------------------------------------------------------
 
-// The charts that show an input channel (lambda probe, throttle, level) take the new scale.
-void RiscaloGrafici(AppContext& ctx)
-{
-    for (int k = 0; k < int(ctx.live.CanaliGrafici.size()); ++k) {
-        const int c = ctx.live.CanaliGrafici[k].Canale;
-        if (c == canale::Lambda || c == canale::Tps || c == canale::Livello)
-            ctx.live.CalcoloScalaY(c, k);
-    }
-}
-
 void MenuConf_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice < 0 || indice >= f.MenuConf.size())
@@ -296,7 +286,7 @@ void MenuConf_Click(Torvex& f, AppContext& ctx, int indice)
     }
     case 4: {
         Risoluz finestra(ctx.settings, ctx.messageBox, ctx.resolution, ctx.edition.VersioneVXA,
-                         [&ctx] { RiscaloGrafici(ctx); }, &f);
+                         [&ctx] { ctx.live.RiscaloGrafici(); }, &f);
         f.AproFinestraModale(finestra, didascalia);
         break;
     }

@@ -58,8 +58,8 @@ bool Risoluz::SalvoRisoluzione()
         Beep();
         TipoRisol->setFocus();
     } else {
-        writeProfileString(file, QString::fromLatin1(torvxini::SectionRisoluzione),
-                           QString::fromLatin1(torvxini::KeyRisoluzione), QString::number(indice));
+        settings_.ScrivoImpostazione(file, QString::fromLatin1(torvxini::SectionRisoluzione),
+                                     QString::fromLatin1(torvxini::KeyRisoluzione), QString::number(indice));
     }
     risoluzione_.LeggoRisoluzione(settings_, versioneVXA_);
     if (!nessunaScelta && riscaloGrafici_)

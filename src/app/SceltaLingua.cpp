@@ -72,9 +72,9 @@ void SceltaLingua::ListaLingue_Click()
 void SceltaLingua::Scegli_Click()
 {
     if (!stessaLingua(linguaScelta_, settings_.NomeLingua)) {
-        scritta_ = writeProfileString(settings_.file(QString::fromLatin1(torvxini::File)),
-                                      QString::fromLatin1(torvxini::SectionImpostazioni),
-                                      QString::fromLatin1(torvxini::KeyLingua), linguaScelta_.trimmed());
+        scritta_ = settings_.ScrivoImpostazione(settings_.file(QString::fromLatin1(torvxini::File)),
+                                                QString::fromLatin1(torvxini::SectionImpostazioni),
+                                                QString::fromLatin1(torvxini::KeyLingua), linguaScelta_.trimmed());
         Beep();
         messaggi_.showNotice(settings_.LeggoTesto(QStringLiteral("SceltaLingua"), QStringLiteral("SEGNALAZIONE_1")),
                              PulsantiOK + IconaEsclamazione);

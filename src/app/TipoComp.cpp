@@ -40,9 +40,9 @@ TipoComp::TipoComp(ProgramSettings& settings, QWidget* parent)
 void TipoComp::Salva_Click()
 {
     settings_.ModoComputer = scelta_;
-    writeProfileString(settings_.file(QString::fromLatin1(torvxini::File)),
-                       QString::fromLatin1(torvxini::SectionImpostazioni),
-                       QString::fromLatin1(torvxini::KeyComputer), QString::number(scelta_));
+    settings_.ScrivoImpostazione(settings_.file(QString::fromLatin1(torvxini::File)),
+                                 QString::fromLatin1(torvxini::SectionImpostazioni),
+                                 QString::fromLatin1(torvxini::KeyComputer), QString::number(scelta_));
     chiudo();
 }
 

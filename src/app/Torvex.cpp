@@ -127,6 +127,7 @@ Torvex::Torvex(AppContext& ctx)
     connect(&Elaborazione, &QTimer::timeout, this, &Torvex::Elaborazione_Timer);
 
     ctx_.messageBox.setMainWindow(this);
+    qApp->installEventFilter(&larghezzaTitoli_);
     ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
     ctx_.live.Agganci.PremoChiudiFile = [this] { MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File")); };
     connect(&ctx_.live.Lampade, &Spie::SpieCollegamentoCambiate, this, &Torvex::AggiornoLampade);
@@ -135,6 +136,7 @@ Torvex::Torvex(AppContext& ctx)
     connessione.AbilitoComandi = [this](bool stato) { AbilitoComandi(stato); };
     connessione.AbilitoMenuEEPROM = [this] { AbilitoMenuEEPROM(); };
     connessione.AbilitoComandiEN = [this] { AbilitoComandiEN(); };
+    connessione.FineAcquisizione = [this] { FineAcquisizione(); };
     connessione.FuocoGrafici = [this] {
         if (grafici_)
             grafici_->setFocus();
@@ -165,6 +167,7 @@ Torvex::~Torvex()
     connessione.AbilitoComandi = nullptr;
     connessione.AbilitoMenuEEPROM = nullptr;
     connessione.AbilitoComandiEN = nullptr;
+    connessione.FineAcquisizione = nullptr;
     connessione.FuocoGrafici = nullptr;
     AgganciCalibrazione& calibrazione = ctx_.calibrazione.Agganci;
     calibrazione.ChiudoFinestre = nullptr;
@@ -430,6 +433,7 @@ void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
                                     : s.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
     testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(avviso.percorso));
     testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(avviso.spostatoIn));
+    testo.replace(QLatin1String("%3"), QString::number(avviso.righe));
     ctx_.messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
 }
 
@@ -438,7 +442,10 @@ void Torvex::AproGrafici()
     QWidget* g = ctx_.modules.CreoGrafici ? ctx_.modules.CreoGrafici() : nullptr;
     if (!g)
         return;
-    QMdiSubWindow* finestra = Area->addSubWindow(g);
+    // The graph window fills the main window for the whole run: no frame, so no system menu,
+    // minimise or close buttons of its own in the main window's menu bar.
+    QMdiSubWindow* finestra = Area->addSubWindow(g, Qt::FramelessWindowHint);
+    finestra->setSystemMenu(nullptr);
     if (auto* grafici = qobject_cast<class Grafici*>(g))
         grafici->AllineoPrincipale = [finestra] {
             if (!finestra->isMaximized())
@@ -623,6 +630,21 @@ void Torvex::AbilitoComandiRidotti()
     }
 }
 
+void Torvex::FineAcquisizione()
+{
+    setEnabled(true);
+    activateWindow();
+    ChiudoFinestre();
+    ctx_.linkState.ModoAcquisizione = -1;
+    AbilitoComandiRidotti();
+    ctx_.linkState.AttesaRiconnessione = false;
+    ctx_.link.TimeOutDati.stop();
+    if (grafici_) {
+        grafici_->setEnabled(true);
+        grafici_->setFocus();
+    }
+}
+
 void Torvex::AbilitoMenuEEPROM()
 {
     for (QAction* a : MenuEEPROM) {
@@ -675,8 +697,7 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
 {
     const QString k = chiave.toUpper();
     if (k == QLatin1String("ESCI")) {
-        if (ctx_.TerminoProgramma)
-            ctx_.TerminoProgramma();
+        ctx_.FineProgramma();
         return;
     }
     // Every other command waits while an acquisition or calibration run is open.

@@ -7,6 +7,8 @@
 // Menu items are QActions named after their menu array and index ("MainMenu_3",
 // "MenuImp_16"); an item that owns a submenu is its QMenu's menuAction(). Toolbar buttons are
 // QActions named after their key ("Apri_File" ... "Esci").
+#include "core/WindowTitles.h"
+
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
@@ -46,6 +48,11 @@ public:
     void AbilitoComandi(bool stato);
     // The reduced set for a connected unit that is not programmed.
     void AbilitoComandiRidotti();
+    // The end of a calibration run of an unprogrammed unit when no new connection is asked
+    // (also after reading such a unit that asks for no run): this window enabled, working
+    // windows closed, the reduced command set, AttesaRiconnessione cleared, the watchdog
+    // stopped (the next live frame starts it again), the graph window enabled with the focus.
+    void FineAcquisizione();
     // A programmed unit was read: every item of the EEPROM menu enabled.
     void AbilitoMenuEEPROM();
     // EN edition, unit not programmed, after AbilitoComandi(false): the EEPROM menu with its
@@ -117,6 +124,7 @@ private:
 
     AppContext& ctx_;
     QPointer<QWidget> grafici_;
+    LarghezzaTitoli larghezzaTitoli_; // every window of the program wide enough for its title
 };
 
 // Shows or hides a menu item or toolbar button: visible and enabled are set together.

@@ -138,6 +138,28 @@ bool recuperoRighe(ArchiveConnection& sorgente, ArchiveConnection& destinazione,
     return true;
 }
 
+// The records of every table of the database; -1 when one cannot be counted.
+int contoRighe(ArchiveConnection& c)
+{
+    QStringList tabelle;
+    {
+        QSqlQuery q(c.db());
+        if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                   "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'")))
+            return -1;
+        while (q.next())
+            tabelle << q.value(0).toString();
+    }
+    int totale = 0;
+    for (const QString& t : tabelle) {
+        QSqlQuery q(c.db());
+        if (!q.exec(QStringLiteral("SELECT count(*) FROM %1").arg(citoNome(t))) || !q.next())
+            return -1;
+        totale += q.value(0).toInt();
+    }
+    return totale;
+}
+
 // Moves `percorso` to a free name beside it; that name, or empty when it could not be moved.
 QString spostoDaParte(const QString& percorso)
 {
@@ -158,6 +180,15 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
     if (!QFileInfo::exists(mdb) || !eFileSqlite(mdb))
         return false;
 
+    // The copy counts only once it passes the full check; its number of records is kept.
+    int righe = -1;
+    const auto copiaIntegra = [&] {
+        ArchiveConnection verifica(rep);
+        if (!verifica.open() || controlloIntegrita(verifica, true) != Esame::Integro)
+            return false;
+        righe = contoRighe(verifica);
+        return righe >= 0;
+    };
     bool parziale = false;
     bool copiato = false;
     {
@@ -169,16 +200,19 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
                 vacuum.addBindValue(rep);
                 copiato = vacuum.exec();
             }
+            // A page-level copy can carry the damage along (rows out of order, an index
+            // missing rows): then the rows are recovered one by one instead.
+            copiato = copiato && copiaIntegra();
             if (!copiato) {
                 QFile::remove(rep);
-                ArchiveConnection destinazione(rep);
-                copiato = destinazione.open(true) && recuperoRighe(sorgente, destinazione, parziale);
+                rimuovoFileMotore(rep);
+                {
+                    ArchiveConnection destinazione(rep);
+                    copiato = destinazione.open(true) && recuperoRighe(sorgente, destinazione, parziale);
+                }
+                copiato = copiato && copiaIntegra();
             }
         }
-    }
-    if (copiato) {
-        ArchiveConnection verifica(rep);
-        copiato = verifica.open() && controlloIntegrita(verifica, true) == Esame::Integro;
     }
     if (!copiato) {
         QFile::remove(rep);
@@ -189,6 +223,7 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
     AvvisoArchivio avviso;
     avviso.percorso = mdb;
     avviso.riparato = true;
+    avviso.righe = righe;
     if (parziale || conservoOriginale) {
         // The damaged original is kept for whoever can recover more.
         avviso.spostatoIn = nomeDaParte(mdb);

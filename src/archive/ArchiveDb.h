@@ -40,6 +40,7 @@ struct AvvisoArchivio {
     QString spostatoIn;   // where a file that was not a database (or a damaged original whose
                           // repair was partial) was moved; empty when nothing was moved
     bool riparato = false; // a damaged database was rebuilt
+    int righe = -1;        // records the rebuilt database holds (-1 when not rebuilt)
 };
 using NotificaArchivio = std::function<void(const AvvisoArchivio&)>;
 

@@ -36,6 +36,14 @@ QString senzaNull(const QString& s)
     return s.isNull() ? QStringLiteral("") : s;
 }
 
+// A padded text put into a box: the box shows its start, not the trailing blanks where
+// setText leaves the cursor.
+void MostroDallInizio(QLineEdit* box, const QString& testo)
+{
+    box->setText(testo);
+    box->setCursorPosition(0);
+}
+
 } // namespace
 
 CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
@@ -86,6 +94,10 @@ CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
         });
     }
     connect(elencoEsi_, &QListWidget::currentRowChanged, this, &CardBrowser::Scelgo);
+    // A click on the card already selected changes no row, yet reads it again (the boxes
+    // may have been typed over since).
+    connect(elencoEsi_, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* voce) { Scelgo(elencoEsi_->row(voce)); });
 }
 
 CardBrowser::~CardBrowser()
@@ -304,7 +316,7 @@ bool CardBrowser::ControlloCampi(MessageBox& messaggi)
 void CardBrowser::ScrivoBox(int indice, const QString& testo)
 {
     if (QLineEdit* box = Inf_Scheda(indice))
-        box->setText(senzaNull(testo));
+        MostroDallInizio(box, senzaNull(testo));
 }
 
 int CardBrowser::IndiceBox(const QObject* oggetto) const
@@ -334,7 +346,7 @@ bool CardBrowser::eventFilter(QObject* oggetto, QEvent* evento)
         if (motivo == Qt::ActiveWindowFocusReason || motivo == Qt::PopupFocusReason)
             break;
         AggiornoElenco = false;
-        box->setText(box->text().trimmed().leftJustified(box->maxLength(), QLatin1Char(' '), true));
+        MostroDallInizio(box, box->text().trimmed().leftJustified(box->maxLength(), QLatin1Char(' '), true));
         AggiornoElenco = true;
         if ((i == Marca || i == Modello) && !didascaliaFissa_)
             AggiornoDidascalia();

@@ -187,6 +187,17 @@ bool CreoCartella(const QString& path)
     return true;
 }
 
+QString TolgoSpazi(const QString& text)
+{
+    qsizetype inizio = 0;
+    qsizetype fine = text.size();
+    while (inizio < fine && text[inizio] == u' ')
+        ++inizio;
+    while (fine > inizio && text[fine - 1] == u' ')
+        --fine;
+    return text.mid(inizio, fine - inizio);
+}
+
 QString TolgoAmpersand(const QString& text)
 {
     QString t = text;

@@ -33,6 +33,10 @@ int CercoInLista(const QString& text, const QStringList& list);
 // created before stay.
 bool CreoCartella(const QString& path);
 
+// text without the blanks (" " only) at both ends; tabs, line ends and other white space
+// stay, as in the stored texts they are data.
+QString TolgoSpazi(const QString& text);
+
 // text without any "&" (accelerator marks of a caption).
 QString TolgoAmpersand(const QString& text);
 

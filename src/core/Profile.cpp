@@ -159,6 +159,9 @@ bool save(const QString& path, const ProfileText& text)
         bytes = encodeWindows1252(all);
     }
     QSaveFile f(path);
+    // A program folder installed read-only may still hold writable settings files: no
+    // temporary file can be made beside them, so they are written in place instead.
+    f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
     f.write(bytes);

@@ -12,7 +12,7 @@
 // existing key in its place, appends a new key after the last entry of its section and
 // leaves every other line (comments, order, other sections) byte for byte as it was.
 // The file keeps the encoding and line ends it was read with (new files: UTF-8, CRLF)
-// and is replaced atomically.
+// and is replaced atomically, or written in place where its folder allows no new file.
 #include <QDateTime>
 #include <QHash>
 #include <QString>

@@ -80,7 +80,17 @@ void ProgramSettings::ImpostoLingua()
             return;
         }
     }
-    writeProfileString(ini, SectionImpostazioni, KeyComputer, QString::number(ModoComputer));
+    ScrivoImpostazione(ini, SectionImpostazioni, KeyComputer, QString::number(ModoComputer));
+}
+
+bool ProgramSettings::ScrivoImpostazione(const QString& percorso, const QString& section, const QString& key,
+                                         const QString& value) const
+{
+    if (writeProfileString(percorso, section, key, value))
+        return true;
+    if (ScritturaNonRiuscita)
+        ScritturaNonRiuscita(percorso);
+    return false;
 }
 
 void ProgramSettings::CreoIniDefault() const
@@ -91,11 +101,11 @@ void ProgramSettings::CreoIniDefault() const
         return;
     const QString grafico = QLatin1String(KeyGraficoPrefix);
     // Charts 1 to 4 start on channels 0, 2, 1 and 4; the keys stand in the order 1, 3, 2, 4.
-    writeProfileString(ini, SectionGrafici, grafico + u'1', QStringLiteral("0"));
-    writeProfileString(ini, SectionGrafici, grafico + u'3', QStringLiteral("1"));
-    writeProfileString(ini, SectionGrafici, grafico + u'2', QStringLiteral("2"));
-    writeProfileString(ini, SectionGrafici, grafico + u'4', QStringLiteral("4"));
-    writeProfileString(ini, SectionSchemi, KeyDirectory, QString());
+    ScrivoImpostazione(ini, SectionGrafici, grafico + u'1', QStringLiteral("0")) &&
+        ScrivoImpostazione(ini, SectionGrafici, grafico + u'3', QStringLiteral("1")) &&
+        ScrivoImpostazione(ini, SectionGrafici, grafico + u'2', QStringLiteral("2")) &&
+        ScrivoImpostazione(ini, SectionGrafici, grafico + u'4', QStringLiteral("4")) &&
+        ScrivoImpostazione(ini, SectionSchemi, KeyDirectory, QString());
 }
 
 } // namespace torvex

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace torvex {
 
 // Names inside "TORVX.INI" (sections upper case, keys as the file has always had them).
@@ -46,6 +48,13 @@ public:
     // edited language file shows its new texts at their next use. At most 254 characters.
     QString LeggoTesto(const QString& section, const QString& key) const;
 
+    // Sets key in section of the settings file at percorso (see writeProfileString). A write
+    // that fails is reported through ScritturaNonRiuscita with the file's path, then false.
+    bool ScrivoImpostazione(const QString& percorso, const QString& section, const QString& key,
+                            const QString& value) const;
+    // Told of every settings write that failed (the application shows it); may stay unset.
+    std::function<void(const QString& percorso)> ScritturaNonRiuscita;
+
     // Start-up: chooses NomeLingua ("Lingua" of "TORVX.INI" when that language file
     // exists, else the first "*.LNG" of the folder by name, else "ITALIANO") and reads
     // ModoComputer ("Computer", 0 or 1; any other value sets 1 and rewrites the key "1";
@@ -55,6 +64,7 @@ public:
     // Start-up: creates "TORVX.INI" with its defaults when no such file exists (an
     // existing one, even empty, is left alone). Writes, in this order: "GRAFICI"
     // Grafico_1=0, Grafico_3=1, Grafico_2=2, Grafico_4=4, then "SCHEMI" Directory= .
+    // Stops at the first write that fails (reported once).
     void CreoIniDefault() const;
 
 private:

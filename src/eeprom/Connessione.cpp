@@ -176,8 +176,11 @@ void Connessione::SeguitoNonProgrammata()
     const QChar carattere = Agganci.CarattereStato ? Agganci.CarattereStato() : QChar(u'0');
     if (carattere == u'0') {
         stato.ModoAcquisizione = -1;
+        // The calibration module ends any run itself; without it the same end is done here.
         if (Agganci.GestiscoAutoTar)
             Agganci.GestiscoAutoTar(stato.ModoAcquisizione);
+        else if (Agganci.FineAcquisizione)
+            Agganci.FineAcquisizione();
         return;
     }
 

@@ -81,6 +81,10 @@ struct AgganciConnessione {
     // calibration run (reduced commands for an unprogrammed unit), 0 opens the calibration
     // window and starts the guided run from its first step.
     std::function<void(int modo)> GestiscoAutoTar;
+    // Without a calibration module, what GestiscoAutoTar(-1) does for an unprogrammed unit
+    // with no new connection asked: working windows closed, the reduced command set,
+    // AttesaRiconnessione cleared, the watchdog stopped, the graph window enabled.
+    std::function<void()> FineAcquisizione;
     // Opens ProseguoAcq without blocking: a resume file of this unit exists.
     std::function<void()> AproProseguoAcq;
 };

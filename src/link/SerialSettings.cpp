@@ -76,14 +76,12 @@ void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale
     const QString file = settings.file(QString::fromLatin1(File));
     if (!EsisteFile(file, AttributoNormale)) {
         const auto write = [&](const char* key, const char* value) {
-            writeProfileString(file, QString::fromLatin1(Section), QString::fromLatin1(key),
-                               QString::fromLatin1(value));
+            return settings.ScrivoImpostazione(file, QString::fromLatin1(Section), QString::fromLatin1(key),
+                                               QString::fromLatin1(value));
         };
-        write(KeyCom, DefaultCom);
-        write(KeyBaudRate, CreatedBaudRate);
-        write(KeyParita, CreatedParita);
-        write(KeyBitDati, "8");
-        write(KeyBitStop, "1");
+        // Stops at the first failure: the others would fail too, and one report is enough.
+        write(KeyCom, DefaultCom) && write(KeyBaudRate, CreatedBaudRate) && write(KeyParita, CreatedParita) &&
+            write(KeyBitDati, "8") && write(KeyBitStop, "1");
     }
     LeggoConfigSeriale(settings, seriale);
 }

@@ -139,6 +139,9 @@ Grafici::Grafici(Live& live, QWidget* parent)
         p.grafico->setObjectName(QStringLiteral("GraficoC_%1").arg(k));
         p.scalaX = new PictureWidget(modello.BoxScalaX, p.pannello);
         p.scalaX->setObjectName(QStringLiteral("BoxScalaX_%1").arg(k));
+        // The value scale reaches below the top of the time scale, where its lowest label
+        // ends: on top, or that label is cut (the time scale draws nothing in that strip).
+        p.scalaY->raise();
         p.pannello->hide();
     }
 

@@ -177,8 +177,8 @@ bool Live::AssegnoGrafico(int canale, const std::array<int, 4>* salvati)
         return false;
     // A choice read from the settings file is already there as it is.
     if (!salvati)
-        writeProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici), ChiaveGrafico(cambiato),
-                           QString::number(CanaliGrafici[size_t(cambiato)].Canale));
+        settings_.ScrivoImpostazione(FileIni(), QLatin1String(torvxini::SectionGrafici), ChiaveGrafico(cambiato),
+                                     QString::number(CanaliGrafici[size_t(cambiato)].Canale));
     return true;
 }
 

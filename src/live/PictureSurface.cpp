@@ -410,7 +410,12 @@ void DisegnoAsseTempoEsteso(PictureSurface& box, LineControl& linea, double infe
         if (i == 0 || v != vprec) {
             const QString testo = formatNumber(v, formato);
             box.CurrentX = xalto - DistanzaEtichetta - box.TextWidth(testo);
-            box.CurrentY = y - box.TextHeight(testo) / 2;
+            // Centred on its tick, but kept whole inside the box: at small chart sizes the
+            // lowest and highest labels would reach past its edges.
+            const double h = box.TextHeight(testo);
+            const double primo = box.ScaleTop();
+            const double ultimo = std::max(primo, box.ScaleTop() + box.ScaleHeight() - h);
+            box.CurrentY = std::clamp(y - h / 2, primo, ultimo);
             box.Print(testo);
         }
         vprec = v;

@@ -141,7 +141,7 @@ QString LeggoIdentificativo(const ImmagineEEPROM& immagine)
     QString numero;
     for (int i = 0; i < LunghezzaIdentificativo; ++i)
         numero += carattere(immagine, CellaIdentificativo + i);
-    numero = numero.trimmed();
+    numero = TolgoSpazi(numero);
     const QChar cifra = carattere(immagine, CellaCifraIdentificativo);
     // The identifier becomes a file name: nothing but digits may reach it.
     if (numero.isEmpty() || !soloCifre(numero) || !soloCifre(QString(cifra)))

@@ -1,12 +1,15 @@
 // The main window's commands: menus and toolbar by edition, the enabling procedures and the
 // toolbar dispatcher.
 #include "AppFixture.h"
+#include "support/Dialogs.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace torvex;
@@ -311,5 +314,89 @@ TEST_F(CommandsTest, MenuButtonsPopUpTheirMenuAtTheButton)
         menu->close();
     }
 }
+
+// Alt with a letter opens or runs the one item of that letter: two items of a menu sharing
+// it make Alt+letter reach the second one at the second press (the Italian exit after the
+// EEPROM menu ended the program).
+struct AcceleratorCase {
+    const char* language;
+    const char* edition;
+};
+class Accelerators : public CommandsTest, public ::testing::WithParamInterface<AcceleratorCase> {};
+
+TEST_P(Accelerators, NoTwoItemsOfAMenuShareALetter)
+{
+    folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam().language + "\r\n");
+    start(GetParam().edition);
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam().language);
+    auto letter = [](const QString& caption) {
+        for (qsizetype i = 0; i + 1 < caption.size(); ++i) {
+            if (caption[i] != u'&')
+                continue;
+            if (caption[i + 1] != u'&')
+                return caption[i + 1].toUpper();
+            ++i; // "&&" is a plain "&"
+        }
+        return QChar();
+    };
+    QList<QWidget*> levels{w->menuBar()};
+    for (QMenu* m : w->findChildren<QMenu*>())
+        levels << m;
+    for (QWidget* level : levels) {
+        QMap<QChar, QString> seen;
+        for (QAction* a : level->actions()) {
+            const QChar c = letter(a->text());
+            if (a->isSeparator() || !a->isVisible() || c.isNull())
+                continue;
+            EXPECT_FALSE(seen.contains(c)) << "\"" << a->text().toStdString() << "\" and \""
+                                           << seen.value(c).toStdString() << "\" share Alt+" << QString(c).toStdString();
+            seen[c] = a->text();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndEditions, Accelerators,
+                         ::testing::Values(AcceleratorCase{"INGLESE", ""}, AcceleratorCase{"INGLESE", "VXA"},
+                                           AcceleratorCase{"INGLESE", "EN"}, AcceleratorCase{"ITALIANO", ""},
+                                           AcceleratorCase{"ITALIANO", "VXA"}, AcceleratorCase{"ITALIANO", "EN"}),
+                         [](const auto& info) {
+                             return std::string(info.param.language) + (info.param.edition[0] ? info.param.edition : "Base");
+                         });
+
+// Every dialog is wide enough for its title (menu captions joined, in either language):
+// the window system would cut it beside the title bar's icon and buttons.
+class DialogWidths : public CommandsTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(DialogWidths, EachDialogShowsItsWholeTitle)
+{
+    folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam() + "\r\n");
+    start("VXA");
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam());
+    const std::function<void()> openers[] = {
+        [&] { item("MenuConf_0")->trigger(); },
+        [&] { item("MenuConf_1")->trigger(); },
+        [&] { item("MenuConf_2")->trigger(); },
+        [&] { item("MenuConf_4")->trigger(); },
+        [&] { item("MainMenu_10")->trigger(); },
+        [&] { w->MenuPrincipale_ButtonClick("Apri_File"); },
+        [&] { QTest::keyClick(w->Grafici(), Qt::Key_M, Qt::ControlModifier | Qt::AltModifier); },
+    };
+    QStringList seen;
+    for (const auto& open : openers) {
+        test::onNextModal([&](QWidget* dialog) {
+            QFont bold = dialog->font();
+            bold.setBold(true);
+            const int title = QFontMetrics(bold).horizontalAdvance(dialog->windowTitle());
+            EXPECT_GE(dialog->width(), title + 100) << dialog->objectName().toStdString() << ": \""
+                                                    << dialog->windowTitle().toStdString() << "\"";
+            seen << dialog->objectName();
+            dialog->close();
+        });
+        open();
+    }
+    EXPECT_EQ(seen.size(), 7) << seen.join(' ').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DialogWidths, ::testing::Values("INGLESE", "ITALIANO"));
 
 } // namespace

@@ -117,5 +117,55 @@ TEST_F(E2eCharts, DefaultChartsFillAndARecordingFromTheCardWindowKeepsEveryFrame
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
+// However the program is ended while a recording runs, the samples not yet written out
+// (up to a batch, the whole file of a short recording) reach the file first.
+TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    unit.stopLiveStream();
+    settle(100);
+
+    const struct {
+        const char* how;
+        const char* file;
+        std::function<void()> end;
+    } ways[] = {
+        {"toolbar exit", "T1", [&] { w->MenuPrincipale_ButtonClick("Esci"); }},
+        {"menu exit", "M1", [&] { w->MainMenu[9]->trigger(); }},
+        {"graph window closed with no chart in use", "G1",
+         [&] {
+             for (int k = 0; k < 4; ++k)
+                 if (const int c = ctx->live.CanaliGrafici[size_t(k)].Canale; c > -1)
+                     ctx->live.DisegnoGrafici(c, false); // clicked off its chart
+             w->Grafici()->close();
+         }},
+        {"main window closed", "W1", [&] { w->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        test::onNextModal([&](QWidget* m) {
+            auto* memorf = qobject_cast<Memorf*>(m);
+            ASSERT_TRUE(memorf);
+            typeCard(*memorf->Browser(), "Fiat", "Punto", way.file);
+            memorf->Memorizza()->click();
+        });
+        w->MenuPrincipale_ButtonClick("Apri_File");
+        ASSERT_TRUE(ctx->live.RegistrazioneInCorso());
+        constexpr int N = 5;
+        for (int i = 0; i < N; ++i)
+            ASSERT_TRUE(oneFrame()) << i;
+
+        const int before = endings;
+        way.end();
+        EXPECT_GT(endings, before);
+        EXPECT_FALSE(ctx->live.RegistrazioneInCorso());
+        const QList<QByteArray> written =
+            lines(folder.read(QStringLiteral("ARCHIVI/DIR_DATI/Fiat/Punto/%1.DAT").arg(way.file)));
+        ASSERT_EQ(written.size(), 2 + N);
+        EXPECT_TRUE(written[0].startsWith("Sample  ;"));
+    }
+}
+
 } // namespace
 } // namespace torvex

@@ -87,5 +87,73 @@ TEST_F(E2eConnection, ReadsTheUnitOnItsFirstFrameAndAfterASilenceWaitsForTheNext
     EXPECT_EQ(endings, 0);
 }
 
+
+// An erased unit that asks for no calibration run: what the installer may do with it.
+struct ErasedUnitCase {
+    const char* edition;
+    QStringList enabled; // menu items and toolbar buttons that stay usable
+    bool watchdog;       // the live-data watchdog running after the read
+    bool charts;         // the graph window enabled
+};
+
+class E2eErasedUnit : public test::E2eFixture, public ::testing::WithParamInterface<ErasedUnitCase> {
+    void SetUp() override
+    {
+        edition = QString::fromLatin1(GetParam().edition);
+        E2eFixture::SetUp();
+    }
+};
+
+TEST_P(E2eErasedUnit, OffersOnlyTheCommandsAnUnprogrammedUnitAllows)
+{
+    unit.eeprom.fill(char(0xFF));
+    unit.live.status1 = '0';
+    unit.startLiveStream(30); // live data keeps flowing through the read
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(ctx->link.TimeOutDati.isActive(), GetParam().watchdog);
+    unit.stopLiveStream();
+    settle(100);
+    EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
+
+    auto usable = [&] {
+        QStringList on;
+        for (const QList<QAction*>* level : {&w->MainMenu, &w->MenuDati, &w->MenuEEPROM, &w->MenuImp, &w->Pulsanti})
+            for (QAction* a : *level)
+                if (!a->isSeparator() && a->isEnabled() && a->isVisible())
+                    on << a->objectName();
+        return on.join(' ').toStdString();
+    };
+    EXPECT_EQ(usable(), GetParam().enabled.join(' ').toStdString());
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_EQ(w->Grafici()->isEnabled(), GetParam().charts);
+    EXPECT_TRUE(w->isEnabled());
+
+    // The frames that follow are live data again, watched by the watchdog; the set stays.
+    ASSERT_TRUE(oneFrame());
+    EXPECT_TRUE(ctx->link.TimeOutDati.isActive());
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_EQ(usable(), GetParam().enabled.join(' ').toStdString());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// Base and VXA: the reduced set (no filing, erasing, tuning, faults or recording); the EN
+// edition its own short list, with the charts off (its data-file item stays on, unreachable
+// under the File menu that is off).
+const QStringList reduced{"MainMenu_0", "MainMenu_1", "MainMenu_2", "MainMenu_4", "MainMenu_6", "MainMenu_7",
+                          "MainMenu_8", "MainMenu_9", "MenuDati_2", "MenuEEPROM_1", "MenuEEPROM_2", "MenuEEPROM_3",
+                          "MenuImp_16", "EEprom_Prog", "OffLine", "Programma", "Impostazioni", "Utilita",
+                          "Configurazione", "Esci"};
+INSTANTIATE_TEST_SUITE_P(Editions, E2eErasedUnit,
+                         ::testing::Values(ErasedUnitCase{"", reduced, false, true},
+                                           ErasedUnitCase{"VXA", reduced, false, true},
+                                           ErasedUnitCase{"EN",
+                                                          {"MainMenu_1", "MainMenu_2", "MainMenu_7", "MainMenu_8",
+                                                           "MainMenu_9", "MenuDati_2", "MenuEEPROM_1", "MenuImp_0", "MenuImp_1",
+                                                           "MenuImp_3", "MenuImp_4", "EEprom_Prog", "Programma",
+                                                           "Utilita", "Configurazione", "Esci"},
+                                           true, false}),
+                         [](const auto& info) { return info.param.edition[0] ? std::string(info.param.edition) : std::string("Base"); });
+
 } // namespace
 } // namespace torvex

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSignalBlocker>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -197,6 +198,53 @@ TEST_F(CardBrowserTest, BoxesTrimOnEntryPadOnExitAndRefuseTypedQuotesInBrandAndM
     EXPECT_TRUE(box(8)->hasFocus());
     QTest::keyClick(box(8), Qt::Key_Return);
     EXPECT_TRUE(box(7)->hasFocus());
+}
+
+// A box padded with blanks beyond its width must still show its text, not the blanks at
+// its end; and a click on the card already selected reads it again.
+TEST_F(CardBrowserTest, PaddedBoxesShowTheStartOfTheirTextAndAClickRereadsTheSelectedCard)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    finestra.resize(600, 400);
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+
+    // What a box draws, against the same box drawing only its trimmed text.
+    auto showsItsText = [&](int i) {
+        QLineEdit* b = box(i);
+        const QSignalBlocker quiet(b);
+        const QString held = b->text();
+        const int cursor = b->cursorPosition();
+        const QImage drawn = b->grab().toImage();
+        b->setText(held.trimmed());
+        const QImage trimmed = b->grab().toImage();
+        b->setText(held);
+        b->setCursorPosition(cursor);
+        return drawn == trimmed;
+    };
+
+    browser->ElencoEsi()->setFocus();
+    browser->ElencoEsi()->setCurrentRow(3); // Fiat Punto
+    ASSERT_EQ(box(0)->text(), QStringLiteral("Fiat").leftJustified(50));
+    for (int i : {0, 1})
+        EXPECT_TRUE(showsItsText(i)) << "picked card, box " << i;
+
+    box(7)->setFocus();
+    box(7)->setText(QStringLiteral("a note"));
+    box(8)->setFocus();
+    ASSERT_EQ(box(7)->text(), QStringLiteral("a note").leftJustified(300));
+    EXPECT_TRUE(showsItsText(7)) << "after leaving the box";
+
+    // Typed over, then the selected card clicked again: its fields come back.
+    box(3)->setText(QStringLiteral("typed"));
+    QListWidget* list = browser->ElencoEsi();
+    ASSERT_EQ(list->currentRow(), 3);
+    const QRect row = list->visualItemRect(list->item(3));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(box(3)->text(), "M1");
+    EXPECT_TRUE(showsItsText(0));
 }
 
 } // namespace

@@ -43,6 +43,16 @@ struct ArchiveDbTest : ::testing::Test {
             ASSERT_TRUE(t.salvo(s)) << t.lastError().toStdString();
     }
 
+    // The card archive created and filled with 400 cards, 20 brands.
+    void archiveOf400Cards()
+    {
+        ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+        QList<SchedaVeicolo> cards;
+        for (int i = 0; i < 400; ++i)
+            cards << card(QStringLiteral("BRAND%1").arg(i % 20), QStringLiteral("MODEL%1").arg(i), QStringLiteral("F%1").arg(i));
+        addCards(db(), TabellaEEPROM, cards);
+    }
+
     int countCards(const QString& path, int tipo)
     {
         ArchiveConnection c(path);
@@ -221,11 +231,7 @@ TEST_F(ArchiveDbTest, AFileThatIsNoDatabaseIsKeptAsideAndTheUserIsTold)
 
 TEST_F(ArchiveDbTest, ADamagedDatabaseIsRepairedThroughACopyWithoutLosingTheOriginal)
 {
-    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
-    QList<SchedaVeicolo> cards;
-    for (int i = 0; i < 400; ++i)
-        cards << card(QStringLiteral("BRAND%1").arg(i % 20), QStringLiteral("MODEL%1").arg(i), QStringLiteral("F%1").arg(i));
-    addCards(db(), TabellaEEPROM, cards);
+    ASSERT_NO_FATAL_FAILURE(archiveOf400Cards());
 
     // Scribble over a page in the middle of the file, header intact.
     QByteArray bytes = folder.read("ARCHIVI/ARCHIVIO.MDB");
@@ -252,6 +258,53 @@ TEST_F(ArchiveDbTest, ADamagedDatabaseIsRepairedThroughACopyWithoutLosingTheOrig
     // read error saying so, and whatever was lost can still be recovered from it.
     EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
     EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
+}
+
+// Pages written over with other pages of the same kind (misdirected writes): the engine
+// still copies the file page by page, but the copy carries the damage and fails the check.
+// The cards are then recovered one by one, and the notice says how many are left.
+TEST_F(ArchiveDbTest, ACopyThatCarriesTheDamageFallsBackToRecoveringRowByRow)
+{
+    ASSERT_NO_FATAL_FAILURE(archiveOf400Cards());
+
+    QByteArray bytes = folder.read("ARCHIVI/ARCHIVIO.MDB");
+    const int page = uchar(bytes[16]) << 8 | uchar(bytes[17]); // the engine's default, below 65536
+    QList<int> tableLeaves, indexLeaves; // page numbers from 2 on, by b-tree page kind
+    for (int p = 2; p * page <= bytes.size(); ++p) {
+        const char kind = bytes[(p - 1) * page];
+        if (kind == 13)
+            tableLeaves << p;
+        else if (kind == 10)
+            indexLeaves << p;
+    }
+    ASSERT_GE(tableLeaves.size(), 2);
+    ASSERT_GE(indexLeaves.size(), 2);
+    for (const QList<int>* leaves : {&tableLeaves, &indexLeaves})
+        bytes.replace((leaves->at(1) - 1) * page, page, bytes.mid((leaves->at(0) - 1) * page, page));
+    folder.write("ARCHIVI/ARCHIVIO.MDB", bytes);
+    {
+        // The premise: the page copy itself succeeds, and what it gives is damaged.
+        ArchiveConnection damaged(db());
+        ASSERT_TRUE(damaged.open());
+        QSqlQuery vacuum(damaged.db());
+        ASSERT_TRUE(vacuum.exec(QStringLiteral("VACUUM INTO '%1'").arg(folder.file("ARCHIVI/COPY.MDB"))));
+        ArchiveConnection copy(folder.file("ARCHIVI/COPY.MDB"));
+        ASSERT_TRUE(copy.open());
+        QSqlQuery check(copy.db());
+        ASSERT_TRUE(check.exec("PRAGMA integrity_check") && check.next());
+        ASSERT_NE(check.value(0).toString(), "ok");
+    }
+
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].riparato);
+    EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
+    const int kept = countCards(db(), TabellaEEPROM);
+    EXPECT_GT(kept, 200); // only the rows of the page written over are gone
+    EXPECT_LT(kept, 400);
+    EXPECT_EQ(notices[0].righe, kept);
 }
 
 TEST_F(ArchiveDbTest, RepairOfAReadableDatabaseKeepsEveryCardAndNeedsNoCopyAside)

@@ -1,6 +1,9 @@
 #include "core/ProgramSettings.h"
 
+#include "support/FileRights.h"
 #include "support/ProgramFolder.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 #include <ostream>
@@ -128,6 +131,45 @@ TEST(CreoIniDefault, WritesTheDefaultsOnlyWhenTheFileIsMissing)
     folder.write("TORVX.INI", "");
     settings.CreoIniDefault();
     EXPECT_EQ(folder.read("TORVX.INI"), "");
+}
+
+// A program folder installed read-only: a settings file that may be written is written in
+// place; one that may not is reported, never passed over in silence.
+TEST(ProgramSettings, ReadOnlyFolderWritesInPlaceOrReportsTheFailure)
+{
+    TempProgramFolder folder(false);
+    ProgramSettings settings(folder.path());
+    QStringList reported;
+    settings.ScritturaNonRiuscita = [&](const QString& file) { reported << file; };
+    const QString ini = folder.file("TORVX.INI");
+    const auto rights = QFile::permissions(folder.path());
+    const auto readOnly = QFile::ReadOwner | QFile::ExeOwner;
+
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readOnly));
+    {
+        torvex::test::ObeyFileRights obey;
+        QFile probe(folder.file("probe"));
+        ASSERT_FALSE(probe.open(QIODevice::WriteOnly)) << "the folder must refuse new files";
+        // No file can be made there: the defaults report it once and stop.
+        settings.CreoIniDefault();
+        EXPECT_EQ(reported, QStringList{ini});
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), rights));
+    folder.write("TORVX.INI", "[IMPOSTAZIONI]\r\nComputer=1\r\n");
+    ASSERT_TRUE(QFile::setPermissions(folder.path(), readOnly));
+    {
+        torvex::test::ObeyFileRights obey;
+        EXPECT_TRUE(settings.ScrivoImpostazione(ini, "IMPOSTAZIONI", "Computer", "0"));
+        EXPECT_EQ(folder.read("TORVX.INI"), "[IMPOSTAZIONI]\r\nComputer=0\r\n");
+        EXPECT_EQ(reported.size(), 1);
+
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+        EXPECT_FALSE(settings.ScrivoImpostazione(ini, "IMPOSTAZIONI", "Computer", "1"));
+        EXPECT_EQ(reported, (QStringList{ini, ini}));
+    }
+    QFile::setPermissions(folder.path(), rights);
+    QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner);
+    EXPECT_EQ(folder.read("TORVX.INI"), "[IMPOSTAZIONI]\r\nComputer=0\r\n");
 }
 
 TEST(ProgramSettings, FileJoinsTheProgramFolder)

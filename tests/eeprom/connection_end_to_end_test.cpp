@@ -76,6 +76,7 @@ protected:
             registro << QString("GestiscoAutoTar(%1) modo %2").arg(modo).arg(stato.ModoAcquisizione);
         };
         a.AproProseguoAcq = [this] { registro << "AproProseguoAcq"; };
+        a.FineAcquisizione = [this] { registro << QString("FineAcquisizione modo %1").arg(stato.ModoAcquisizione); };
 
         // The live-data handling's part: the first valid frame while a connection is awaited.
         link.onLiveData([this](const QString&) {
@@ -366,6 +367,8 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         bool calibrazione = true;  // a calibration module is there to carry a run
     } cases[] = {
         {"status 0 ends any run", false, '0', false, {"GestiscoAutoTar(-1) modo -1"}, -1},
+        {"status 0 with no calibration module ends it all the same", false, '0', false, {"FineAcquisizione modo -1"}, -1,
+         false},
         {"status 1 starts the guided run", false, '1', false,
          {"PrimaInstallazione(1)", "GestiscoAutoTar(0) modo -1"}, 0},
         {"status 1 with a resume file offers to resume", false, '1', true, {"AproProseguoAcq"}, 7},

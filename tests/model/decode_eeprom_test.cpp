@@ -169,6 +169,10 @@ TEST(DecodeUnitFlags, IdentifierAcceptsOnlyDigits)
         {"-123.45", "1", "000_0"}, // a number, but not a plain run of digits
         {"../../x", "1", "000_0"},
         {"12 34 5", "1", "000_0"},
+        // Only blanks are trimmed: other white space is not part of a number.
+        {"\t123456", "1", "000_0"},
+        {"123456\n", "1", "000_0"},
+        {"\xA0" "123456", "1", "000_0"},
     };
     for (const Case& c : cases) {
         const ImageBuilder b = ImageBuilder::programmed().chars(4016, c.number).chars(4062, c.digit);
