@@ -56,6 +56,9 @@ LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, co
 LetturaArchivio::~LetturaArchivio()
 {
     stato_->lettura = nullptr;
+    // The codes are free again for the next reader (a window opened anew).
+    link_.removeBlockRead(parametri_.codicePrimo);
+    link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, {});
 }
 
 QString LetturaArchivio::fileLavoro() const

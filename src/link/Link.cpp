@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <string>
+
 namespace torvex {
 
 namespace {
@@ -29,6 +31,15 @@ bool isReplyLetter(QChar lettera)
 {
     return isReadReply(lettera) || lettera == u'w' || lettera == u'i' || lettera == u's'
         || lettera == u'p';
+}
+
+// "80 LetturaIniziale" for the log.
+QString NomeCodice(int codice)
+{
+    const VoceCodice* voce = CercoCodice(codice);
+    const QString nome = voce ? QString::fromLatin1(voce->operazione.data(), qsizetype(voce->operazione.size()))
+                              : QStringLiteral("(none)");
+    return QString::number(codice) + u' ' + nome;
 }
 
 } // namespace
@@ -157,8 +168,9 @@ void Link::RicordoRichieste(const QString& testo)
     QString resto = testo;
     while (ContieneTrama(resto)) {
         const QString trama = PrimaTrama(resto);
-        if (LeggoRichiesta(trama))
-            ultimaRichiesta_ = trama;
+        // A frame that is no request (a firmware frame) leaves no read awaited: a read
+        // reply after it must not be checked against an older request.
+        ultimaRichiesta_ = LeggoRichiesta(trama) ? trama : QString();
         resto = TolgoPrimaTrama(resto);
     }
 }
@@ -236,8 +248,29 @@ bool Link::InvioTesta(bool togliTesta)
 
 // ---- registration -----------------------------------------------------------------------
 
+namespace {
+
+void ControlloCodice(int codice)
+{
+    if (!CercoCodice(codice))
+        throw ErroreRegistrazione("code " + std::to_string(codice) + " is not a pending-operation code");
+}
+
+} // namespace
+
 void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c)
 {
+    // Everything is checked before anything changes, so a refused call registers nothing.
+    for (int codice : codici) {
+        ControlloCodice(codice);
+        for (QChar lettera : lettere) {
+            if (!isReplyLetter(lettera))
+                throw ErroreRegistrazione("'" + QString(lettera).toStdString() + "' is not a reply letter");
+            if (c && risposte_.count({codice, lettera}))
+                throw ErroreRegistrazione("code " + std::to_string(codice) + " letter '"
+                                          + QString(lettera).toStdString() + "' is registered already");
+        }
+    }
     for (int codice : codici)
         for (QChar lettera : lettere) {
             if (c)
@@ -249,6 +282,11 @@ void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Conti
 
 void Link::onTimeOut(std::initializer_list<int> codici, std::function<void()> c)
 {
+    for (int codice : codici) {
+        ControlloCodice(codice);
+        if (c && timeOut_.count(codice))
+            throw ErroreRegistrazione("time-out of code " + std::to_string(codice) + " is registered already");
+    }
     for (int codice : codici) {
         if (c)
             timeOut_[codice] = c;
@@ -265,13 +303,23 @@ void Link::onLiveData(Continuazione c)
 void Link::registerBlockRead(LetturaABlocchi lettura)
 {
     const int primo = lettura.codicePrimo;
+    if (letture_.count(primo))
+        throw ErroreRegistrazione("block read " + std::to_string(primo) + " is registered already");
+    onReply({primo, lettura.codiceSecondo}, u"lo", [this, primo](const QString& trama) {
+        // A copy: the completion may remove the family while it runs.
+        const LetturaABlocchi lettura = letture_.at(primo);
+        PassoLetturaABlocchi(lettura, trama);
+    });
     letture_[primo] = std::move(lettura);
-    onReply({primo, letture_[primo].codiceSecondo}, u"lo",
-            [this, primo](const QString& trama) {
-                // A copy: the completion may register the family again while it runs.
-                const LetturaABlocchi lettura = letture_.at(primo);
-                PassoLetturaABlocchi(lettura, trama);
-            });
+}
+
+void Link::removeBlockRead(int codicePrimo)
+{
+    const auto it = letture_.find(codicePrimo);
+    if (it == letture_.end())
+        return;
+    onReply({codicePrimo, it->second.codiceSecondo}, u"lo", {});
+    letture_.erase(it);
 }
 
 bool Link::startBlockRead(int codicePrimo)
@@ -345,7 +393,7 @@ void Link::ElaboroRisposta(const QString& trama)
     if (isReadReply(lettera) && lettera != u'x') {
         const QString dati = DatiRisposta(trama);
         if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !isHexText(dati)) {
-            qCWarning(lcLink) << "malformed reply for code" << codiceSalvato;
+            qCWarning(lcLink) << "malformed reply for code" << NomeCodice(codiceSalvato);
             GestioneErroreRisposta(codiceSalvato);
             return;
         }
@@ -355,7 +403,7 @@ void Link::ElaboroRisposta(const QString& trama)
     try {
         continuazione(trama);
     } catch (const std::exception& e) {
-        qCWarning(lcLink) << "reply of code" << codiceSalvato << "abandoned:" << e.what();
+        qCWarning(lcLink) << "reply of code" << NomeCodice(codiceSalvato) << "abandoned:" << e.what();
         GestioneErroreRisposta(codiceSalvato);
     }
 }
@@ -418,7 +466,7 @@ void Link::TimeOutComandi_Timer()
         try {
             caso();
         } catch (const std::exception& e) {
-            qCWarning(lcLink) << "time-out case of code" << OperazioneInCorso << "failed:" << e.what();
+            qCWarning(lcLink) << "time-out case of code" << NomeCodice(OperazioneInCorso) << "failed:" << e.what();
         }
     }
     OperazioneInCorso = -1;

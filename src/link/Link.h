@@ -12,13 +12,14 @@
 // Starting an operation (a typical sender):
 //     link.IndiceParametro = -1;                       // the counters are the sender's
 //     link.InvioTrama(100, coda);                      // code, queue; first frame sent
-// and, registered once for that code:
-//     link.onReply({100}, u"w", [&](const QString& trama) {
+// and, registered once for that code (codes come from the table of link/Codici.h):
+//     link.onReply({Codice::ApplicaMessaP}, u"w", [&](const QString& trama) {
 //         if (!RispostaOk(trama)) { /* refusal: code -1, window back */ return; }
 //         ... bookkeeping of the acknowledged frame ...
 //         if (!link.InvioProssimaTrama()) { /* completion: code -1, window back */ }
 //     });
-//     link.onTimeOut({100}, [&] { Beep(); /* text, window back */ });
+//     link.onTimeOut({Codice::ApplicaMessaP}, [&] { Beep(); /* text, window back */ });
+#include "link/Codici.h"
 #include "link/StatoCollegamento.h"
 
 #include <QObject>
@@ -83,6 +84,14 @@ qint64 ValoreRisposta(QStringView trama, int primo, int nByte);
 class ErroreEsecuzione : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A registration the engine refuses, thrown at once: a code that is not in TabellaCodici,
+// a letter that is no reply letter, or a code and letter (a code, for a time-out) that
+// already have a continuation. Two modules claiming one case is a fault of the program.
+class ErroreRegistrazione : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
 };
 
 // ---------------------------------------------------------------------------------------
@@ -249,7 +258,10 @@ public:
         std::function<void()> completamento;
         bool fermaTimeOutDati = false;  // stop the watchdog again at each request
     };
+    // Throws ErroreRegistrazione as onReply does (a family registered twice, among others).
     void registerBlockRead(LetturaABlocchi lettura);
+    // Removes a registered block read with its continuations (its owner goes away).
+    void removeBlockRead(int codicePrimo);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
     bool startBlockRead(int codicePrimo);
@@ -257,9 +269,10 @@ public:
     // ---- continuations
     using Continuazione = std::function<void(const QString& trama)>;
     // What a reply of each of the letters (lower case: "r", "w", "l", "i", "o", "s",
-    // "x", "p") does while one of codici is pending. Replaces an earlier registration;
-    // an empty c removes it (a window that goes away takes its cases with it, or its
-    // continuations hold it through a QPointer).
+    // "x", "p") does while one of codici is pending. Codes come from TabellaCodici; a code
+    // and letter registered already throw ErroreRegistrazione (nothing is registered then).
+    // An empty c removes the cases (a window that goes away takes its cases with it, or its
+    // continuations hold it through a QPointer); registering them again is then allowed.
     // The engine stops TimeOutComandi before calling; a continuation that wants to keep
     // waiting starts it again. A read reply ("r", "l", "o", "x") reaches its continuation
     // only when it answers the last read request sent (one that answers another request
@@ -269,7 +282,7 @@ public:
     void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
     // What the reply time-out does for codici (beep, text, window back...). The engine
     // stops the timer and restores the pointer before, and sets the code to -1 after.
-    // Replaces an earlier registration; an empty c removes it.
+    // The same rules as onReply: table codes only, once each; an empty c removes the case.
     void onTimeOut(std::initializer_list<int> codici, std::function<void()> c);
     // The handler of every "D" frame (the whole frame, STX to ETX).
     void onLiveData(Continuazione c);

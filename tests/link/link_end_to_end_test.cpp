@@ -71,6 +71,7 @@ TEST_F(LinkFixture, BlockReadCopiesBothRegionsAndEnds)
             for (int line = 0; line < 64; ++line)
                 expected += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
         EXPECT_EQ(folder.read(QFileInfo(file).fileName()), expected);
+        link.removeBlockRead(95);
     }
 }
 
@@ -108,6 +109,7 @@ TEST_F(LinkFixture, QueueDisciplines)
             EXPECT_FALSE(ContieneTrama(link.CodaComandi)) << c.name;
         }
         EXPECT_FALSE(link.TimeOutComandi.isActive()) << c.name;
+        link.onReply({90}, u"w", {});
     }
 }
 
@@ -192,6 +194,8 @@ TEST_F(LinkFixture, FailedRepliesEndThroughTheErrorTrap)
         link.TimeOutComandi_Timer();
         EXPECT_EQ(timedOut, QList<int>{164}) << c.name;
         EXPECT_EQ(link.OperazioneInCorso, -1) << c.name;
+        link.onReply({164}, u"r", {});
+        link.onTimeOut({164}, {});
     }
 }
 

@@ -8,7 +8,7 @@ using torvex::test::LinkFixture;
 TEST_F(LinkFixture, SimulatedUnitAnswersEachLetter)
 {
     QStringList answers;
-    link.onReply({999}, u"rwlioxs", [&](const QString& trama) { answers << trama.mid(1, trama.size() - 2); });
+    link.onReply({Codice::LetturaStorico}, u"rwlioxs", [&](const QString& trama) { answers << trama.mid(1, trama.size() - 2); });
     struct Case {
         const char* request;
         const char* answer; // nullptr: none
@@ -27,7 +27,7 @@ TEST_F(LinkFixture, SimulatedUnitAnswersEachLetter)
     };
     for (const Case& c : cases) {
         answers.clear();
-        link.InvioTrama(999, TramaSeriale(QString::fromLatin1(c.request)));
+        link.InvioTrama(Codice::LetturaStorico, TramaSeriale(QString::fromLatin1(c.request)));
         if (c.answer) {
             ASSERT_TRUE(runUntil([&] { return !answers.isEmpty(); })) << c.request;
             EXPECT_EQ(answers, QStringList{c.answer}) << c.request;
