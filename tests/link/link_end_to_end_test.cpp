@@ -259,3 +259,27 @@ TEST_F(LinkFixture, APortThatFailsIsClosedAndReopenedQuietlyWhenTheDeviceReturns
     EXPECT_TRUE(runUntil([&] { return liveFrames == 1; }, 2000));
     EXPECT_TRUE(portErrors.isEmpty());
 }
+
+// A late acknowledgement of an ended operation, one already cut out of the port into the
+// receive buffer and one still waiting in the port: neither may be taken as the answer to
+// the next operation's first frame. The sending step also holds the live-data watchdog.
+TEST_F(LinkFixture, TheSendingStepLeavesNoStaleReplyAndHoldsTheWatchdog)
+{
+    QStringList answers;
+    link.onReply({Codice::ApplicaMessaP}, u"w", [&](const QString& trama) { answers << DatiRisposta(trama); });
+    link.BufferRicezione = framed("wok");
+    link.Telefono().blockSignals(true); // the port holds it, the program has not taken it yet
+    unit.sendRaw("\x02wok\x03");
+    ASSERT_TRUE(link.Telefono().waitForReadyRead(2000));
+    link.Telefono().blockSignals(false);
+    ASSERT_GT(link.Telefono().bytesAvailable(), 0);
+    link.TimeOutDati.start();
+
+    unit.refuseAt(0, "no"); // the unit's real answer
+    link.InvioTrama(Codice::ApplicaMessaP, framed(Writes[0]));
+    EXPECT_FALSE(link.TimeOutDati.isActive());
+    EXPECT_TRUE(link.TimeOutComandi.isActive());
+    ASSERT_TRUE(runUntil([&] { return !answers.isEmpty(); }));
+    settle();
+    EXPECT_EQ(answers, QStringList{"no"});
+}
