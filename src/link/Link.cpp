@@ -148,6 +148,14 @@ void Link::SvuotoIngresso()
         porta_.clear(QSerialPort::Input);
 }
 
+void Link::SvuotoRicezione()
+{
+    // Whatever waits from before (a late or repeated reply) must not be taken as the answer
+    // to the request about to go out: replies carry nothing that ties them to a request.
+    SvuotoIngresso();
+    BufferRicezione.clear();
+}
+
 bool Link::ScrivoPorta(const QString& testo)
 {
     RicordoRichieste(testo);
@@ -200,10 +208,7 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
     OperazioneInCorso = codice;
     TimeOutDati.stop();
     setHourglass(true);
-    // Whatever waits from before (a late reply of an ended operation) must not be taken
-    // as this operation's reply.
-    SvuotoIngresso();
-    BufferRicezione.clear();
+    SvuotoRicezione();
     TimeOutComandi.setInterval(IntervalloTimeOutComandi);
     switch (modo) {
     case Invio::Testa:
@@ -439,6 +444,9 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
             l.completamento();
         return;
     }
+    // A block answered twice would otherwise be taken for the next one, and every later
+    // block would be filed one place off.
+    SvuotoRicezione();
     ScrivoPorta(CodaComandi);
     if (l.fermaTimeOutDati)
         TimeOutDati.stop();

@@ -242,6 +242,9 @@ public:
     bool ScrivoPorta(const QString& testo);
     // Throws away what the port has received and not yet read (InBufferCount := 0).
     void SvuotoIngresso();
+    // SvuotoIngresso and an empty BufferRicezione: nothing received before a request can
+    // be taken as its answer.
+    void SvuotoRicezione();
 
     // ---- block reads of the whole EEPROM (1024 bytes from 0 with "L", then 1024 from
     // 3072 with "O"), continued by the engine itself once registered.
@@ -264,6 +267,8 @@ public:
     void removeBlockRead(int codicePrimo);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
+    // Every later request, too, goes out on an emptied input (SvuotoRicezione), so a block
+    // answered twice never shifts the blocks after it.
     bool startBlockRead(int codicePrimo);
 
     // ---- continuations

@@ -283,3 +283,42 @@ TEST_F(LinkFixture, TheSendingStepLeavesNoStaleReplyAndHoldsTheWatchdog)
     settle();
     EXPECT_EQ(answers, QStringList{"no"});
 }
+
+// Replies carry no address: a unit that answers one block twice must not make every later
+// block land one place off. The read ends correct, or fails; it is never filed shifted.
+TEST_F(LinkFixture, ABlockAnsweredTwiceNeverShiftsTheRead)
+{
+    unit.fillTestImage();
+    QByteArray image;
+    for (int start : {0, 3072})
+        for (int line = 0; line < 64; ++line)
+            image += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
+
+    struct Case {
+        int blocco;
+        int twice; // index of the request answered twice
+    } cases[] = {{32, 0}, {32, 31}, {32, 40}, {16, 5}, {16, 63}, {16, 127}};
+    for (const Case& c : cases) {
+        const QString file = folder.file(QString("TWICE%1_%2.APP").arg(c.blocco).arg(c.twice));
+        bool completed = false;
+        bool failed = false;
+        link.registerBlockRead({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, c.blocco,
+                                [&](int) { return file; }, {},
+                                [&] { completed = true; link.OperazioneInCorso = -1; }, false});
+        link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, [&] { failed = true; });
+        unit.repeatAt(int(unit.received().size()) + c.twice);
+        link.startBlockRead(Codice::ArchivioEEPROM);
+        ASSERT_TRUE(runUntil([&] {
+            if (link.TimeOutComandi.isActive() && link.TimeOutComandi.interval() == 200)
+                link.TimeOutComandi_Timer();
+            return completed || failed;
+        }, 20000)) << c.blocco << " " << c.twice;
+        settle(50);
+        if (completed) {
+            EXPECT_TRUE(folder.read(QFileInfo(file).fileName()) == image)
+                << "filed shifted: block " << c.blocco << ", request " << c.twice << " answered twice";
+        }
+        link.removeBlockRead(Codice::ArchivioEEPROM);
+        link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, {});
+    }
+}

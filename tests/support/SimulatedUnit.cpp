@@ -195,6 +195,11 @@ void SimulatedUnit::silentAt(int index)
     silences_.insert(index);
 }
 
+void SimulatedUnit::repeatAt(int index)
+{
+    repeats_.insert(index);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -239,8 +244,10 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
         reply = char(QChar::toLower(char16_t(body[0]))) + refusals_.value(index);
     else
         reply = answer(body);
-    if (!reply.isEmpty())
-        sendRaw(Stx + reply + Etx);
+    if (reply.isEmpty())
+        return;
+    const QByteArray frame = Stx + reply + Etx;
+    sendRaw(repeats_.contains(index) ? frame + frame : frame);
 }
 
 QByteArray SimulatedUnit::answer(const QByteArray& body)

@@ -93,6 +93,8 @@ public:
     void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("no"));
     // The frame gets no answer at all.
     void silentAt(int index);
+    // The frame's answer is sent twice, back to back (a unit that repeats itself).
+    void repeatAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -119,6 +121,7 @@ private:
     QList<QByteArray> received_;
     QHash<int, QByteArray> refusals_;
     QSet<int> silences_;
+    QSet<int> repeats_;
     bool silent_ = false;
 };
 
