@@ -181,4 +181,70 @@ std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce)
     return trama;
 }
 
+namespace {
+
+// Calls f(inizio, fine) for each whole frame of the buffer as TaglioTrama would cut it
+// (from its last STX to the first ETX after it), in order.
+template <typename F>
+void PerOgniTrama(const QString& buffer, F f)
+{
+    qsizetype da = 0;
+    for (;;) {
+        const qsizetype inizio = buffer.indexOf(STX, da);
+        if (inizio < 0)
+            return;
+        const qsizetype fine = buffer.indexOf(ETX, inizio);
+        if (fine < 0)
+            return;
+        if (!f(buffer.lastIndexOf(STX, fine), fine))
+            return;
+        da = fine + 1;
+    }
+}
+
+bool isLiveFrame(const QString& buffer, qsizetype inizio, qsizetype fine)
+{
+    return inizio + 1 < fine && buffer[inizio + 1] == u'D';
+}
+
+} // namespace
+
+bool ContieneRisposta(const QString& buffer)
+{
+    bool trovata = false;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        trovata = inizio + 1 < fine && buffer[inizio + 1] != u'D';
+        return !trovata;
+    });
+    return trovata;
+}
+
+int LimitoDatiInAttesa(QString& buffer, int massimo)
+{
+    int dati = 0;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        dati += isLiveFrame(buffer, inizio, fine);
+        return true;
+    });
+    const int daTogliere = dati - massimo;
+    if (daTogliere <= 0)
+        return 0;
+    // One pass that copies what stays: a long backlog costs no more than reading it.
+    QString resto;
+    resto.reserve(buffer.size());
+    qsizetype copiato = 0;
+    int tolti = 0;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        if (isLiveFrame(buffer, inizio, fine)) {
+            resto += QStringView(buffer).mid(copiato, inizio - copiato);
+            copiato = fine + 1;
+            ++tolti;
+        }
+        return tolti < daTogliere;
+    });
+    resto += QStringView(buffer).mid(copiato);
+    buffer = std::move(resto);
+    return tolti;
+}
+
 } // namespace torvex

@@ -121,6 +121,8 @@ void Link::ErrorePorta(QSerialPort::SerialPortError errore)
         return;
     qCWarning(lcLink) << "port" << porta_.portName() << "failed:" << porta_.errorString() << "- closed";
     porta_.close();
+    // What a gone unit sent last must not be shown as live for seconds more.
+    BufferRicezione.clear();
     Riapertura.start();
 }
 
@@ -345,8 +347,16 @@ bool Link::startBlockRead(int codicePrimo)
 
 void Link::SmistoRisposte()
 {
-    if (const auto trama = TaglioTrama(BufferRicezione, settings_.ModoComputer == 1))
+    const bool veloce = settings_.ModoComputer == 1;
+    LimitoDatiInAttesa(BufferRicezione, DatiInAttesaMassimi);
+    while (const auto trama = TaglioTrama(BufferRicezione, veloce)) {
         Dispatch(*trama);
+        // While an operation waits, the live frames ahead of its reply only light the lamps:
+        // they go in the same tick, so a reply never waits a tick per live frame.
+        const bool dati = trama->size() > 1 && trama->at(1) == u'D';
+        if (!dati || OperazioneInCorso == -1 || !ContieneRisposta(BufferRicezione))
+            break;
+    }
 }
 
 namespace {

@@ -121,6 +121,16 @@ inline constexpr int MassimaAttesa = 8192;
 // when no complete frame follows).
 std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce);
 
+// The live-data frames the processing tick may keep waiting: one second of ticks. A unit
+// streaming faster than the ticks hand frames over, or a backlog left by a gone unit, must
+// not show old values for longer than that.
+inline constexpr int DatiInAttesaMassimi = 10;
+// Drops the oldest whole "D" frames while more than massimo wait; other frames and any
+// other text stay as they are. Returns how many were dropped.
+int LimitoDatiInAttesa(QString& buffer, int massimo);
+// True when the buffer holds a whole frame that is not live data (a reply).
+bool ContieneRisposta(const QString& buffer);
+
 // ---------------------------------------------------------------------------------------
 // Serial settings: "CONFIG.INI", section "SERIALE"
 // ---------------------------------------------------------------------------------------
@@ -206,7 +216,8 @@ public:
     bool AproSeriale();
     bool portaAperta() const;
     // A port that fails while open (its device gone, the far end hung up) is closed at
-    // once, so the program does not spin on its errors; the live-data watchdog then resets
+    // once, so the program does not spin on its errors, and what it had received is
+    // dropped (a gone unit's frames are not shown); the live-data watchdog then resets
     // the link as for a silent unit, and Riapertura tries the same settings again, without
     // a message, until the port opens.
     void ErrorePorta(QSerialPort::SerialPortError errore);
@@ -298,8 +309,11 @@ public:
     std::function<void()> RipristinoDopoTimeOut;
 
     // ---- ticks and steps
-    // Cuts at most one frame out of BufferRicezione and hands it to its letter's handler
-    // (the main window's 100 ms processing tick calls this).
+    // Cuts one frame out of BufferRicezione and hands it to its letter's handler (the main
+    // window's 100 ms processing tick calls this). Two exceptions keep the live data from
+    // lagging: first, of more than DatiInAttesaMassimi whole "D" frames only the newest are
+    // kept; and while an operation is pending, the "D" frames ahead of a reply already in the
+    // buffer are handed over in the same call, followed by the reply.
     void SmistoRisposte();
     // Reply time-out: timer stopped, normal pointer, the code's registered case, code -1.
     void TimeOutComandi_Timer();

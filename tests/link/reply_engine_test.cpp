@@ -172,6 +172,31 @@ TEST_F(ReplyEngineTest, RegistrationTakesTableCodesOnceEach)
     EXPECT_NO_THROW(link.registerBlockRead(lettura));
 }
 
+TEST_F(ReplyEngineTest, LiveFramesAheadOfAReplyGoInTheSameTickOnlyWhileItIsAwaited)
+{
+    record({Codice::LetturaStorico}, u"w");
+    link.onLiveData([this](const QString& trama) { handled << trama.mid(1, trama.size() - 2); });
+    const QString reply = framed("wok"), unfinished = QString(STX) + "wo";
+    struct Case {
+        const char* name;
+        int code;
+        QString buffer;
+        QStringList oneTick;
+    } cases[] = {
+        {"awaited reply behind live frames", Codice::LetturaStorico, framed("D1") + framed("D2") + reply + framed("D3"),
+         {"D1", "D2", "w84"}},
+        {"nothing pending: one frame", -1, framed("D1") + framed("D2") + reply, {"D1"}},
+        {"no reply yet: one frame", Codice::LetturaStorico, framed("D1") + framed("D2") + unfinished, {"D1"}},
+    };
+    for (const Case& c : cases) {
+        handled.clear();
+        link.OperazioneInCorso = c.code;
+        link.BufferRicezione = c.buffer;
+        link.SmistoRisposte();
+        EXPECT_EQ(handled, c.oneTick) << c.name;
+    }
+}
+
 TEST_F(ReplyEngineTest, ContinuationThatFailsEndsThroughTheTimeOutOfItsEntryCode)
 {
     QStringList timeOuts;

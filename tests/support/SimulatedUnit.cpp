@@ -73,12 +73,22 @@ SimulatedUnit::SimulatedUnit(QObject* parent)
 
 SimulatedUnit::~SimulatedUnit()
 {
+    hangUp();
+}
+
+void SimulatedUnit::hangUp()
+{
+    liveTimer_.stop();
     delete readNotifier_;
+    readNotifier_ = nullptr;
     delete writeNotifier_;
+    writeNotifier_ = nullptr;
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
+    slave_ = master_ = -1;
+    output_.clear();
 }
 
 bool SimulatedUnit::linkAs(const QString& linkPath) const

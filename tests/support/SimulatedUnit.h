@@ -86,6 +86,8 @@ public:
     void stopLiveStream();
     // Writes bytes to the program as they are (garbage, cut frames, replies by hand).
     void sendRaw(const QByteArray& bytes);
+    // The unit's end of the line goes away (a cable pulled): the program's port fails.
+    void hangUp();
 
     // ---- behaviour, by the index of a received frame (0 = the first since construction)
     // The frame is answered with its reply letter followed by payload instead (a write is
