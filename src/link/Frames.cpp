@@ -9,20 +9,6 @@ namespace torvex {
 
 namespace {
 
-// The decimal value of a field made of digits only; nothing for anything else.
-std::optional<int> decimalField(QStringView field)
-{
-    if (field.isEmpty())
-        return std::nullopt;
-    int value = 0;
-    for (QChar c : field) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
 bool isBlank(QStringView text)
 {
     for (QChar c : text)
@@ -35,6 +21,19 @@ bool isBlank(QStringView text)
 constexpr int CodaDatiStantii = 240;
 
 } // namespace
+
+std::optional<qint64> CampoDecimale(QStringView campo)
+{
+    if (campo.isEmpty() || campo.size() > 18)
+        return std::nullopt;
+    qint64 valore = 0;
+    for (QChar c : campo) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        valore = valore * 10 + (c.unicode() - u'0');
+    }
+    return valore;
+}
 
 QString CampoNumero(int numero)
 {
@@ -79,11 +78,11 @@ std::optional<Richiesta> LeggoRichiesta(QStringView trama)
     const QStringView corpo = trama.mid(2, trama.size() - 3);
     if (corpo.size() < cifreIndirizzo + 4 || (!scrittura && corpo.size() != cifreIndirizzo + 4))
         return std::nullopt;
-    const auto indirizzo = decimalField(corpo.left(cifreIndirizzo));
-    const auto conteggio = decimalField(corpo.mid(cifreIndirizzo, 4));
+    const auto indirizzo = CampoDecimale(corpo.left(cifreIndirizzo));
+    const auto conteggio = CampoDecimale(corpo.mid(cifreIndirizzo, 4));
     if (!indirizzo || !conteggio)
         return std::nullopt;
-    return Richiesta{lettera, *indirizzo, *conteggio};
+    return Richiesta{lettera, int(*indirizzo), int(*conteggio)};
 }
 
 bool RispostaOk(QStringView trama)

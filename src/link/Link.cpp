@@ -82,13 +82,20 @@ bool Link::ApriPorta()
     if (porta_.isOpen())
         porta_.close();
 
-    porta_.setPortName(DispositivoPorta(settings_, Seriale.PortaSeriale));
+    const QString dispositivo = DispositivoPorta(settings_, Seriale.PortaSeriale);
+    const auto velocita = VelocitaPorta(Seriale.VelocitaSeriale);
+    if (dispositivo.isEmpty() || !velocita) {
+        qCWarning(lcLink) << "serial settings name no port or speed:" << Seriale.PortaSeriale
+                          << Seriale.VelocitaSeriale;
+        return false;
+    }
+    porta_.setPortName(dispositivo);
     const QString parita = Seriale.ParitaSeriale.trimmed().toUpper();
     const QSerialPort::Parity parity = parita == u"PARI" ? QSerialPort::EvenParity
         : parita == u"DISPARI"                            ? QSerialPort::OddParity
                                                           : QSerialPort::NoParity;
     const bool aperta = porta_.open(QIODevice::ReadWrite)
-        && porta_.setBaudRate(Seriale.VelocitaSeriale.trimmed().toInt())
+        && porta_.setBaudRate(*velocita)
         && porta_.setParity(parity)
         && porta_.setDataBits(QSerialPort::DataBits(Seriale.BitDati))
         && porta_.setStopBits(Seriale.BitStop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)

@@ -45,6 +45,8 @@ class ProgramSettings;
 inline constexpr QChar STX = QChar(2);
 inline constexpr QChar ETX = QChar(3);
 
+// The value of a field of decimal digits only (at most 18); nothing for anything else.
+std::optional<qint64> CampoDecimale(QStringView campo);
 // A number as a frame's address or count field: the last four characters of "0000"
 // followed by its decimal text (37 -> "0037", 32768 -> "2768").
 QString CampoNumero(int numero);
@@ -157,15 +159,21 @@ struct ImpostazioniSeriale {
 // Creates "CONFIG.INI" with COM1, 38400, Nessuna, 8, 1 when it is missing (an existing
 // file is never changed), then LeggoConfigSeriale.
 void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
-// Reads the five keys. A missing key, or a value that is not a whole number in range
-// (port number 1 to 255, speed above 0, data bits 5 to 8, stop bits 1 to 2), takes the
-// key's default.
+// Reads the five keys. A missing key takes the key's default; port and speed are kept as
+// written (trimmed), a broken one failing at AproSeriale; data or stop bits that are not
+// a whole number in range (5 to 8, 1 to 2) take the key's default.
 void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
+// The number n of a port "COMn" (any case, blanks trimmed, n 1 to 255 in decimal digits
+// only); nothing for any other text.
+std::optional<int> NumeroPorta(const QString& portaSeriale);
+// The speed in decimal digits only, above 0; nothing for any other text.
+std::optional<int> VelocitaPorta(const QString& velocitaSeriale);
 // The settings text "speed,parity,data,stop", e.g. "38400,N,8,1"; a parity word other
 // than NESSUNA, PARI or DISPARI (any case, blanks trimmed) gives no parity field.
 QString TestoImpostazioni(const ImpostazioniSeriale& seriale);
 // The device of port "COMn": the target of the entry "COMn" of the program folder when
-// such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>".
+// such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>";
+// empty when the text names no port (NumeroPorta).
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale);
 
 // ---------------------------------------------------------------------------------------
@@ -211,7 +219,8 @@ public:
     void LeggoConfigSeriale();
     // (Re)opens the port with Seriale. Returns FALSE when the port is open, TRUE when
     // opening failed; a failure beeps and calls showSystemMessage(("ERRORI","TITOLO_1"),
-    // ("ERRORI","ERRORE_2")) once, and the port stays closed.
+    // ("ERRORI","ERRORE_2")) once, and the port stays closed. A port that names no
+    // "COMn" or a speed that is no number fail the same way.
     // Also ends any quiet reopening after a port failure.
     bool AproSeriale();
     bool portaAperta() const;

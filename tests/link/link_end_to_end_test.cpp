@@ -322,3 +322,27 @@ TEST_F(LinkFixture, ABlockAnsweredTwiceNeverShiftsTheRead)
         link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, {});
     }
 }
+
+// COM1 leads to a unit, so a broken port or speed that fell back to COM1 or 19200 would
+// open it: such a setting must fail with the usual message instead.
+TEST_F(LinkFixture, ABrokenPortOrSpeedIsReportedNotReplacedByADefault)
+{
+    ASSERT_TRUE(link.portaAperta());
+    const char* cases[] = {
+        "COM=COM\nBAUD_RATE=38400\n",    "COM=COMX1\nBAUD_RATE=38400\n", "COM=COM0\nBAUD_RATE=38400\n",
+        "COM=COM256\nBAUD_RATE=38400\n", "COM=1\nBAUD_RATE=38400\n",     "COM=COM1\nBAUD_RATE=fast\n",
+        "COM=COM1\nBAUD_RATE=0\n",       "COM=COM1\nBAUD_RATE=-9600\n",  "COM=COM1\nBAUD_RATE=9600.5\n",
+    };
+    for (const char* c : cases) {
+        folder.write("CONFIG.INI", QByteArray("[SERIALE]\n") + c);
+        link.LeggoConfigSeriale();
+        portErrors.clear();
+        EXPECT_TRUE(link.AproSeriale()) << c;
+        EXPECT_FALSE(link.portaAperta()) << c;
+        EXPECT_EQ(portErrors, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_2")}) << c;
+    }
+    folder.write("CONFIG.INI", "[SERIALE]\nCOM= com1 \nBAUD_RATE= 38400 \n");
+    link.LeggoConfigSeriale();
+    EXPECT_FALSE(link.AproSeriale());
+    EXPECT_TRUE(link.portaAperta());
+}
