@@ -1,8 +1,9 @@
 #pragma once
 // Reads the unit's whole EEPROM (1024 bytes from 0 with "L", then 1024 from 3072 with "O")
 // into an image work file, and, for the archive, files the finished image at its card's
-// path. Registers the continuation of its two codes with the link engine for as long as it
-// lives, and removes them when destroyed.
+// path. Registers the continuation of its two codes with the link engine, taking them over
+// from an older reader; a destroyed reader leaves harmless continuations behind, so a read
+// it started still ends.
 //
 // The archive read (codes 95 then 88, 16-byte requests, "FILEEE1.APP"): a reply that is not
 // the requested letter with exactly the requested bytes ends the read through the engine's
