@@ -46,6 +46,10 @@ LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, co
             l->OperazioneInCorso = -1;
         }
     };
+    // A reader that went leaves its read to finish harmlessly; the engine refuses a second
+    // claim on the codes, so a new reader gives up the older one's first.
+    link_.removeBlockRead(parametri_.codicePrimo);
+    link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, {});
     link_.registerBlockRead(std::move(blocchi));
     link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, [stato] {
         if (stato->lettura && stato->lettura->fallita)

@@ -1,14 +1,17 @@
 #pragma once
 // Reads the unit's whole EEPROM (1024 bytes from 0 with "L", then 1024 from 3072 with "O")
 // into an image work file, and, for the archive, files the finished image at its card's
-// path. Registers the continuation of its two codes with the link engine for as long as it
-// lives; a destroyed reader leaves harmless continuations behind.
+// path. Registers the continuation of its two codes with the link engine, taking them over
+// from an older reader; a destroyed reader leaves harmless continuations behind, so a read
+// it started still ends.
 //
 // The archive read (codes 95 then 88, 16-byte requests, "FILEEE1.APP"): a reply that is not
 // the requested letter with exactly the requested bytes ends the read through the engine's
 // error trap, as a time-out does. The image replaces an older one at its path only once it
 // is complete (written aside, then renamed over it); `completata` runs only after that, so
 // the card can be written knowing its image is in place.
+#include "link/Codici.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -28,9 +31,11 @@ struct ParametriLettura {
 };
 
 // Storing the unit's EEPROM with a vehicle card.
-inline constexpr ParametriLettura LetturaArchivioEEPROM{95, 88, 16, "FILEEE1.APP", false};
+inline constexpr ParametriLettura LetturaArchivioEEPROM{Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, 16,
+                                                       "FILEEE1.APP", false};
 // The service viewer's read: the image stays in its work file for the viewer to show.
-inline constexpr ParametriLettura LetturaVisoreEEPROM{70, 71, 32, "FILEEEPROM.DAT", true};
+inline constexpr ParametriLettura LetturaVisoreEEPROM{Codice::LetturaVisoreEEPROM, Codice::LetturaVisoreEEPROMInterna,
+                                                     32, "FILEEEPROM.DAT", true};
 
 class LetturaArchivio {
 public:

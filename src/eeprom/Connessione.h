@@ -9,6 +9,7 @@
 // AttesaRiconnessione is set. Progress and failures show in the window LeggoIn, which
 // keeps the main window disabled while it is open.
 #include "eeprom/LeggoIn.h"
+#include "link/Codici.h"
 #include "model/DecodificaEEPROM.h"
 #include "model/ImageFile.h"
 
@@ -34,8 +35,8 @@ inline constexpr const char* FileEEVisore = imagefiles::Visore;    // the servic
 // Extension of the per-unit resume file of an interrupted calibration run.
 inline constexpr char EstensioneRipresa[] = ".AMP";
 
-inline constexpr int CodiceLetturaIniziale = 80;  // identification, then the external EEPROM
-inline constexpr int CodiceLetturaInterna = 89;   // the internal EEPROM
+inline constexpr int CodiceLetturaIniziale = Codice::LetturaIniziale;  // identification, then the external EEPROM
+inline constexpr int CodiceLetturaInterna = Codice::LetturaInizialeInterna;  // the internal EEPROM
 inline constexpr int BloccoLetturaIniziale = 32;  // bytes per read request
 
 // The identity text of an "x" reply: each pair of characters from the third up to the one

@@ -51,6 +51,10 @@ void FinestraCancello::AvvioLettura(QStringView lettere, const QString& coda, In
 {
     // A window that is gone leaves harmless continuations behind (a newer one replaces them).
     const QPointer<FinestraCancello> io(this);
+    // The engine refuses a second claim on a case: the older window's is given up first.
+    link_.onReply({codiceLettura_}, lettere, {});
+    link_.onReply({codiceCancello_}, lettereCancello, {});
+    link_.onTimeOut({codiceLettura_, codiceCancello_}, {});
     link_.onReply({codiceLettura_}, lettere, [io](const QString& t) {
         if (io)
             io->RispostaLettura(t);

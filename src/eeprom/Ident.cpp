@@ -104,6 +104,10 @@ Ident::Ident(const ProgramSettings& settings, const Edizione& edizione, Link& li
 
     // A window that is gone leaves harmless continuations behind (a newer one replaces them).
     const QPointer<Ident> io(this);
+    // The engine refuses a second claim on a case: the older window's is given up first.
+    link_.onReply({CodiceLetturaIdent}, u"ox", {});
+    link_.onReply({CodiceScritturaIdent}, u"i", {});
+    link_.onTimeOut({CodiceLetturaIdent, CodiceScritturaIdent}, {});
     link_.onReply({CodiceLetturaIdent}, u"ox", [io](const QString& t) {
         if (io)
             io->RispostaLettura(t);

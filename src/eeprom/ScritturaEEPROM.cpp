@@ -85,6 +85,13 @@ SequenzaScrittura::SequenzaScrittura(Link& link) : link_(link)
             (*s)->Conferma(risposta);
     };
     // Each code's frames carry one letter, so only that acknowledgement letter belongs to it.
+    // The engine refuses a second claim on a case: an older sequence's is given up first.
+    link_.onReply({CodiceProgEsterna, CodiceAzzEsterna}, u"i", {});
+    link_.onReply({CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s",
+                  {});
+    link_.onTimeOut({CodiceProgEsterna, CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzEsterna,
+                     CodiceAzzInterna, CodiceAzzMarcatore},
+                    {});
     link_.onReply({CodiceProgEsterna, CodiceAzzEsterna}, u"i", conferma);
     link_.onReply({CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s",
                   conferma);

@@ -9,20 +9,6 @@ namespace torvex {
 
 namespace {
 
-// The decimal value of a field made of digits only; nothing for anything else.
-std::optional<int> decimalField(QStringView field)
-{
-    if (field.isEmpty())
-        return std::nullopt;
-    int value = 0;
-    for (QChar c : field) {
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - u'0');
-    }
-    return value;
-}
-
 bool isBlank(QStringView text)
 {
     for (QChar c : text)
@@ -35,6 +21,19 @@ bool isBlank(QStringView text)
 constexpr int CodaDatiStantii = 240;
 
 } // namespace
+
+std::optional<qint64> CampoDecimale(QStringView campo)
+{
+    if (campo.isEmpty() || campo.size() > 18)
+        return std::nullopt;
+    qint64 valore = 0;
+    for (QChar c : campo) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        valore = valore * 10 + (c.unicode() - u'0');
+    }
+    return valore;
+}
 
 QString CampoNumero(int numero)
 {
@@ -79,11 +78,11 @@ std::optional<Richiesta> LeggoRichiesta(QStringView trama)
     const QStringView corpo = trama.mid(2, trama.size() - 3);
     if (corpo.size() < cifreIndirizzo + 4 || (!scrittura && corpo.size() != cifreIndirizzo + 4))
         return std::nullopt;
-    const auto indirizzo = decimalField(corpo.left(cifreIndirizzo));
-    const auto conteggio = decimalField(corpo.mid(cifreIndirizzo, 4));
+    const auto indirizzo = CampoDecimale(corpo.left(cifreIndirizzo));
+    const auto conteggio = CampoDecimale(corpo.mid(cifreIndirizzo, 4));
     if (!indirizzo || !conteggio)
         return std::nullopt;
-    return Richiesta{lettera, *indirizzo, *conteggio};
+    return Richiesta{lettera, int(*indirizzo), int(*conteggio)};
 }
 
 bool RispostaOk(QStringView trama)
@@ -179,6 +178,72 @@ std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce)
             break;
     }
     return trama;
+}
+
+namespace {
+
+// Calls f(inizio, fine) for each whole frame of the buffer as TaglioTrama would cut it
+// (from its last STX to the first ETX after it), in order.
+template <typename F>
+void PerOgniTrama(const QString& buffer, F f)
+{
+    qsizetype da = 0;
+    for (;;) {
+        const qsizetype inizio = buffer.indexOf(STX, da);
+        if (inizio < 0)
+            return;
+        const qsizetype fine = buffer.indexOf(ETX, inizio);
+        if (fine < 0)
+            return;
+        if (!f(buffer.lastIndexOf(STX, fine), fine))
+            return;
+        da = fine + 1;
+    }
+}
+
+bool isLiveFrame(const QString& buffer, qsizetype inizio, qsizetype fine)
+{
+    return inizio + 1 < fine && buffer[inizio + 1] == u'D';
+}
+
+} // namespace
+
+bool ContieneRisposta(const QString& buffer)
+{
+    bool trovata = false;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        trovata = inizio + 1 < fine && buffer[inizio + 1] != u'D';
+        return !trovata;
+    });
+    return trovata;
+}
+
+int LimitoDatiInAttesa(QString& buffer, int massimo)
+{
+    int dati = 0;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        dati += isLiveFrame(buffer, inizio, fine);
+        return true;
+    });
+    const int daTogliere = dati - massimo;
+    if (daTogliere <= 0)
+        return 0;
+    // One pass that copies what stays: a long backlog costs no more than reading it.
+    QString resto;
+    resto.reserve(buffer.size());
+    qsizetype copiato = 0;
+    int tolti = 0;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        if (isLiveFrame(buffer, inizio, fine)) {
+            resto += QStringView(buffer).mid(copiato, inizio - copiato);
+            copiato = fine + 1;
+            ++tolti;
+        }
+        return tolti < daTogliere;
+    });
+    resto += QStringView(buffer).mid(copiato);
+    buffer = std::move(resto);
+    return tolti;
 }
 
 } // namespace torvex

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QLoggingCategory>
 
+#include <string>
+
 namespace torvex {
 
 namespace {
@@ -29,6 +31,15 @@ bool isReplyLetter(QChar lettera)
 {
     return isReadReply(lettera) || lettera == u'w' || lettera == u'i' || lettera == u's'
         || lettera == u'p';
+}
+
+// "80 LetturaIniziale" for the log.
+QString NomeCodice(int codice)
+{
+    const VoceCodice* voce = CercoCodice(codice);
+    const QString nome = voce ? QString::fromLatin1(voce->operazione.data(), qsizetype(voce->operazione.size()))
+                              : QStringLiteral("(none)");
+    return QString::number(codice) + u' ' + nome;
 }
 
 } // namespace
@@ -71,13 +82,20 @@ bool Link::ApriPorta()
     if (porta_.isOpen())
         porta_.close();
 
-    porta_.setPortName(DispositivoPorta(settings_, Seriale.PortaSeriale));
+    const QString dispositivo = DispositivoPorta(settings_, Seriale.PortaSeriale);
+    const auto velocita = VelocitaPorta(Seriale.VelocitaSeriale);
+    if (dispositivo.isEmpty() || !velocita) {
+        qCWarning(lcLink) << "serial settings name no port or speed:" << Seriale.PortaSeriale
+                          << Seriale.VelocitaSeriale;
+        return false;
+    }
+    porta_.setPortName(dispositivo);
     const QString parita = Seriale.ParitaSeriale.trimmed().toUpper();
     const QSerialPort::Parity parity = parita == u"PARI" ? QSerialPort::EvenParity
         : parita == u"DISPARI"                            ? QSerialPort::OddParity
                                                           : QSerialPort::NoParity;
     const bool aperta = porta_.open(QIODevice::ReadWrite)
-        && porta_.setBaudRate(Seriale.VelocitaSeriale.trimmed().toInt())
+        && porta_.setBaudRate(*velocita)
         && porta_.setParity(parity)
         && porta_.setDataBits(QSerialPort::DataBits(Seriale.BitDati))
         && porta_.setStopBits(Seriale.BitStop == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop)
@@ -110,6 +128,8 @@ void Link::ErrorePorta(QSerialPort::SerialPortError errore)
         return;
     qCWarning(lcLink) << "port" << porta_.portName() << "failed:" << porta_.errorString() << "- closed";
     porta_.close();
+    // What a gone unit sent last must not be shown as live for seconds more.
+    BufferRicezione.clear();
     Riapertura.start();
 }
 
@@ -137,6 +157,14 @@ void Link::SvuotoIngresso()
         porta_.clear(QSerialPort::Input);
 }
 
+void Link::SvuotoRicezione()
+{
+    // Whatever waits from before (a late or repeated reply) must not be taken as the answer
+    // to the request about to go out: replies carry nothing that ties them to a request.
+    SvuotoIngresso();
+    BufferRicezione.clear();
+}
+
 bool Link::ScrivoPorta(const QString& testo)
 {
     RicordoRichieste(testo);
@@ -157,8 +185,9 @@ void Link::RicordoRichieste(const QString& testo)
     QString resto = testo;
     while (ContieneTrama(resto)) {
         const QString trama = PrimaTrama(resto);
-        if (LeggoRichiesta(trama))
-            ultimaRichiesta_ = trama;
+        // A frame that is no request (a firmware frame) leaves no read awaited: a read
+        // reply after it must not be checked against an older request.
+        ultimaRichiesta_ = LeggoRichiesta(trama) ? trama : QString();
         resto = TolgoPrimaTrama(resto);
     }
 }
@@ -188,10 +217,7 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
     OperazioneInCorso = codice;
     TimeOutDati.stop();
     setHourglass(true);
-    // Whatever waits from before (a late reply of an ended operation) must not be taken
-    // as this operation's reply.
-    SvuotoIngresso();
-    BufferRicezione.clear();
+    SvuotoRicezione();
     TimeOutComandi.setInterval(IntervalloTimeOutComandi);
     switch (modo) {
     case Invio::Testa:
@@ -236,8 +262,29 @@ bool Link::InvioTesta(bool togliTesta)
 
 // ---- registration -----------------------------------------------------------------------
 
+namespace {
+
+void ControlloCodice(int codice)
+{
+    if (!CercoCodice(codice))
+        throw ErroreRegistrazione("code " + std::to_string(codice) + " is not a pending-operation code");
+}
+
+} // namespace
+
 void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c)
 {
+    // Everything is checked before anything changes, so a refused call registers nothing.
+    for (int codice : codici) {
+        ControlloCodice(codice);
+        for (QChar lettera : lettere) {
+            if (!isReplyLetter(lettera))
+                throw ErroreRegistrazione("'" + QString(lettera).toStdString() + "' is not a reply letter");
+            if (c && risposte_.count({codice, lettera}))
+                throw ErroreRegistrazione("code " + std::to_string(codice) + " letter '"
+                                          + QString(lettera).toStdString() + "' is registered already");
+        }
+    }
     for (int codice : codici)
         for (QChar lettera : lettere) {
             if (c)
@@ -249,6 +296,11 @@ void Link::onReply(std::initializer_list<int> codici, QStringView lettere, Conti
 
 void Link::onTimeOut(std::initializer_list<int> codici, std::function<void()> c)
 {
+    for (int codice : codici) {
+        ControlloCodice(codice);
+        if (c && timeOut_.count(codice))
+            throw ErroreRegistrazione("time-out of code " + std::to_string(codice) + " is registered already");
+    }
     for (int codice : codici) {
         if (c)
             timeOut_[codice] = c;
@@ -265,13 +317,23 @@ void Link::onLiveData(Continuazione c)
 void Link::registerBlockRead(LetturaABlocchi lettura)
 {
     const int primo = lettura.codicePrimo;
+    if (letture_.count(primo))
+        throw ErroreRegistrazione("block read " + std::to_string(primo) + " is registered already");
+    onReply({primo, lettura.codiceSecondo}, u"lo", [this, primo](const QString& trama) {
+        // A copy: the completion may remove the family while it runs.
+        const LetturaABlocchi lettura = letture_.at(primo);
+        PassoLetturaABlocchi(lettura, trama);
+    });
     letture_[primo] = std::move(lettura);
-    onReply({primo, letture_[primo].codiceSecondo}, u"lo",
-            [this, primo](const QString& trama) {
-                // A copy: the completion may register the family again while it runs.
-                const LetturaABlocchi lettura = letture_.at(primo);
-                PassoLetturaABlocchi(lettura, trama);
-            });
+}
+
+void Link::removeBlockRead(int codicePrimo)
+{
+    const auto it = letture_.find(codicePrimo);
+    if (it == letture_.end())
+        return;
+    onReply({codicePrimo, it->second.codiceSecondo}, u"lo", {});
+    letture_.erase(it);
 }
 
 bool Link::startBlockRead(int codicePrimo)
@@ -292,8 +354,16 @@ bool Link::startBlockRead(int codicePrimo)
 
 void Link::SmistoRisposte()
 {
-    if (const auto trama = TaglioTrama(BufferRicezione, settings_.ModoComputer == 1))
+    const bool veloce = settings_.ModoComputer == 1;
+    LimitoDatiInAttesa(BufferRicezione, DatiInAttesaMassimi);
+    while (const auto trama = TaglioTrama(BufferRicezione, veloce)) {
         Dispatch(*trama);
+        // While an operation waits, the live frames ahead of its reply only light the lamps:
+        // they go in the same tick, so a reply never waits a tick per live frame.
+        const bool dati = trama->size() > 1 && trama->at(1) == u'D';
+        if (!dati || OperazioneInCorso == -1 || !ContieneRisposta(BufferRicezione))
+            break;
+    }
 }
 
 namespace {
@@ -345,7 +415,7 @@ void Link::ElaboroRisposta(const QString& trama)
     if (isReadReply(lettera) && lettera != u'x') {
         const QString dati = DatiRisposta(trama);
         if (dati.size() != 2 * qsizetype(richiesta->conteggio) || !isHexText(dati)) {
-            qCWarning(lcLink) << "malformed reply for code" << codiceSalvato;
+            qCWarning(lcLink) << "malformed reply for code" << NomeCodice(codiceSalvato);
             GestioneErroreRisposta(codiceSalvato);
             return;
         }
@@ -355,7 +425,7 @@ void Link::ElaboroRisposta(const QString& trama)
     try {
         continuazione(trama);
     } catch (const std::exception& e) {
-        qCWarning(lcLink) << "reply of code" << codiceSalvato << "abandoned:" << e.what();
+        qCWarning(lcLink) << "reply of code" << NomeCodice(codiceSalvato) << "abandoned:" << e.what();
         GestioneErroreRisposta(codiceSalvato);
     }
 }
@@ -391,6 +461,9 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
             l.completamento();
         return;
     }
+    // A block answered twice would otherwise be taken for the next one, and every later
+    // block would be filed one place off.
+    SvuotoRicezione();
     ScrivoPorta(CodaComandi);
     if (l.fermaTimeOutDati)
         TimeOutDati.stop();
@@ -418,7 +491,7 @@ void Link::TimeOutComandi_Timer()
         try {
             caso();
         } catch (const std::exception& e) {
-            qCWarning(lcLink) << "time-out case of code" << OperazioneInCorso << "failed:" << e.what();
+            qCWarning(lcLink) << "time-out case of code" << NomeCodice(OperazioneInCorso) << "failed:" << e.what();
         }
     }
     OperazioneInCorso = -1;

@@ -12,13 +12,14 @@
 // Starting an operation (a typical sender):
 //     link.IndiceParametro = -1;                       // the counters are the sender's
 //     link.InvioTrama(100, coda);                      // code, queue; first frame sent
-// and, registered once for that code:
-//     link.onReply({100}, u"w", [&](const QString& trama) {
+// and, registered once for that code (codes come from the table of link/Codici.h):
+//     link.onReply({Codice::ApplicaMessaP}, u"w", [&](const QString& trama) {
 //         if (!RispostaOk(trama)) { /* refusal: code -1, window back */ return; }
 //         ... bookkeeping of the acknowledged frame ...
 //         if (!link.InvioProssimaTrama()) { /* completion: code -1, window back */ }
 //     });
-//     link.onTimeOut({100}, [&] { Beep(); /* text, window back */ });
+//     link.onTimeOut({Codice::ApplicaMessaP}, [&] { Beep(); /* text, window back */ });
+#include "link/Codici.h"
 #include "link/StatoCollegamento.h"
 
 #include <QObject>
@@ -44,6 +45,8 @@ class ProgramSettings;
 inline constexpr QChar STX = QChar(2);
 inline constexpr QChar ETX = QChar(3);
 
+// The value of a field of decimal digits only (at most 18); nothing for anything else.
+std::optional<qint64> CampoDecimale(QStringView campo);
 // A number as a frame's address or count field: the last four characters of "0000"
 // followed by its decimal text (37 -> "0037", 32768 -> "2768").
 QString CampoNumero(int numero);
@@ -85,6 +88,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A registration the engine refuses, thrown at once: a code that is not in TabellaCodici,
+// a letter that is no reply letter, or a code and letter (a code, for a time-out) that
+// already have a continuation. Two modules claiming one case is a fault of the program.
+class ErroreRegistrazione : public std::logic_error {
+public:
+    using std::logic_error::logic_error;
+};
+
 // ---------------------------------------------------------------------------------------
 // The command queue CodaComandi: frames one after another, each ended by its ETX.
 // ---------------------------------------------------------------------------------------
@@ -112,6 +123,16 @@ inline constexpr int MassimaAttesa = 8192;
 // when no complete frame follows).
 std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce);
 
+// The live-data frames the processing tick may keep waiting: one second of ticks. A unit
+// streaming faster than the ticks hand frames over, or a backlog left by a gone unit, must
+// not show old values for longer than that.
+inline constexpr int DatiInAttesaMassimi = 10;
+// Drops the oldest whole "D" frames while more than massimo wait; other frames and any
+// other text stay as they are. Returns how many were dropped.
+int LimitoDatiInAttesa(QString& buffer, int massimo);
+// True when the buffer holds a whole frame that is not live data (a reply).
+bool ContieneRisposta(const QString& buffer);
+
 // ---------------------------------------------------------------------------------------
 // Serial settings: "CONFIG.INI", section "SERIALE"
 // ---------------------------------------------------------------------------------------
@@ -138,15 +159,21 @@ struct ImpostazioniSeriale {
 // Creates "CONFIG.INI" with COM1, 38400, Nessuna, 8, 1 when it is missing (an existing
 // file is never changed), then LeggoConfigSeriale.
 void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
-// Reads the five keys. A missing key, or a value that is not a whole number in range
-// (port number 1 to 255, speed above 0, data bits 5 to 8, stop bits 1 to 2), takes the
-// key's default.
+// Reads the five keys. A missing key takes the key's default; port and speed are kept as
+// written (trimmed), a broken one failing at AproSeriale; data or stop bits that are not
+// a whole number in range (5 to 8, 1 to 2) take the key's default.
 void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale);
+// The number n of a port "COMn" (any case, blanks trimmed, n 1 to 255 in decimal digits
+// only); nothing for any other text.
+std::optional<int> NumeroPorta(const QString& portaSeriale);
+// The speed in decimal digits only, above 0; nothing for any other text.
+std::optional<int> VelocitaPorta(const QString& velocitaSeriale);
 // The settings text "speed,parity,data,stop", e.g. "38400,N,8,1"; a parity word other
 // than NESSUNA, PARI or DISPARI (any case, blanks trimmed) gives no parity field.
 QString TestoImpostazioni(const ImpostazioniSeriale& seriale);
 // The device of port "COMn": the target of the entry "COMn" of the program folder when
-// such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>".
+// such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>";
+// empty when the text names no port (NumeroPorta).
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale);
 
 // ---------------------------------------------------------------------------------------
@@ -192,12 +219,14 @@ public:
     void LeggoConfigSeriale();
     // (Re)opens the port with Seriale. Returns FALSE when the port is open, TRUE when
     // opening failed; a failure beeps and calls showSystemMessage(("ERRORI","TITOLO_1"),
-    // ("ERRORI","ERRORE_2")) once, and the port stays closed.
+    // ("ERRORI","ERRORE_2")) once, and the port stays closed. A port that names no
+    // "COMn" or a speed that is no number fail the same way.
     // Also ends any quiet reopening after a port failure.
     bool AproSeriale();
     bool portaAperta() const;
     // A port that fails while open (its device gone, the far end hung up) is closed at
-    // once, so the program does not spin on its errors; the live-data watchdog then resets
+    // once, so the program does not spin on its errors, and what it had received is
+    // dropped (a gone unit's frames are not shown); the live-data watchdog then resets
     // the link as for a silent unit, and Riapertura tries the same settings again, without
     // a message, until the port opens.
     void ErrorePorta(QSerialPort::SerialPortError errore);
@@ -233,6 +262,9 @@ public:
     bool ScrivoPorta(const QString& testo);
     // Throws away what the port has received and not yet read (InBufferCount := 0).
     void SvuotoIngresso();
+    // SvuotoIngresso and an empty BufferRicezione: nothing received before a request can
+    // be taken as its answer.
+    void SvuotoRicezione();
 
     // ---- block reads of the whole EEPROM (1024 bytes from 0 with "L", then 1024 from
     // 3072 with "O"), continued by the engine itself once registered.
@@ -249,17 +281,23 @@ public:
         std::function<void()> completamento;
         bool fermaTimeOutDati = false;  // stop the watchdog again at each request
     };
+    // Throws ErroreRegistrazione as onReply does (a family registered twice, among others).
     void registerBlockRead(LetturaABlocchi lettura);
+    // Removes a registered block read with its continuations (its owner goes away).
+    void removeBlockRead(int codicePrimo);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
+    // Every later request, too, goes out on an emptied input (SvuotoRicezione), so a block
+    // answered twice never shifts the blocks after it.
     bool startBlockRead(int codicePrimo);
 
     // ---- continuations
     using Continuazione = std::function<void(const QString& trama)>;
     // What a reply of each of the letters (lower case: "r", "w", "l", "i", "o", "s",
-    // "x", "p") does while one of codici is pending. Replaces an earlier registration;
-    // an empty c removes it (a window that goes away takes its cases with it, or its
-    // continuations hold it through a QPointer).
+    // "x", "p") does while one of codici is pending. Codes come from TabellaCodici; a code
+    // and letter registered already throw ErroreRegistrazione (nothing is registered then).
+    // An empty c removes the cases (a window that goes away takes its cases with it, or its
+    // continuations hold it through a QPointer); registering them again is then allowed.
     // The engine stops TimeOutComandi before calling; a continuation that wants to keep
     // waiting starts it again. A read reply ("r", "l", "o", "x") reaches its continuation
     // only when it answers the last read request sent (one that answers another request
@@ -269,7 +307,7 @@ public:
     void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
     // What the reply time-out does for codici (beep, text, window back...). The engine
     // stops the timer and restores the pointer before, and sets the code to -1 after.
-    // Replaces an earlier registration; an empty c removes it.
+    // The same rules as onReply: table codes only, once each; an empty c removes the case.
     void onTimeOut(std::initializer_list<int> codici, std::function<void()> c);
     // The handler of every "D" frame (the whole frame, STX to ETX).
     void onLiveData(Continuazione c);
@@ -280,8 +318,11 @@ public:
     std::function<void()> RipristinoDopoTimeOut;
 
     // ---- ticks and steps
-    // Cuts at most one frame out of BufferRicezione and hands it to its letter's handler
-    // (the main window's 100 ms processing tick calls this).
+    // Cuts one frame out of BufferRicezione and hands it to its letter's handler (the main
+    // window's 100 ms processing tick calls this). Two exceptions keep the live data from
+    // lagging: first, of more than DatiInAttesaMassimi whole "D" frames only the newest are
+    // kept; and while an operation is pending, the "D" frames ahead of a reply already in the
+    // buffer are handed over in the same call, followed by the reply.
     void SmistoRisposte();
     // Reply time-out: timer stopped, normal pointer, the code's registered case, code -1.
     void TimeOutComandi_Timer();

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <limits>
+
 namespace torvex {
 
 namespace {
@@ -35,12 +37,29 @@ std::optional<qint64> wholeNumber(const QString& text)
     return toInteger(value);
 }
 
-int portNumber(const QString& portaSeriale)
+// A number written with decimal digits only, in 1..massimo.
+std::optional<int> plainNumber(QStringView text, qint64 massimo)
 {
-    return int(toInteger(ConvertoNumero(portaSeriale.mid(3))));
+    const auto value = CampoDecimale(text);
+    if (!value || *value < 1 || *value > massimo)
+        return std::nullopt;
+    return int(*value);
 }
 
 } // namespace
+
+std::optional<int> NumeroPorta(const QString& portaSeriale)
+{
+    const QString t = portaSeriale.trimmed();
+    if (!t.startsWith(QLatin1String("COM"), Qt::CaseInsensitive))
+        return std::nullopt;
+    return plainNumber(QStringView(t).mid(3), MaxPortNumber);
+}
+
+std::optional<int> VelocitaPorta(const QString& velocitaSeriale)
+{
+    return plainNumber(velocitaSeriale.trimmed(), std::numeric_limits<qint32>::max());
+}
 
 void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& seriale)
 {
@@ -51,16 +70,10 @@ void LeggoConfigSeriale(const ProgramSettings& settings, ImpostazioniSeriale& se
                                  QString::fromLatin1(def));
     };
 
+    // Port and speed stay as written: a broken one must fail to open (AproSeriale says so),
+    // not fall back to a default that may lead to another device.
     seriale.PortaSeriale = read(KeyCom, DefaultCom).trimmed();
-    const int n = portNumber(seriale.PortaSeriale);
-    if (n < 1 || n > MaxPortNumber)
-        seriale.PortaSeriale = QString::fromLatin1(DefaultCom);
-
     seriale.VelocitaSeriale = read(KeyBaudRate, DefaultBaudRate).trimmed();
-    bool velocitaOk = false;
-    const int velocita = seriale.VelocitaSeriale.toInt(&velocitaOk);
-    if (!velocitaOk || velocita <= 0)
-        seriale.VelocitaSeriale = QString::fromLatin1(DefaultBaudRate);
 
     seriale.ParitaSeriale = read(KeyParita, DefaultParita);
 
@@ -102,7 +115,10 @@ QString TestoImpostazioni(const ImpostazioniSeriale& seriale)
 
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale)
 {
-    const int n = portNumber(portaSeriale);
+    const auto numero = NumeroPorta(portaSeriale);
+    if (!numero)
+        return {};
+    const int n = *numero;
     const QFileInfo voce(settings.file(QStringLiteral("COM") + QString::number(n)));
     if (voce.isSymLink())
         return voce.symLinkTarget();

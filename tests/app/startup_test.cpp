@@ -278,9 +278,9 @@ TEST_F(StartupTest, TheDispatchTickHandsOverOneFrameThenUpdatesTheCharts)
     ASSERT_TRUE(w);
     AppContext& ctx = *c;
     QStringList order;
-    ctx.link.onReply({77}, u"w", [&](const QString&) { order << "reply"; });
+    ctx.link.onReply({Codice::ScritturaCellaRAM}, u"w", [&](const QString&) { order << "reply"; });
     ctx.modules.AggiornoGrafici = [&] { order << "charts"; };
-    ctx.link.OperazioneInCorso = 77;
+    ctx.link.OperazioneInCorso = Codice::ScritturaCellaRAM;
     ctx.link.BufferRicezione = QStringLiteral("\x02wok\x03\x02wok\x03");
     w->Elaborazione_Timer();
     EXPECT_EQ(order, QStringList({"reply", "charts"}));

@@ -336,17 +336,22 @@ using ViewerRead = InfileRead;
 // The service viewer's variant: 32-byte requests under 70 and 71, the image left in its work file.
 TEST_F(ViewerRead, KeepsTheWholeImageInItsWorkFile)
 {
-    LetturaArchivio lettura(link, settings, LetturaVisoreEEPROM);
-    int completate = 0;
-    lettura.completata = [&] { ++completate; };
-    ASSERT_TRUE(lettura.avvio({}));
-    EXPECT_EQ(link.OperazioneInCorso, 70);
-    ASSERT_TRUE(runUntil([&] { return completate == 1; }));
-    EXPECT_EQ(link.OperazioneInCorso, -1);
-    EXPECT_EQ(folder.read(QStringLiteral("FILEEEPROM.DAT")), immagineUnita());
-    ASSERT_EQ(unit.received().size(), 64);
-    EXPECT_EQ(unit.received()[31], "L09920032");
-    EXPECT_EQ(unit.received()[32], "O30720032");
+    // Twice: a viewer opened again takes the codes its closed predecessor held.
+    for (int volta = 0; volta < 2; ++volta) {
+        LetturaArchivio lettura(link, settings, LetturaVisoreEEPROM);
+        int completate = 0;
+        lettura.completata = [&] { ++completate; };
+        const qsizetype prima = unit.received().size();
+        ASSERT_TRUE(lettura.avvio({}));
+        EXPECT_EQ(link.OperazioneInCorso, 70);
+        ASSERT_TRUE(runUntil([&] { return completate == 1; }));
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+        EXPECT_EQ(folder.read(QStringLiteral("FILEEEPROM.DAT")), immagineUnita());
+        const QList<QByteArray> richieste = unit.received().mid(prima);
+        ASSERT_EQ(richieste.size(), 64);
+        EXPECT_EQ(richieste[31], "L09920032");
+        EXPECT_EQ(richieste[32], "O30720032");
+    }
 }
 
 } // namespace

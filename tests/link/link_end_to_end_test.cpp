@@ -71,6 +71,7 @@ TEST_F(LinkFixture, BlockReadCopiesBothRegionsAndEnds)
             for (int line = 0; line < 64; ++line)
                 expected += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
         EXPECT_EQ(folder.read(QFileInfo(file).fileName()), expected);
+        link.removeBlockRead(95);
     }
 }
 
@@ -108,6 +109,7 @@ TEST_F(LinkFixture, QueueDisciplines)
             EXPECT_FALSE(ContieneTrama(link.CodaComandi)) << c.name;
         }
         EXPECT_FALSE(link.TimeOutComandi.isActive()) << c.name;
+        link.onReply({90}, u"w", {});
     }
 }
 
@@ -192,6 +194,8 @@ TEST_F(LinkFixture, FailedRepliesEndThroughTheErrorTrap)
         link.TimeOutComandi_Timer();
         EXPECT_EQ(timedOut, QList<int>{164}) << c.name;
         EXPECT_EQ(link.OperazioneInCorso, -1) << c.name;
+        link.onReply({164}, u"r", {});
+        link.onTimeOut({164}, {});
     }
 }
 
@@ -254,4 +258,91 @@ TEST_F(LinkFixture, APortThatFailsIsClosedAndReopenedQuietlyWhenTheDeviceReturns
     back.sendLiveFrame();
     EXPECT_TRUE(runUntil([&] { return liveFrames == 1; }, 2000));
     EXPECT_TRUE(portErrors.isEmpty());
+}
+
+// A late acknowledgement of an ended operation, one already cut out of the port into the
+// receive buffer and one still waiting in the port: neither may be taken as the answer to
+// the next operation's first frame. The sending step also holds the live-data watchdog.
+TEST_F(LinkFixture, TheSendingStepLeavesNoStaleReplyAndHoldsTheWatchdog)
+{
+    QStringList answers;
+    link.onReply({Codice::ApplicaMessaP}, u"w", [&](const QString& trama) { answers << DatiRisposta(trama); });
+    link.BufferRicezione = framed("wok");
+    link.Telefono().blockSignals(true); // the port holds it, the program has not taken it yet
+    unit.sendRaw("\x02wok\x03");
+    ASSERT_TRUE(link.Telefono().waitForReadyRead(2000));
+    link.Telefono().blockSignals(false);
+    ASSERT_GT(link.Telefono().bytesAvailable(), 0);
+    link.TimeOutDati.start();
+
+    unit.refuseAt(0, "no"); // the unit's real answer
+    link.InvioTrama(Codice::ApplicaMessaP, framed(Writes[0]));
+    EXPECT_FALSE(link.TimeOutDati.isActive());
+    EXPECT_TRUE(link.TimeOutComandi.isActive());
+    ASSERT_TRUE(runUntil([&] { return !answers.isEmpty(); }));
+    settle();
+    EXPECT_EQ(answers, QStringList{"no"});
+}
+
+// Replies carry no address: a unit that answers one block twice must not make every later
+// block land one place off. The read ends correct, or fails; it is never filed shifted.
+TEST_F(LinkFixture, ABlockAnsweredTwiceNeverShiftsTheRead)
+{
+    unit.fillTestImage();
+    QByteArray image;
+    for (int start : {0, 3072})
+        for (int line = 0; line < 64; ++line)
+            image += unit.eeprom.mid(start + 16 * line, 16).toHex().toUpper() + "\r\n";
+
+    struct Case {
+        int blocco;
+        int twice; // index of the request answered twice
+    } cases[] = {{32, 0}, {32, 31}, {32, 40}, {16, 5}, {16, 63}, {16, 127}};
+    for (const Case& c : cases) {
+        const QString file = folder.file(QString("TWICE%1_%2.APP").arg(c.blocco).arg(c.twice));
+        bool completed = false;
+        bool failed = false;
+        link.registerBlockRead({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, c.blocco,
+                                [&](int) { return file; }, {},
+                                [&] { completed = true; link.OperazioneInCorso = -1; }, false});
+        link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, [&] { failed = true; });
+        unit.repeatAt(int(unit.received().size()) + c.twice);
+        link.startBlockRead(Codice::ArchivioEEPROM);
+        ASSERT_TRUE(runUntil([&] {
+            if (link.TimeOutComandi.isActive() && link.TimeOutComandi.interval() == 200)
+                link.TimeOutComandi_Timer();
+            return completed || failed;
+        }, 20000)) << c.blocco << " " << c.twice;
+        settle(50);
+        if (completed) {
+            EXPECT_TRUE(folder.read(QFileInfo(file).fileName()) == image)
+                << "filed shifted: block " << c.blocco << ", request " << c.twice << " answered twice";
+        }
+        link.removeBlockRead(Codice::ArchivioEEPROM);
+        link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, {});
+    }
+}
+
+// COM1 leads to a unit, so a broken port or speed that fell back to COM1 or 19200 would
+// open it: such a setting must fail with the usual message instead.
+TEST_F(LinkFixture, ABrokenPortOrSpeedIsReportedNotReplacedByADefault)
+{
+    ASSERT_TRUE(link.portaAperta());
+    const char* cases[] = {
+        "COM=COM\nBAUD_RATE=38400\n",    "COM=COMX1\nBAUD_RATE=38400\n", "COM=COM0\nBAUD_RATE=38400\n",
+        "COM=COM256\nBAUD_RATE=38400\n", "COM=1\nBAUD_RATE=38400\n",     "COM=COM1\nBAUD_RATE=fast\n",
+        "COM=COM1\nBAUD_RATE=0\n",       "COM=COM1\nBAUD_RATE=-9600\n",  "COM=COM1\nBAUD_RATE=9600.5\n",
+    };
+    for (const char* c : cases) {
+        folder.write("CONFIG.INI", QByteArray("[SERIALE]\n") + c);
+        link.LeggoConfigSeriale();
+        portErrors.clear();
+        EXPECT_TRUE(link.AproSeriale()) << c;
+        EXPECT_FALSE(link.portaAperta()) << c;
+        EXPECT_EQ(portErrors, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_2")}) << c;
+    }
+    folder.write("CONFIG.INI", "[SERIALE]\nCOM= com1 \nBAUD_RATE= 38400 \n");
+    link.LeggoConfigSeriale();
+    EXPECT_FALSE(link.AproSeriale());
+    EXPECT_TRUE(link.portaAperta());
 }

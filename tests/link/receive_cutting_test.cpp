@@ -82,3 +82,50 @@ TEST(ReceiveCutting, BacklogDrainsOneFramePerCall)
     EXPECT_EQ(handed, (QStringList{framed("wok"), framed("r0102"), framed("iok")}));
     EXPECT_TRUE(buffer.isEmpty());
 }
+
+TEST(ReceiveCutting, KeepsOnlyTheNewestLiveFramesOfABacklog)
+{
+    auto live = [](int n) { return framed(QString("D%1").arg(n, 2, 10, QChar(u'0'))); };
+    auto lives = [&](int from, int to) {
+        QString s;
+        for (int n = from; n <= to; ++n)
+            s += live(n);
+        return s;
+    };
+    const QString unfinished = QString(STX) + "D99";
+    struct Backlog {
+        const char* name;
+        QString buffer;
+        int dropped;
+        QString rest;
+    } cases[] = {
+        {"one second of frames stays whole", lives(1, 10), 0, lives(1, 10)},
+        {"the oldest go", lives(1, 13), 3, lives(4, 13)},
+        {"replies and text stay in place", live(1) + "xy" + framed("wok") + lives(2, 11) + unfinished, 1,
+         "xy" + framed("wok") + lives(2, 11) + unfinished},
+        {"a reply nested in a broken live frame is a reply",
+         QString(STX) + "D12" + framed("wok") + lives(1, 10), 0, QString(STX) + "D12" + framed("wok") + lives(1, 10)},
+    };
+    for (const Backlog& c : cases) {
+        QString buffer = c.buffer;
+        EXPECT_EQ(LimitoDatiInAttesa(buffer, DatiInAttesaMassimi), c.dropped) << c.name;
+        EXPECT_EQ(buffer, c.rest) << c.name;
+    }
+}
+
+TEST(ReceiveCutting, FindsAWholeReplyAmongLiveFrames)
+{
+    const QString d = frameOf(u'D', 51);
+    struct Reply {
+        QString buffer;
+        bool found;
+    } cases[] = {
+        {d + d + framed("l00"), true},
+        {d + QString(STX) + "D1" + framed("wok"), true},
+        {d + d, false},
+        {d + QString(STX) + "l0011", false}, // not whole yet
+        {"", false},
+    };
+    for (const Reply& c : cases)
+        EXPECT_EQ(ContieneRisposta(c.buffer), c.found) << c.buffer.toStdString();
+}

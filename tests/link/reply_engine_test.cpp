@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace torvex;
@@ -108,11 +109,98 @@ TEST_F(ReplyEngineTest, ReadRepliesMustAnswerTheRequestOnTheWireInFull)
     }
 }
 
+TEST_F(ReplyEngineTest, AfterAFrameThatIsNoRequestAReadReplyAnswersNothing)
+{
+    // A firmware frame has no address or count: an "r" coming after it cannot be checked
+    // against the read request sent before it, so it must not be taken as its answer.
+    record({84}, u"r");
+    for (const QString& other : {framed("PI"), framed("P0A1B2C3D"), framed("Z")}) {
+        handled.clear();
+        link.ScrivoPorta(TramaSeriale(u'R', 147, 2));
+        link.ScrivoPorta(other);
+        link.OperazioneInCorso = 84;
+        deliver(framed("r04D2"));
+        EXPECT_TRUE(handled.isEmpty()) << other.toStdString();
+        EXPECT_TRUE(link.ultimaRichiesta().isEmpty()) << other.toStdString();
+    }
+    link.ScrivoPorta(TramaSeriale(u'R', 147, 2));
+    deliver(framed("r04D2"));
+    EXPECT_EQ(handled, QStringList{"r84"});
+}
+
+TEST_F(ReplyEngineTest, RegistrationTakesTableCodesOnceEach)
+{
+    record({Codice::LetturaStorico}, u"r");
+    const auto again = [this] { record({Codice::LetturaStorico}, u"r"); };
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    } refused[] = {
+        {"a code outside the table", [this] { record({999}, u"r"); }},
+        {"no pending operation", [this] { record({-1}, u"w"); }},
+        {"not a reply letter", [this] { record({Codice::LetturaTPS}, u"R"); }},
+        {"the same code and letter again", again},
+        {"among new ones", [this] { record({Codice::LetturaTPS, Codice::LetturaStorico}, u"wr"); }},
+        {"a time-out outside the table", [this] { link.onTimeOut({12}, [] {}); }},
+    };
+    for (const Case& c : refused)
+        EXPECT_THROW(c.call(), ErroreRegistrazione) << c.what;
+
+    // A refused call registered nothing, and the first registration still holds.
+    link.ScrivoPorta(TramaSeriale(u'R', 147, 2));
+    for (int code : {Codice::LetturaTPS, Codice::LetturaStorico}) {
+        link.OperazioneInCorso = code;
+        deliver(framed("wok"));
+        deliver(framed("r04D2"));
+    }
+    EXPECT_EQ(handled, QStringList{"r84"});
+
+    // Removed, the case can be registered anew.
+    link.onReply({Codice::LetturaStorico}, u"r", {});
+    EXPECT_NO_THROW(again());
+
+    link.onTimeOut({Codice::LetturaStorico}, [] {});
+    EXPECT_THROW(link.onTimeOut({Codice::LetturaTPS, Codice::LetturaStorico}, [] {}), ErroreRegistrazione);
+    link.onTimeOut({Codice::LetturaStorico}, {});
+    EXPECT_NO_THROW(link.onTimeOut({Codice::LetturaTPS, Codice::LetturaStorico}, [] {}));
+
+    Link::LetturaABlocchi lettura{Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, 16,
+                                  [](int) { return QString(); }, {}, {}, false};
+    link.registerBlockRead(lettura);
+    EXPECT_THROW(link.registerBlockRead(lettura), ErroreRegistrazione);
+    link.removeBlockRead(Codice::ArchivioEEPROM);
+    EXPECT_NO_THROW(link.registerBlockRead(lettura));
+}
+
+TEST_F(ReplyEngineTest, LiveFramesAheadOfAReplyGoInTheSameTickOnlyWhileItIsAwaited)
+{
+    record({Codice::LetturaStorico}, u"w");
+    link.onLiveData([this](const QString& trama) { handled << trama.mid(1, trama.size() - 2); });
+    const QString reply = framed("wok"), unfinished = QString(STX) + "wo";
+    struct Case {
+        const char* name;
+        int code;
+        QString buffer;
+        QStringList oneTick;
+    } cases[] = {
+        {"awaited reply behind live frames", Codice::LetturaStorico, framed("D1") + framed("D2") + reply + framed("D3"),
+         {"D1", "D2", "w84"}},
+        {"nothing pending: one frame", -1, framed("D1") + framed("D2") + reply, {"D1"}},
+        {"no reply yet: one frame", Codice::LetturaStorico, framed("D1") + framed("D2") + unfinished, {"D1"}},
+    };
+    for (const Case& c : cases) {
+        handled.clear();
+        link.OperazioneInCorso = c.code;
+        link.BufferRicezione = c.buffer;
+        link.SmistoRisposte();
+        EXPECT_EQ(handled, c.oneTick) << c.name;
+    }
+}
+
 TEST_F(ReplyEngineTest, ContinuationThatFailsEndsThroughTheTimeOutOfItsEntryCode)
 {
     QStringList timeOuts;
     link.onTimeOut({110}, [&] { timeOuts << QString::number(link.OperazioneInCorso); });
-    link.onTimeOut({-1}, [&] { timeOuts << "-1"; });
     link.onReply({110}, u"w", [this](const QString& trama) {
         link.OperazioneInCorso = -1;      // already completed...
         ByteRisposta(trama, 5);           // ...when a step fails

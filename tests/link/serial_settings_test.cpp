@@ -50,8 +50,10 @@ TEST_F(SerialSettingsTest, ExistingFileIsNeverChanged)
     EXPECT_EQ(TestoImpostazioni(seriale), "9600,8,1");
 }
 
-TEST_F(SerialSettingsTest, UnusableValuesTakeTheKeyDefault)
+TEST_F(SerialSettingsTest, KeysAreReadAsWrittenAndUnusableLineValuesTakeTheDefault)
 {
+    // A port or speed is kept as written, so a broken one fails to open instead of
+    // talking to another device; data and stop bits fall back to their defaults.
     struct Case {
         const char* content;
         const char* porta;
@@ -60,8 +62,8 @@ TEST_F(SerialSettingsTest, UnusableValuesTakeTheKeyDefault)
         {"", "COM1", "19200,8,1"},
         {"[SERIALE]\nCOM=COM7\nBAUD_RATE=115200\nPARITA= pari \nBIT_DATI=7\nBIT_STOP=2\n", "COM7", "115200,E,7,2"},
         {"[SERIALE]\nPARITA=Dispari\n", "COM1", "19200,O,8,1"},
-        {"[SERIALE]\nCOM=COM\nBAUD_RATE=fast\nBIT_DATI=x\nBIT_STOP=\n", "COM1", "19200,8,1"},
-        {"[SERIALE]\nCOM=COM0\nBAUD_RATE=-5\nBIT_DATI=9\nBIT_STOP=3\n", "COM1", "19200,8,1"},
+        {"[SERIALE]\nCOM= COM\nBAUD_RATE=fast\nBIT_DATI=x\nBIT_STOP=\n", "COM", "fast,8,1"},
+        {"[SERIALE]\nCOM=COM0\nBAUD_RATE=-5\nBIT_DATI=9\nBIT_STOP=3\n", "COM0", "-5,8,1"},
         {"[SERIALE]\nCOM=COM123\nBIT_STOP=1.5\n", "COM123", "19200,8,2"},
     };
     for (const Case& c : cases) {

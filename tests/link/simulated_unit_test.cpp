@@ -2,13 +2,19 @@
 // on requests a unit would not take.
 #include "support/LinkFixture.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <algorithm>
+#include <climits>
+
 using namespace torvex;
 using torvex::test::LinkFixture;
 
 TEST_F(LinkFixture, SimulatedUnitAnswersEachLetter)
 {
     QStringList answers;
-    link.onReply({999}, u"rwlioxs", [&](const QString& trama) { answers << trama.mid(1, trama.size() - 2); });
+    link.onReply({Codice::LetturaStorico}, u"rwlioxs", [&](const QString& trama) { answers << trama.mid(1, trama.size() - 2); });
     struct Case {
         const char* request;
         const char* answer; // nullptr: none
@@ -27,7 +33,7 @@ TEST_F(LinkFixture, SimulatedUnitAnswersEachLetter)
     };
     for (const Case& c : cases) {
         answers.clear();
-        link.InvioTrama(999, TramaSeriale(QString::fromLatin1(c.request)));
+        link.InvioTrama(Codice::LetturaStorico, TramaSeriale(QString::fromLatin1(c.request)));
         if (c.answer) {
             ASSERT_TRUE(runUntil([&] { return !answers.isEmpty(); })) << c.request;
             EXPECT_EQ(answers, QStringList{c.answer}) << c.request;
@@ -40,4 +46,88 @@ TEST_F(LinkFixture, SimulatedUnitAnswersEachLetter)
     EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray("\xAB\xCD"));
     EXPECT_EQ(unit.eeprom.at(10), '\x5A');
     EXPECT_EQ(unit.liveMemory.mid(100, 2), QByteArray("\x12\x34"));
+}
+
+TEST(SimulatedUnit, RemovesItsLinkWhenItEndsButNotOneMadeAnew)
+{
+    torvex::test::TempProgramFolder folder;
+    const QString com1 = folder.file("COM1"), com2 = folder.file("COM2");
+    {
+        torvex::test::SimulatedUnit unit;
+        ASSERT_TRUE(unit.linkAs(com1));
+        ASSERT_TRUE(unit.linkAs(com2));
+        ASSERT_TRUE(QFile::remove(com2));
+        ASSERT_TRUE(QFile::link("/dev/null", com2)); // someone else's now
+    }
+    EXPECT_FALSE(QFileInfo(com1).isSymLink());
+    EXPECT_EQ(QFileInfo(com2).symLinkTarget(), "/dev/null");
+}
+
+TEST(SimulatedUnit, MovingChannelsStayInTheirRangesAndMove)
+{
+    torvex::test::SimulatedUnit unit;
+    struct Channel {
+        const char* name;
+        int torvex::test::SimulatedUnit::LiveValues::*value;
+        int low, high, digits;
+    } channels[] = {
+        {"rpm", &torvex::test::SimulatedUnit::LiveValues::giri, 0, 8000, 4},
+        {"lambda", &torvex::test::SimulatedUnit::LiveValues::lambda, 0, 1000, 4},
+        {"tps", &torvex::test::SimulatedUnit::LiveValues::tps, 0, 255, 4},
+        {"map", &torvex::test::SimulatedUnit::LiveValues::map, 0, 255, 4},
+        {"temperature", &torvex::test::SimulatedUnit::LiveValues::temperatura, 0, 255, 4},
+        {"level", &torvex::test::SimulatedUnit::LiveValues::livello, 0, 255, 4},
+        {"step", &torvex::test::SimulatedUnit::LiveValues::step, 0, 255, 3},
+        {"gas pressure", &torvex::test::SimulatedUnit::LiveValues::p1, 0, 1000, 4},
+    };
+    for (const Channel& c : channels) {
+        int least = INT_MAX, most = INT_MIN;
+        for (int tenth = 0; tenth < 1200; ++tenth) {
+            const int v = unit.movingValues(tenth / 10.0).*c.value;
+            least = std::min(least, v);
+            most = std::max(most, v);
+        }
+        EXPECT_GE(least, c.low) << c.name;
+        EXPECT_LE(most, c.high) << c.name;
+        EXPECT_GT(most - least, (c.high - c.low) / 5) << c.name << " hardly moves";
+    }
+    unit.setMoving(true);
+    unit.sendLiveFrame();
+    EXPECT_EQ(unit.liveFrame().size(), 51);
+}
+
+// The program of its own, as the README has the user start it: a programmed unit with
+// moving channels, found through the program folder's COM1, gone cleanly on a kill.
+TEST(SimulatedUnit, RunsAsAProgramWithAProgrammedImageAndMovingChannels)
+{
+    torvex::test::TempProgramFolder folder;
+    const QString com1 = folder.file("COM1");
+    QProcess process;
+    process.start(QStringLiteral(TORVEX_PROGRAM_DIR "/simulated_unit"),
+                  {"--link", com1, "--programmed", "--moving", "--rate", "20"});
+    ASSERT_TRUE(process.waitForReadyRead(5000)) << process.errorString().toStdString();
+    ASSERT_TRUE(QFileInfo(com1).isSymLink());
+
+    ProgramSettings settings(folder.path());
+    StatoCollegamento stato;
+    Link link(settings, stato);
+    link.CreoConfigIni();
+    ASSERT_FALSE(link.AproSeriale());
+    QStringList live, replies;
+    link.onLiveData([&](const QString& trama) { live << trama.mid(2, 4); });
+    link.onReply({Codice::LetturaIdentificativo}, u"o", [&](const QString& trama) { replies << DatiRisposta(trama); });
+    link.InvioTrama(Codice::LetturaIdentificativo, TramaSeriale(u'O', 3072, 2));
+    const auto tick = [&] { link.SmistoRisposte(); };
+    ASSERT_TRUE(torvex::test::processUntil([&] { return !replies.isEmpty(); }, tick, 5000));
+    EXPECT_EQ(replies, QStringList{"0012"}); // the programmed marker
+    link.OperazioneInCorso = -1;
+    ASSERT_TRUE(torvex::test::processUntil([&] { return live.size() >= 10; }, tick, 5000));
+    live.removeDuplicates();
+    EXPECT_GT(live.size(), 1) << "the rpm never moved";
+
+    process.terminate();
+    ASSERT_TRUE(process.waitForFinished(5000));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo(com1).isSymLink()) << "a stale link would lead to another terminal";
 }

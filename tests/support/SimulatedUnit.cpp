@@ -5,6 +5,7 @@
 #include <QSocketNotifier>
 
 #include <cerrno>
+#include <cmath>
 #include <optional>
 #include <climits>
 #include <cstdlib>
@@ -73,19 +74,38 @@ SimulatedUnit::SimulatedUnit(QObject* parent)
 
 SimulatedUnit::~SimulatedUnit()
 {
+    hangUp();
+}
+
+void SimulatedUnit::hangUp()
+{
+    liveTimer_.stop();
     delete readNotifier_;
+    readNotifier_ = nullptr;
     delete writeNotifier_;
+    writeNotifier_ = nullptr;
     if (slave_ >= 0)
         ::close(slave_);
     if (master_ >= 0)
         ::close(master_);
+    slave_ = master_ = -1;
+    output_.clear();
+    for (const QString& path : std::as_const(linkPaths_)) {
+        const QFileInfo link(path);
+        if (link.isSymLink() && link.symLinkTarget() == devicePath_)
+            QFile::remove(path);
+    }
+    linkPaths_.clear();
 }
 
 bool SimulatedUnit::linkAs(const QString& linkPath) const
 {
     if (QFileInfo(linkPath).isSymLink())
         QFile::remove(linkPath);
-    return QFile::link(devicePath_, linkPath);
+    if (!QFile::link(devicePath_, linkPath))
+        return false;
+    linkPaths_ << linkPath;
+    return true;
 }
 
 void SimulatedUnit::fillTestImage()
@@ -147,8 +167,37 @@ QByteArray SimulatedUnit::liveFrame() const
     return f;
 }
 
+void SimulatedUnit::setMoving(bool moving)
+{
+    if (moving)
+        movingClock_.start();
+    else
+        movingClock_.invalidate();
+}
+
+SimulatedUnit::LiveValues SimulatedUnit::movingValues(double seconds) const
+{
+    // A wave between low and high with the given period; phases differ so traces part.
+    auto wave = [seconds](int low, int high, double period, double phase) {
+        const double x = std::sin(2 * M_PI * seconds / period + phase);
+        return low + int(std::lround((high - low) * (x + 1) / 2));
+    };
+    LiveValues v = live;
+    v.giri = wave(800, 4500, 20, 0);
+    v.lambda = wave(100, 800, 10, 1);
+    v.tps = wave(20, 230, 25, 2);
+    v.map = wave(40, 220, 30, 3);
+    v.temperatura = wave(60, 200, 40, 4);
+    v.livello = wave(40, 220, 35, 5);
+    v.step = wave(50, 200, 15, 6);
+    v.p1 = wave(100, 900, 28, 7);
+    return v;
+}
+
 void SimulatedUnit::sendLiveFrame()
 {
+    if (movingClock_.isValid())
+        live = movingValues(double(movingClock_.elapsed()) / 1000);
     sendRaw(liveFrame());
 }
 
@@ -195,6 +244,11 @@ void SimulatedUnit::silentAt(int index)
     silences_.insert(index);
 }
 
+void SimulatedUnit::repeatAt(int index)
+{
+    repeats_.insert(index);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -239,8 +293,10 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
         reply = char(QChar::toLower(char16_t(body[0]))) + refusals_.value(index);
     else
         reply = answer(body);
-    if (!reply.isEmpty())
-        sendRaw(Stx + reply + Etx);
+    if (reply.isEmpty())
+        return;
+    const QByteArray frame = Stx + reply + Etx;
+    sendRaw(repeats_.contains(index) ? frame + frame : frame);
 }
 
 QByteArray SimulatedUnit::answer(const QByteArray& body)

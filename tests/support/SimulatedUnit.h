@@ -11,11 +11,13 @@
 // EEPROM (3072 to 4095), "X" the identity text (from 32768). A request outside its memory,
 // with fields that are not digits or with data that do not match its count gets no answer.
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 class QSocketNotifier;
@@ -35,6 +37,8 @@ public:
     // The device the program opens as its serial port (e.g. "/dev/pts/4").
     QString devicePath() const { return devicePath_; }
     // Makes linkPath a symbolic link to devicePath() (an older link there is replaced).
+    // The link goes when the unit hangs up or ends, unless it was changed meanwhile: a stale
+    // link would lead the program to whatever terminal reuses the device's number.
     bool linkAs(const QString& linkPath) const;
 
     // ---- memories, indexed by the unit's own addresses
@@ -79,6 +83,12 @@ public:
         bool longFrame = true;
     };
     LiveValues live;
+    // Moving channels: each frame sent takes the values of movingValues at the time since
+    // setMoving(true), so charts show traces.
+    void setMoving(bool moving);
+    // live with its measured channels on slow waves, each within its channel's range and
+    // with its own period (10 to 40 s).
+    LiveValues movingValues(double seconds) const;
     // The frame of the current live values, STX to ETX.
     QByteArray liveFrame() const;
     void sendLiveFrame();
@@ -86,6 +96,8 @@ public:
     void stopLiveStream();
     // Writes bytes to the program as they are (garbage, cut frames, replies by hand).
     void sendRaw(const QByteArray& bytes);
+    // The unit's end of the line goes away (a cable pulled): the program's port fails.
+    void hangUp();
 
     // ---- behaviour, by the index of a received frame (0 = the first since construction)
     // The frame is answered with its reply letter followed by payload instead (a write is
@@ -93,6 +105,8 @@ public:
     void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("no"));
     // The frame gets no answer at all.
     void silentAt(int index);
+    // The frame's answer is sent twice, back to back (a unit that repeats itself).
+    void repeatAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -116,9 +130,12 @@ private:
     QByteArray input_;
     QByteArray output_;
     QTimer liveTimer_;
+    QElapsedTimer movingClock_;
+    mutable QStringList linkPaths_;
     QList<QByteArray> received_;
     QHash<int, QByteArray> refusals_;
     QSet<int> silences_;
+    QSet<int> repeats_;
     bool silent_ = false;
 };
 

@@ -1,12 +1,48 @@
 // The simulated unit as a program of its own, to try torvex by hand without a unit:
-//     simulated_unit [--link PROGRAM_FOLDER/COM1] [--rate MS] [--image FILE] [--short]
+//     simulated_unit [--link PROGRAM_FOLDER/COM1] [--rate MS] [--image FILE | --programmed]
+//                    [--moving] [--short]
 // It prints the pseudo-terminal's device, answers the program's frames, streams live-data
 // frames every MS milliseconds (default 250, 0 for none) and prints each frame received.
+// Ended by Ctrl+C, a kill or a closed terminal, it removes the link it made.
 #include "support/SimulatedUnit.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTextStream>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+// Only what is safe in a signal handler: the event loop then ends the program normally.
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+bool quitOnSignals(QCoreApplication& app)
+{
+    if (::pipe(signalPipe) != 0)
+        return false;
+    ::fcntl(signalPipe[1], F_SETFL, ::fcntl(signalPipe[1], F_GETFL) | O_NONBLOCK);
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    struct sigaction action = {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        if (::sigaction(sig, &action, nullptr) != 0)
+            return false;
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -22,26 +58,42 @@ int main(int argc, char** argv)
         QStringLiteral("ms"), QStringLiteral("250"));
     const QCommandLineOption imageOption(QStringLiteral("image"),
         QStringLiteral("EEPROM image to load (128 lines of 32 hex digits)."), QStringLiteral("file"));
+    const QCommandLineOption programmedOption(QStringLiteral("programmed"),
+        QStringLiteral("Start as a programmed unit, with a built-in image (identifier 1234567_3)."));
+    const QCommandLineOption movingOption(QStringLiteral("moving"),
+        QStringLiteral("Move the live channels on slow waves within their ranges."));
     const QCommandLineOption shortOption(QStringLiteral("short"),
         QStringLiteral("Send the short live-data frame (no gas pressure)."));
-    parser.addOptions({linkOption, rateOption, imageOption, shortOption});
+    parser.addOptions({linkOption, rateOption, imageOption, programmedOption, movingOption, shortOption});
     parser.process(app);
 
     QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (parser.isSet(imageOption) && parser.isSet(programmedOption)) {
+        err << "--image and --programmed exclude each other\n";
+        return 1;
+    }
     torvex::test::SimulatedUnit unit;
     if (!unit.isOpen()) {
-        QTextStream(stderr) << "cannot open a pseudo-terminal\n";
+        err << "cannot open a pseudo-terminal\n";
+        return 1;
+    }
+    if (!quitOnSignals(app)) {
+        err << "cannot watch for the end signals\n";
         return 1;
     }
     if (parser.isSet(imageOption) && !unit.loadImage(parser.value(imageOption))) {
-        QTextStream(stderr) << "not an EEPROM image: " << parser.value(imageOption) << "\n";
+        err << "not an EEPROM image: " << parser.value(imageOption) << "\n";
         return 1;
     }
+    if (parser.isSet(programmedOption))
+        unit.fillTestImage();
     if (parser.isSet(linkOption) && !unit.linkAs(parser.value(linkOption))) {
-        QTextStream(stderr) << "cannot make the link " << parser.value(linkOption) << "\n";
+        err << "cannot make the link " << parser.value(linkOption) << "\n";
         return 1;
     }
     unit.live.longFrame = !parser.isSet(shortOption);
+    unit.setMoving(parser.isSet(movingOption));
     out << unit.devicePath() << Qt::endl;
 
     QObject::connect(&unit, &torvex::test::SimulatedUnit::frameReceived, &unit,
