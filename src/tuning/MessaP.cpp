@@ -41,14 +41,13 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     , lettura_(servizi.link, {codice::LetturaPaginaMessaP})
     , scrittura_(servizi.link, {codice::ApplicaMessaP, codice::ApplicaMessaP + 1, codice::MemorizzoMessaP,
                                 codice::RipristinoMessaP})
+    , poll_(servizi.link, {codice::LetturaTPS})
 {
     setObjectName(QStringLiteral("MessaP"));
     LeggoTPS.setObjectName(QStringLiteral("LeggoTPS"));
     LeggoTPS.setInterval(3000);
-    connect(&LeggoTPS, &QTimer::timeout, this, [this] {
-        if (pagina_)
-            pagina_->LeggoTPS_Timer();
-    });
+    connect(&LeggoTPS, &QTimer::timeout, this, &MessaP::LeggoTPS_Timer);
+    poll_.scaduta = [this](int c) { Scaduta(c); };
 
     lettura_.completata = [this](int) { FineLettura(); };
     lettura_.scaduta = [this](int c) { Scaduta(c); };
@@ -145,6 +144,15 @@ void MessaP::FineLettura()
         LeggoTPS.start();
 }
 
+void MessaP::LeggoTPS_Timer()
+{
+    if (!pagina_ || s_.link.OperazioneInCorso != -1)
+        return;
+    auto passi = pagina_->LetturaTPS();
+    s_.link.CodaComandi.clear();
+    poll_.Avvio(codice::LetturaTPS, std::move(passi), false);
+}
+
 void MessaP::FineScrittura(int codice)
 {
     if (codice == codice::RipristinoMessaP) {
@@ -160,8 +168,8 @@ void MessaP::Scaduta(int codice)
 {
     Beep();
     LeggoTPS.stop();
-    if (codice == codice::LetturaPaginaMessaP) {
-        // After a failed read the installer can only leave.
+    if (codice == codice::LetturaPaginaMessaP || codice == codice::LetturaTPS) {
+        // After a failed read the installer can only leave; a failed poll leaves the page as it is.
         segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
         esci_->setEnabled(true);
         setEnabled(true);

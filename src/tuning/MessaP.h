@@ -61,6 +61,8 @@ public:
     QPushButton* InMemor() const { return inMemor_; }
     QPushButton* Esci() const { return esci_; }
     QTimer LeggoTPS;   // the live poll of the cut-off and idle pages, 3000 ms
+    // A tick of LeggoTPS: the page's poll, when no operation is pending. The window stays enabled.
+    void LeggoTPS_Timer();
 
     void Applica_Click(int indice);
     void InMemor_Click();
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<PaginaMessaP> pagina_;
     SequenzaTrame lettura_;
     SequenzaTrame scrittura_;
+    SequenzaTrame poll_;
     QFrame* mp1_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QLabel* intestazioni_[2] = {};

@@ -75,8 +75,9 @@ public:
     virtual std::vector<SequenzaTrame::Passo> LetturaIniziale() = 0;
     // After the read's last reply (rpm tables). True starts the live poll LeggoTPS.
     virtual bool FineLettura() { return false; }
-    // A tick of the live poll LeggoTPS (the page sends only when no operation is pending).
-    virtual void LeggoTPS_Timer() {}
+    // A tick of the live poll LeggoTPS with no operation pending: the poll's requests, each
+    // with what its reply fills (none: nothing is sent).
+    virtual std::vector<SequenzaTrame::Passo> LetturaTPS() { return {}; }
 
     // The page check: true when the page may be sent. On failure the control to focus and
     // the key of section "MessaP" to show.

@@ -1,3 +1,4 @@
+#include "tuning/PaginaCutOff.h"
 #include "tuning/PaginaMessaP.h"
 #include "tuning/PaginaLambda.h"
 #include "tuning/PaginaValori.h"
@@ -17,6 +18,8 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
     switch (funzione) {
     case pagina::Lambda:
         return std::make_unique<PaginaLambda>(contesto);
+    case pagina::CutOff:
+        return std::make_unique<PaginaCutOff>(contesto);
     case pagina::FuoriGiri:
         return std::make_unique<PaginaFuoriGiri>(contesto);
     case pagina::FreqCtrl:
@@ -30,7 +33,8 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 
 bool PaginaDisponibile(int funzione)
 {
-    return funzione == pagina::Lambda || funzione == pagina::FuoriGiri || funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
+    return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::FuoriGiri ||
+           funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
 }
 
 } // namespace torvex

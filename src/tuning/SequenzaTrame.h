@@ -22,6 +22,7 @@ inline constexpr int LetturaPaginaMessaP = 81;
 inline constexpr int ApplicaMessaP = 100;        // 100 + button index (101: stored values)
 inline constexpr int MemorizzoMessaP = 110;
 inline constexpr int RipristinoMessaP = 120;
+inline constexpr int LetturaTPS = 121;           // the live poll of the load thresholds
 } // namespace codice
 
 class SequenzaTrame {

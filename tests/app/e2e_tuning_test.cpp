@@ -62,5 +62,25 @@ TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
+TEST_F(E2eTuning, TheCutOffItemOpensTheCutOffPageAndReadsIt)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    const qsizetype prima = unit.received().size();
+    int pagina = -1;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        pagina = finestra->FunzioneScelta();
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        unit.stopLiveStream();
+        ctx->link.TimeOutDati_Timer();
+    });
+    w->findChild<QAction*>("MenuPunto_1")->trigger();
+    EXPECT_EQ(pagina, 1);
+    EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RLO]")).size(), 90);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace torvex

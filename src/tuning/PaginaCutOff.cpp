@@ -1,0 +1,915 @@
+#include "tuning/PaginaCutOff.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/ProgramSettings.h"
+#include "link/Link.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "model/Tarature.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/GrigliaTabella.h"
+#include "tuning/ListaScelta.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace torvex {
+
+namespace {
+
+enum class Tipo { Casella, Lista, Tabella };
+
+// The page's rows: caption key number, parameter, control, unit key, shown in every edition.
+struct RigaCutOff {
+    int chiave;
+    int parametro;
+    Tipo tipo;
+    const char* misura;
+    bool tutte;
+};
+
+constexpr RigaCutOff Righe[14] = {
+    {0, 0, Tipo::Casella, "MISURA.4", true},   {1, 1, Tipo::Casella, "MISURA.4", true},
+    {2, 2, Tipo::Lista, nullptr, true},        {3, 3, Tipo::Casella, "MISURA.9", true},
+    {4, 4, Tipo::Casella, "MISURA.9", true},   {5, 5, Tipo::Casella, "MISURA.3", true},
+    {6, 6, Tipo::Casella, "MISURA.3", false},  {9, 7, Tipo::Lista, nullptr, false},
+    {10, 8, Tipo::Casella, "MISURA.3", false}, {11, 9, Tipo::Casella, "MISURA.4", false},
+    {12, 10, Tipo::Lista, nullptr, true},      {13, -1, Tipo::Tabella, nullptr, true},
+    {14, 11, Tipo::Casella, nullptr, true},    {15, 12, Tipo::Casella, "MISURA.2", false},
+};
+
+constexpr int PrimaEtichetta = 230;
+constexpr int ZoneTabella = 16;
+
+QString nome(const char* array, int indice)
+{
+    return QString::fromLatin1(array) + u'_' + QString::number(indice);
+}
+
+QLabel* etichetta(QWidget* cornice, const QString& nomeOggetto, const QString& testo = {})
+{
+    auto* l = new QLabel(testo, cornice);
+    l->setObjectName(nomeOggetto);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void Mostro(QWidget* w, bool visibile, bool abilitato)
+{
+    if (!w)
+        return;
+    w->setVisible(visibile);
+    w->setEnabled(abilitato);
+}
+
+} // namespace
+
+PaginaCutOff::PaginaCutOff(ContestoPagina& contesto)
+    : PaginaMessaP(contesto, pagina::CutOff)
+{
+}
+
+PaginaCutOff::~PaginaCutOff()
+{
+    // The controls outlive the page while the window's children go: they must not call it.
+    for (GrigliaTabella* g : {griglia_, grigliaDef_}) {
+        if (!g)
+            continue;
+        g->record = nullptr;
+        g->carattereAmmesso = nullptr;
+        g->cellaLasciata = nullptr;
+    }
+    for (ListaScelta* l : {sogliaTM_, stepCut_, tipoCutOff_}) {
+        if (!l)
+            continue;
+        l->scelta = nullptr;
+        l->entrata = nullptr;
+    }
+    for (CasellaValore* c : std::as_const(valCut_)) {
+        c->entrata = nullptr;
+        c->uscita = nullptr;
+    }
+}
+
+// ---- helpers -------------------------------------------------------------------------------
+
+Parametro& PaginaCutOff::P(int k) const
+{
+    return ctx_.memoria.CutOff[k];
+}
+
+bool PaginaCutOff::Tarato() const
+{
+    return ctx_.tarature.TPS[5].Dato != 0;
+}
+
+bool PaginaCutOff::VXAoEN() const
+{
+    return ctx_.edizione.VersioneVXA || ctx_.edizione.VersioneEN;
+}
+
+bool PaginaCutOff::RigaOfferta(int riga) const
+{
+    return Righe[riga].tutte || VXAoEN();
+}
+
+double PaginaCutOff::Disp(double x) const
+{
+    return ctx_.risoluzione.Risoluzione10Bit ? x : CalcoloProporzione(x, 1023, 255, true);
+}
+
+double PaginaCutOff::Rec(double v) const
+{
+    return ctx_.risoluzione.Risoluzione10Bit ? v : CalcoloProporzione(v, 255, 1023, true);
+}
+
+double PaginaCutOff::MAP(double grezzo) const
+{
+    return ConvertoMAP(grezzo, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
+}
+
+double PaginaCutOff::MAPGrezzo(double mbar) const
+{
+    return ConvertoMAPGrezzo(mbar, 0, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
+}
+
+QString PaginaCutOff::Intervallo(const Parametro& r, double min, double max) const
+{
+    return formatNumber(min, r.Formato) + QStringLiteral(" - ") + formatNumber(max, r.Formato);
+}
+
+QString PaginaCutOff::Misura(const char* chiave) const
+{
+    return ctx_.settings.LeggoTesto(QStringLiteral("MISURE"), QString::fromLatin1(chiave));
+}
+
+int PaginaCutOff::Scelta(double valore, const ListaScelta* lista) const
+{
+    return valore < 0 || valore > lista->count() - 1 ? -1 : int(toInteger(valore));
+}
+
+QString PaginaCutOff::VoceLista(const ListaScelta* lista, double valore) const
+{
+    const qint64 i = toInteger(valore);
+    return i >= 0 && i < lista->count() ? lista->itemText(int(i)) : QString();
+}
+
+// ---- set-up ---------------------------------------------------------------------------------
+
+void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel* intestazioneSalvato)
+{
+    cornice_ = cornice;
+    intestazioni_[0] = intestazioneLavoro;
+    intestazioni_[1] = intestazioneSalvato;
+    const ProgramSettings& st = ctx_.settings;
+    auto testo = [&](const QString& chiave) { return st.LeggoTesto(QStringLiteral("MessaP"), chiave); };
+    auto* griglia = new QGridLayout(cornice);
+    griglia->addWidget(intestazioneLavoro, 0, 1, 1, 2);
+    griglia->addWidget(intestazioneSalvato, 0, 3, 1, 2);
+
+    const double minimoGiri = ConvertoNumero(ctx_.memoria.Minimo[1].Dato[0]);
+    auto nascondiTabelle = [this](int) { NascondoTabelle(); };
+    int posizione = 1;
+    for (int n = 0; n < 14; ++n) {
+        const RigaCutOff& riga = Righe[n];
+        const int e = PrimaEtichetta + n;
+        QList<QWidget*> controlli;
+        QLabel* didascalia = etichetta(cornice, nome("LabMP", e), testo(QStringLiteral("LABCO.%1").arg(riga.chiave)));
+        didascalie_[e] = didascalia;
+        controlli << didascalia;
+        griglia->addWidget(didascalia, posizione, 0);
+        if (riga.misura) {
+            umi_[e] = etichetta(cornice, nome("Umi", e), Misura(riga.misura));
+            umiDef_[e] = etichetta(cornice, nome("UmiDef", e), Misura(riga.misura));
+            griglia->addWidget(umi_[e], posizione, 2);
+            griglia->addWidget(umiDef_[e], posizione, 4);
+            controlli << umi_[e] << umiDef_[e];
+        }
+        const int k = riga.parametro;
+        if (riga.tipo == Tipo::Tabella) {
+            resetCO_ = new QPushButton(testo(QStringLiteral("SOGLIELAM.0")), cornice);
+            resetCO_->setObjectName(QStringLiteral("ResetCO"));
+            resetCO_->setToolTip(QStringLiteral("F6"));
+            resetCODef_ = new QPushButton(testo(QStringLiteral("SOGLIELAM.1")), cornice);
+            resetCODef_->setObjectName(QStringLiteral("ResetCODef"));
+            resetCODef_->setToolTip(QStringLiteral("F7"));
+            for (QPushButton* t : {resetCO_, resetCODef_}) {
+                t->setAutoDefault(false);
+                t->setDefault(false);
+            }
+            QObject::connect(resetCO_, &QPushButton::clicked, resetCO_, [this] { ResetCO_Click(); });
+            QObject::connect(resetCODef_, &QPushButton::clicked, resetCODef_, [this] { ResetCODef_Click(); });
+            griglia->addWidget(resetCO_, posizione, 1, 1, 2);
+            griglia->addWidget(resetCODef_, posizione, 3, 1, 2);
+            controlli << resetCO_ << resetCODef_;
+        } else {
+            QLabel* def = etichetta(cornice, nome("CutDef", k));
+            StileSalvato(def);
+            cutDef_[k] = def;
+            griglia->addWidget(def, posizione, 3);
+            controlli << def;
+        }
+        if (riga.tipo == Tipo::Casella) {
+            auto* box = new CasellaValore(P(k), k, LunghezzaDato, true, {}, cornice);
+            box->setObjectName(nome("ValCut", k));
+            box->entrata = nascondiTabelle;
+            box->uscita = [this](int indice) { CasellaLasciata(indice); };
+            const int larghezza = box->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;
+            box->setFixedWidth(larghezza);
+            cutDef_[k]->setFixedWidth(larghezza);
+            valCut_[k] = box;
+            griglia->addWidget(box, posizione, 1);
+            controlli << box;
+            if (k == 3 || k == 4) {
+                QLabel* vis = etichetta(cornice, nome("CutVis", k));
+                vis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+                vis->setFixedWidth(larghezza);
+                vis->hide();
+                cutVis_[k] = vis;
+                griglia->addWidget(vis, posizione, 1);
+            }
+        } else if (riga.tipo == Tipo::Lista) {
+            auto* lista = new ListaScelta(P(k), k == 7, cornice);
+            lista->entrata = [this] { NascondoTabelle(); };
+            griglia->addWidget(lista, posizione, 1);
+            controlli << lista;
+            if (k == 2) {
+                lista->setObjectName(QStringLiteral("SogliaTM"));
+                lista->scelta = [this](int indice) {
+                    ImpostoSogliaTM(indice);
+                    for (int s : {3, 4})
+                        valCut_[s]->setText(QString(LunghezzaDato, u' '));
+                };
+                sogliaTM_ = lista;
+            } else if (k == 7) {
+                lista->setObjectName(QStringLiteral("TipoCutOff"));
+                lista->scelta = [this](int indice) { AbilitoCutOff(indice); };
+                tipoCutOff_ = lista;
+            } else {
+                lista->setObjectName(QStringLiteral("StepCut"));
+                lista->scelta = [this](int indice) { AbilitoResetCO(indice); };
+                stepCut_ = lista;
+            }
+        }
+        if (RigaOfferta(n)) {
+            ++posizione;
+        } else {
+            for (QWidget* w : controlli)
+                Mostro(w, false, false);
+        }
+    }
+
+    // The lists: the pressure and throttle channel names (two throttle readings in the EN edition).
+    if (ctx_.edizione.VersioneEN)
+        sogliaTM_->addItems({st.LeggoTesto(QStringLiteral("CANALI"), QStringLiteral("TPS")),
+                             st.LeggoTesto(QStringLiteral("CANALI_EN"), QStringLiteral("TPS"))});
+    else
+        sogliaTM_->addItems({st.LeggoTesto(QStringLiteral("CANALI"), QStringLiteral("MAP")),
+                             st.LeggoTesto(QStringLiteral("CANALI"), QStringLiteral("TPS"))});
+    for (const char* sezione : {"STEPCUT", "TIPOCO"}) {
+        ListaScelta* lista = QLatin1String(sezione) == QLatin1String("STEPCUT") ? stepCut_ : tipoCutOff_;
+        lista->addItems({st.LeggoTesto(QString::fromLatin1(sezione), QStringLiteral("TIPO.0")),
+                         st.LeggoTesto(QString::fromLatin1(sezione), QStringLiteral("TIPO.1"))});
+    }
+    for (ListaScelta* lista : {sogliaTM_, stepCut_, tipoCutOff_})
+        lista->setCurrentIndex(-1);
+
+    // Values blank (lists at no item) until the read fills them; range tips from the limits.
+    for (int k = 0; k < 13; ++k) {
+        Parametro& r = P(k);
+        if (k == 2 || k == 7 || k == 10) {
+            r.Dato[0] = TestoValore(-1, r.Formato);
+        } else {
+            if (k == 0 || k == 1)
+                r.LimiteMin = minimoGiri;
+            const double min = k == 3 ? Disp(r.LimiteMin) : r.LimiteMin;
+            const double max = k == 3 ? Disp(r.LimiteMax) : r.LimiteMax;
+            valCut_[k]->setToolTip(formatNumber(min, r.Formato) + u'-' + formatNumber(max, r.Formato));
+            r.Dato[0] = QString(LunghezzaDato, u' ');
+        }
+        r.Dato[1] = r.Dato[0];
+    }
+    for (int i = 0; i < ZoneTabella; ++i)
+        for (Parametro* r : {&ctx_.memoria.GiriResCO[i], &ctx_.memoria.RPMZone[i]})
+            r->Dato[0] = r->Dato[1] = QString(LunghezzaDato, u' ');
+
+    // The reset tables float over the window (they may reach past the page), hidden until opened.
+    QWidget* sopra = cornice->parentWidget() ? cornice->parentWidget() : cornice;
+    griglia_ = new GrigliaTabella(3, 2, GrigliaTabella::Avanzo::LungoRiga, sopra);
+    griglia_->setObjectName(QStringLiteral("Giri_ResCO"));
+    griglia_->record = [this](int riga, int colonna) -> const Parametro* {
+        return colonna == 2 ? RecordRiga(riga) : nullptr;
+    };
+    griglia_->carattereAmmesso = [this](QChar c, int riga, int) {
+        const Parametro* r = RecordRiga(riga);
+        return VXAoEN() && r && (c == u'-' || c == QChar(CarattereDecimale)) && r->Formato.contains(c);
+    };
+    griglia_->cellaLasciata = [this](int riga, int colonna) {
+        if (Parametro* r = RecordRiga(riga))
+            r->Dato[2] = griglia_->Testo(riga, colonna);
+    };
+    grigliaDef_ = new GrigliaTabella(3, 3, GrigliaTabella::Avanzo::LungoRiga, sopra);
+    grigliaDef_->setObjectName(QStringLiteral("Giri_ResCODef"));
+    for (GrigliaTabella* g : {griglia_, grigliaDef_})
+        for (int c = 0; c < 3; ++c)
+            g->ImpostoTesto(0, c, testo(QStringLiteral("RESCO.%1").arg(c)));
+    Mostro(resetCO_, false, false);
+    Mostro(resetCODef_, false, false);
+}
+
+std::vector<SequenzaTrame::Passo> PaginaCutOff::LetturaIniziale()
+{
+    std::vector<SequenzaTrame::Passo> passi;
+    auto coppia = [&](Parametro& record, std::function<void(double)> salvato, std::function<void(double)> lavoro) {
+        Parametro* r = &record;
+        passi.push_back({RichiestaSalvato(*r), [r, salvato](const QString& risposta) {
+                             salvato(double(ValoreRisposta(risposta, 0, r->NByte)));
+                         }});
+        passi.push_back({RichiestaLavoro(*r), [r, lavoro](const QString& risposta) {
+                             lavoro(double(ValoreRisposta(risposta, 0, r->NByte)));
+                         }});
+    };
+    for (int k = 0; k < 13; ++k)
+        coppia(P(k), [this, k](double v) { SalvatoLetto(k, v); }, [this, k](double v) { LavoroLetto(k, v); });
+    for (int i = 0; i < ZoneTabella; ++i) {
+        Parametro* r = &ctx_.memoria.GiriResCO[i];
+        coppia(
+            *r,
+            [r](double v) {
+                r->ImpostoValore(0, v);
+                r->Dato[2] = r->Dato[0];
+            },
+            // The table being edited starts from the values the unit works with.
+            [r](double v) {
+                r->ImpostoValore(1, v);
+                r->Dato[2] = r->Dato[1];
+            });
+    }
+    for (int i = 0; i < ZoneTabella; ++i) {
+        Parametro* r = &ctx_.memoria.RPMZone[i];
+        coppia(*r, [r](double v) { r->ImpostoValore(0, v); }, [r](double v) { r->ImpostoValore(1, v); });
+    }
+    return passi;
+}
+
+double PaginaCutOff::Mostrato(int k, double grezzo)
+{
+    if (k == 5 || k == 6 || k == 8)
+        return ConvertoFrequenza(grezzo);
+    return k == 12 ? grezzo / 2 : grezzo;
+}
+
+void PaginaCutOff::SalvatoLetto(int k, double v)
+{
+    Parametro& r = P(k);
+    switch (k) {
+    case 2:
+        r.ImpostoValore(0, Scelta(v / 255, sogliaTM_) < 0 ? -1 : v / 255);
+        cutDef_[k]->setText(VoceLista(sogliaTM_, ConvertoNumero(r.Dato[0])));
+        return;
+    case 3:
+    case 4:
+        if (ConvertoNumero(P(2).Dato[0]) == 1) {
+            v = Disp(v);
+            umiDef_[233]->setText(Misura("MISURA.9"));
+        } else {
+            v = MAP(v);
+            umiDef_[233]->setText(Misura("MISURA.7"));
+        }
+        umiDef_[234]->setText(umiDef_[233]->text());
+        break;
+    case 7: {
+        if (!VXAoEN()) {
+            r.ImpostoValore(0, 1);
+        } else {
+            const int scelta = Scelta(v / 255, tipoCutOff_);
+            r.ImpostoValore(0, scelta < 0 ? -1 : v / 255);
+            MostroSalvati89(scelta);
+        }
+        cutDef_[k]->setText(VoceLista(tipoCutOff_, ConvertoNumero(r.Dato[0])));
+        return;
+    }
+    case 10: {
+        const int scelta = v == 0 ? 1 : 0;
+        r.ImpostoValore(0, scelta);
+        cutDef_[k]->setText(VoceLista(stepCut_, scelta));
+        Mostro(resetCODef_, scelta != 0, scelta != 0);
+        return;
+    }
+    default:
+        v = Mostrato(k, v);
+        break;
+    }
+    r.ImpostoValore(0, v);
+    cutDef_[k]->setText(r.Dato[0]);
+}
+
+void PaginaCutOff::LavoroLetto(int k, double v)
+{
+    Parametro& r = P(k);
+    switch (k) {
+    case 2: {
+        const int scelta = Scelta(v / 255, sogliaTM_);
+        r.ImpostoValore(1, scelta < 0 ? -1 : v / 255);
+        sogliaTM_->Scelgo(scelta);
+        return;
+    }
+    case 3:
+    case 4:
+        if (ConvertoNumero(P(2).Dato[1]) == 1) {
+            // The partner's bound follows the value read, on the record scale.
+            const int altro = k == 3 ? 4 : 3;
+            if (k == 3)
+                P(4).LimiteMin = v;
+            else
+                P(3).LimiteMax = v;
+            const double m = Disp(k == 3 ? P(4).LimiteMax : P(3).LimiteMin);
+            v = Disp(v);
+            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), v, m) : Intervallo(P(3), m, v));
+        } else {
+            v = MAP(v);
+        }
+        break;
+    case 7:
+        if (!VXAoEN()) {
+            r.ImpostoValore(1, 1);
+        } else {
+            const int scelta = Scelta(v / 255, tipoCutOff_);
+            r.ImpostoValore(1, scelta < 0 ? -1 : v / 255);
+            tipoCutOff_->Scelgo(scelta);
+        }
+        return;
+    case 10: {
+        const int scelta = v == 0 ? 1 : 0;
+        r.ImpostoValore(1, scelta);
+        stepCut_->Scelgo(scelta);
+        return;
+    }
+    default:
+        v = Mostrato(k, v);
+        break;
+    }
+    r.ImpostoValore(1, v);
+    valCut_[k]->setText(r.Dato[1]);
+    if (k == 1) {
+        r.LimiteMax = ConvertoNumero(P(0).Dato[1]);
+        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+    }
+    if ((k == 3 || k == 4) && Tarato() && sogliaTM_->currentIndex() == 1)
+        cutVis_[k]->setText(valCut_[k]->text());
+}
+
+bool PaginaCutOff::FineLettura()
+{
+    griglia_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, valCut_[1]->text(), 2, TabellaZone::CutOff,
+                                            ctx_.edizione, indici_));
+    grigliaDef_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, P(1).Dato[0], 0, TabellaZone::CutOff,
+                                               ctx_.edizione, indiciDef_));
+    return true;
+}
+
+// ---- the page's reactions ---------------------------------------------------------------------
+
+void PaginaCutOff::ImpostoSogliaTM(int tipo)
+{
+    if (tipo != 0 && tipo != 1)
+        return;
+    const auto testo = [&](const char* chiave) {
+        return ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), QString::fromLatin1(chiave));
+    };
+    didascalie_[233]->setText(testo(tipo == 0 ? "LABCO.7" : "LABCO.3"));
+    didascalie_[234]->setText(testo(tipo == 0 ? "LABCO.8" : "LABCO.4"));
+    umi_[233]->setText(Misura(tipo == 0 ? "MISURA.7" : "MISURA.9"));
+    umi_[234]->setText(umi_[233]->text());
+    // With a calibrated throttle the thresholds are read live, not typed.
+    const bool dalVivo = tipo == 1 && Tarato();
+    for (int k : {3, 4}) {
+        Mostro(valCut_[k], !dalVivo, !dalVivo);
+        Mostro(cutVis_[k], dalVivo, dalVivo);
+        Parametro& r = P(k);
+        r.LimiteMin = 0;
+        r.LimiteMax = tipo == 0 ? 1000 : 1023;
+        valCut_[k]->setToolTip(tipo == 0 ? Intervallo(r, r.LimiteMin, r.LimiteMax)
+                                         : Intervallo(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
+    }
+}
+
+void PaginaCutOff::AbilitoCutOff(int indice)
+{
+    if (indice != 0 && indice != 1)
+        return;
+    for (int e : {238, 239})
+        umi_[e]->setVisible(indice == 1);
+    for (int k : {8, 9})
+        Mostro(valCut_[k], indice == 1, indice == 1);
+}
+
+void PaginaCutOff::AbilitoResetCO(int indice)
+{
+    if (indice == 0 || indice == 1)
+        Mostro(resetCO_, indice == 1, indice == 1);
+}
+
+void PaginaCutOff::MostroSalvati89(int indice)
+{
+    if (indice != 0 && indice != 1)
+        return;
+    for (QWidget* w : {static_cast<QWidget*>(cutDef_[8]), static_cast<QWidget*>(umiDef_[238]),
+                       static_cast<QWidget*>(cutDef_[9]), static_cast<QWidget*>(umiDef_[239])})
+        w->setVisible(indice == 1);
+}
+
+void PaginaCutOff::CasellaLasciata(int k)
+{
+    const double y = valCut_[k]->Valore();
+    if (k == 0) {
+        Parametro& r = P(1);
+        r.LimiteMax = y;
+        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+        return;
+    }
+    if ((k != 3 && k != 4) || (sogliaTM_->currentIndex() != 0 && Tarato()))
+        return;
+    const bool tps = sogliaTM_->currentIndex() == 1;
+    if (k == 3) {
+        Parametro& r = P(4);
+        r.LimiteMin = tps ? Rec(y) : y;
+        valCut_[4]->setToolTip(Intervallo(r, y, tps ? Disp(r.LimiteMax) : r.LimiteMax));
+    } else {
+        Parametro& r = P(3);
+        r.LimiteMax = tps ? Rec(y) : y;
+        valCut_[3]->setToolTip(Intervallo(r, tps ? Disp(r.LimiteMin) : r.LimiteMin, y));
+    }
+}
+
+// ---- tables -----------------------------------------------------------------------------------
+
+Parametro* PaginaCutOff::RecordRiga(int riga) const
+{
+    if (riga < 1 || riga >= griglia_->Righe())
+        return nullptr;
+    int zona = -1;
+    if (VXAoEN())
+        zona = riga + ZoneTabella - griglia_->Righe();
+    else if (riga <= 3)
+        zona = indici_[riga - 1];
+    return zona >= 0 && zona < ZoneTabella ? &ctx_.memoria.GiriResCO[zona] : nullptr;
+}
+
+void PaginaCutOff::ResetCO_Click()
+{
+    griglia_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, valCut_[1]->text(), 2, TabellaZone::CutOff,
+                                            ctx_.edizione, indici_));
+    griglia_->MostroPresso(resetCO_, true);
+}
+
+void PaginaCutOff::ResetCODef_Click()
+{
+    grigliaDef_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, P(1).Dato[0], 0, TabellaZone::CutOff,
+                                               ctx_.edizione, indiciDef_));
+    grigliaDef_->MostroPresso(resetCODef_, false);
+}
+
+void PaginaCutOff::NascondoTabelle()
+{
+    griglia_->Nascondo();
+    grigliaDef_->Nascondo();
+}
+
+bool PaginaCutOff::Esc()
+{
+    if (!griglia_->isVisible() && !grigliaDef_->isVisible())
+        return false;
+    NascondoTabelle();
+    return true;
+}
+
+QAbstractButton* PaginaCutOff::TastoFunzione(int tasto)
+{
+    if (tasto == Qt::Key_F6)
+        return resetCO_;
+    if (tasto == Qt::Key_F7)
+        return resetCODef_;
+    return nullptr;
+}
+
+// ---- the check --------------------------------------------------------------------------------
+
+PaginaMessaP::Esito PaginaCutOff::Controllo()
+{
+    const QString chiave = ChiaveControllo();
+    auto x = [this](int k) { return valCut_[k]->Valore(); };
+    auto fuori = [this](int k, double v) { return v < P(k).LimiteMin || v > P(k).LimiteMax; };
+    // A list with no item is refused: its value has no frame form.
+    auto listaFuori = [&](const ListaScelta* l, int k) { return l->currentIndex() < 0 || fuori(k, l->currentIndex()); };
+
+    if (x(0) > P(0).LimiteMax || x(1) > x(0))
+        return {false, valCut_[0], chiave};
+    if (x(1) < P(1).LimiteMin || x(0) < x(1))
+        return {false, valCut_[1], chiave};
+    if (listaFuori(sogliaTM_, 2))
+        return {false, sogliaTM_, chiave};
+    const int tipo = sogliaTM_->currentIndex();
+    if (tipo == 0 || !Tarato()) {
+        const auto scala = [&](double v) { return tipo == 1 ? Disp(v) : v; };
+        const double lo = scala(P(3).LimiteMin), hi = scala(P(3).LimiteMax), hi4 = scala(P(4).LimiteMax);
+        if (x(3) < lo || x(3) > hi)
+            return {false, valCut_[3], chiave};
+        if (x(3) + 1 > x(4) || x(4) > hi4)
+            return {false, valCut_[4], chiave};
+    }
+    if (fuori(5, x(5)))
+        return {false, valCut_[5], chiave};
+    if (ctx_.edizione.VersioneVXA && fuori(6, x(6)))
+        return {false, valCut_[6], chiave};
+    if (VXAoEN()) {
+        if (listaFuori(tipoCutOff_, 7))
+            return {false, tipoCutOff_, chiave};
+        if (tipoCutOff_->currentIndex() == 1) {
+            for (int k : {8, 9})
+                if (fuori(k, x(k)))
+                    return {false, valCut_[k], chiave};
+        }
+    }
+    if (listaFuori(stepCut_, 10))
+        return {false, stepCut_, chiave};
+    if (fuori(11, x(11)))
+        return {false, valCut_[11], chiave};
+    if (stepCut_->currentIndex() != 0) {
+        for (int riga = 1; riga < griglia_->Righe(); ++riga) {
+            const Parametro* r = RecordRiga(riga);
+            const double v = ConvertoNumero(griglia_->Testo(riga, 2));
+            if (r && (v < r->LimiteMin || v > r->LimiteMax)) {
+                ResetCO_Click();
+                griglia_->Cella(riga, 2);
+                return {false, griglia_, chiave};
+            }
+        }
+    }
+    if (ctx_.edizione.VersioneVXA && fuori(12, x(12)))
+        return {false, valCut_[12], chiave};
+    return {};
+}
+
+QString PaginaCutOff::ChiaveControllo() const
+{
+    return QStringLiteral("CTRLCUTOFF");
+}
+
+QWidget* PaginaCutOff::ControlloDi(int controllo)
+{
+    switch (controllo) {
+    case 2:
+        return sogliaTM_;
+    case 7:
+        return tipoCutOff_;
+    case 10:
+        return stepCut_;
+    default:
+        return valCut_.value(controllo);
+    }
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+bool PaginaCutOff::SoglieEscluse(double tipo) const
+{
+    return tipo != 0 && Tarato();
+}
+
+CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
+{
+    Parametro* r = &P(k);
+    const bool controlli = fonte == Fonte::Controlli;
+    auto indice = [&](const ListaScelta* l) { return controlli ? double(l->currentIndex()) : ConvertoNumero(r->Dato[0]); };
+    const double v = controlli && valCut_.contains(k) ? valCut_[k]->Valore() : ConvertoNumero(r->Dato[0]);
+    switch (k) {
+    case 2: {
+        const double i = indice(sogliaTM_);
+        return {r, i * 255, i, k};
+    }
+    case 3:
+    case 4: {
+        const double tipo = controlli ? sogliaTM_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
+        return {r, tipo == 0 ? MAPGrezzo(v) : Rec(v), v, k};
+    }
+    case 5:
+    case 8:
+        return {r, ConvertoFrequenza(v), v, k};
+    case 6: {
+        // Only the VXA edition sends the box; the others keep the stored value.
+        const double f = controlli && ctx_.edizione.VersioneVXA ? v : ConvertoNumero(r->Dato[0]);
+        return {r, ConvertoFrequenza(f), f, k};
+    }
+    case 7: {
+        if (controlli && !VXAoEN())
+            return {r, 255, 1, k};
+        const double i = indice(tipoCutOff_);
+        return {r, i * 255, i, k};
+    }
+    case 10: {
+        const double i = indice(stepCut_);
+        return {r, i == 0 ? 255.0 : 0.0, i, k};
+    }
+    case 12:
+        return {r, v * 2, v, k};
+    default:
+        return {r, v, v, k};
+    }
+}
+
+std::vector<double> PaginaCutOff::ValoriTabella(bool inUso) const
+{
+    std::vector<double> valori(ZoneTabella);
+    for (int i = 0; i < ZoneTabella; ++i)
+        valori[i] = ConvertoNumero(ctx_.memoria.GiriResCO[i].Dato[0]);
+    if (!inUso)
+        return valori;
+    const int righe = griglia_->Righe();
+    for (int i = 0; i < ZoneTabella; ++i) {
+        int riga;
+        if (VXAoEN())
+            riga = i + 1 - (17 - righe);
+        else
+            riga = i <= indici_[0] ? 1 : i <= indici_[1] ? 2 : 3;
+        // A row the grid does not have leaves the cell at its stored value.
+        if (riga >= 1 && riga < righe)
+            valori[i] = ConvertoNumero(griglia_->Testo(riga, 2));
+    }
+    return valori;
+}
+
+void PaginaCutOff::Tabella(CodaScrittura& coda, const std::vector<double>& valori, bool memorizza)
+{
+    std::vector<CodaScrittura::Voce> voci;
+    for (int i = 0; i < ZoneTabella; ++i)
+        voci.push_back({&ctx_.memoria.GiriResCO[i], valori[i], valori[i], -1});
+    coda.BloccoW(voci);
+    if (memorizza)
+        coda.BloccoEEPROM(voci, Aggiorna::Salvato);
+}
+
+CodaScrittura PaginaCutOff::Coda(Fonte fonte, bool memorizza, bool zone)
+{
+    CodaScrittura coda;
+    const bool controlli = fonte == Fonte::Controlli;
+    const double tipo = controlli ? sogliaTM_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
+    for (int k = 0; k < 13; ++k) {
+        if ((k == 3 || k == 4) && SoglieEscluse(tipo))
+            continue;
+        coda.W(Voce(k, fonte));
+        if (!memorizza)
+            continue;
+        // Records 10 and 7 share one word of the internal EEPROM: one frame carries both.
+        if (k == 7 || k == 10)
+            coda.BloccoEEPROM({Voce(10, fonte), Voce(7, fonte)}, Aggiorna::Salvato, true);
+        else
+            coda.EEPROM(Voce(k, fonte), Aggiorna::Salvato);
+    }
+    if (zone) {
+        for (Parametro& r : ctx_.memoria.RPMZone) {
+            const double v = ConvertoNumero(r.Dato[0]);
+            coda.W({&r, v, v, -1});
+        }
+    }
+    const int passo = stepCut_->currentIndex();
+    Tabella(coda, ValoriTabella(controlli && (memorizza ? passo != 0 : passo > 0)), memorizza);
+    return coda;
+}
+
+CodaScrittura PaginaCutOff::Modificati()
+{
+    return Coda(Fonte::Controlli, false, false);
+}
+
+CodaScrittura PaginaCutOff::Iniziali()
+{
+    return Coda(Fonte::Salvati, false, false);
+}
+
+CodaScrittura PaginaCutOff::Memorizzo()
+{
+    return Coda(Fonte::Controlli, true, false);
+}
+
+CodaScrittura PaginaCutOff::Ripristino()
+{
+    return Coda(Fonte::Salvati, false, true);
+}
+
+bool PaginaCutOff::LavoroDiversoDaSalvato()
+{
+    const bool soglieDalVivo = Tarato() && ConvertoNumero(P(2).Dato[1]) != 0;
+    for (int k = 0; k < 13; ++k) {
+        if (((k == 3 || k == 4) && soglieDalVivo) || (k == 12 && !ctx_.edizione.VersioneVXA))
+            continue;
+        if (ConvertoNumero(P(k).Dato[1]) != ConvertoNumero(P(k).Dato[0]))
+            return true;
+    }
+    if (ConvertoNumero(P(9).Dato[0]) > 0)
+        for (const Parametro& r : ctx_.memoria.GiriResCO)
+            if (ConvertoNumero(r.Dato[1]) != ConvertoNumero(r.Dato[0]))
+                return true;
+    return false;
+}
+
+bool PaginaCutOff::ModificatiNonApplicati()
+{
+    const bool soglieDalVivo = Tarato() && sogliaTM_->currentIndex() != 0;
+    for (int k = 0; k < 13; ++k) {
+        if (((k == 3 || k == 4) && soglieDalVivo) || (k == 11 && !ctx_.edizione.VersioneVXA) ||
+            (k == 7 && !VXAoEN()))
+            continue;
+        double v;
+        if (k == 2)
+            v = sogliaTM_->currentIndex();
+        else if (k == 7)
+            v = tipoCutOff_->currentIndex();
+        else if (k == 10)
+            v = stepCut_->currentIndex();
+        else
+            v = valCut_[k]->Valore();
+        if (v != ConvertoNumero(P(k).Dato[1]))
+            return true;
+    }
+    if (stepCut_->currentIndex() <= 0)
+        return false;
+    for (int riga = 1; riga < griglia_->Righe(); ++riga) {
+        const Parametro* r = RecordRiga(riga);
+        if (r && ConvertoNumero(griglia_->Testo(riga, 2)) != ConvertoNumero(r->Dato[1]))
+            return true;
+    }
+    return false;
+}
+
+void PaginaCutOff::Confermata(const TramaScrittura& trama, int /*codice*/)
+{
+    for (const ValoreTrasmesso& v : trama.valori) {
+        const int k = v.controllo;
+        if (k < 0)
+            continue;
+        if (trama.aggiorna == Aggiorna::Lavoro) {
+            ImpostoRosso(ControlloDi(k), false);
+            continue;
+        }
+        if (trama.aggiorna != Aggiorna::Salvato)
+            continue;
+        const double valore = ConvertoNumero(v.testo);
+        switch (k) {
+        case 2:
+            cutDef_[k]->setText(VoceLista(sogliaTM_, valore));
+            break;
+        case 7:
+            cutDef_[k]->setText(VoceLista(tipoCutOff_, valore));
+            if (VXAoEN())
+                MostroSalvati89(int(toInteger(valore)));
+            break;
+        case 10:
+            cutDef_[k]->setText(VoceLista(stepCut_, valore));
+            Mostro(resetCODef_, valore != 0, valore != 0);
+            break;
+        default:
+            cutDef_[k]->setText(v.testo);
+            if (k == 3 || k == 4)
+                for (int e : {233, 234})
+                    umiDef_[e]->setText(umi_[e]->text());
+            break;
+        }
+    }
+}
+
+bool PaginaCutOff::FineScrittura(int codice)
+{
+    if (codice == codice::MemorizzoMessaP) {
+        grigliaDef_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, P(1).Dato[0], 0, TabellaZone::CutOff,
+                                                   ctx_.edizione, indiciDef_));
+        return true;
+    }
+    return sogliaTM_->currentIndex() == 1 && Tarato();
+}
+
+// ---- the live poll ------------------------------------------------------------------------------
+
+std::vector<SequenzaTrame::Passo> PaginaCutOff::LetturaTPS()
+{
+    std::vector<SequenzaTrame::Passo> passi;
+    if (!Tarato() || sogliaTM_->currentIndex() != 1)
+        return passi;
+    for (int k : {3, 4}) {
+        passi.push_back({RichiestaLavoro(P(k)), [this, k](const QString& risposta) {
+                             Parametro& r = P(k);
+                             r.ImpostoValore(1, Disp(double(ValoreRisposta(risposta, 0, r.NByte))));
+                             cutVis_[k]->setText(r.Dato[1]);
+                             r.Dato[0] = r.Dato[1];
+                             cutDef_[k]->setText(r.Dato[0]);
+                             // The working column now shows what the unit works with.
+                             ImpostoRosso(intestazioni_[0], true);
+                             ImpostoRosso(intestazioni_[1], false);
+                         }});
+    }
+    return passi;
+}
+
+} // namespace torvex
