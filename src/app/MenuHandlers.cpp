@@ -25,6 +25,7 @@
 #include "firmware/FinestreS19.h"
 #include "live/Canali.h"
 #include "live/Live.h"
+#include "tuning/MessaL1.h"
 #include "tuning/MessaP.h"
 #include "settings/Imposta.h"
 
@@ -69,6 +70,20 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
                     pagina, &f);
     finestra.Form_Load();
     f.AproFinestraModale(finestra, didascalia);
+}
+
+// The base-map window, modal, with its own caption; not shown when its read cannot start
+// (another operation holds the link).
+void AproMessaL1(Torvex& f, AppContext& ctx)
+{
+    Live& live = ctx.live;
+    MessaL1 finestra({ctx.settings, ctx.link, ctx.Memoria, ctx.Tarature, ctx.CelleMappa, ctx.edition, ctx.resolution,
+                      [&live](int canale) { return live.ValoriCanali[0].Grezzo[size_t(canale)]; },
+                      [&live] { return live.DescrizioneCanali[canale::Lambda].Formato[1]; },
+                      [&live] { return live.TramaLunga; }},
+                     &f);
+    if (finestra.Form_Load())
+        f.AproFinestraModale(finestra, {});
 }
 
 // ---- MainMenu ---------------------------------------------------------------------------
@@ -179,7 +194,7 @@ void MenuPunto_Click(Torvex& f, AppContext& ctx, int indice)
     if (!inVisione(ctx))
         return;
     if (indice == f.MenuPunto.size() - 1) {
-        finestraNonDisponibile("MessaL1");
+        AproMessaL1(f, ctx);
         return;
     }
     const int pagina = PaginaMenuPunto(indice);

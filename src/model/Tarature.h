@@ -55,6 +55,9 @@ struct BaseMapCells {
     CellaMappa MappaReset[8][16];  // [load row][rpm column]
     Taratura CelleMappaBase[9];     // cells read, overwritten and restored by the base-map pages
     Taratura CelleFunzioniMappa[7]; // further such cells
+    // Per base-map cell (column * 8 + row): 2 while typed into in the tuning window and not
+    // yet stored, 0 otherwise.
+    quint8 StatoCelleLambdaRicco[128] = {};
 };
 
 // Gives every calibration entry of `tarature` and every entry of the two cell lists of

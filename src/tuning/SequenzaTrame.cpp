@@ -53,7 +53,8 @@ bool SequenzaTrame::Avvio(int codice, std::vector<Passo> passi, bool log, bool e
     QString coda;
     for (const Passo& p : passi)
         coda += p.trama;
-    if (!ContieneTrama(coda))
+    // Refused while another operation holds the link: its counters and queue stay as they are.
+    if (!ContieneTrama(coda) || link_.RifiutoOperazione(codice))
         return false;
     passi_ = std::move(passi);
     corrente_ = 0;
@@ -62,8 +63,7 @@ bool SequenzaTrame::Avvio(int codice, std::vector<Passo> passi, bool log, bool e
         link_.ScrivoTxMess(coda);
     link_.IndiceParametro = -1;
     link_.NumeroFrame = -1;
-    link_.InvioTrama(codice, coda);
-    return true;
+    return link_.InvioTrama(codice, coda);
 }
 
 void SequenzaTrame::Risposta(const QString& trama)

@@ -41,7 +41,7 @@ public:
     // Starts the operation `codice` with `passi` (nothing is sent when there are none):
     // counters -1, the whole queue in CodaComandi, the first frame sent under the reply
     // time-out. log: the queue is written to the transmit log first. False when nothing
-    // was sent.
+    // was sent (no frame, or another operation pending: the refusal beeps).
     // eepromAParte: the "i"/"s" acknowledgements count with NumeroFrame instead of
     // IndiceParametro (a store).
     bool Avvio(int codice, std::vector<Passo> passi, bool log, bool eepromAParte = false);

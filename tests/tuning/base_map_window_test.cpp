@@ -1,0 +1,381 @@
+// The base-map window end to end through the simulated unit: the opening read, the live
+// operating point from the unit's live frames, the periodic re-read, editing, interpolation
+// and the store with its acknowledgements, refusals and time-outs.
+#include "tuning/TuningFixture.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "live/Live.h"
+#include "model/StatoUnita.h"
+#include "tuning/MessaL1.h"
+
+namespace torvex {
+namespace {
+
+using test::TuningFixture;
+
+constexpr int GiriUnita[16] = {800, 1000, 1500, 2000, 2500, 3000, 3500, 4000,
+                               4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000};
+constexpr int MapGrezzo[8] = {40, 80, 120, 160, 200, 240, 280, 320};
+
+class BaseMapWindow : public TuningFixture {
+protected:
+    void SetUp() override
+    {
+        TuningFixture::SetUp();
+        // Long live frames with the first fixed sensor: raw * 2.42 + 93 mbar.
+        tarature.P1.Dato = 0;
+        unita.TipoEEPROM = 0;
+        unita.EEPROMProgrammata = true;
+        live = std::make_unique<Live>(settings, edizione, link, stato, unita, tarature, risoluzione);
+        live->CaricoNomiCanali();
+        stato.AttesaRiconnessione = false;
+        for (int k = 0; k < 15; ++k)
+            metto(unit.eeprom, 2 * k, 2, GiriUnita[k]);
+        metto(unit.eeprom, 30, 2, 9999);  // the external copy of the last one is not read
+        metto(unit.eeprom, 3150, 2, GiriUnita[15]);
+        for (int r = 0; r < 8; ++r)
+            metto(unit.eeprom, 32 + 2 * r, 2, MapGrezzo[r]);
+        for (int i = 0; i < 128; ++i)
+            metto(unit.liveMemory, 1064 + i, 1, 20 + i);
+        for (const Taratura& t : celle.CelleMappaBase)
+            metto(unit.liveMemory, t.IndirizzoRAM, t.NByte, 7);
+        for (const Taratura& t : celle.CelleFunzioniMappa)
+            metto(unit.liveMemory, t.IndirizzoRAM, t.NByte, 9);
+        autoAttiva(238);
+        unit.sendLiveFrame();
+        ASSERT_TRUE(runUntil([this] { return live->TramaLunga == 1; }));
+    }
+
+    void autoAttiva(int v) { metto(unit.liveMemory, memoria.AutoA[0].IndirizzoRAM, memoria.AutoA[0].NByte, v); }
+
+    void apriMappa()
+    {
+        mappa.reset();
+        mappa = std::make_unique<MessaL1>(
+            ServiziMessaL1{settings, link, memoria, tarature, celle, edizione, risoluzione,
+                           [this](int c) { return live->ValoriCanali[0].Grezzo[size_t(c)]; },
+                           [this] { return live->DescrizioneCanali[canale::Lambda].Formato[1]; },
+                           [this] { return live->TramaLunga; }});
+        ASSERT_TRUE(mappa->Form_Load());
+        ASSERT_TRUE(fine());
+    }
+
+    // Types into a box and leaves it, as the installer does.
+    static void digito(CasellaMappa* c, const QString& valore)
+    {
+        c->Entro();
+        c->clear();
+        for (QChar ch : valore)
+            if (c->Carattere(ch))
+                c->insert(QString(ch));
+        c->Lascio();
+    }
+
+    static QString cella(const MessaL1& m, int i) { return m.LambdaRicco(i)->text().trimmed(); }
+    static bool gialla(const QWidget* w) { return w->palette().color(QPalette::Base) == QColor(255, 255, 0); }
+    static bool magenta(const QWidget* w) { return w->palette().color(QPalette::Text) == QColor(255, 0, 255); }
+
+    Edizione edizione;
+    StatoUnita unita;
+    std::unique_ptr<Live> live;
+    std::unique_ptr<MessaL1> mappa;
+};
+
+TEST_F(BaseMapWindow, OpeningReadFetchesTheMapAndItsCompanionCellsInOrder)
+{
+    const int prima = int(unit.received().size());
+    apriMappa();
+    QStringList attese;
+    auto r = [](int a, int n) { return QStringLiteral("R%1%2").arg(a, 4, 10, QChar(u'0')).arg(n, 4, 10, QChar(u'0')); };
+    for (const Taratura& t : celle.CelleMappaBase)
+        attese << r(t.IndirizzoRAM, t.NByte);
+    attese << "L00320016" << "O31500002" << "L00000016" << "L00160014";
+    for (int b = 0; b < 8; ++b)
+        attese << r(1064 + 16 * b, 16);
+    for (const Taratura& t : celle.CelleFunzioniMappa)
+        attese << r(t.IndirizzoRAM, t.NByte);
+    attese << r(memoria.AutoA[0].IndirizzoRAM, memoria.AutoA[0].NByte);
+    EXPECT_EQ(ricevute(prima), attese);
+
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(mappa->Giri(k)->text(), QString::number(GiriUnita[k])) << k;
+    for (int r0 = 0; r0 < 8; ++r0)
+        EXPECT_EQ(mappa->MAPV(r0)->text(), formatNumber(MapGrezzo[r0] * 2.42 + 93, "#0")) << r0;
+    for (int i = 0; i < 128; ++i)
+        ASSERT_EQ(cella(*mappa, i), QString::number(20 + i)) << i;
+    EXPECT_EQ(celle.CelleMappaBase[3].Dato, 7);
+    EXPECT_EQ(celle.CelleFunzioniMappa[6].Dato, 9);
+    EXPECT_TRUE(mappa->isEnabled());
+    EXPECT_TRUE(mappa->TVis.isActive());
+    EXPECT_TRUE(mappa->RileggoReset.isActive());
+    EXPECT_TRUE(mappa->Modifica(0)->isEnabled());
+    EXPECT_FALSE(mappa->Memorizza()->isEnabled());
+
+    // Only 255 and 238 mean the unit adapts the map by itself.
+    for (const auto& [valore, rilegge] : std::vector<std::pair<int, bool>>{{255, true}, {237, false}, {0, false}}) {
+        autoAttiva(valore);
+        apriMappa();
+        EXPECT_EQ(mappa->RileggoReset.isActive(), rilegge) << valore;
+    }
+}
+
+TEST_F(BaseMapWindow, LiveFramesMarkTheOperatingPointAndTheLiveValues)
+{
+    apriMappa();
+    // rpm 1250 is the top of column 1's band (1000..1250); raw MAP 120 is row 2's breakpoint.
+    unit.live.giri = 1250;
+    unit.live.map = 120;
+    unit.live.step = 42;
+    unit.sendLiveFrame();
+    ASSERT_TRUE(runUntil([this] { return live->ValoriCanali[0].Grezzo[0].trimmed() == "1250"; }));
+    mappa->TVis_Timer();
+    EXPECT_EQ(mappa->CellaEvidenziata(), 1 * 8 + 2);
+    EXPECT_TRUE(gialla(mappa->LambdaRicco(10)));
+    EXPECT_EQ(mappa->DatiAuto(0)->text(), "1250");
+    EXPECT_EQ(mappa->DatiAuto(1)->text(), formatNumber(120 * 2.42 + 93, "#0"));
+    EXPECT_EQ(mappa->DatiAuto(2)->text(), "42");
+
+    // The marker leaves an edited cell red; above the last breakpoint no cell is marked.
+    ImpostoRosso(mappa->LambdaRicco(10), true);
+    unit.live.giri = 9000;
+    unit.sendLiveFrame();
+    ASSERT_TRUE(runUntil([this] { return live->ValoriCanali[0].Grezzo[0].trimmed() == "9000"; }));
+    mappa->TVis_Timer();
+    EXPECT_EQ(mappa->CellaEvidenziata(), -1);
+    EXPECT_FALSE(gialla(mappa->LambdaRicco(10)));
+    EXPECT_TRUE(Rosso(mappa->LambdaRicco(10)));
+}
+
+TEST(BaseMapBands, ColumnsAndRowsOfTheOperatingPoint)
+{
+    std::array<double, 16> g{};
+    for (int k = 0; k < 16; ++k)
+        g[size_t(k)] = 1000 + 500 * k;
+    const std::array<double, 8> m{300, 400, 500, 600, 700, 800, 1000, 1100};
+    struct {
+        double rpm, map;
+        int colonna, riga;
+    } casi[] = {
+        {1250, 300, 0, 0},   // a shared band edge: the first column wins
+        {1251, 200, 1, 0},   // below the first MAP breakpoint: row 0
+        {8500, 1500, 15, 7}, // the last breakpoint itself; above the last MAP one: row 7
+        {8501, 450, -1, 1},  // above the last rpm breakpoint: no column
+        {0, 1030, 0, 6},     // bands in mbar go past 1023
+        {0, 1050, 0, 6},
+        {0, 1051, 0, 7},
+    };
+    for (const auto& c : casi) {
+        EXPECT_EQ(ColonnaGiri(c.rpm, g), c.colonna) << c.rpm;
+        EXPECT_EQ(RigaMAP(c.map, m), c.riga) << c.map;
+    }
+}
+
+TEST_F(BaseMapWindow, ReReadCyclesTheBlocksInViewStateOnly)
+{
+    apriMappa();
+    for (int i = 0; i < 32; ++i)
+        metto(unit.liveMemory, 1064 + i, 1, 100 + i);
+    // Cell 3 is edited and not stored: the unit's value must not overwrite it.
+    digito(mappa->LambdaRicco(3), "77");
+    const int prima = int(unit.received().size());
+    mappa->RileggoReset_Timer();
+    EXPECT_FALSE(mappa->isEnabled());
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima), QStringList{"R10640016"});
+    EXPECT_EQ(cella(*mappa, 0), "100");
+    EXPECT_TRUE(magenta(mappa->LambdaRicco(15)));
+    EXPECT_EQ(cella(*mappa, 3), "77");
+    EXPECT_FALSE(magenta(mappa->LambdaRicco(3)));
+    EXPECT_EQ(cella(*mappa, 16), "36");
+    EXPECT_EQ(mappa->NumeroFrame(), 1);
+
+    mappa->RileggoReset_Timer();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima).last(), "R10800016");
+    EXPECT_EQ(cella(*mappa, 16), "116");
+    EXPECT_FALSE(magenta(mappa->LambdaRicco(15)));
+    EXPECT_TRUE(magenta(mappa->LambdaRicco(16)));
+
+    // Edit state: nothing is sent and the last block keeps its colour.
+    mappa->Modifica_Click(0);
+    mappa->RileggoReset_Timer();
+    settle();
+    EXPECT_EQ(int(unit.received().size()), prima + 2);
+    EXPECT_TRUE(magenta(mappa->LambdaRicco(16)));
+}
+
+TEST_F(BaseMapWindow, TypingAndInterpolatingFollowTheCellRules)
+{
+    apriMappa();
+    mappa->Modifica_Click(0);
+    EXPECT_TRUE(mappa->Distribuisci()->isEnabled());
+    EXPECT_TRUE(mappa->Memorizza()->isEnabled());
+    EXPECT_TRUE(mappa->Modifica(0)->isHidden());
+
+    struct {
+        int cella;
+        const char* digitato;
+        const char* mostrato;
+    } casi[] = {{40, "255", "210"}, {41, "3", "5"}, {42, "", "5"}, {43, "150", "150"}};
+    for (const auto& c : casi) {
+        digito(mappa->LambdaRicco(c.cella), c.digitato);
+        EXPECT_EQ(mappa->LambdaRicco(c.cella)->text(), QString::fromLatin1(c.mostrato).rightJustified(3)) << c.cella;
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(c.cella)));
+        EXPECT_EQ(celle.StatoCelleLambdaRicco[c.cella], 2);
+        EXPECT_TRUE(mappa->LambdaRicco(c.cella)->Bloccata());
+    }
+    // Cell 0 follows cell 9, without a mark of its own.
+    digito(mappa->LambdaRicco(9), "12");
+    EXPECT_EQ(cella(*mappa, 0), "5");
+    digito(mappa->LambdaRicco(9), "100");
+    EXPECT_EQ(cella(*mappa, 0), "90");
+    EXPECT_FALSE(Rosso(mappa->LambdaRicco(0)));
+    // Leaving a box unchanged marks nothing.
+    digito(mappa->LambdaRicco(50), "70");
+    EXPECT_FALSE(Rosso(mappa->LambdaRicco(50)));
+
+    digito(mappa->LambdaRicco(1), "10");
+    digito(mappa->LambdaRicco(7), "13");
+    digito(mappa->LambdaRicco(9 + 8), "10");
+    digito(mappa->LambdaRicco(15 + 8), "70");
+    mappa->Form_KeyDown(Qt::Key_F3, Qt::NoModifier);
+    const QStringList col0{"11", "11", "12", "12", "13"};
+    const QStringList col2{"20", "30", "40", "50", "60"};
+    for (int j = 0; j < 5; ++j) {
+        EXPECT_EQ(cella(*mappa, 2 + j), col0[j]);
+        EXPECT_EQ(cella(*mappa, 18 + j), col2[j]);
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(2 + j)));
+    }
+    EXPECT_EQ(cella(*mappa, 0), "90");  // rows 0, 1 and 7 are kept
+    EXPECT_EQ(cella(*mappa, 1), "10");
+}
+
+TEST_F(BaseMapWindow, StoreWritesEveryCopyAndWhitensWhatTheUnitAcknowledged)
+{
+    apriMappa();
+    mappa->Modifica_Click(0);
+    digito(mappa->Giri(3), "1600");
+    digito(mappa->LambdaRicco(1), "10");
+    digito(mappa->LambdaRicco(7), "210");
+    mappa->Distribuisci_Click();
+    const int prima = int(unit.received().size());
+    mappa->Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+    EXPECT_FALSE(mappa->isEnabled());
+    ASSERT_TRUE(fine());
+    const QStringList inviate = ricevute(prima);
+    ASSERT_EQ(inviate.size(), 62);
+    EXPECT_EQ(inviate[4], "S315000021F40");
+    EXPECT_EQ(inviate[7], "S38080016" + QString(32, u'0'));
+    EXPECT_EQ(inviate[13], "W01910001" + QStringLiteral("%1").arg(20, 2, 16, QChar(u'0')).toUpper());
+    EXPECT_EQ(inviate[14].left(9), "W10640008");
+    EXPECT_TRUE(mappa->isEnabled());
+    EXPECT_TRUE(mappa->Segnalazione()->text().isEmpty());
+
+    // Both external copies, the working memory and the internal word equal the grid.
+    for (int k = 0; k < 16; ++k) {
+        const int v = int(ConvertoNumero(mappa->Giri(k)->text()));
+        EXPECT_EQ(leggo(unit.eeprom, 2 * k, 2), v) << k;
+        EXPECT_EQ(leggo(unit.eeprom, 304 + 2 * k, 2), v) << k;
+        const int ram = k == 0 ? 217 : k == 15 ? 39 : 1024 + 2 * (k - 1);
+        EXPECT_EQ(leggo(unit.liveMemory, ram, 2), v) << k;
+        EXPECT_FALSE(Rosso(mappa->Giri(k)));
+    }
+    EXPECT_EQ(leggo(unit.eeprom, 3150, 2), 8000);
+    EXPECT_EQ(memoria.RPMZone[3].Dato[0], " 1600   ");
+    // Pressures go back as raw readings, the unit the model keeps them in.
+    for (int r = 0; r < 8; ++r) {
+        const int ram = r == 0 ? 219 : r == 7 ? 221 : 1052 + 2 * (r - 1);
+        EXPECT_EQ(leggo(unit.eeprom, 32 + 2 * r, 2), MapGrezzo[r]) << r;
+        EXPECT_EQ(leggo(unit.eeprom, 336 + 2 * r, 2), MapGrezzo[r]) << r;
+        EXPECT_EQ(leggo(unit.liveMemory, ram, 2), MapGrezzo[r]) << r;
+        EXPECT_EQ(celle.ZoneMAP[r], MapGrezzo[r]) << r;
+    }
+    for (int i = 0; i < 128; ++i) {
+        const int v = int(ConvertoNumero(mappa->LambdaRicco(i)->text()));
+        ASSERT_EQ(leggo(unit.eeprom, 48 + i, 1), v) << i;
+        ASSERT_EQ(leggo(unit.eeprom, 352 + i, 1), v) << i;
+        ASSERT_EQ(leggo(unit.liveMemory, 1064 + i, 1), v) << i;
+        ASSERT_EQ(celle.MappaReset[i % 8][i / 8].Acquisito, v) << i;
+        ASSERT_FALSE(Rosso(mappa->LambdaRicco(i))) << i;
+        ASSERT_EQ(celle.StatoCelleLambdaRicco[i], 0) << i;
+    }
+    EXPECT_EQ(leggo(unit.liveMemory, 191, 1), leggo(unit.liveMemory, 1064, 1));
+    EXPECT_EQ(cella(*mappa, 4), "110");
+}
+
+TEST_F(BaseMapWindow, ARefusedOrSilentStoreLeavesUnwrittenBoxesRedAndSaysSo)
+{
+    apriMappa();
+    mappa->Modifica_Click(0);
+    for (int i : {8, 9, 16, 127})
+        digito(mappa->LambdaRicco(i), "99");
+    digito(mappa->Giri(0), "900");
+    {
+        // Frame 19 is column 1's first external copy: its working-memory frame went through.
+        ScopedBeepCounter beep;
+        const int prima = int(unit.received().size());
+        unit.refuseAt(prima + 18);
+        mappa->Memorizza_Click();
+        ASSERT_TRUE(fine());
+        EXPECT_EQ(int(unit.received().size()), prima + 19);
+        EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("MessaL1", "SEGNALAZIONE_1"));
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(mappa->isEnabled());
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(8)));
+        EXPECT_EQ(celle.StatoCelleLambdaRicco[9], 2);
+        EXPECT_EQ(leggo(unit.liveMemory, 1064 + 9, 1), 99);
+        EXPECT_NE(celle.MappaReset[1][1].Acquisito, 99);
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(127)));
+        EXPECT_FALSE(Rosso(mappa->Giri(0)));  // all its frames came before the refusal
+    }
+    {
+        ScopedBeepCounter beep;
+        const int prima = int(unit.received().size());
+        unit.silentAt(prima + 16);
+        mappa->Memorizza_Click();
+        ASSERT_TRUE(runUntil([&] { return int(unit.received().size()) == prima + 17; }));
+        settle();
+        link.TimeOutComandi_Timer();
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+        EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_3"));
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(mappa->isEnabled());
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(8)));
+        EXPECT_TRUE(Rosso(mappa->LambdaRicco(127)));
+    }
+    // A complete store clears the message and every mark.
+    mappa->Memorizza_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_TRUE(mappa->Segnalazione()->text().isEmpty());
+    EXPECT_FALSE(Rosso(mappa->LambdaRicco(127)));
+    EXPECT_EQ(celle.MappaReset[1][1].Acquisito, 99);
+}
+
+TEST_F(BaseMapWindow, ASilentOpeningReadKeepsWhatCameAndOnlyLeaving)
+{
+    ScopedBeepCounter beep;
+    unit.silentAt(int(unit.received().size()) + 10);
+    mappa = std::make_unique<MessaL1>(ServiziMessaL1{settings, link, memoria, tarature, celle, edizione, risoluzione,
+                                                     {}, {}, [] { return quint8(1); }});
+    ASSERT_TRUE(mappa->Form_Load());
+    ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));  // the MAP breakpoints' reply
+    settle();
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_18"));
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_TRUE(mappa->isEnabled());
+    EXPECT_FALSE(mappa->TVis.isActive());
+    EXPECT_FALSE(mappa->MAPV(0)->text().isEmpty());
+    EXPECT_TRUE(mappa->Giri(15)->text().isEmpty());
+
+    // A second opening is refused while an operation holds the link.
+    link.OperazioneInCorso = 81;
+    MessaL1 altra(ServiziMessaL1{settings, link, memoria, tarature, celle, edizione, risoluzione, {}, {}, {}});
+    EXPECT_FALSE(altra.Form_Load());
+    EXPECT_EQ(link.OperazioneInCorso, 81);
+    link.OperazioneInCorso = -1;
+}
+
+} // namespace
+} // namespace torvex
