@@ -69,6 +69,7 @@ struct AppContext {
     TabellaTarature Tarature;
     TabellaTarature TaratureOff;
     BaseMapCells CelleMappa;
+    BaseMapCells CelleMappaOff;   // the base-map cells of an image opened offline
     StatoUnita unit;              // TipoEEPROM, EEPROMProgrammata, DataValida, ...
     StatoCollegamento linkState;  // AttesaRiconnessione, ModoAcquisizione, ...
     Link link;                    // the serial link engine

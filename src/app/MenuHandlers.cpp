@@ -21,6 +21,7 @@
 #include "eeprom/InEEPROM.h"
 #include "eeprom/PassWord.h"
 #include "eeprom/Programma.h"
+#include "offline/VisOff.h"
 #include "eeprom/StoricoA.h"
 #include "firmware/FinestreS19.h"
 #include "live/Canali.h"
@@ -376,7 +377,12 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
         Infile finestra(ctx.settings, ctx.link, ctx.unit, ctx.messageBox, &f);
         f.AproFinestraModale(finestra, didascalia);
     };
-    f.FinestreComandi[QStringLiteral("OFFLINE")] = [](const QString&) { finestraNonDisponibile("VisOff"); };
+    f.FinestreComandi[QStringLiteral("OFFLINE")] = [&f, &ctx](const QString& didascalia) {
+        VisOff finestra({ctx.settings, ctx.messageBox, ctx.MemoriaOff, ctx.TaratureOff, ctx.CelleMappaOff, ctx.edition,
+                         ctx.resolution},
+                        &f);
+        f.AproFinestraModale(finestra, didascalia);
+    };
     f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [&f, &ctx](const QString& didascalia) {
         InEEPROM finestra(ctx.settings, ctx.link, &f);
         f.AproFinestraModale(finestra, didascalia);

@@ -241,6 +241,25 @@ void CardBrowser::Scelgo(int riga)
     AggiornoElenco = true;
 }
 
+bool CardBrowser::MarcaModelloScritti()
+{
+    for (int box : {int(Marca), int(Modello)}) {
+        if (Trim(box).isEmpty()) {
+            Beep();
+            box_[size_t(box)]->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<SchedaVeicolo> CardBrowser::SchedaMostrata()
+{
+    if (!tabella_)
+        return std::nullopt;
+    return tabella_->cerco(Trim(Marca), Trim(Modello), Trim(File));
+}
+
 void CardBrowser::AggiungoInElenco()
 {
     const QSignalBlocker bloccoElenco(elencoEsi_);

@@ -84,6 +84,12 @@ public:
     // The label of field i - 2 in that form (0..3, 5, 6); null otherwise.
     QLabel* InfSc(int indice) const;
 
+    // Brand and model both written (else a beep and the focus to the first blank box).
+    bool MarcaModelloScritti();
+    // The card that brand, model and file key name, as the archive holds it; none when the
+    // archive is closed or holds no such card.
+    std::optional<SchedaVeicolo> SchedaMostrata();
+
     // The checks before a card is written: brand, model and file key each not blank (beep,
     // focus to the first blank one), then each a usable folder or file name (beep, message,
     // focus to the first refused one). True when all pass.

@@ -67,21 +67,13 @@ void Programma::Avviso(const QString& testo)
 
 void Programma::TastoProg_Click()
 {
-    for (int box : {int(CardBrowser::Marca), int(CardBrowser::Modello)}) {
-        if (browser_->Trim(box).isEmpty()) {
-            Beep();
-            browser_->Inf_Scheda(box)->setFocus();
-            return;
-        }
-    }
+    if (!browser_->MarcaModelloScritti())
+        return;
     if (browser_->Trim(CardBrowser::File).isEmpty()) {
         Avviso(settings_.LeggoTesto("Programma", "SEGNALAZIONE_4"));
         return;
     }
-    TabellaSchede* tabella = browser_->Tabella();
-    const auto scheda = tabella ? tabella->cerco(browser_->Trim(CardBrowser::Marca), browser_->Trim(CardBrowser::Modello),
-                                                 browser_->Trim(CardBrowser::File))
-                                : std::nullopt;
+    const auto scheda = browser_->SchedaMostrata();
     if (!scheda)
         return;
 

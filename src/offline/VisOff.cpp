@@ -1,0 +1,569 @@
+#include "offline/VisOff.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "core/MessageBox.h"
+#include "core/Numbers.h"
+#include "core/ProgramSettings.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "model/Tarature.h"
+#include "settings/Pagine.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace torvex {
+
+namespace {
+
+// The settings pages' controls: the box array of each page and the lists by record.
+struct ControlliImpostazione {
+    int Pagina;
+    const char* Caselle;
+    std::array<const char*, 12> Liste; // by record index; null: a box (or nothing)
+};
+const std::array<ControlliImpostazione, 7> ControlliPagine{{
+    {12, "ValCom", {"TipoCommu", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                    nullptr, "Oscilla"}},
+    {13, "ValSerb", {}},
+    {14, "ValEMU", {"ConfR"}},
+    {15, "ValPiatta", {"Piatta"}},
+    {16, "ValInibiz", {}},
+    {17, "Anom", {"AbilEV"}},
+    {18, nullptr, {"FunzLed"}},
+}};
+
+const ControlliImpostazione* ControlliDi(int pagina)
+{
+    for (const auto& c : ControlliPagine)
+        if (c.Pagina == pagina)
+            return &c;
+    return nullptr;
+}
+
+// The records of the lambda-emulation page past the duty cycle are stored only.
+bool RecordMostrato(const offline::RecordImpostazione& r)
+{
+    return r.Gruppo != impostazioni::PaginaEmuLambda || r.Indice <= 1;
+}
+
+// The calibration page's lists with their number of entries.
+constexpr std::array<std::pair<const char*, int>, 7> ListeTarature{
+    {{"TipoS", 3}, {"DirInv", 2}, {"Assorb", 2}, {"TTPS", 2}, {"AutoAdatt", 2}, {"Fonica", 3}, {"CompP1", 3}}};
+
+// The pop-up tables at window level and the page that owns each.
+constexpr std::array<std::pair<const char*, int>, 5> Griglie{
+    {{"Giri_ResCO", 1}, {"Giri_ResPC", 3}, {"Giri_Lambda", 3}, {"TransitT", 5}, {"RilasciR", 6}}};
+
+// The page buttons that open the pop-ups, in the order F6 tries them.
+constexpr std::array<std::pair<const char*, int>, 6> TastiTabelle{{{"SoglieLam", 0},
+                                                                  {"ResetCO", 1},
+                                                                  {"ResetPC", 3},
+                                                                  {"TastoTrans", 5},
+                                                                  {"TastoRil", 6},
+                                                                  {"TastoMappa", 3}}};
+
+void Bianco(QWidget* w)
+{
+    w->setStyleSheet(QStringLiteral("background-color: white;"));
+}
+
+QString TestoTaratura(double x)
+{
+    return formatNumber(x, QStringLiteral("#0"));
+}
+
+} // namespace
+
+VisOff::VisOff(ContestoOff contesto, QWidget* parent)
+    : QDialog(parent), ctx_(std::move(contesto))
+{
+    setObjectName(QStringLiteral("VisOff"));
+    const ProgramSettings& s = ctx_.settings;
+    // The window's own model, built anew at every opening.
+    CreoTabellaParametri(ctx_.MemoriaOff, ctx_.TaratureOff, 0, ctx_.Celle);
+
+    browser_ = new CardBrowser(s, this);
+    browser_->SoloRicerca();
+    visualizza_ = new QPushButton(s.LeggoTesto("VisOff", "VISUALIZZA"), this);
+    visualizza_->setObjectName(QStringLiteral("Visualizza"));
+    salva_ = new QPushButton(s.LeggoTesto("TASTI", "SALVA.0"), this);
+    salva_->setObjectName(QStringLiteral("Salva"));
+    indietro_ = new QPushButton(s.LeggoTesto("TASTI", "INDIETRO.0"), this);
+    indietro_->setObjectName(QStringLiteral("Indietro"));
+    esci_ = new QPushButton(s.LeggoTesto("TASTI", "ESCI.0"), this);
+    esci_->setObjectName(QStringLiteral("Esci"));
+    esci_->installEventFilter(this);
+    segnalazione_ = new QLabel(this);
+    segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
+    nomeFile_ = new QLabel(this);
+    nomeFile_->setObjectName(QStringLiteral("NomeFileVisualizzato"));
+    nomeFile_->setVisible(false);
+
+    cartelle_ = new QTabWidget(this);
+    cartelle_->setObjectName(QStringLiteral("Cartelle"));
+    CreoPagine();
+    CreoTabelle();
+
+    auto* tasti = new QHBoxLayout;
+    tasti->addWidget(visualizza_);
+    tasti->addWidget(salva_);
+    tasti->addWidget(indietro_);
+    tasti->addStretch();
+    tasti->addWidget(esci_);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(nomeFile_);
+    layout->addWidget(browser_);
+    layout->addWidget(cartelle_, 1);
+    auto* tabelle = new QHBoxLayout;
+    tabelle->addWidget(bLam_);
+    for (QTableWidget* g : griglie_)
+        tabelle->addWidget(g);
+    layout->addLayout(tabelle);
+    layout->addWidget(segnalazione_);
+    layout->addLayout(tasti);
+
+    connect(visualizza_, &QPushButton::clicked, this, &VisOff::Visualizza_Click);
+    connect(salva_, &QPushButton::clicked, this, &VisOff::Salva_Click);
+    connect(indietro_, &QPushButton::clicked, this, &VisOff::Indietro_Click);
+    connect(esci_, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cartelle_, &QTabWidget::currentChanged, this, [this](int pagina) {
+        const int lasciata = paginaCorrente_;
+        paginaCorrente_ = pagina;
+        Cartelle_Click(lasciata);
+    });
+    // Entering the card list leaves no page shown.
+    browser_->ElencoEsi()->installEventFilter(this);
+
+    // The card frame shows the window's own caption until a card is chosen.
+    const bool aperto = browser_->Apro(s.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM,
+                                       s.LeggoTesto("INFILE", "SCHEDA.CAPTION"));
+    browser_->Scheda()->setTitle(s.LeggoTesto("VisOff", "SCHEDA.CAPTION"));
+    ModoPagine(false);
+    nomeFile_->setVisible(false);
+    if (!aperto) {
+        // Without the archive there is nothing to open: say so; the window still closes.
+        visualizza_->setEnabled(false);
+        segnalazione_->setText(s.LeggoTesto("VisOff", "ARCHIVIO"));
+    }
+}
+
+VisOff::~VisOff() = default;
+
+bool VisOff::ArchivioAperto() const
+{
+    return browser_->Aperto();
+}
+
+QWidget* VisOff::Pagina(int pagina) const
+{
+    return cartelle_->widget(pagina);
+}
+
+QPushButton* VisOff::Tasto(const QString& nome) const
+{
+    return findChild<QPushButton*>(nome);
+}
+
+void VisOff::CreoPagine()
+{
+    for (int p = 0; p < offline::NumeroPagine; ++p) {
+        auto* pagina = new QWidget;
+        pagina->setObjectName(QStringLiteral("Pagina_%1").arg(p));
+        new QGridLayout(pagina);
+        cartelle_->addTab(pagina, offline::DidascaliaPagina(p));
+    }
+    // The page buttons that open the pop-up editors; the page layouts show them.
+    for (const auto& [nome, p] : TastiTabelle) {
+        auto* tasto = new QPushButton(QString::fromLatin1(nome), Pagina(p));
+        tasto->setObjectName(QString::fromLatin1(nome));
+        tasto->setVisible(false);
+        tasto->setEnabled(false);
+        static_cast<QGridLayout*>(Pagina(p)->layout())->addWidget(tasto, 20, 0);
+    }
+    for (int p = 12; p <= 18; ++p)
+        CreoPaginaImpostazioni(p);
+    CreoPaginaTarature();
+    // Pages of the VXA edition only.
+    for (int p : {6, 7, 8, 10, 15, 16}) {
+        cartelle_->setTabVisible(p, ctx_.edizione.VersioneVXA);
+        cartelle_->setTabEnabled(p, ctx_.edizione.VersioneVXA);
+    }
+}
+
+void VisOff::CreoPaginaImpostazioni(int pagina)
+{
+    const ControlliImpostazione* c = ControlliDi(pagina);
+    auto* griglia = static_cast<QGridLayout*>(Pagina(pagina)->layout());
+    for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
+        if (r.Pagina != pagina || !RecordMostrato(r))
+            continue;
+        QWidget* w = nullptr;
+        if (const char* lista = c->Liste[size_t(r.Indice)]) {
+            auto* combo = new QComboBox(Pagina(pagina));
+            combo->setObjectName(QString::fromLatin1(lista));
+            combo->addItems({QString(), QString()});
+            w = combo;
+        } else {
+            auto* box = new QLineEdit(Pagina(pagina));
+            box->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+            box->setMaxLength(LunghezzaDato);
+            box->setAlignment(Qt::AlignRight);
+            w = box;
+        }
+        griglia->addWidget(w, r.Indice, 1);
+    }
+    if (pagina == 14) {
+        auto* appoggio = new QLineEdit(Pagina(pagina));
+        appoggio->setObjectName(QStringLiteral("AppoggioEmu"));
+        appoggio->setVisible(false);
+    }
+    griglia->setRowStretch(griglia->rowCount(), 1);
+}
+
+void VisOff::CreoPaginaTarature()
+{
+    QWidget* pagina = Pagina(offline::PaginaTarature);
+    auto* griglia = static_cast<QGridLayout*>(pagina->layout());
+    int riga = 0;
+    for (const auto& [nome, voci] : ListeTarature) {
+        auto* combo = new QComboBox(pagina);
+        combo->setObjectName(QString::fromLatin1(nome));
+        for (int i = 0; i < voci; ++i)
+            combo->addItem(QString());
+        griglia->addWidget(combo, riga++, 1);
+    }
+    for (const auto& [nome, conta] : std::array<std::pair<const char*, int>, 4>{
+             {{"LambdaTar", 2}, {"TPSTar", 2}, {"MAPTar", 3}, {"SogliaFG", 1}}}) {
+        for (int i = 0; i < conta; ++i) {
+            auto* etichetta = new QLabel(pagina);
+            etichetta->setObjectName(conta == 1 ? QString::fromLatin1(nome)
+                                                : QStringLiteral("%1_%2").arg(QString::fromLatin1(nome)).arg(i));
+            griglia->addWidget(etichetta, riga++, 1);
+        }
+    }
+    griglia->setRowStretch(riga, 1);
+}
+
+void VisOff::CreoTabelle()
+{
+    bLam_ = new QWidget(this);
+    bLam_->setObjectName(QStringLiteral("B_Lam"));
+    bLam_->setVisible(false);
+    bLam_->setEnabled(false);
+    for (size_t i = 0; i < Griglie.size(); ++i) {
+        griglie_[i] = new QTableWidget(this);
+        griglie_[i]->setObjectName(QString::fromLatin1(Griglie[i].first));
+        griglie_[i]->setVisible(false);
+    }
+}
+
+void VisOff::ModoPagine(bool pagine)
+{
+    for (QWidget* w : {static_cast<QWidget*>(browser_), static_cast<QWidget*>(visualizza_)}) {
+        w->setVisible(!pagine);
+        w->setEnabled(!pagine);
+    }
+    cartelle_->setVisible(pagine);
+    for (QPushButton* w : {salva_, indietro_}) {
+        w->setVisible(pagine);
+        w->setEnabled(pagine);
+    }
+}
+
+void VisOff::NascondoTabelle()
+{
+    bLam_->setVisible(false);
+    bLam_->setEnabled(false);
+    for (QTableWidget* g : griglie_)
+        g->setVisible(false);
+}
+
+void VisOff::Cartelle_Click(int paginaLasciata)
+{
+    if (paginaLasciata == 0) {
+        bLam_->setVisible(false);
+        bLam_->setEnabled(false);
+    }
+    for (size_t i = 0; i < Griglie.size(); ++i)
+        if (Griglie[i].second == paginaLasciata)
+            griglie_[i]->setVisible(false);
+}
+
+void VisOff::Avviso(const char* chiave)
+{
+    const ProgramSettings& s = ctx_.settings;
+    ctx_.messaggi.MostroMessaggio(s.LeggoTesto("VisOff", chiave), PulsantiOK + IconaEsclamazione,
+                                  s.LeggoTesto("ERRORI", "TITOLO_2"), 4);
+}
+
+void VisOff::Visualizza_Click()
+{
+    if (!browser_->MarcaModelloScritti())
+        return;
+    if (browser_->Trim(CardBrowser::File).isEmpty()) {
+        Avviso("SEGNALAZIONE_4");
+        return;
+    }
+    const auto scheda = browser_->SchedaMostrata();
+    if (!scheda)
+        return;
+    // A card whose fields do not make a plain path gives no path: nothing is opened.
+    PercorsoFileOff = PercorsoImmagine(ctx_.settings.PercorsoProgramma, browser_->Trim(CardBrowser::Marca),
+                                       browser_->Trim(CardBrowser::Modello), scheda->FILE.trimmed());
+    const QFileInfo file(PercorsoFileOff);
+    if (PercorsoFileOff.isEmpty() || !file.isFile()) {
+        Avviso("SEGNALAZIONE_5");
+        return;
+    }
+    if (file.size() != LunghezzaImmagine) {
+        Avviso("SEGNALAZIONE_6");
+        return;
+    }
+    if (!PrendoDatiMessaPOff(PercorsoFileOff) || !PrendoDatiImpostaOff(PercorsoFileOff)) {
+        Beep();
+        segnalazione_->setText(ctx_.settings.LeggoTesto("VisOff", "SEGNALAZIONE_2"));
+        return;
+    }
+    ModoPagine(true);
+    nomeFile_->setText(PercorsoFileOff);
+    nomeFile_->setVisible(true);
+    cartelle_->setCurrentIndex(0);
+}
+
+void VisOff::Salva_Click()
+{
+    bool esito = true;
+    for (int p : offline::PagineControllate(ctx_.edizione)) {
+        if (Pagine.Controllo && !Pagine.Controllo(p)) {
+            esito = false;
+            break;
+        }
+    }
+    if (esito) {
+        NascondoTabelle();
+        esito = SalvoMessaPOff(PercorsoFileOff) && SalvoImpostaOff(PercorsoFileOff) &&
+                PrendoDatiMessaPOff(PercorsoFileOff) && PrendoDatiImpostaOff(PercorsoFileOff);
+    }
+    segnalazione_->setText(esito ? QString() : ctx_.settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+}
+
+void VisOff::Indietro_Click()
+{
+    bool cambiato = false;
+    for (int p : offline::PagineConfrontate(ctx_.edizione)) {
+        if (Pagine.Cambiato && Pagine.Cambiato(p)) {
+            cambiato = true;
+            break;
+        }
+    }
+    if (cambiato) {
+        Beep();
+        const ProgramSettings& s = ctx_.settings;
+        if (ctx_.messaggi.MostroMessaggio(s.LeggoTesto("ERRORI", "ERRORE_20"), PulsantiSiNo + IconaDomanda,
+                                          s.LeggoTesto("ERRORI", "TITOLO_2"), 4) == RispostaSi) {
+            Salva_Click();
+            // A save that did not go through keeps the pages and the edits, with its message.
+            if (!segnalazione_->text().isEmpty())
+                return;
+        }
+    }
+    segnalazione_->clear();
+    ModoPagine(false);
+}
+
+bool VisOff::Decodifico(const QString& percorso, const std::function<void(const ImmagineEEPROM&)>& cornice,
+                        const std::vector<std::function<bool(const ImmagineEEPROM&)>>& passi)
+{
+    ImmagineEEPROM immagine;
+    if (readImage(percorso, immagine) != ImageStatus::Ok)
+        return false;
+    cornice(immagine);
+    for (const auto& passo : passi)
+        if (passo && !passo(immagine))
+            return false;
+    return true;
+}
+
+bool VisOff::PrendoDatiMessaPOff(const QString& percorso)
+{
+    return Decodifico(
+        percorso,
+        [this](const ImmagineEEPROM& immagine) {
+            TipoConversioneMAPOff =
+                offline::DecodificoTaratureOff(immagine, ctx_.TaratureOff, ctx_.edizione).TipoConversioneMAP;
+            MostroTaratureOff();
+        },
+        Pagine.PassiMessaP);
+}
+
+bool VisOff::PrendoDatiImpostaOff(const QString& percorso)
+{
+    return Decodifico(
+        percorso,
+        [this](const ImmagineEEPROM& immagine) {
+            offline::DecodificoImpostazioniOff(immagine, ctx_.MemoriaOff, ctx_.risoluzione.Risoluzione10Bit);
+            MostroImpostazioniOff();
+        },
+        Pagine.PassiImposta);
+}
+
+bool VisOff::SalvoMessaPOff(const QString& percorso)
+{
+    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")), Pagine.ScrivoMessaP);
+}
+
+bool VisOff::SalvoImpostaOff(const QString& percorso)
+{
+    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")), Pagine.ScrivoImposta);
+}
+
+void VisOff::MostroTaratureOff()
+{
+    const TabellaTarature& t = ctx_.TaratureOff;
+    const std::array<double, ListeTarature.size()> scelte{t.Sonda_Lambda[0].Dato, t.Sonda_Lambda[1].Dato,
+                                                          t.Sonda_Lambda[2].Dato, t.TPS[0].Dato,
+                                                          t.TPS[5].Dato,         t.RuotaFonica.Dato,
+                                                          t.P1.Dato};
+    for (size_t i = 0; i < ListeTarature.size(); ++i) {
+        auto* combo = findChild<QComboBox*>(QString::fromLatin1(ListeTarature[i].first));
+        const int indice = int(scelte[i]);
+        // A value beyond the list (an unprogrammed image's -1 included) shows no selection.
+        combo->setCurrentIndex(indice < combo->count() ? indice : -1);
+    }
+    // An unprogrammed image leaves every entry at -1; a programmed one never the probe kind.
+    const bool programmata = t.Sonda_Lambda[0].Dato != -1;
+    const auto etichetta = [this](const QString& nome, const QString& testo) {
+        findChild<QLabel*>(nome)->setText(testo);
+    };
+    etichetta(QStringLiteral("LambdaTar_0"), programmata ? TestoTaratura(t.Sonda_Lambda[3].Dato) : QString());
+    etichetta(QStringLiteral("LambdaTar_1"), programmata ? TestoTaratura(t.Sonda_Lambda[4].Dato) : QString());
+    etichetta(QStringLiteral("TPSTar_0"), TestoTaratura(t.TPS[1].Dato));
+    etichetta(QStringLiteral("TPSTar_1"), TestoTaratura(t.TPS[2].Dato));
+    etichetta(QStringLiteral("MAPTar_0"), TestoTaratura(t.MAP[0].Dato));
+    etichetta(QStringLiteral("MAPTar_1"), TestoTaratura(t.MAP[1].Dato));
+    etichetta(QStringLiteral("MAPTar_2"), TestoTaratura(t.TPS[4].Dato));
+    etichetta(QStringLiteral("SogliaFG"), TestoTaratura(t.SogliaFG.Dato));
+}
+
+void VisOff::MostroImpostazioniOff()
+{
+    for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
+        if (!RecordMostrato(r))
+            continue;
+        const ControlliImpostazione* c = ControlliDi(r.Pagina);
+        const Parametro& p = offline::RecordDi(ctx_.MemoriaOff, r);
+        if (const char* lista = c->Liste[size_t(r.Indice)]) {
+            auto* combo = findChild<QComboBox*>(QString::fromLatin1(lista));
+            combo->setCurrentIndex(int(ConvertoNumero(p.Dato[2])));
+            Bianco(combo);
+            continue;
+        }
+        auto* box = findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+        box->setText(p.Dato[2]);
+        box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
+                        formatNumber(p.LimiteMax, p.Formato));
+        Bianco(box);
+    }
+    // The emulation box shows the duty cycle of the first pair, and keeps it aside.
+    const MemoriaCentralina& m = ctx_.MemoriaOff;
+    const QString ciclo = impostazioni::TestoCicloUtile(ConvertoNumero(m.EmuLambda[1].Dato[2]),
+                                                       ConvertoNumero(m.EmuLambda[2].Dato[2]));
+    findChild<QLineEdit*>(QStringLiteral("ValEMU_1"))->setText(ciclo);
+    findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->setText(ciclo);
+}
+
+void VisOff::Premo(QPushButton* tasto)
+{
+    if (!tasto || !tasto->isEnabled() || !tasto->isVisibleTo(this))
+        return;
+    tasto->setFocus();
+    tasto->click();
+}
+
+bool VisOff::EscPagina()
+{
+    const int p = cartelle_->currentIndex();
+    if (p == 0 && bLam_->isVisible()) {
+        bLam_->setVisible(false);
+        bLam_->setEnabled(false);
+        return true;
+    }
+    bool chiusa = false;
+    for (size_t i = 0; i < Griglie.size(); ++i) {
+        if (Griglie[i].second == p && griglie_[i]->isVisible())
+            chiusa = true;
+    }
+    if (chiusa)
+        Cartelle_Click(p);
+    return chiusa;
+}
+
+void VisOff::keyPressEvent(QKeyEvent* evento)
+{
+    if (evento->modifiers() != Qt::NoModifier && evento->modifiers() != Qt::KeypadModifier) {
+        QDialog::keyPressEvent(evento);
+        return;
+    }
+    switch (evento->key()) {
+    case Qt::Key_F6:
+        for (const auto& [nome, p] : TastiTabelle) {
+            QPushButton* tasto = Tasto(QString::fromLatin1(nome));
+            if (QLatin1String(nome) != QLatin1String("TastoMappa") && tasto->isEnabled()) {
+                Premo(tasto);
+                break;
+            }
+        }
+        return;
+    case Qt::Key_F8:
+        Premo(Tasto(QStringLiteral("TastoMappa")));
+        return;
+    case Qt::Key_Escape:
+        if (!EscPagina())
+            Premo(esci_);
+        return;
+    default:
+        QDialog::keyPressEvent(evento);
+    }
+}
+
+bool VisOff::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    if (evento->type() == QEvent::FocusIn) {
+        if (oggetto == esci_) {
+            griglie_[0]->setVisible(false); // Giri_ResCO
+            griglie_[2]->setVisible(false); // Giri_Lambda
+        } else if (oggetto == browser_->ElencoEsi()) {
+            cartelle_->setVisible(false);
+            visualizza_->setEnabled(true);
+            browser_->Scheda()->setEnabled(true);
+        }
+    }
+    return QDialog::eventFilter(oggetto, evento);
+}
+
+void VisOff::closeEvent(QCloseEvent* evento)
+{
+    // Unsaved edits are dropped without a question; only "Indietro" asks.
+    browser_->Chiudo();
+    QDialog::closeEvent(evento);
+}
+
+} // namespace torvex

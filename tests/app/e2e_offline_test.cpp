@@ -1,0 +1,62 @@
+// The whole program with a connected unit opening the offline editor from the toolbar: a
+// card's saved image is opened, saved and left, and the unit hears nothing of it.
+#include "E2eFixture.h"
+#include "archive/ArchiveDb.h"
+#include "model/ImageFile.h"
+#include "offline/VisOff.h"
+#include "support/Dialogs.h"
+
+#include <QDir>
+#include <QListWidget>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using E2eOffline = test::E2eFixture;
+
+TEST_F(E2eOffline, AnOfflineSessionSendsNothingToTheUnit)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+        ASSERT_TRUE(c.open());
+        SchedaVeicolo s;
+        s.MARCA = QStringLiteral("Fiat");
+        s.MODELLO = QStringLiteral("Punto");
+        s.FILE = QStringLiteral("AB12");
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+    }
+    const QString percorso = PercorsoImmagine(folder.path(), "Fiat", "Punto", "AB12");
+    QDir().mkpath(QFileInfo(percorso).path());
+    ImmagineEEPROM immagine;
+    immagine.BloccoEsterno = QString::fromLatin1(unit.eeprom.left(1024).toHex().toUpper());
+    immagine.BloccoInterno = QString::fromLatin1(unit.eeprom.mid(3072, 1024).toHex().toUpper());
+    ASSERT_EQ(writeImage(percorso, immagine), ImageStatus::Ok);
+    const qsizetype prima = unit.received().size();
+
+    bool pagine = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<VisOff*>(m);
+        ASSERT_TRUE(w);
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->Visualizza_Click();
+        pagine = w->Cartelle()->isVisible();
+        w->Salva_Click();
+        w->Indietro_Click();
+        w->close();
+    });
+    w->MenuPrincipale_ButtonClick("OFFLINE");
+    EXPECT_TRUE(pagine);
+    settle(300);
+    EXPECT_EQ(unit.received().size(), prima);
+    unit.stopLiveStream();
+    EXPECT_EQ(folder.read("ARCHIVI/EEPROM/Fiat/Punto/AB12.QVN"), immagine.testo());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace torvex
