@@ -51,10 +51,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     modules.CreoGrafici = [this]() -> QWidget* { return new Grafici(live); };
 
     live.Agganci.AvvioConnessione = [this] { connessione.AvvioConnessione(); };
-    connessione.Agganci.CarattereStato = [this] {
-        const QString& stato = live.ValoriCanali[0].Grezzo[canale::Commut];
-        return stato.isEmpty() ? QChar() : stato.front();
-    };
+    connessione.Agganci.CarattereStato = [this] { return live.CarattereStatoUltimaTrama; };
     connessione.Agganci.TerminoProgramma = [this] { FineProgramma(); };
     live.Agganci.EsciProgramma = [this] { FineProgramma(); };
     live.Agganci.MostroErrore = [this](const QString& testo) {

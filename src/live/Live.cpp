@@ -231,6 +231,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
     grezzo(canale::Macro, Posizioni(trama, 35, 1));
     grezzo(canale::StatoAA, formatNumber(trama[33].unicode(), QStringLiteral("#0")));
     c.Grezzo[canale::Commut] = QString(trama[38]) + trama[32] + trama[39] + trama[37];
+    CarattereStatoUltimaTrama = trama[38];
     grezzo(canale::Quindici, Posizioni(trama, 44, 3));
 
     if (collegamento_.AttesaRiconnessione) {

@@ -103,6 +103,10 @@ public:
 
     // ---- the live-data frame (registered with the link engine as its "D" handler).
     void ElaboroDatiMotore(const QString& trama);
+    // Status character 1 of the last frame of a valid length. Kept when the charts and their
+    // sample are emptied (a new connection empties them), so the end of the first read knows
+    // what the unit asks even when no frame came in during the read.
+    QChar CarattereStatoUltimaTrama;
     // 1 when the last frame of a valid length had 51 characters, 0 for 47.
     quint8 TramaLunga = 0;
     // A live sample was buffered for the charts since the last AggiornoGrafici.

@@ -369,7 +369,9 @@ TEST_F(BaseMapWindow, ASilentOpeningReadKeepsWhatCameAndOnlyLeaving)
     EXPECT_FALSE(mappa->MAPV(0)->text().isEmpty());
     EXPECT_TRUE(mappa->Giri(15)->text().isEmpty());
 
-    // A second opening is refused while an operation holds the link.
+    // An opening is refused while an operation holds the link (one window at a time owns
+    // the window's codes, as in the program).
+    mappa.reset();
     link.OperazioneInCorso = 81;
     MessaL1 altra(ServiziMessaL1{settings, link, memoria, tarature, celle, edizione, risoluzione, {}, {}, {}});
     EXPECT_FALSE(altra.Form_Load());
