@@ -168,17 +168,23 @@ bool save(const QString& path, const ProfileText& text)
     return f.commit();
 }
 
+// The decoded text of a file for reading only (empty when missing, nullopt when unreadable).
+std::optional<QString> readText(const QString& path)
+{
+    bool exists = false;
+    bool utf8 = true;
+    bool bom = false;
+    return readDecoded(path, &exists, &utf8, &bom);
+}
+
 } // namespace
 
 QString readProfileString(const QString& file, const QString& section, const QString& key,
                           const QString& def)
 {
-    // Language texts are looked up one at a time, each reading the file again: scan the
-    // text in place rather than building the line list a write needs.
-    bool exists = false;
-    bool utf8 = true;
-    bool bom = false;
-    const std::optional<QString> all = readDecoded(file, &exists, &utf8, &bom);
+    // A single lookup: scan the text in place rather than building the line list a write
+    // needs (repeated lookups of one file go through ProfileIndex).
+    const std::optional<QString> all = readText(file);
     if (!all)
         return cutToBuffer(def);
     bool inSection = false;
@@ -203,10 +209,7 @@ QString ProfileIndex::read(const QString& file, const QString& section, const QS
     if (!valid_ || file != file_ || size != size_ || modified != modified_) {
         valid_ = false;
         sections_.clear();
-        bool exists = false;
-        bool utf8 = true;
-        bool bom = false;
-        const std::optional<QString> all = readDecoded(file, &exists, &utf8, &bom);
+        const std::optional<QString> all = readText(file);
         if (!all)
             return cutToBuffer(def);
         QHash<QString, QString>* current = nullptr;
