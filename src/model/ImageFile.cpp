@@ -130,19 +130,46 @@ bool ImmagineEEPROM::completa() const
     return regionComplete(BloccoEsterno) && regionComplete(BloccoInterno);
 }
 
-QByteArray ImmagineEEPROM::testo() const
+namespace {
+QByteArray testoImmagine(const ImmagineEEPROM& image, bool maiuscole)
 {
-    if (!completa())
+    if (!image.completa())
         return {};
     QByteArray out;
     out.reserve(LunghezzaImmagine);
-    for (const QString* blocco : {&BloccoEsterno, &BloccoInterno}) {
+    for (const QString* blocco : {&image.BloccoEsterno, &image.BloccoInterno}) {
         for (int riga = 0; riga < RigheBlocco; ++riga) {
-            out += blocco->mid(riga * CifreRiga, CifreRiga).toUpper().toLatin1();
+            const QString cifre = blocco->mid(riga * CifreRiga, CifreRiga);
+            out += (maiuscole ? cifre.toUpper() : cifre).toLatin1();
             out += "\r\n";
         }
     }
     return out;
+}
+
+ImageStatus scrivoTesto(const QString& path, const QByteArray& text)
+{
+    if (text.isEmpty())
+        return ImageStatus::BadRecord;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return ImageStatus::WriteFailed;
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return ImageStatus::WriteFailed;
+    }
+    return file.commit() ? ImageStatus::Ok : ImageStatus::WriteFailed;
+}
+} // namespace
+
+QByteArray ImmagineEEPROM::testo() const
+{
+    return testoImmagine(*this, true);
+}
+
+QByteArray ImmagineEEPROM::testoComeLetto() const
+{
+    return testoImmagine(*this, false);
 }
 
 ImageStatus readImageHalf(const QString& path, QString& digits)
@@ -179,17 +206,12 @@ ImageStatus readImage(const QString& path, ImmagineEEPROM& image)
 
 ImageStatus writeImage(const QString& path, const ImmagineEEPROM& image)
 {
-    const QByteArray text = image.testo();
-    if (text.isEmpty())
-        return ImageStatus::BadRecord;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ImageStatus::WriteFailed;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return ImageStatus::WriteFailed;
-    }
-    return file.commit() ? ImageStatus::Ok : ImageStatus::WriteFailed;
+    return scrivoTesto(path, image.testo());
+}
+
+ImageStatus writeImageAsRead(const QString& path, const ImmagineEEPROM& image)
+{
+    return scrivoTesto(path, image.testoComeLetto());
 }
 
 ImageStatus appendImageRecords(const QString& path, QStringView digits)

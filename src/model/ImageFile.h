@@ -61,6 +61,9 @@ struct ImmagineEEPROM {
     // The whole image as file text: 128 records of upper-case digits with CR LF, 4352 bytes;
     // empty when the image is not complete.
     QByteArray testo() const;
+    // The same text with every digit kept in the case it was read in, for an editor whose
+    // save must leave untouched bytes exactly as they were.
+    QByteArray testoComeLetto() const;
 };
 
 // Reads one half file ("FILEEEEXT.APP" or "FILEEEINT.APP"): up to 64 records, each of
@@ -74,6 +77,8 @@ ImageStatus readImage(const QString& path, ImmagineEEPROM& image);
 // Writes a whole image atomically (a temporary file renamed over the target), so a failed
 // write leaves any previous file as it was. An incomplete image is refused (BadRecord).
 ImageStatus writeImage(const QString& path, const ImmagineEEPROM& image);
+// The same, keeping every digit in the case it was read in.
+ImageStatus writeImageAsRead(const QString& path, const ImmagineEEPROM& image);
 
 // Appends records to a half or whole image file being built from read replies: the digits
 // (a whole number of 32-digit records, hex only) are written as given, one record a line

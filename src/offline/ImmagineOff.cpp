@@ -1,5 +1,7 @@
 #include "offline/ImmagineOff.h"
 
+#include <cmath>
+
 #include "core/Helpers.h"
 #include "model/DecodificaEEPROM.h"
 #include "settings/Pagine.h"
@@ -7,6 +9,7 @@
 #include <QFile>
 
 #include <array>
+#include <cmath>
 
 namespace torvex::offline {
 
@@ -186,13 +189,24 @@ bool SalvoImmagineOff(const QString& percorso, const QString& lavoro,
         return false;
     if (modifica && !modifica(immagine))
         return false;
-    if (writeImage(lavoro, immagine) != ImageStatus::Ok)
+    if (writeImageAsRead(lavoro, immagine) != ImageStatus::Ok)
         return false;
     // The image is replaced in one step, so a failure here leaves the card's file whole.
-    if (writeImage(percorso, immagine) != ImageStatus::Ok)
+    if (writeImageAsRead(percorso, immagine) != ImageStatus::Ok)
         return false;
     QFile::remove(lavoro);
     return true;
+}
+
+bool ScrivoValoreOff(ImmagineEEPROM& immagine, int indirizzo, int nByte, double valore)
+{
+    // Halves go to the even neighbour (the default rounding mode); a negative value is
+    // written as its two's complement and a value too wide keeps its low bytes.
+    const double arrotondato = std::nearbyint(valore);
+    if (!std::isfinite(arrotondato) || std::fabs(arrotondato) > 4294967295.0)
+        return false;
+    const auto intero = static_cast<qint64>(arrotondato);
+    return immagine.impostoValore(indirizzo, nByte, static_cast<quint32>(static_cast<quint64>(intero)));
 }
 
 } // namespace torvex::offline

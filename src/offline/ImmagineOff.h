@@ -66,4 +66,9 @@ void DecodificoImpostazioniOff(const ImmagineEEPROM& immagine, MemoriaCentralina
 bool SalvoImmagineOff(const QString& percorso, const QString& lavoro,
                       const std::function<bool(ImmagineEEPROM&)>& modifica);
 
+// The patch of one value: rounded half to even, two's complement when negative, cut to its
+// last 2 x nByte hex digits, written upper case at its address. False when the address lies
+// outside the image or the value is not a finite number of at most 32 bits.
+bool ScrivoValoreOff(ImmagineEEPROM& immagine, int indirizzo, int nByte, double valore);
+
 } // namespace torvex::offline

@@ -33,6 +33,17 @@ namespace torvex {
 
 namespace {
 
+// The page sets' patches as one, in the order they were added; the first refusal stops.
+std::function<bool(ImmagineEEPROM&)> TuttiGliScrittori(const std::vector<std::function<bool(ImmagineEEPROM&)>>& scrittori)
+{
+    return [&scrittori](ImmagineEEPROM& immagine) {
+        for (const auto& scrivo : scrittori)
+            if (scrivo && !scrivo(immagine))
+                return false;
+        return true;
+    };
+}
+
 // The settings pages' controls: the box array of each page and the lists by record.
 struct ControlliImpostazione {
     int Pagina;
@@ -352,10 +363,15 @@ void VisOff::Salva_Click()
 {
     bool esito = true;
     for (int p : offline::PagineControllate(ctx_.edizione)) {
-        if (Pagine.Controllo && !Pagine.Controllo(p)) {
-            esito = false;
-            break;
+        for (const auto& controllo : Pagine.Controllo) {
+            // The first refusal has shown its page and text: nothing more may run.
+            if (controllo && !controllo(p)) {
+                esito = false;
+                break;
+            }
         }
+        if (!esito)
+            break;
     }
     if (esito) {
         NascondoTabelle();
@@ -369,10 +385,11 @@ void VisOff::Indietro_Click()
 {
     bool cambiato = false;
     for (int p : offline::PagineConfrontate(ctx_.edizione)) {
-        if (Pagine.Cambiato && Pagine.Cambiato(p)) {
-            cambiato = true;
+        for (const auto& prova : Pagine.Cambiato)
+            if (!cambiato && prova && prova(p))
+                cambiato = true;
+        if (cambiato)
             break;
-        }
     }
     if (cambiato) {
         Beep();
@@ -427,12 +444,14 @@ bool VisOff::PrendoDatiImpostaOff(const QString& percorso)
 
 bool VisOff::SalvoMessaPOff(const QString& percorso)
 {
-    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")), Pagine.ScrivoMessaP);
+    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),
+                                     TuttiGliScrittori(Pagine.ScrivoMessaP));
 }
 
 bool VisOff::SalvoImpostaOff(const QString& percorso)
 {
-    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")), Pagine.ScrivoImposta);
+    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),
+                                     TuttiGliScrittori(Pagine.ScrivoImposta));
 }
 
 void VisOff::MostroTaratureOff()

@@ -49,21 +49,22 @@ struct ContestoOff {
 
 class VisOff;
 
-// The work of single pages. An unset hook passes: a check accepts, a change test finds
-// nothing, a patch changes nothing, a page step decodes nothing.
+// The work of single pages, filled by the page sets that own them (several sets may add
+// to each list). An empty list passes: no check refuses, no change test finds anything, no
+// patch changes anything, no page step decodes anything.
 struct PagineOff {
     // Tuning-image page steps, in order after the calibration step; false stops the decoding.
     std::vector<std::function<bool(const ImmagineEEPROM&)>> PassiMessaP;
     // Settings-image page steps after the settings records are decoded.
     std::vector<std::function<bool(const ImmagineEEPROM&)>> PassiImposta;
-    // The check of a page (0 to 18): false when it may not be saved (it has shown its page
-    // and its text).
-    std::function<bool(int pagina)> Controllo;
-    // The change test of a page (0 to 19): true when a shown value differs from the loaded one.
-    std::function<bool(int pagina)> Cambiato;
-    // The tuning pages' and the settings pages' values patched into the image.
-    std::function<bool(ImmagineEEPROM&)> ScrivoMessaP;
-    std::function<bool(ImmagineEEPROM&)> ScrivoImposta;
+    // Checks of a page (0 to 18): false when it may not be saved (the check has shown its
+    // page and its text). A set answers true for pages that are not its own.
+    std::vector<std::function<bool(int pagina)>> Controllo;
+    // Change tests of a page (0 to 19): true when a shown value differs from the loaded one.
+    std::vector<std::function<bool(int pagina)>> Cambiato;
+    // The tuning pages' and the settings pages' values patched into the image, in order.
+    std::vector<std::function<bool(ImmagineEEPROM&)>> ScrivoMessaP;
+    std::vector<std::function<bool(ImmagineEEPROM&)>> ScrivoImposta;
 };
 
 class VisOff : public QDialog {

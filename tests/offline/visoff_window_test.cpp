@@ -222,23 +222,23 @@ TEST_F(VisOffTest, SavingRunsTheChecksThenRewritesAndReloads)
     auto w = apro();
     visualizzo(*w, 1);
     QList<int> controllate;
-    w->Pagine.Controllo = [&](int p) {
+    w->Pagine.Controllo = {[&](int p) {
         controllate << p;
         return p != 12;
-    };
+    }};
     w->Salva_Click();
     EXPECT_EQ(controllate, (QList<int>{0, 1, 2, 3, 4, 5, 9, 11, 12})); // base edition: no VXA pages
     EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
 
-    w->Pagine.Controllo = {};
-    w->Pagine.ScrivoImposta = [](ImmagineEEPROM& img) { return img.impostoValore(3180, 2, 20); };
+    w->Pagine.Controllo.clear();
+    w->Pagine.ScrivoImposta = {[](ImmagineEEPROM& img) { return img.impostoValore(3180, 2, 20); }};
     w->Salva_Click();
     EXPECT_EQ(w->Segnalazione()->text(), "");
     EXPECT_EQ(testo(*w, "ValInibiz_0"), "      10"); // reloaded from the rewritten file
     EXPECT_FALSE(folder.exists("EEPROM.APP"));
 
     // A writer that refuses leaves the file as it was.
-    w->Pagine.ScrivoMessaP = [](ImmagineEEPROM&) { return false; };
+    w->Pagine.ScrivoMessaP = {[](ImmagineEEPROM&) { return false; }};
     const QByteArray prima = folder.read(QDir(folder.path()).relativeFilePath(punto));
     w->Salva_Click();
     EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
@@ -252,10 +252,10 @@ TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
     auto w = apro();
     visualizzo(*w, 1);
     QList<int> confrontate;
-    w->Pagine.Cambiato = [&](int p) {
+    w->Pagine.Cambiato = {[&](int p) {
         confrontate << p;
         return false;
-    };
+    }};
     w->Indietro_Click();
     EXPECT_EQ(confrontate.size(), 14); // 0-19 without the six VXA pages
     EXPECT_TRUE(boxes.isEmpty());
@@ -269,8 +269,8 @@ TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
     for (const Caso& c : {Caso{RispostaNo, false, false}, Caso{RispostaSi, true, false}, Caso{RispostaSi, false, true}}) {
         visualizzo(*w, 1);
         ASSERT_TRUE(w->Cartelle()->isVisibleTo(w.get()));
-        w->Pagine.Cambiato = [](int p) { return p == 19; };
-        w->Pagine.Controllo = [&](int) { return c.controlloPassa; };
+        w->Pagine.Cambiato = {[](int p) { return p == 19; }};
+        w->Pagine.Controllo = {[&](int) { return c.controlloPassa; }};
         risposta = c.risposta;
         boxes.clear();
         w->Indietro_Click();
@@ -278,7 +278,7 @@ TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
         EXPECT_EQ(w->Cartelle()->isVisibleTo(w.get()), c.restaSullePagine) << c.risposta << c.controlloPassa;
         EXPECT_EQ(w->Segnalazione()->text().isEmpty(), !c.restaSullePagine);
         if (c.restaSullePagine)
-            w->Pagine.Cambiato = {};
+            w->Pagine.Cambiato.clear();
         if (c.restaSullePagine)
             w->Indietro_Click();
     }
