@@ -173,7 +173,11 @@ void MenuFlash_Click(Torvex& f, AppContext& ctx, int indice)
     // Captions MainMenu(2) - MenuFlash(index); item 1 is a separator.
     switch (indice) {
     case 0:
-        finestraNonDisponibile("ProgFlash");
+        AproArchivi<ProgFlash>(f, f.MainMenu[2], f.MenuFlash[0], ctx.settings, ctx.link, ctx.messageBox,
+                               [&ctx](const QString& titolo, const QString& testo) {
+                                   if (ctx.MessaggioDiSistema)
+                                       ctx.MessaggioDiSistema(titolo, testo);
+                               });
         break;
     case 2:
     case 3:

@@ -4,7 +4,10 @@
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "firmware/ArchivioS19.h"
+#include "firmware/ScaricoFirmware.h"
+#include "link/Link.h"
 
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -75,6 +78,94 @@ void SchedaS19::Pulisco()
 {
     versione_->clear();
     note_->clear();
+}
+
+// ---- download --------------------------------------------------------------------------------
+
+ProgFlash::ProgFlash(const ProgramSettings& settings, Link& link, MessageBox& messaggi,
+                     std::function<void(const QString& titolo, const QString& testo)> messaggioSistema,
+                     QWidget* parent)
+    : FinestraCancellazione(settings, &link.TimeOutDati, QStringLiteral("ProgFlash"), new SchedaS19(settings, nullptr),
+                            parent)
+    , link_(link)
+    , messaggi_(messaggi)
+    , scarico_(std::make_unique<ScaricoFirmware>(settings, link))
+{
+    scheda_ = findChild<SchedaS19*>();
+    Salva()->setText(settings_.LeggoTesto("TASTI", "TASTOPROG.0"));
+    ElencoEsi()->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The frame always shows the chosen entry, however it was chosen: the download decides
+    // from the version shown whether the unit must be asked first.
+    connect(ElencoEsi(), &QListWidget::itemSelectionChanged, this, [this] {
+        const auto scelte = ElencoEsi()->selectedItems();
+        std::optional<VoceS19> voce;
+        if (!scelte.isEmpty()) {
+            ArchiveConnection c(settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB")));
+            if (c.open())
+                voce = TabellaS19(c).cerco(scelte.first()->text());
+        }
+        if (voce)
+            scheda_->Mostro(*voce);
+        else
+            scheda_->Pulisco();
+    });
+    connect(Salva(), &QPushButton::clicked, this, &ProgFlash::Salva_Click);
+
+    scarico_->Segnalazione = [this](const QString& testo) { Segnalazione()->setText(testo); };
+    scarico_->Inizio = [this] { setEnabled(false); };
+    scarico_->Termine = [this](ScaricoFirmware::Fine fine) {
+        setEnabled(true);
+        if (fine == ScaricoFirmware::Fine::Completata)
+            Salva()->setEnabled(false);
+        if (fine != ScaricoFirmware::Fine::Interrotta)
+            Esci()->setFocus();
+    };
+    scarico_->ErroreUnita = std::move(messaggioSistema);
+    riempio(ElencoEsi(), CaricoListaS19(settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"))));
+}
+
+ProgFlash::~ProgFlash() = default;
+
+QPushButton* ProgFlash::Esci() const
+{
+    return findChild<QPushButton*>(QStringLiteral("Esci"));
+}
+
+QString ProgFlash::Testo(const char* chiave) const
+{
+    return settings_.LeggoTesto(objectName(), QString::fromLatin1(chiave));
+}
+
+void ProgFlash::Salva_Click()
+{
+    if (ElencoEsi()->count() == 0 || ElencoEsi()->selectedItems().isEmpty()) {
+        Beep();
+        Segnalazione()->setText(Testo(ElencoEsi()->count() == 0 ? "SEGNALAZIONE_1" : "SEGNALAZIONE_2"));
+        return;
+    }
+    if (link_.RifiutoOperazione(Codice::ProgrammazioneFirmware))
+        return;
+    // A unit older than 01.04 taking a newer version counts as not programmed afterwards: the
+    // installer is asked, and the unit's programmed marker is cleared first.
+    bool azzeroMarcatore = false;
+    if (link_.Stato.FirmwareVecchio && !VersioneVecchia(scheda_->Inf_Scheda(0)->text())) {
+        Beep();
+        if (messaggi_.MostroMessaggio(Testo("SEGNALAZIONE_12"), PulsantiSiNo + IconaDomanda,
+                                      settings_.LeggoTesto("ERRORI", "TITOLO_2"), 4) != RispostaSi)
+            return;
+        azzeroMarcatore = true;
+    }
+    scarico_->Avvio(ElencoEsi()->selectedItems().first()->text().trimmed(), azzeroMarcatore);
+}
+
+void ProgFlash::closeEvent(QCloseEvent* evento)
+{
+    // The close box does nothing while the unit is being written.
+    if (evento->spontaneous() && !isEnabled()) {
+        evento->ignore();
+        return;
+    }
+    FinestraCancellazione::closeEvent(evento);
 }
 
 // ---- deletion -------------------------------------------------------------------------------

@@ -1,17 +1,23 @@
 #pragma once
-// The software archive windows: "CancFileS" deletes the selected entries with their files,
+// The software archive windows: "ProgFlash" downloads the chosen entry into the unit,
+// "CancFileS" deletes the selected entries with their files,
 // "SalvatF" backs them up into a chosen folder, "RipriF" updates the archive from the backup in
 // a chosen folder. Each lists entries in "ElencoEsi" (a click selects or deselects one) and
 // shows the version and notes of the entry clicked in the frame "Scheda".
 #include "archive/FinestraCopie.h"
 
 #include <QGroupBox>
+#include <functional>
+#include <memory>
 
+class QCloseEvent;
 class QListWidget;
 
 namespace torvex {
 
+class Link;
 class ProgramSettings;
+class ScaricoFirmware;
 struct VoceS19;
 
 class SchedaS19 : public QGroupBox {
@@ -39,6 +45,33 @@ private:
 
     MessageBox& messaggi_;
     SchedaS19* scheda_ = nullptr;
+};
+
+// One entry is chosen at a time; the frame shows the chosen entry's version and notes. Salva (F1)
+// downloads it; the window stays disabled until the exchange ends.
+class ProgFlash : public FinestraCancellazione {
+    Q_OBJECT
+public:
+    // messaggioSistema: the system's message box (title, text) for an error the unit reports.
+    ProgFlash(const ProgramSettings& settings, Link& link, MessageBox& messaggi,
+              std::function<void(const QString& titolo, const QString& testo)> messaggioSistema,
+              QWidget* parent = nullptr);
+    ~ProgFlash() override;
+    SchedaS19* Scheda() const { return scheda_; }
+    QPushButton* Esci() const;
+    ScaricoFirmware& Scarico() const { return *scarico_; }
+    void Salva_Click();
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+
+private:
+    QString Testo(const char* chiave) const;
+
+    Link& link_;
+    MessageBox& messaggi_;
+    SchedaS19* scheda_ = nullptr;
+    std::unique_ptr<ScaricoFirmware> scarico_;
 };
 
 // SalvatF (backup, true) and RipriF (update from a backup, false).

@@ -302,6 +302,8 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
 QByteArray SimulatedUnit::answer(const QByteArray& body)
 {
     const char letter = body[0];
+    if (letter == 'P')
+        return answerFirmware(body);
     const int addressDigits = letter == 'X' ? 5 : 4;
     const auto address = digits(body.mid(1, addressDigits));
     const auto count = digits(body.mid(1 + addressDigits, 4));
@@ -348,6 +350,19 @@ QByteArray SimulatedUnit::answer(const QByteArray& body)
         return {};
     memory->replace(offset, *count, bytes);
     return reply + QByteArrayLiteral("ok");
+}
+
+QByteArray SimulatedUnit::answerFirmware(const QByteArray& body)
+{
+    // "PI" opens the exchange; each record is taken and the next one asked for, until the
+    // end record, which closes it.
+    if (body == "PI") {
+        firmware.clear();
+        return QByteArrayLiteral("pi");
+    }
+    const QByteArray record = body.mid(1);
+    firmware.append(record);
+    return record.startsWith("S9") ? QByteArrayLiteral("pe0") : QByteArrayLiteral("po");
 }
 
 } // namespace torvex::test

@@ -99,6 +99,11 @@ public:
     // The unit's end of the line goes away (a cable pulled): the program's port fails.
     void hangUp();
 
+    // ---- firmware download: "PI" is answered "pi" and empties `firmware`; each "P" + record
+    // is kept in `firmware` and answered "po", the end record ("S9...") "pe0". refuseAt with
+    // "x0", "e3"... gives the other replies.
+    QList<QByteArray> firmware;
+
     // ---- behaviour, by the index of a received frame (0 = the first since construction)
     // The frame is answered with its reply letter followed by payload instead (a write is
     // not carried out): a refused write, or a garbled read reply.
@@ -121,6 +126,7 @@ private:
     void flushOutput();
     void handleFrame(const QByteArray& body);
     QByteArray answer(const QByteArray& body);
+    QByteArray answerFirmware(const QByteArray& body);
 
     int master_ = -1;
     int slave_ = -1;   // kept open so the terminal survives the program closing its port

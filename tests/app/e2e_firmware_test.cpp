@@ -1,0 +1,82 @@
+// The whole program downloading firmware from the firmware menu into a unit with old firmware
+// that keeps streaming live data: the installer is asked, the unit's programmed marker is
+// cleared, then every record goes out.
+#include "E2eFixture.h"
+
+#include "archive/ArchiveDb.h"
+#include "eeprom/LeggoIn.h"
+#include "firmware/ArchivioS19.h"
+#include "firmware/FinestreS19.h"
+
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using E2eFirmware = test::E2eFixture;
+
+TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
+{
+    {
+        ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaS19(c).salvo({"Nuovo", "01.04", "new injection timing"}));
+    }
+    folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
+    unit.identity = QByteArrayLiteral("01.03 SIMU");
+    unit.startLiveStream(30);
+    // The installer reads the old unit all the same.
+    bool aperta = false;
+    ASSERT_TRUE(runUntil([&] {
+        LeggoIn* l = ctx->connessione.Finestra();
+        aperta = aperta || l;
+        auto* c = l ? l->findChild<QPushButton*>("Continua") : nullptr;
+        if (c && c->isVisible())
+            c->click();
+        return aperta && !l && ctx->unit.TipoEEPROM == 0 && ctx->link.OperazioneInCorso == -1;
+    }));
+    ASSERT_TRUE(ctx->linkState.FirmwareVecchio);
+    ASSERT_EQ(unit.eeprom[3072], 0);
+    QStringList domande;
+    ctx->messageBox.setSostituto([&](const QString& testo, int, const QString&, int) {
+        domande << testo;
+        return int(RispostaSi);
+    });
+    const qsizetype prima = unit.received().size();
+
+    QString caption, esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<ProgFlash*>(m);
+        ASSERT_TRUE(f);
+        caption = f->windowTitle();
+        ASSERT_EQ(f->ElencoEsi()->count(), 1);
+        f->ElencoEsi()->item(0)->setSelected(true);
+        EXPECT_EQ(f->Scheda()->Inf_Scheda(0)->text(), "01.04");
+        f->Salva()->click();
+        EXPECT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        esito = f->Segnalazione()->text();
+        f->Esci()->click();
+    });
+    w->MenuFlash[0]->trigger();
+    unit.stopLiveStream();
+    EXPECT_EQ(caption, Torvex::DidascaliaMenu(w->MainMenu[2], w->MenuFlash[0]));
+    EXPECT_EQ(domande, QStringList{ctx->settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_12")});
+    EXPECT_EQ(esito, ctx->settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_7"));
+    const QStringList inviati = sentFrom(prima);
+    ASSERT_EQ(inviati.size(), 4);
+    EXPECT_EQ(inviati[0], "S30720002FFFF");
+    EXPECT_EQ(inviati[1], "PI");
+    EXPECT_EQ(inviati[2], "PS1438000" + QString("0102") + QString(124, 'F') + "77");
+    EXPECT_EQ(inviati[3], "PS90300E319");
+    EXPECT_EQ(quint8(unit.eeprom[3072]), 0xFF);
+    EXPECT_TRUE(systemMessages.isEmpty()) << systemMessages.join('\n').toStdString();
+}
+
+} // namespace
+} // namespace torvex
