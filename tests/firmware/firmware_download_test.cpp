@@ -244,6 +244,21 @@ TEST_F(Download, AnOldUnitTakingANewerVersionHasItsMarkerClearedFirst)
     }
 }
 
+TEST_F(Download, AWindowThatGoesAwayEndsItsDownload)
+{
+    unit.silentAt(a(2));
+    scarico("01.04");
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == a(3); }));
+    f.reset();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(link.TimeOutComandi.isActive());
+    EXPECT_FALSE(isHourglass());
+    // A late request of the unit finds nobody to answer it.
+    unit.sendRaw("\x02po\x03");
+    settle();
+    EXPECT_EQ(unit.received().size(), a(3));
+}
+
 TEST(FirmwareDownload, VersionsOlderThan0104AndTransferRecords)
 {
     const std::pair<const char*, bool> versioni[] = {{"01.03", true}, {"01.04", false}, {"02.00", false},
