@@ -66,6 +66,9 @@ SchedaS19::SchedaS19(const ProgramSettings& settings, QWidget* parent)
         griglia->addWidget(valore, i, 1);
         (i == 0 ? versione_ : note_) = valore;
     }
+    // The version is one short line; the notes take the height left.
+    versione_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    griglia->setRowStretch(1, 1);
 }
 
 void SchedaS19::Mostro(const VoceS19& v)
