@@ -23,21 +23,35 @@ void PictureSurface::ImpostoGeometria(int left, int top, int width, int height)
     left_ = left;
     top_ = top;
     const QSize pixel(qMax(1, width / TwipsPerPixel), qMax(1, height / TwipsPerPixel));
-    if (width != width_ || height != height_ || image_.isNull()) {
+    if (width != width_ || height != height_ || (image_.isNull() && !daCreare_)) {
         width_ = width;
         height_ = height;
         // An open painter must not outlive the image it paints on.
         const bool riapro = pittore_ != nullptr;
         lineeInAttesa_.clear();
         pittore_.reset();
-        image_ = QImage(pixel, QImage::Format_RGB32);
-        image_.fill(BackColor);
+        // The image is made when first drawn on or shown: a layout that sizes a picture
+        // several times before the window appears makes only the last one.
+        image_ = QImage();
+        pixel_ = pixel;
+        sfondoIniziale_ = BackColor;
+        daCreare_ = true;
         if (riapro)
-            pittore_ = std::make_unique<QPainter>(&image_);
+            pittore_ = std::make_unique<QPainter>(&Immagine());
         if (twips_)
             ScalaTwips();
         Cambiato();
     }
+}
+
+QImage& PictureSurface::Immagine() const
+{
+    if (daCreare_) {
+        daCreare_ = false;
+        image_ = QImage(pixel_, QImage::Format_RGB32);
+        image_.fill(sfondoIniziale_);
+    }
+    return image_;
 }
 
 void PictureSurface::ScalaTwips()
@@ -60,8 +74,8 @@ void PictureSurface::ScalaUtente(double left, double top, double width, double h
 
 QPointF PictureSurface::InPixel(double x, double y) const
 {
-    const double px = scaleWidth_ != 0 ? (x - scaleLeft_) * image_.width() / scaleWidth_ : 0;
-    const double py = scaleHeight_ != 0 ? (y - scaleTop_) * image_.height() / scaleHeight_ : 0;
+    const double px = scaleWidth_ != 0 ? (x - scaleLeft_) * PixelSize().width() / scaleWidth_ : 0;
+    const double py = scaleHeight_ != 0 ? (y - scaleTop_) * PixelSize().height() / scaleHeight_ : 0;
     return {px, py};
 }
 
@@ -80,7 +94,7 @@ void PictureSurface::Cambiato()
 void PictureSurface::Cambiato(const QRect& pixel)
 {
     ++revisione_;
-    area_.pixel |= pixel.intersected(image_.rect());
+    area_.pixel |= pixel.intersected(QRect(QPoint(0, 0), PixelSize()));
 }
 
 PictureSurface::AreaCambiata PictureSurface::PrendoAreaCambiata()
@@ -91,7 +105,7 @@ PictureSurface::AreaCambiata PictureSurface::PrendoAreaCambiata()
 PictureSurface::Disegno::Disegno(PictureSurface& s) : s_(s)
 {
     if (s_.disegni_++ == 0)
-        s_.pittore_ = std::make_unique<QPainter>(&s_.image_);
+        s_.pittore_ = std::make_unique<QPainter>(&s_.Immagine());
 }
 
 PictureSurface::Disegno::~Disegno()
@@ -118,7 +132,7 @@ void PictureSurface::Dipingo(F&& f)
         TraccioLineeInAttesa();
         f(*pittore_);
     } else {
-        QPainter p(&image_);
+        QPainter p(&Immagine());
         f(p);
     }
 }
@@ -136,7 +150,11 @@ const QFontMetricsF& PictureSurface::Metriche() const
 void PictureSurface::Cls()
 {
     lineeInAttesa_.clear(); // they would be wiped anyway
-    image_.fill(BackColor);
+    // An image not made yet is simply made in the new colour when first needed.
+    if (daCreare_ && !pittore_)
+        sfondoIniziale_ = BackColor;
+    else
+        Immagine().fill(BackColor);
     TestiStampati.clear();
     CurrentX = scaleLeft_;
     CurrentY = scaleTop_;
@@ -147,12 +165,12 @@ void PictureSurface::Scorro(int pixel)
 {
     if (pittore_)
         TraccioLineeInAttesa();
-    const int w = image_.width();
+    const int w = Immagine().width();
     const int resto = qBound(0, w - pixel, w);
     const int partenza = w - resto;
     const QRgb fondo = BackColor.rgb();
-    for (int y = 0; y < image_.height(); ++y) {
-        auto* riga = reinterpret_cast<QRgb*>(image_.scanLine(y));
+    for (int y = 0; y < Immagine().height(); ++y) {
+        auto* riga = reinterpret_cast<QRgb*>(Immagine().scanLine(y));
         if (resto > 0 && partenza > 0)
             std::memmove(riga, riga + partenza, size_t(resto) * sizeof(QRgb));
         std::fill(riga + resto, riga + w, fondo);
@@ -190,7 +208,7 @@ void PictureSurface::Line(double x1, double y1, double x2, double y2, const QCol
         coloreInAttesa_ = colore;
         lineeInAttesa_.emplace_back(ca, cb);
     } else {
-        QPainter p(&image_);
+        QPainter p(&Immagine());
         p.setPen(QPen(colore, 0));
         p.drawLine(ca, cb);
     }
@@ -208,14 +226,14 @@ void PictureSurface::PSet(double x, double y, const QColor& colore)
         return;
     const double fx = std::floor(a.x());
     const double fy = std::floor(a.y());
-    if (fx < 0 || fy < 0 || fx >= image_.width() || fy >= image_.height())
+    if (fx < 0 || fy < 0 || fx >= PixelSize().width() || fy >= PixelSize().height())
         return;
     const int px = int(fx);
     const int py = int(fy);
     // Straight into the image, after the lines drawn before it.
     if (pittore_)
         TraccioLineeInAttesa();
-    image_.setPixelColor(px, py, colore);
+    Immagine().setPixelColor(px, py, colore);
     Cambiato(QRect(px, py, 1, 1));
 }
 
@@ -252,13 +270,13 @@ qreal PictureSurface::Avanzamento(const QString& text) const
 
 double PictureSurface::TextWidth(const QString& text) const
 {
-    const double sx = image_.width() != 0 ? scaleWidth_ / image_.width() : 0;
+    const double sx = PixelSize().width() != 0 ? scaleWidth_ / PixelSize().width() : 0;
     return Avanzamento(text) * sx;
 }
 
 double PictureSurface::TextHeight(const QString&) const
 {
-    const double sy = image_.height() != 0 ? scaleHeight_ / image_.height() : 0;
+    const double sy = PixelSize().height() != 0 ? scaleHeight_ / PixelSize().height() : 0;
     return Metriche().height() * sy;
 }
 
@@ -266,16 +284,16 @@ void PictureSurface::ImpostoPicture(const QImage& picture)
 {
     lineeInAttesa_.clear(); // covered by the new picture
     if (picture.isNull())
-        image_.fill(BackColor);
+        Immagine().fill(BackColor);
     else
-        Dipingo([&](QPainter& p) { p.drawImage(image_.rect(), picture); });
+        Dipingo([&](QPainter& p) { p.drawImage(Immagine().rect(), picture); });
     Cambiato();
 }
 
 void PictureSurface::ImpostoPictureFissa(const QImage& picture)
 {
     lineeInAttesa_.clear(); // covered by the new picture
-    image_.fill(BackColor);
+    Immagine().fill(BackColor);
     if (!picture.isNull())
         Dipingo([&](QPainter& p) { p.drawImage(QPoint(0, 0), picture); });
     Cambiato();

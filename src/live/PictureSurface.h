@@ -42,7 +42,7 @@ public:
     int Top() const { return top_; }
     int Width() const { return width_; }
     int Height() const { return height_; }
-    QSize PixelSize() const { return image_.size(); }
+    QSize PixelSize() const { return daCreare_ ? pixel_ : image_.size(); }
 
     QColor BackColor = Qt::white;
     QColor ForeColor = Qt::black;
@@ -82,7 +82,7 @@ public:
     double TextWidth(const QString& text) const;
     double TextHeight(const QString& text) const;
 
-    const QImage& Image() const { return image_; }
+    const QImage& Image() const { return Immagine(); }
     // The picture shows `picture` stretched over its whole area (earlier drawing is gone).
     void ImpostoPicture(const QImage& picture);
     // The picture shows `picture` at its top-left corner, unscaled, over a BackColor fill.
@@ -135,7 +135,12 @@ private:
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
     double scaleLeft_ = 0, scaleTop_ = 0, scaleWidth_ = 1, scaleHeight_ = 1;
     bool twips_ = true;
-    QImage image_;
+    // The image, made on first use (see Immagine).
+    QImage& Immagine() const;
+    mutable QImage image_;
+    QSize pixel_;
+    QColor sfondoIniziale_;
+    mutable bool daCreare_ = false;
     quint64 revisione_ = 0;
     AreaCambiata area_;
     std::unique_ptr<QPainter> pittore_;
