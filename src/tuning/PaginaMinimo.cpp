@@ -10,16 +10,13 @@
 #include "tuning/CasellaValore.h"
 #include "tuning/ControlliPagina.h"
 #include "tuning/ListaScelta.h"
-#include "tuning/ZoneLambda.h"
 
 #include <QGridLayout>
 #include <QLabel>
 
 namespace torvex {
 
-using pagine::Etichetta;
-using pagine::Mostro;
-using pagine::Nome;
+using namespace pagine;
 
 namespace {
 
@@ -58,13 +55,8 @@ PaginaMinimo::PaginaMinimo(ContestoPagina& contesto)
 
 PaginaMinimo::~PaginaMinimo()
 {
-    // The controls outlive the page while the window's children go: they must not call it.
-    for (ListaScelta* l : {sogliaMin_, inibiz_}) {
-        if (l)
-            l->scelta = nullptr;
-    }
-    for (CasellaValore* c : std::as_const(valMin_))
-        c->uscita = nullptr;
+    Scollego({sogliaMin_, inibiz_});
+    Scollego(valMin_.values());
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -84,31 +76,6 @@ bool PaginaMinimo::VXAoEN() const
     return ctx_.edizione.VersioneVXA || ctx_.edizione.VersioneEN;
 }
 
-double PaginaMinimo::Disp(double x) const
-{
-    return ctx_.risoluzione.Risoluzione10Bit ? x : CalcoloProporzione(x, 1023, 255, true);
-}
-
-double PaginaMinimo::Rec(double v) const
-{
-    return ctx_.risoluzione.Risoluzione10Bit ? v : CalcoloProporzione(v, 255, 1023, true);
-}
-
-double PaginaMinimo::LamDisp(double x) const
-{
-    return ScalaSoglie{ctx_.risoluzione.Risoluzione10Bit, ctx_.tarature.Sonda_Lambda[0].DatoSalvato}.D(x);
-}
-
-double PaginaMinimo::LamRec(double v) const
-{
-    return ScalaSoglie{ctx_.risoluzione.Risoluzione10Bit, ctx_.tarature.Sonda_Lambda[0].DatoSalvato}.U(v);
-}
-
-QString PaginaMinimo::Misura(const char* chiave) const
-{
-    return ctx_.settings.LeggoTesto(QStringLiteral("MISURE"), QString::fromLatin1(chiave));
-}
-
 QString PaginaMinimo::Testo(const char* chiave) const
 {
     return ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), QString::fromLatin1(chiave));
@@ -118,15 +85,6 @@ bool PaginaMinimo::SoglieModificabili(int tipo) const
 {
     return tipo == 0 || !Tarato();
 }
-
-namespace {
-
-QString Tra(const Parametro& r, double min, double max, const char* separatore)
-{
-    return formatNumber(min, r.Formato) + QLatin1String(separatore) + formatNumber(max, r.Formato);
-}
-
-} // namespace
 
 // ---- set-up ---------------------------------------------------------------------------------
 
@@ -149,8 +107,8 @@ void PaginaMinimo::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         griglia->addWidget(didascalia, posizione, 0);
         controlli << didascalia;
         if (Righe[i].misura) {
-            umi_[e] = Etichetta(cornice, Nome("Umi", e), Misura(Righe[i].misura));
-            umiDef_[e] = Etichetta(cornice, Nome("UmiDef", e), Misura(Righe[i].misura));
+            umi_[e] = Etichetta(cornice, Nome("Umi", e), Misura(ctx_, Righe[i].misura));
+            umiDef_[e] = Etichetta(cornice, Nome("UmiDef", e), Misura(ctx_, Righe[i].misura));
             griglia->addWidget(umi_[e], posizione, 2);
             griglia->addWidget(umiDef_[e], posizione, 4);
             controlli << umi_[e] << umiDef_[e];
@@ -162,7 +120,8 @@ void PaginaMinimo::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         controlli << def;
         if (Lista(i)) {
             auto* lista = new ListaScelta(P(i), false, cornice);
-            griglia->addWidget(lista, posizione, 1);
+            // A list row has no unit: the list takes its place too.
+            griglia->addWidget(lista, posizione, 1, 1, 2);
             controlli << lista;
             if (i == 2) {
                 lista->setObjectName(QStringLiteral("SogliaMin"));
@@ -228,8 +187,8 @@ void PaginaMinimo::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             // In the VXA edition idle may be left up to the stored cut-off exit speed.
             if (i == 1 && ctx_.edizione.VersioneVXA)
                 r.LimiteMax = ConvertoNumero(ctx_.memoria.CutOff[1].Dato[0]);
-            const double min = i == 3 ? Disp(r.LimiteMin) : r.LimiteMin;
-            const double max = i == 3 ? Disp(r.LimiteMax) : r.LimiteMax;
+            const double min = i == 3 ? Disp(ctx_, r.LimiteMin) : r.LimiteMin;
+            const double max = i == 3 ? Disp(ctx_, r.LimiteMax) : r.LimiteMax;
             valMin_[i]->setToolTip(Tra(r, min, max, "-"));
         }
         r.Dato[1] = r.Dato[0];
@@ -262,108 +221,85 @@ std::vector<SequenzaTrame::Passo> PaginaMinimo::LetturaIniziale()
     return passi;
 }
 
-void PaginaMinimo::LavoroLetto(int i, double v)
+double PaginaMinimo::Mostrato(int i, double grezzo, int lato) const
+{
+    switch (i) {
+    case 2:
+    case 10:
+        return Scelta255(grezzo);
+    case 3:
+    case 4:
+        // By the threshold type on the same side (stored or working).
+        return ConvertoNumero(P(2).Dato[lato]) == 0 ? MAPMostrato(ctx_, grezzo) : Disp(ctx_, grezzo);
+    case 5:
+    case 6:
+        return LamDisp(ctx_, grezzo);
+    case 7:
+    case 8:
+        return ConvertoFrequenza(grezzo);
+    case 11:
+        return grezzo / 2;
+    default:
+        return grezzo;
+    }
+}
+
+void PaginaMinimo::LavoroLetto(int i, double grezzo)
 {
     Parametro& r = P(i);
+    const double v = Mostrato(i, grezzo, 1);
+    r.ImpostoValore(1, v);
+    if (Lista(i)) {
+        (i == 2 ? sogliaMin_ : inibiz_)->Scelgo(int(v));
+        return;
+    }
+    valMin_[i]->setText(r.Dato[1]);
+    const auto disp = [this](double x) { return Disp(ctx_, x); };
+    const auto lamDisp = [this](double x) { return LamDisp(ctx_, x); };
     switch (i) {
     case 0:
     case 1:
         // In the VXA edition the two speeds bound each other as the unit has them.
-        if (ctx_.edizione.VersioneVXA) {
-            const int altro = 1 - i;
-            Parametro& a = P(altro);
-            (i == 0 ? a.LimiteMin : a.LimiteMax) = v;
-            valMin_[altro]->setToolTip(IntervalloValori(a, QStringLiteral(" - ")));
-        }
+        if (ctx_.edizione.VersioneVXA)
+            valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), i == 0, v, v, " - "));
         break;
-    case 2:
-    case 10: {
-        const double scelta = Scelta255(v);
-        r.ImpostoValore(1, scelta);
-        (i == 2 ? sogliaMin_ : inibiz_)->Scelgo(int(scelta));
-        return;
-    }
     case 3:
     case 4:
-        if (ConvertoNumero(P(2).Dato[1]) == 0) {
-            v = ConvertoMAP(v, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
-        } else {
-            // The throttle pair bounds each other on the record scale, as the unit has them.
-            const int altro = i == 3 ? 4 : 3;
-            Parametro& a = P(altro);
-            (i == 3 ? a.LimiteMin : a.LimiteMax) = v;
-            const double m = Disp(i == 3 ? a.LimiteMax : a.LimiteMin);
-            v = Disp(v);
-            valMin_[altro]->setToolTip(i == 3 ? Tra(a, v, m, "-") : Tra(a, m, v, "-"));
-        }
-        break;
-    case 5:
-    case 6: {
-        const int altro = i == 5 ? 6 : 5;
-        Parametro& a = P(altro);
-        (i == 5 ? a.LimiteMin : a.LimiteMax) = v;
-        const double m = LamDisp(i == 5 ? a.LimiteMax : a.LimiteMin);
-        v = LamDisp(v);
-        valMin_[altro]->setToolTip(i == 5 ? Tra(a, v, m, " - ") : Tra(a, m, v, " - "));
-        break;
-    }
-    case 7:
-    case 8:
-        v = ConvertoFrequenza(v);
-        valMin_[i]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
-        break;
-    case 11:
-        v = v / 2;
-        break;
-    default:
-        break;
-    }
-    r.ImpostoValore(1, v);
-    valMin_[i]->setText(r.Dato[1]);
-    if ((i == 3 || i == 4) && Tarato() && sogliaMin_->currentIndex() == 1)
-        minVis_[i]->setText(r.Dato[1]);
-}
-
-void PaginaMinimo::SalvatoLetto(int i, double v)
-{
-    Parametro& r = P(i);
-    switch (i) {
-    case 2:
-    case 10: {
-        const double scelta = Scelta255(v);
-        r.ImpostoValore(0, scelta);
-        minDef_[i]->setText((i == 2 ? sogliaMin_ : inibiz_)->itemText(int(scelta)));
-        if (i == 10)
-            MostroSalvato11(scelta != 1);
-        return;
-    }
-    case 3:
-    case 4:
-        if (ConvertoNumero(P(2).Dato[0]) == 0) {
-            v = ConvertoMAP(v, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
-            umiDef_[16]->setText(Misura("MISURA.7"));
-        } else {
-            v = Disp(v);
-            umiDef_[16]->setText(Misura("MISURA.9"));
-        }
-        umiDef_[17]->setText(umiDef_[16]->text());
+        // The throttle pair bounds each other on the record scale, as the unit has them.
+        if (ConvertoNumero(P(2).Dato[1]) != 0)
+            valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), i == 3, grezzo, v, "-", disp));
+        if (Tarato() && sogliaMin_->currentIndex() == 1)
+            minVis_[i]->setText(r.Dato[1]);
         break;
     case 5:
     case 6:
-        v = LamDisp(v);
+        valMin_[11 - i]->setToolTip(LegoCoppia(P(11 - i), i == 5, grezzo, v, " - ", lamDisp));
         break;
     case 7:
     case 8:
-        v = ConvertoFrequenza(v);
-        break;
-    case 11:
-        v = v / 2;
+        valMin_[i]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
         break;
     default:
         break;
     }
+}
+
+void PaginaMinimo::SalvatoLetto(int i, double grezzo)
+{
+    Parametro& r = P(i);
+    const double v = Mostrato(i, grezzo, 0);
     r.ImpostoValore(0, v);
+    if (Lista(i)) {
+        minDef_[i]->setText((i == 2 ? sogliaMin_ : inibiz_)->itemText(int(v)));
+        if (i == 10)
+            MostroSalvato11(v != 1);
+        return;
+    }
     minDef_[i]->setText(r.Dato[0]);
+    if (i == 3 || i == 4) {
+        umiDef_[16]->setText(Misura(ctx_, ConvertoNumero(P(2).Dato[0]) == 0 ? "MISURA.7" : "MISURA.9"));
+        umiDef_[17]->setText(umiDef_[16]->text());
+    }
 }
 
 void PaginaMinimo::MostroSalvato11(bool visibile)
@@ -381,7 +317,7 @@ void PaginaMinimo::ImpostoSogliaMin(int tipo)
     didascalie_[16]->setText(Testo(tipo == 0 ? "LABMIN.3" : "LABMIN.13"));
     didascalie_[17]->setText(Testo(tipo == 0 ? "LABMIN.4" : "LABMIN.14"));
     for (int e : {16, 17})
-        umi_[e]->setText(Misura(tipo == 0 ? "MISURA.7" : "MISURA.9"));
+        umi_[e]->setText(Misura(ctx_, tipo == 0 ? "MISURA.7" : "MISURA.9"));
     // With a calibrated throttle the thresholds are read live, not typed.
     const bool dalVivo = !SoglieModificabili(tipo);
     for (int i : {3, 4}) {
@@ -391,7 +327,7 @@ void PaginaMinimo::ImpostoSogliaMin(int tipo)
         r.LimiteMin = tipo == 0 ? 400 : 0;
         r.LimiteMax = tipo == 0 ? 1000 : 1023;
         valMin_[i]->setToolTip(tipo == 0 ? IntervalloValori(r, QStringLiteral(" - "))
-                                         : Tra(r, Disp(r.LimiteMin), Disp(r.LimiteMax), " - "));
+                                         : Tra(r, Disp(ctx_, r.LimiteMin), Disp(ctx_, r.LimiteMax), " - "));
     }
 }
 
@@ -406,35 +342,27 @@ void PaginaMinimo::CasellaLasciata(int i)
     const double y = valMin_[i]->Valore();
     switch (i) {
     case 0:
-    case 1: {
-        Parametro& a = P(1 - i);
-        (i == 0 ? a.LimiteMin : a.LimiteMax) = y;
-        valMin_[1 - i]->setToolTip(IntervalloValori(a, QStringLiteral("-")));
+    case 1:
+        valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), i == 0, y, y, "-"));
         return;
-    }
     case 3:
     case 4: {
         const int tipo = sogliaMin_->currentIndex();
         if (!SoglieModificabili(tipo))
             return;
-        const bool tps = tipo == 1;
-        const int altro = i == 3 ? 4 : 3;
-        Parametro& a = P(altro);
-        (i == 3 ? a.LimiteMin : a.LimiteMax) = tps ? Rec(y) : y;
-        const double m = i == 3 ? a.LimiteMax : a.LimiteMin;
-        const double mostrato = tps ? Disp(m) : m;
-        valMin_[altro]->setToolTip(i == 3 ? Tra(a, y, mostrato, "-") : Tra(a, mostrato, y, "-"));
+        // The throttle bound goes to the record scale; a pressure is kept as typed.
+        if (tipo == 1)
+            valMin_[7 - i]->setToolTip(
+                LegoCoppia(P(7 - i), i == 3, Rec(ctx_, y), y, "-", [this](double x) { return Disp(ctx_, x); }));
+        else
+            valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), i == 3, y, y, "-"));
         return;
     }
     case 5:
-    case 6: {
-        const int altro = i == 5 ? 6 : 5;
-        Parametro& a = P(altro);
-        (i == 5 ? a.LimiteMin : a.LimiteMax) = LamRec(y);
-        const double m = LamDisp(i == 5 ? a.LimiteMax : a.LimiteMin);
-        valMin_[altro]->setToolTip(i == 5 ? Tra(a, y, m, " - ") : Tra(a, m, y, " - "));
+    case 6:
+        valMin_[11 - i]->setToolTip(
+            LegoCoppia(P(11 - i), i == 5, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
         return;
-    }
     default:
         return;
     }
@@ -458,15 +386,15 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
         return {false, sogliaMin_, chiave};
     if (SoglieModificabili(tipo)) {
         for (int i : {3, 4}) {
-            const double lo = tipo == 1 ? Disp(P(i).LimiteMin) : P(i).LimiteMin;
-            const double hi = tipo == 1 ? Disp(P(i).LimiteMax) : P(i).LimiteMax;
+            const double lo = tipo == 1 ? Disp(ctx_, P(i).LimiteMin) : P(i).LimiteMin;
+            const double hi = tipo == 1 ? Disp(ctx_, P(i).LimiteMax) : P(i).LimiteMax;
             if (x(i) < lo || x(i) > hi)
                 return {false, valMin_[i], chiave};
         }
     }
     if (x(5) < P(5).LimiteMin || x(6) < x(5))
         return {false, valMin_[5], chiave};
-    if (x(5) > x(6) || x(6) > LamDisp(P(6).LimiteMax))
+    if (x(5) > x(6) || x(6) > LamDisp(ctx_, P(6).LimiteMax))
         return {false, valMin_[6], chiave};
     for (int i : {7, 8, 9}) {
         if ((i != 7 || tutte) && fuori(i, x(i)))
@@ -518,14 +446,13 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
     case 3:
     case 4: {
         const double tipo = controlli ? sogliaMin_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
-        const double grezzo = tipo == 0 ? ConvertoMAPGrezzo(v, 0, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0),
-                                                            ctx_.tarature)
-                                        : Rec(v);
+        const double grezzo = tipo == 0 ? MAPGrezzo(ctx_, v)
+                                        : Rec(ctx_, v);
         return {r, grezzo, v, i};
     }
     case 5:
     case 6:
-        return {r, LamRec(v), v, i};
+        return {r, LamRec(ctx_, v), v, i};
     case 7:
     case 8:
         return {r, ConvertoFrequenza(v), v, i};
@@ -652,7 +579,7 @@ std::vector<SequenzaTrame::Passo> PaginaMinimo::LetturaTPS()
     for (int i : {3, 4}) {
         passi.push_back({RichiestaLavoro(P(i)), [this, i](const QString& risposta) {
                              Parametro& r = P(i);
-                             r.ImpostoValore(1, Disp(double(ValoreRisposta(risposta, 0, r.NByte))));
+                             r.ImpostoValore(1, Disp(ctx_, double(ValoreRisposta(risposta, 0, r.NByte))));
                              minVis_[i]->setText(r.Dato[1]);
                              r.Dato[0] = r.Dato[1];
                              minDef_[i]->setText(r.Dato[0]);

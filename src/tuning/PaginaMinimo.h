@@ -48,16 +48,13 @@ private:
     Parametro& P(int i) const;
     bool Tarato() const;
     bool VXAoEN() const;
-    double Disp(double x) const;     // throttle record scale -> display scale
-    double Rec(double v) const;      // display scale -> record scale
-    double LamDisp(double x) const;  // lambda record scale -> display scale
-    double LamRec(double v) const;
-    QString Misura(const char* chiave) const;
     QString Testo(const char* chiave) const;
     // Rows 3 and 4 take part (typed, linked, checked, written): not while read live.
     bool SoglieModificabili(int tipo) const;
 
     void CasellaLasciata(int i);
+    // What the page shows for raw value `grezzo` of record i; lato: 0 stored, 1 working.
+    double Mostrato(int i, double grezzo, int lato) const;
     void LavoroLetto(int i, double grezzo);
     void SalvatoLetto(int i, double grezzo);
     void MostroSalvato11(bool visibile);

@@ -11,17 +11,15 @@
 #include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
-#include "tuning/ZoneLambda.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 
 namespace torvex {
 
-using pagine::Etichetta;
-using pagine::Mostro;
-using pagine::Nome;
+using namespace pagine;
 
 namespace {
 
@@ -63,11 +61,6 @@ bool Lista(int k)
     return k == 4 || k == 9 || k == 10;
 }
 
-QString Tra(const Parametro& r, double min, double max)
-{
-    return formatNumber(min, r.Formato) + QStringLiteral(" - ") + formatNumber(max, r.Formato);
-}
-
 } // namespace
 
 PaginaPienoCarico::PaginaPienoCarico(ContestoPagina& contesto)
@@ -77,24 +70,9 @@ PaginaPienoCarico::PaginaPienoCarico(ContestoPagina& contesto)
 
 PaginaPienoCarico::~PaginaPienoCarico()
 {
-    // The controls outlive the page while the window's children go: they must not call it.
-    for (GrigliaTabella* g : {griglia_, grigliaDef_, lambda_, lambdaDef_}) {
-        if (!g)
-            continue;
-        g->record = nullptr;
-        g->carattereAmmesso = nullptr;
-        g->cellaLasciata = nullptr;
-    }
-    for (ListaScelta* l : {gestStep_, tipoMappa_, pcFunz_}) {
-        if (!l)
-            continue;
-        l->scelta = nullptr;
-        l->entrata = nullptr;
-    }
-    for (CasellaValore* c : std::as_const(valPC_)) {
-        c->entrata = nullptr;
-        c->uscita = nullptr;
-    }
+    Scollego({griglia_, grigliaDef_, lambda_, lambdaDef_});
+    Scollego({gestStep_, tipoMappa_, pcFunz_});
+    Scollego(valPC_.values());
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -114,45 +92,9 @@ bool PaginaPienoCarico::VXAoEN() const
     return ctx_.edizione.VersioneVXA || ctx_.edizione.VersioneEN;
 }
 
-double PaginaPienoCarico::LamDisp(double x) const
-{
-    return ScalaSoglie{ctx_.risoluzione.Risoluzione10Bit, ctx_.tarature.Sonda_Lambda[0].DatoSalvato}.D(x);
-}
-
-double PaginaPienoCarico::LamRec(double v) const
-{
-    return ScalaSoglie{ctx_.risoluzione.Risoluzione10Bit, ctx_.tarature.Sonda_Lambda[0].DatoSalvato}.U(v);
-}
-
-double PaginaPienoCarico::MAP(double grezzo) const
-{
-    return ConvertoMAP(grezzo, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
-}
-
-double PaginaPienoCarico::MAPGrezzo(double mbar) const
-{
-    return ConvertoMAPGrezzo(mbar, 0, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
-}
-
-QString PaginaPienoCarico::Misura(const char* chiave) const
-{
-    return ctx_.settings.LeggoTesto(QStringLiteral("MISURE"), QString::fromLatin1(chiave));
-}
-
 QString PaginaPienoCarico::Testo(const QString& chiave) const
 {
     return ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), chiave);
-}
-
-int PaginaPienoCarico::Scelta(double valore, const ListaScelta* lista)
-{
-    return valore < 0 || valore > lista->count() - 1 ? -1 : int(toInteger(valore));
-}
-
-QString PaginaPienoCarico::VoceLista(const ListaScelta* lista, double valore) const
-{
-    const qint64 i = toInteger(valore);
-    return i >= 0 && i < lista->count() ? lista->itemText(int(i)) : QString();
 }
 
 // ---- set-up ---------------------------------------------------------------------------------
@@ -182,8 +124,8 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
         griglia->addWidget(didascalia, posizione, 0);
         controlli << didascalia;
         if (const char* misura = MisuraRiga(n)) {
-            umi_[e] = Etichetta(cornice, Nome("Umi", e), Misura(misura));
-            umiDef_[e] = Etichetta(cornice, Nome("UmiDef", e), Misura(misura));
+            umi_[e] = Etichetta(cornice, Nome("Umi", e), Misura(ctx_, misura));
+            umiDef_[e] = Etichetta(cornice, Nome("UmiDef", e), Misura(ctx_, misura));
             griglia->addWidget(umi_[e], posizione, 2);
             griglia->addWidget(umiDef_[e], posizione, 4);
             controlli << umi_[e] << umiDef_[e];
@@ -208,7 +150,8 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
         if (Lista(k)) {
             auto* lista = new ListaScelta(P(k), false, cornice);
             lista->entrata = [this] { NascondoTabelle(); };
-            griglia->addWidget(lista, posizione, 1);
+            // A list row has no unit: the list takes its place too.
+            griglia->addWidget(lista, posizione, 1, 1, 2);
             controlli << lista;
             if (k == 4) {
                 lista->setObjectName(QStringLiteral("GestStep"));
@@ -294,19 +237,7 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
 
     // The tables float over the window (they may reach past the page), hidden until opened.
     QWidget* sopra = cornice->parentWidget() ? cornice->parentWidget() : cornice;
-    griglia_ = new GrigliaTabella(3, 2, GrigliaTabella::Avanzo::LungoRiga, sopra);
-    griglia_->setObjectName(QStringLiteral("Giri_ResCO"));
-    griglia_->record = [this](int riga, int colonna) -> const Parametro* {
-        return colonna == 2 ? RecordRiga(riga) : nullptr;
-    };
-    griglia_->carattereAmmesso = [this](QChar c, int riga, int) {
-        const Parametro* r = RecordRiga(riga);
-        return VXAoEN() && r && (c == u'-' || c == QChar(CarattereDecimale)) && r->Formato.contains(c);
-    };
-    griglia_->cellaLasciata = [this](int riga, int colonna) {
-        if (Parametro* r = RecordRiga(riga))
-            r->Dato[2] = griglia_->Testo(riga, colonna);
-    };
+    griglia_ = GrigliaZoneLavoro(sopra, [this](int riga) { return RecordRiga(riga); }, VXAoEN());
     grigliaDef_ = new GrigliaTabella(3, 3, GrigliaTabella::Avanzo::LungoRiga, sopra);
     grigliaDef_->setObjectName(QStringLiteral("Giri_ResCODef"));
     for (int c = 0; c < 3; ++c) {
@@ -327,8 +258,12 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
             g->ImpostoTesto(0, c, Testo(QStringLiteral("GIRILAMBDA.%1").arg(c)));
         g->ImpostoRighe(vuote);
     }
-    for (GrigliaTabella* g : {griglia_, grigliaDef_, lambda_, lambdaDef_})
+    // Each column wide enough for its heading.
+    for (GrigliaTabella* g : {griglia_, grigliaDef_, lambda_, lambdaDef_}) {
+        for (int c = 0; c < 3; ++c)
+            g->setColumnWidth(c, std::max(g->columnWidth(c), g->fontMetrics().horizontalAdvance(g->Testo(0, c)) + 16));
         g->Nascondo();
+    }
 }
 
 std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
@@ -372,7 +307,7 @@ std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
     // The lambda map: column 0 (the rpm rows) unconverted, columns 1 and 2 on the display scale.
     auto cella = [this](int lato, int riga, int colonna, double grezzo) {
         Parametro& r = ctx_.memoria.TabPC(riga, colonna);
-        r.ImpostoValore(lato, colonna == 0 ? grezzo : LamDisp(grezzo));
+        r.ImpostoValore(lato, colonna == 0 ? grezzo : LamDisp(ctx_, grezzo));
         (lato == 1 ? lambda_ : lambdaDef_)->ImpostoTesto(riga + 1, colonna, r.Dato[lato]);
     };
     auto colonna0 = [cella](int lato) {
@@ -400,114 +335,77 @@ std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
     return passi;
 }
 
-void PaginaPienoCarico::LavoroLetto(int k, double v)
+double PaginaPienoCarico::Mostrato(int k, double v) const
 {
-    Parametro& r = P(k);
     switch (k) {
     case 2:
     case 3:
-        v = MAP(v);
-        break;
-    case 4: {
+        return MAPMostrato(ctx_, v);
+    case 4:
         // The EN edition offers the base edition's two items, so it reads the base way.
         if (VXA())
-            v = v == 255 ? 2 : v;
-        else
-            v = v == 255 ? 1 : 0;
-        const int scelta = Scelta(v, gestStep_);
-        r.ImpostoValore(1, scelta);
-        gestStep_->Scelgo(scelta);
-        return;
-    }
+            return Scelta(v == 255 ? 2 : v, gestStep_);
+        return v == 255 ? 1 : 0;
     case 5:
-        v = ConvertoFrequenza(v);
-        break;
-    case 9: {
+        return ConvertoFrequenza(v);
+    case 9:
         if (VXAoEN())
-            v = v >= 0 && v <= 2 ? v + 1 : 0;
-        else
-            v = v == 0 ? 1 : 0;
-        const int scelta = Scelta(v, tipoMappa_);
-        r.ImpostoValore(1, scelta);
-        tipoMappa_->Scelgo(scelta);
-        return;
-    }
-    case 10: {
+            return v >= 0 && v <= 2 ? v + 1 : 0;
+        return v == 0 ? 1 : 0;
+    case 10:
         // The base edition always works with the threshold pair.
-        const int scelta = Scelta(VXAoEN() ? double(toInteger(v / 255)) : 1.0, pcFunz_);
-        r.ImpostoValore(1, scelta);
-        pcFunz_->Scelgo(scelta);
-        return;
-    }
+        return Scelta(VXAoEN() ? double(toInteger(v / 255)) : 1.0, pcFunz_);
     case 11:
-    case 12: {
-        // The pair bounds each other with the unit's own values.
-        const int altro = k == 11 ? 12 : 11;
-        Parametro& a = P(altro);
-        (k == 11 ? a.LimiteMin : a.LimiteMax) = v;
-        const double m = LamDisp(k == 11 ? a.LimiteMax : a.LimiteMin);
-        v = LamDisp(v);
-        valPC_[altro]->setToolTip(k == 11 ? Tra(a, v, m) : Tra(a, m, v));
-        break;
-    }
+    case 12:
+        return LamDisp(ctx_, v);
     default:
-        break;
-    }
-    r.ImpostoValore(1, v);
-    valPC_[k]->setText(r.Dato[1]);
-    if (k == 1 || k == 2) {
-        // Leaving full load needs less than entering it.
-        Parametro& limitato = P(k == 1 ? 1 : 3);
-        limitato.LimiteMax = ConvertoNumero(P(k == 1 ? 0 : 2).Dato[1]);
-        valPC_[k == 1 ? 1 : 3]->setToolTip(Tra(limitato, limitato.LimiteMin, limitato.LimiteMax));
+        return v;
     }
 }
 
-void PaginaPienoCarico::SalvatoLetto(int k, double v)
+void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
 {
     Parametro& r = P(k);
-    switch (k) {
-    case 2:
-    case 3:
-        v = MAP(v);
-        break;
-    case 4: {
-        if (VXA())
-            v = v == 255 ? 2 : v;
-        else
-            v = v == 255 ? 1 : 0;
-        const int scelta = Scelta(v, gestStep_);
-        r.ImpostoValore(0, scelta);
-        pcDef_[k]->setText(VoceLista(gestStep_, scelta));
-        SalvatiGestStep(scelta);
+    const double v = Mostrato(k, grezzo);
+    r.ImpostoValore(1, v);
+    if (Lista(k)) {
+        (k == 4 ? gestStep_ : k == 9 ? tipoMappa_ : pcFunz_)->Scelgo(int(v));
         return;
     }
-    case 5:
-        v = ConvertoFrequenza(v);
-        break;
-    case 9: {
-        const int scelta = VXAoEN() ? (v >= 0 && v <= 2 ? int(v) + 1 : 0) : (v == 0 ? 1 : 0);
-        r.ImpostoValore(0, scelta);
-        pcDef_[k]->setText(VoceLista(tipoMappa_, scelta));
-        SalvatiResetPC(scelta);
-        return;
+    valPC_[k]->setText(r.Dato[1]);
+    if (k == 11 || k == 12) {
+        // The pair bounds each other with the unit's own values.
+        valPC_[23 - k]->setToolTip(
+            LegoCoppia(P(23 - k), k == 11, grezzo, v, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+    } else if (k == 1 || k == 2) {
+        // Leaving full load needs less than entering it.
+        const double entrata = ConvertoNumero(P(k == 1 ? 0 : 2).Dato[1]);
+        valPC_[k == 1 ? 1 : 3]->setToolTip(LegoCoppia(P(k == 1 ? 1 : 3), false, entrata, entrata, " - "));
     }
-    case 10: {
-        const int scelta = Scelta(VXAoEN() ? double(toInteger(v / 255)) : 1.0, pcFunz_);
-        r.ImpostoValore(0, scelta);
-        pcDef_[k]->setText(VoceLista(pcFunz_, scelta));
-        SalvatiPCFunz(int(toInteger(ConvertoNumero(P(4).Dato[0]))), scelta);
-        return;
-    }
-    case 11:
-    case 12:
-        v = LamDisp(v);
-        break;
-    default:
-        break;
-    }
+}
+
+void PaginaPienoCarico::SalvatoLetto(int k, double grezzo)
+{
+    Parametro& r = P(k);
+    const double v = Mostrato(k, grezzo);
     r.ImpostoValore(0, v);
-    pcDef_[k]->setText(r.Dato[0]);
+    switch (k) {
+    case 4:
+        pcDef_[k]->setText(VoceLista(gestStep_, v));
+        SalvatiGestStep(int(v));
+        return;
+    case 9:
+        pcDef_[k]->setText(VoceLista(tipoMappa_, v));
+        SalvatiResetPC(int(v));
+        return;
+    case 10:
+        pcDef_[k]->setText(VoceLista(pcFunz_, v));
+        SalvatiPCFunz(int(toInteger(ConvertoNumero(P(4).Dato[0]))), int(v));
+        return;
+    default:
+        pcDef_[k]->setText(r.Dato[0]);
+        return;
+    }
 }
 
 bool PaginaPienoCarico::FineLettura()
@@ -602,40 +500,18 @@ void PaginaPienoCarico::SalvatiPCFunz(int gestStep, int pcFunz)
 void PaginaPienoCarico::CasellaLasciata(int k)
 {
     const double y = valPC_[k]->Valore();
-    switch (k) {
-    case 0:
-    case 2: {
-        Parametro& r = P(k + 1);
-        r.LimiteMax = y;
-        valPC_[k + 1]->setToolTip(Tra(r, r.LimiteMin, r.LimiteMax));
-        return;
-    }
-    case 11:
-    case 12: {
-        const int altro = k == 11 ? 12 : 11;
-        Parametro& a = P(altro);
-        (k == 11 ? a.LimiteMin : a.LimiteMax) = LamRec(y);
-        const double m = LamDisp(k == 11 ? a.LimiteMax : a.LimiteMin);
-        valPC_[altro]->setToolTip(k == 11 ? Tra(a, y, m) : Tra(a, m, y));
-        return;
-    }
-    default:
-        return;
-    }
+    if (k == 0 || k == 2)
+        valPC_[k + 1]->setToolTip(LegoCoppia(P(k + 1), false, y, y, " - "));
+    else if (k == 11 || k == 12)
+        valPC_[23 - k]->setToolTip(
+            LegoCoppia(P(23 - k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
 }
 
 // ---- tables -----------------------------------------------------------------------------------
 
 Parametro* PaginaPienoCarico::RecordRiga(int riga) const
 {
-    if (riga < 1 || riga >= griglia_->Righe())
-        return nullptr;
-    int zona = -1;
-    if (VXAoEN())
-        zona = riga + ZoneTabella - griglia_->Righe();
-    else if (riga <= 3)
-        zona = indici_[riga - 1];
-    return zona >= 0 && zona < ZoneTabella ? &ctx_.memoria.GiriResPC[zona] : nullptr;
+    return RecordRigaZone(ctx_.memoria.GiriResPC, *griglia_, VXAoEN(), indici_, riga);
 }
 
 void PaginaPienoCarico::ResetPC_Click()
@@ -672,8 +548,12 @@ void PaginaPienoCarico::TastoMappaDef_Click()
 
 void PaginaPienoCarico::NascondoTabelle()
 {
-    for (GrigliaTabella* g : {griglia_, grigliaDef_, lambda_, lambdaDef_})
+    // Each column wide enough for its heading.
+    for (GrigliaTabella* g : {griglia_, grigliaDef_, lambda_, lambdaDef_}) {
+        for (int c = 0; c < 3; ++c)
+            g->setColumnWidth(c, std::max(g->columnWidth(c), g->fontMetrics().horizontalAdvance(g->Testo(0, c)) + 16));
         g->Nascondo();
+    }
 }
 
 bool PaginaPienoCarico::Esc()
@@ -710,7 +590,7 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     const QString chiave = ChiaveControllo();
     auto x = [this](int k) { return valPC_[k]->Valore(); };
     auto fuori = [](const Parametro& r, double v) { return v < r.LimiteMin || v > r.LimiteMax; };
-    const double lo = LamDisp(P(11).LimiteMin), hi = LamDisp(P(12).LimiteMax);
+    const double lo = LamDisp(ctx_, P(11).LimiteMin), hi = LamDisp(ctx_, P(12).LimiteMax);
 
     for (int k = 0; k <= 3; ++k)
         if (fuori(P(k), x(k)))
@@ -753,8 +633,8 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     if (funz != 0)
         return coppia();
     for (int r = 0; r < RigheMappa; ++r) {
-        const double loR = LamDisp(ctx_.memoria.TabPC(r, 2).LimiteMin);
-        const double hiR = LamDisp(ctx_.memoria.TabPC(r, 1).LimiteMax);
+        const double loR = LamDisp(ctx_, ctx_.memoria.TabPC(r, 2).LimiteMin);
+        const double hiR = LamDisp(ctx_, ctx_.memoria.TabPC(r, 1).LimiteMax);
         const double su = ConvertoNumero(lambda_->Testo(r + 1, 1));
         const double giu = ConvertoNumero(lambda_->Testo(r + 1, 2));
         int colonna = 0;
@@ -792,49 +672,44 @@ QWidget* PaginaPienoCarico::ControlloDi(int controllo)
 
 // ---- writing ----------------------------------------------------------------------------------
 
+bool PaginaPienoCarico::DalControllo(int k, bool memorizza) const
+{
+    const int gest = gestStep_->currentIndex();
+    switch (k) {
+    case 5:
+    case 6:
+    case 7:
+    case 8:
+        // Outside the VXA edition these rows are not the installer's: their stored values go.
+        return VXA();
+    case 10:
+        return VXA() && gest != 0;
+    case 11:
+    case 12: {
+        // The VXA edition keeps the stored pair while the map is in use (or, when applying,
+        // while full load is not managed).
+        const int funz = pcFunz_->currentIndex();
+        return !VXA() || !(funz == 0 || (!memorizza && gest == 0));
+    }
+    default:
+        return true;
+    }
+}
+
 CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
 {
     Parametro* r = &P(k);
-    const bool controlli = fonte == Fonte::Controlli;
     double v = ConvertoNumero(r->Dato[0]);
-    if (controlli) {
-        const int gest = gestStep_->currentIndex();
-        const int funz = pcFunz_->currentIndex();
-        switch (k) {
-        case 4:
-            v = gest;
-            break;
-        case 9:
-            v = tipoMappa_->currentIndex();
-            break;
-        case 10:
-            if (VXA() && gest != 0)
-                v = funz;
-            break;
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-            // Outside the VXA edition these rows are not the installer's: their stored values go.
-            if (VXA())
-                v = valPC_[k]->Valore();
-            break;
-        case 11:
-        case 12:
-            // The VXA edition keeps the stored pair while the map is in use (or, when applying,
-            // while full load is not managed).
-            if (!VXA() || !(funz == 0 || (!memorizza && gest == 0)))
-                v = valPC_[k]->Valore();
-            break;
-        default:
+    if (fonte == Fonte::Controlli && DalControllo(k, memorizza)) {
+        if (k == 4 || k == 9 || k == 10)
+            v = (k == 4 ? gestStep_ : k == 9 ? tipoMappa_ : pcFunz_)->currentIndex();
+        else
             v = valPC_[k]->Valore();
-            break;
-        }
     }
     switch (k) {
     case 2:
     case 3:
-        return {r, MAPGrezzo(v), v, k};
+        return {r, MAPGrezzo(ctx_, v), v, k};
     case 4:
         if (VXA())
             return {r, v == 2 ? 255.0 : v, v, k};
@@ -847,7 +722,7 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
         return {r, v * 255, v, k};
     case 11:
     case 12:
-        return {r, LamRec(v), v, k};
+        return {r, LamRec(ctx_, v), v, k};
     default:
         return {r, v, v, k};
     }
@@ -855,23 +730,7 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
 
 std::vector<double> PaginaPienoCarico::ValoriTabella(bool dallaGriglia) const
 {
-    std::vector<double> valori(ZoneTabella);
-    for (int j = 0; j < ZoneTabella; ++j)
-        valori[j] = ConvertoNumero(ctx_.memoria.GiriResPC[j].Dato[0]);
-    if (!dallaGriglia)
-        return valori;
-    const int righe = griglia_->Righe();
-    for (int j = 0; j < ZoneTabella; ++j) {
-        int riga;
-        if (VXAoEN())
-            riga = j + 1 - (17 - righe);
-        else
-            riga = j <= indici_[0] ? 1 : j <= indici_[1] ? 2 : 3;
-        // A row the grid does not have leaves the entry at its stored value.
-        if (riga >= 1 && riga < righe)
-            valori[j] = ConvertoNumero(griglia_->Testo(riga, 2));
-    }
-    return valori;
+    return ValoriZone(ctx_.memoria.GiriResPC, *griglia_, VXAoEN(), indici_, dallaGriglia);
 }
 
 bool PaginaPienoCarico::MappaInUso() const
@@ -911,7 +770,7 @@ CodaScrittura PaginaPienoCarico::Coda(Fonte fonte, bool memorizza)
             for (int c = 1; c <= 2; ++c) {
                 Parametro* r = &ctx_.memoria.TabPC(j, c);
                 const double v = ConvertoNumero(griglia ? lambda_->Testo(j + 1, c) : r->Dato[0]);
-                blocco.push_back({r, LamRec(v), v, -1});
+                blocco.push_back({r, LamRec(ctx_, v), v, -1});
             }
         }
         coda.BloccoW(blocco);
@@ -970,21 +829,15 @@ bool PaginaPienoCarico::LavoroDiversoDaSalvato()
 
 bool PaginaPienoCarico::ModificatiNonApplicati()
 {
+    // A control counts where an apply sends its value; the others are not the installer's.
     for (int k = 0; k < Parametri; ++k) {
+        if (!DalControllo(k, false))
+            continue;
         double v;
-        if (k == 4) {
-            v = gestStep_->currentIndex();
-        } else if (k == 9) {
-            v = tipoMappa_->currentIndex();
-        } else if (k == 10) {
-            if (!VXA())
-                continue;
-            v = pcFunz_->currentIndex();
-        } else {
-            if (!VXA() && k > 3 && k < 11)
-                continue;
+        if (k == 4 || k == 9 || k == 10)
+            v = (k == 4 ? gestStep_ : k == 9 ? tipoMappa_ : pcFunz_)->currentIndex();
+        else
             v = valPC_[k]->Valore();
-        }
         if (v != ConvertoNumero(P(k).Dato[1]))
             return true;
     }

@@ -66,17 +66,11 @@ private:
     Parametro& P(int k) const;
     bool VXA() const;
     bool VXAoEN() const;
-    double LamDisp(double x) const;
-    double LamRec(double v) const;
-    double MAP(double grezzo) const;
-    double MAPGrezzo(double mbar) const;
-    QString Misura(const char* chiave) const;
     QString Testo(const QString& chiave) const;
-    QString VoceLista(const ListaScelta* lista, double valore) const;
-    // The position of a list for a value, -1 when the list has no such item.
-    static int Scelta(double valore, const ListaScelta* lista);
 
     void CasellaLasciata(int k);
+    // What the page shows for raw value `grezzo` of record k (a list position for the lists).
+    double Mostrato(int k, double grezzo) const;
     void LavoroLetto(int k, double grezzo);
     void SalvatoLetto(int k, double grezzo);
     // The stored column's rows by the stored full-load type, correction and lambda control.
@@ -89,6 +83,8 @@ private:
     std::vector<double> ValoriTabella(bool dallaGriglia) const;
     bool MappaInUso() const;  // the working lambda map is what the unit uses
 
+    // Whether a write takes record k from its control (else from its stored value).
+    bool DalControllo(int k, bool memorizza) const;
     enum class Fonte { Controlli, Salvati };
     CodaScrittura::Voce Voce(int k, Fonte fonte, bool memorizza);
     CodaScrittura Coda(Fonte fonte, bool memorizza);

@@ -12,21 +12,9 @@
 namespace torvex {
 namespace {
 
+using test::en;
 using test::TuningFixture;
-
-Edizione vxa()
-{
-    Edizione e;
-    e.VersioneVXA = true;
-    return e;
-}
-
-Edizione en()
-{
-    Edizione e;
-    e.VersioneEN = true;
-    return e;
-}
+using test::vxa;
 
 // Unit cells of the twelve idle parameters: EEPROM, working memory, bytes.
 struct Indirizzi {
