@@ -372,5 +372,20 @@ TEST_F(FullLoadPage, LeavingPutsBackEveryValueAndBothTables)
     }
 }
 
+TEST_F(FullLoadPage, AnUnappliedLambdaThresholdIsAskedAboutInEveryEdition)
+{
+    // The pair is sent from its boxes in every edition, so leaving it edited asks first.
+    for (const Edizione& e : {Edizione{}, en()}) {
+        apro(pagina::PienoCarico, e);
+        scrivo("ValPC_11", "50");
+        domande.clear();
+        risposte = {RispostaNo};
+        finestra->Esci_Click();
+        ASSERT_EQ(domande.size(), 1);
+        EXPECT_EQ(domande[0], settings.LeggoTesto("MessaP", "SEGNALAZIONE_1"));
+        EXPECT_FALSE(finestra->Chiusa());
+    }
+}
+
 } // namespace
 } // namespace torvex
