@@ -8,6 +8,7 @@
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
 
@@ -16,6 +17,8 @@
 #include <QPushButton>
 
 namespace torvex {
+
+using namespace pagine;
 
 namespace {
 
@@ -43,27 +46,6 @@ constexpr RigaCutOff Righe[14] = {
 constexpr int PrimaEtichetta = 230;
 constexpr int ZoneTabella = 16;
 
-QString nome(const char* array, int indice)
-{
-    return QString::fromLatin1(array) + u'_' + QString::number(indice);
-}
-
-QLabel* etichetta(QWidget* cornice, const QString& nomeOggetto, const QString& testo = {})
-{
-    auto* l = new QLabel(testo, cornice);
-    l->setObjectName(nomeOggetto);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-void Mostro(QWidget* w, bool visibile, bool abilitato)
-{
-    if (!w)
-        return;
-    w->setVisible(visibile);
-    w->setEnabled(abilitato);
-}
-
 } // namespace
 
 PaginaCutOff::PaginaCutOff(ContestoPagina& contesto)
@@ -73,24 +55,9 @@ PaginaCutOff::PaginaCutOff(ContestoPagina& contesto)
 
 PaginaCutOff::~PaginaCutOff()
 {
-    // The controls outlive the page while the window's children go: they must not call it.
-    for (GrigliaTabella* g : {griglia_, grigliaDef_}) {
-        if (!g)
-            continue;
-        g->record = nullptr;
-        g->carattereAmmesso = nullptr;
-        g->cellaLasciata = nullptr;
-    }
-    for (ListaScelta* l : {sogliaTM_, stepCut_, tipoCutOff_}) {
-        if (!l)
-            continue;
-        l->scelta = nullptr;
-        l->entrata = nullptr;
-    }
-    for (CasellaValore* c : std::as_const(valCut_)) {
-        c->entrata = nullptr;
-        c->uscita = nullptr;
-    }
+    Scollego({griglia_, grigliaDef_});
+    Scollego({sogliaTM_, stepCut_, tipoCutOff_});
+    Scollego(valCut_.values());
 }
 
 // ---- helpers -------------------------------------------------------------------------------
@@ -176,13 +143,13 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         const RigaCutOff& riga = Righe[n];
         const int e = PrimaEtichetta + n;
         QList<QWidget*> controlli;
-        QLabel* didascalia = etichetta(cornice, nome("LabMP", e), testo(QStringLiteral("LABCO.%1").arg(riga.chiave)));
+        QLabel* didascalia = Etichetta(cornice, Nome("LabMP", e), testo(QStringLiteral("LABCO.%1").arg(riga.chiave)));
         didascalie_[e] = didascalia;
         controlli << didascalia;
         griglia->addWidget(didascalia, posizione, 0);
         if (riga.misura) {
-            umi_[e] = etichetta(cornice, nome("Umi", e), Misura(riga.misura));
-            umiDef_[e] = etichetta(cornice, nome("UmiDef", e), Misura(riga.misura));
+            umi_[e] = Etichetta(cornice, Nome("Umi", e), Misura(riga.misura));
+            umiDef_[e] = Etichetta(cornice, Nome("UmiDef", e), Misura(riga.misura));
             griglia->addWidget(umi_[e], posizione, 2);
             griglia->addWidget(umiDef_[e], posizione, 4);
             controlli << umi_[e] << umiDef_[e];
@@ -205,7 +172,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             griglia->addWidget(resetCODef_, posizione, 3, 1, 2);
             controlli << resetCO_ << resetCODef_;
         } else {
-            QLabel* def = etichetta(cornice, nome("CutDef", k));
+            QLabel* def = Etichetta(cornice, Nome("CutDef", k));
             StileSalvato(def);
             cutDef_[k] = def;
             griglia->addWidget(def, posizione, 3);
@@ -213,7 +180,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         }
         if (riga.tipo == Tipo::Casella) {
             auto* box = new CasellaValore(P(k), k, LunghezzaDato, true, {}, cornice);
-            box->setObjectName(nome("ValCut", k));
+            box->setObjectName(Nome("ValCut", k));
             box->entrata = nascondiTabelle;
             box->uscita = [this](int indice) { CasellaLasciata(indice); };
             const int larghezza = box->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;
@@ -223,7 +190,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             griglia->addWidget(box, posizione, 1);
             controlli << box;
             if (k == 3 || k == 4) {
-                QLabel* vis = etichetta(cornice, nome("CutVis", k));
+                QLabel* vis = Etichetta(cornice, Nome("CutVis", k));
                 vis->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
                 vis->setFixedWidth(larghezza);
                 vis->hide();
@@ -297,19 +264,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
 
     // The reset tables float over the window (they may reach past the page), hidden until opened.
     QWidget* sopra = cornice->parentWidget() ? cornice->parentWidget() : cornice;
-    griglia_ = new GrigliaTabella(3, 2, GrigliaTabella::Avanzo::LungoRiga, sopra);
-    griglia_->setObjectName(QStringLiteral("Giri_ResCO"));
-    griglia_->record = [this](int riga, int colonna) -> const Parametro* {
-        return colonna == 2 ? RecordRiga(riga) : nullptr;
-    };
-    griglia_->carattereAmmesso = [this](QChar c, int riga, int) {
-        const Parametro* r = RecordRiga(riga);
-        return VXAoEN() && r && (c == u'-' || c == QChar(CarattereDecimale)) && r->Formato.contains(c);
-    };
-    griglia_->cellaLasciata = [this](int riga, int colonna) {
-        if (Parametro* r = RecordRiga(riga))
-            r->Dato[2] = griglia_->Testo(riga, colonna);
-    };
+    griglia_ = GrigliaZoneLavoro(sopra, [this](int riga) { return RecordRiga(riga); }, VXAoEN());
     grigliaDef_ = new GrigliaTabella(3, 3, GrigliaTabella::Avanzo::LungoRiga, sopra);
     grigliaDef_->setObjectName(QStringLiteral("Giri_ResCODef"));
     for (GrigliaTabella* g : {griglia_, grigliaDef_})
@@ -548,14 +503,7 @@ void PaginaCutOff::CasellaLasciata(int k)
 
 Parametro* PaginaCutOff::RecordRiga(int riga) const
 {
-    if (riga < 1 || riga >= griglia_->Righe())
-        return nullptr;
-    int zona = -1;
-    if (VXAoEN())
-        zona = riga + ZoneTabella - griglia_->Righe();
-    else if (riga <= 3)
-        zona = indici_[riga - 1];
-    return zona >= 0 && zona < ZoneTabella ? &ctx_.memoria.GiriResCO[zona] : nullptr;
+    return RecordRigaZone(ctx_.memoria.GiriResCO, *griglia_, VXAoEN(), indici_, riga);
 }
 
 void PaginaCutOff::ResetCO_Click()
@@ -722,23 +670,7 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
 
 std::vector<double> PaginaCutOff::ValoriTabella(bool inUso) const
 {
-    std::vector<double> valori(ZoneTabella);
-    for (int i = 0; i < ZoneTabella; ++i)
-        valori[i] = ConvertoNumero(ctx_.memoria.GiriResCO[i].Dato[0]);
-    if (!inUso)
-        return valori;
-    const int righe = griglia_->Righe();
-    for (int i = 0; i < ZoneTabella; ++i) {
-        int riga;
-        if (VXAoEN())
-            riga = i + 1 - (17 - righe);
-        else
-            riga = i <= indici_[0] ? 1 : i <= indici_[1] ? 2 : 3;
-        // A row the grid does not have leaves the cell at its stored value.
-        if (riga >= 1 && riga < righe)
-            valori[i] = ConvertoNumero(griglia_->Testo(riga, 2));
-    }
-    return valori;
+    return ValoriZone(ctx_.memoria.GiriResCO, *griglia_, VXAoEN(), indici_, inUso);
 }
 
 void PaginaCutOff::Tabella(CodaScrittura& coda, const std::vector<double>& valori, bool memorizza)

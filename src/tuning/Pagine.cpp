@@ -1,6 +1,8 @@
 #include "tuning/PaginaCutOff.h"
 #include "tuning/PaginaMessaP.h"
 #include "tuning/PaginaLambda.h"
+#include "tuning/PaginaMinimo.h"
+#include "tuning/PaginaPienoCarico.h"
 #include "tuning/PaginaValori.h"
 
 namespace torvex {
@@ -20,6 +22,10 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
         return std::make_unique<PaginaLambda>(contesto);
     case pagina::CutOff:
         return std::make_unique<PaginaCutOff>(contesto);
+    case pagina::Minimo:
+        return std::make_unique<PaginaMinimo>(contesto);
+    case pagina::PienoCarico:
+        return std::make_unique<PaginaPienoCarico>(contesto);
     case pagina::FuoriGiri:
         return std::make_unique<PaginaFuoriGiri>(contesto);
     case pagina::FreqCtrl:
@@ -33,7 +39,8 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 
 bool PaginaDisponibile(int funzione)
 {
-    return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::FuoriGiri ||
+    return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::Minimo ||
+           funzione == pagina::PienoCarico || funzione == pagina::FuoriGiri ||
            funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
 }
 

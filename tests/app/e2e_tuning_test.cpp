@@ -82,5 +82,32 @@ TEST_F(E2eTuning, TheCutOffItemOpensTheCutOffPageAndReadsIt)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
+TEST_F(E2eTuning, TheIdleAndFullLoadItemsOpenTheirPagesAndReadThem)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    struct Caso {
+        const char* voce;
+        int pagina;
+        int richieste;  // the base edition's opening read
+    } casi[] = {{"MenuPunto_2", 2, 27}, {"MenuPunto_3", 3, 60}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.voce);
+        const qsizetype prima = unit.received().size();
+        int pagina = -1;
+        test::onNextModal([&](QWidget* m) {
+            auto* finestra = qobject_cast<MessaP*>(m);
+            ASSERT_TRUE(finestra);
+            pagina = finestra->FunzioneScelta();
+            ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            finestra->close();  // a close by the program asks nothing
+        });
+        w->findChild<QAction*>(QString::fromLatin1(c.voce))->trigger();
+        EXPECT_EQ(pagina, c.pagina);
+        EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RLO]")).size(), c.richieste);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
 } // namespace
 } // namespace torvex

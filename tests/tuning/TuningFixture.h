@@ -17,6 +17,30 @@
 
 namespace torvex::test {
 
+inline Edizione vxa()
+{
+    Edizione e;
+    e.VersioneVXA = true;
+    return e;
+}
+
+inline Edizione en()
+{
+    Edizione e;
+    e.VersioneEN = true;
+    return e;
+}
+
+// The cells of the rpm zones: working memory and EEPROM.
+inline int ramZona(int i)
+{
+    return i == 0 ? 217 : i == 15 ? 39 : 1024 + 2 * (i - 1);
+}
+inline int eeZona(int i)
+{
+    return i == 15 ? 3150 : 2 * i;
+}
+
 class TuningFixture : public LinkFixture {
 protected:
     TuningFixture()

@@ -12,21 +12,11 @@
 namespace torvex {
 namespace {
 
+using test::eeZona;
+using test::en;
+using test::ramZona;
 using test::TuningFixture;
-
-Edizione vxa()
-{
-    Edizione e;
-    e.VersioneVXA = true;
-    return e;
-}
-
-Edizione en()
-{
-    Edizione e;
-    e.VersioneEN = true;
-    return e;
-}
+using test::vxa;
 
 // Unit addresses of the thirteen cut-off parameters: EEPROM, working memory, bytes.
 struct Indirizzi {
@@ -35,15 +25,6 @@ struct Indirizzi {
 constexpr Indirizzi Parametri[13] = {{3138, 43, 2},  {3140, 45, 2},  {3100, 75, 1},  {3092, 12, 2}, {3094, 14, 2},
                                      {3252, 84, 2},  {3250, 80, 2},  {3169, 136, 1}, {3258, 170, 2}, {3178, 200, 2},
                                      {3168, 53, 1},  {3268, 229, 1}, {3210, 235, 2}};
-
-int ramZona(int i)
-{
-    return i == 0 ? 217 : i == 15 ? 39 : 1024 + 2 * (i - 1);
-}
-int eeZona(int i)
-{
-    return i == 15 ? 3150 : 2 * i;
-}
 
 class CutOffPage : public TuningFixture {
 protected:

@@ -1,0 +1,199 @@
+#include "tuning/ControlliPagina.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/ProgramSettings.h"
+#include "model/Conversioni.h"
+#include "model/Parametro.h"
+#include "model/Tarature.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/GrigliaTabella.h"
+#include "tuning/ListaScelta.h"
+#include "tuning/ZoneLambda.h"
+
+#include <QComboBox>
+
+namespace torvex::pagine {
+
+QString Nome(const char* array, int indice)
+{
+    return QString::fromLatin1(array) + u'_' + QString::number(indice);
+}
+
+QLabel* Etichetta(QWidget* padre, const QString& nome, const QString& testo)
+{
+    auto* l = new QLabel(testo, padre);
+    l->setObjectName(nome);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+void Mostro(QWidget* w, bool visibile, bool abilitato)
+{
+    if (!w)
+        return;
+    w->setVisible(visibile);
+    w->setEnabled(abilitato);
+}
+
+void Scollego(std::initializer_list<GrigliaTabella*> griglie)
+{
+    for (GrigliaTabella* g : griglie) {
+        if (!g)
+            continue;
+        g->record = nullptr;
+        g->carattereAmmesso = nullptr;
+        g->cellaLasciata = nullptr;
+        g->entrata = nullptr;
+    }
+}
+
+void Scollego(std::initializer_list<ListaScelta*> liste)
+{
+    for (ListaScelta* l : liste) {
+        if (!l)
+            continue;
+        l->scelta = nullptr;
+        l->entrata = nullptr;
+    }
+}
+
+void Scollego(const QList<CasellaValore*>& caselle)
+{
+    for (CasellaValore* c : caselle) {
+        c->entrata = nullptr;
+        c->uscita = nullptr;
+    }
+}
+
+double Disp(const ContestoPagina& c, double x)
+{
+    return c.risoluzione.Risoluzione10Bit ? x : CalcoloProporzione(x, 1023, 255, true);
+}
+
+double Rec(const ContestoPagina& c, double v)
+{
+    return c.risoluzione.Risoluzione10Bit ? v : CalcoloProporzione(v, 255, 1023, true);
+}
+
+namespace {
+
+ScalaSoglie Scala(const ContestoPagina& c)
+{
+    return {c.risoluzione.Risoluzione10Bit, c.tarature.Sonda_Lambda[0].DatoSalvato};
+}
+
+quint8 Trama(const ContestoPagina& c)
+{
+    return c.TramaLunga ? c.TramaLunga() : quint8(0);
+}
+
+} // namespace
+
+double LamDisp(const ContestoPagina& c, double x)
+{
+    return Scala(c).D(x);
+}
+
+double LamRec(const ContestoPagina& c, double v)
+{
+    return Scala(c).U(v);
+}
+
+double MAPMostrato(const ContestoPagina& c, double grezzo)
+{
+    return ConvertoMAP(grezzo, 1, Trama(c), c.tarature);
+}
+
+double MAPGrezzo(const ContestoPagina& c, double mbar)
+{
+    return ConvertoMAPGrezzo(mbar, 0, Trama(c), c.tarature);
+}
+
+QString Misura(const ContestoPagina& c, const char* chiave)
+{
+    return c.settings.LeggoTesto(QStringLiteral("MISURE"), QString::fromLatin1(chiave));
+}
+
+int Scelta(double valore, const QComboBox* lista)
+{
+    return valore < 0 || valore > lista->count() - 1 ? -1 : int(toInteger(valore));
+}
+
+QString VoceLista(const QComboBox* lista, double valore)
+{
+    const qint64 i = toInteger(valore);
+    return i >= 0 && i < lista->count() ? lista->itemText(int(i)) : QString();
+}
+
+QString Tra(const Parametro& r, double min, double max, const char* separatore)
+{
+    return formatNumber(min, r.Formato) + QLatin1String(separatore) + formatNumber(max, r.Formato);
+}
+
+QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
+                   const std::function<double(double)>& scala)
+{
+    (compagnoSopra ? compagno.LimiteMin : compagno.LimiteMax) = limite;
+    double altro = compagnoSopra ? compagno.LimiteMax : compagno.LimiteMin;
+    if (scala)
+        altro = scala(altro);
+    return compagnoSopra ? Tra(compagno, mostrato, altro, separatore) : Tra(compagno, altro, mostrato, separatore);
+}
+
+Parametro* RecordRigaZone(Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone, const IndiciZone& indici,
+                          int riga)
+{
+    constexpr int zone = 16;
+    if (riga < 1 || riga >= griglia.Righe())
+        return nullptr;
+    int zona = -1;
+    if (tutteLeZone)
+        zona = riga + zone - griglia.Righe();
+    else if (riga <= 3)
+        zona = indici[riga - 1];
+    return zona >= 0 && zona < zone ? &tabella[zona] : nullptr;
+}
+
+std::vector<double> ValoriZone(const Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone,
+                               const IndiciZone& indici, bool dallaGriglia)
+{
+    constexpr int zone = 16;
+    std::vector<double> valori(zone);
+    for (int j = 0; j < zone; ++j)
+        valori[j] = ConvertoNumero(tabella[j].Dato[0]);
+    if (!dallaGriglia)
+        return valori;
+    const int righe = griglia.Righe();
+    for (int j = 0; j < zone; ++j) {
+        int riga;
+        if (tutteLeZone)
+            riga = j + 1 - (zone + 1 - righe);
+        else
+            riga = j <= indici[0] ? 1 : j <= indici[1] ? 2 : 3;
+        // A row the grid does not have leaves the entry at its stored value.
+        if (riga >= 1 && riga < righe)
+            valori[j] = ConvertoNumero(griglia.Testo(riga, 2));
+    }
+    return valori;
+}
+
+GrigliaTabella* GrigliaZoneLavoro(QWidget* padre, std::function<Parametro*(int riga)> recordRiga, bool tutteLeZone)
+{
+    auto* g = new GrigliaTabella(3, 2, GrigliaTabella::Avanzo::LungoRiga, padre);
+    g->setObjectName(QStringLiteral("Giri_ResCO"));
+    g->record = [recordRiga](int riga, int colonna) -> const Parametro* {
+        return colonna == 2 ? recordRiga(riga) : nullptr;
+    };
+    g->carattereAmmesso = [recordRiga, tutteLeZone](QChar c, int riga, int) {
+        const Parametro* r = recordRiga(riga);
+        return tutteLeZone && r && (c == u'-' || c == QChar(CarattereDecimale)) && r->Formato.contains(c);
+    };
+    g->cellaLasciata = [g, recordRiga](int riga, int colonna) {
+        if (Parametro* r = recordRiga(riga))
+            r->Dato[2] = g->Testo(riga, colonna);
+    };
+    return g;
+}
+
+} // namespace torvex::pagine

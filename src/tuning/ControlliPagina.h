@@ -1,0 +1,87 @@
+#pragma once
+// Helpers the idle and full-load pages share: the spec-style object names of control
+// arrays, plain-text labels, showing a control with its enabled state, the display scales
+// of the load and lambda thresholds, option-list positions, and the linking of a pair of
+// records that bound each other.
+#include "tuning/GrigliaZone.h"
+#include "tuning/PaginaMessaP.h"
+
+#include <QLabel>
+#include <QString>
+#include <QWidget>
+#include <QList>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QComboBox;
+
+namespace torvex {
+
+class CasellaValore;
+class GrigliaTabella;
+class ListaScelta;
+struct Parametro;
+
+namespace pagine {
+
+// "Array_Index", the object name of member `indice` of a control array.
+QString Nome(const char* array, int indice);
+QLabel* Etichetta(QWidget* padre, const QString& nome, const QString& testo = {});
+// visibile and abilitato at once; a null control is left alone.
+void Mostro(QWidget* w, bool visibile, bool abilitato);
+inline void Mostro(QWidget* w, bool acceso)
+{
+    Mostro(w, acceso, acceso);
+}
+
+// A page's controls outlive the page while the window's children go: their hooks must no
+// longer reach it. Null controls are skipped.
+void Scollego(std::initializer_list<GrigliaTabella*> griglie);
+void Scollego(std::initializer_list<ListaScelta*> liste);
+void Scollego(const QList<CasellaValore*>& caselle);
+
+// Throttle thresholds: record scale 0..1023, shown on 0..255 unless the inputs are 10-bit.
+double Disp(const ContestoPagina& c, double x);
+double Rec(const ContestoPagina& c, double v);
+// Lambda thresholds by the probe's range (ScalaSoglie).
+double LamDisp(const ContestoPagina& c, double x);
+double LamRec(const ContestoPagina& c, double v);
+// Manifold pressure: raw reading -> mbar and back.
+double MAPMostrato(const ContestoPagina& c, double grezzo);
+double MAPGrezzo(const ContestoPagina& c, double mbar);
+// A unit text of section "MISURE".
+QString Misura(const ContestoPagina& c, const char* chiave);
+
+// The position of a list for a value, -1 when the list has no such item.
+int Scelta(double valore, const QComboBox* lista);
+// The text of the item at position `valore`, empty for none.
+QString VoceLista(const QComboBox* lista, double valore);
+
+// A range tip: min and max in the record's format, joined by `separatore`.
+QString Tra(const Parametro& r, double min, double max, const char* separatore);
+// Two records bounding each other (the lower one's value is the upper one's LimiteMin, the
+// upper one's value the lower one's LimiteMax): the partner's facing bound := limite. The
+// result is the partner's range tip: `mostrato` on the facing side, the partner's other
+// limit brought to the display scale by `scala` (none: as recorded).
+QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
+                   const std::function<double(double)>& scala = {});
+
+// A reset table by rpm zone (the 16 records of `tabella`) shown in `griglia`: every zone
+// from the grid's first data row up in the VXA and EN editions (tutteLeZone), the three
+// zones of `indici` in the base edition.
+// The record of data row `riga` (null for a row that stands for none).
+Parametro* RecordRigaZone(Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone, const IndiciZone& indici,
+                          int riga);
+// The 16 values a write sends: the stored values, and with dallaGriglia the grid's value for
+// every zone it has a row for (in the base edition each row stands for its range of zones).
+std::vector<double> ValoriZone(const Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone,
+                               const IndiciZone& indici, bool dallaGriglia);
+
+// The working reset table "Giri_ResCO" over `padre`: column 2 edits the record of its row
+// (recordRiga), whose edit text Dato(2) follows each cell left; "-" and the decimal point
+// only where the edition (tutteLeZone) and the record's format allow them.
+GrigliaTabella* GrigliaZoneLavoro(QWidget* padre, std::function<Parametro*(int riga)> recordRiga, bool tutteLeZone);
+
+} // namespace pagine
+} // namespace torvex
