@@ -118,6 +118,16 @@ TEST_F(AutoPages, OpeningReadsFindThePositionsAndShowTheValues)
     // Page 11 at a preset: the preset label stands in for box 2.
     EXPECT_EQ(riempito("ValAutoM", 2, 4), "011");
     EXPECT_TRUE(visibile("ValAutoMV_2"));
+
+    // The first preset looks like every other: its boxes give way to the preset labels.
+    metto(unit.liveMemory, 241, 2, 300);
+    metto(unit.liveMemory, 243, 2, 300);
+    unit.liveMemory[247] = 2;
+    apro(pagina::AutoA, VXA);
+    EXPECT_EQ(barra()->value(), 0);
+    EXPECT_EQ(riempito("ValAuto", 2, 10), "100110111");
+    EXPECT_TRUE(visibile("ValAutoV_3"));
+    EXPECT_EQ(testo("ValAutoV_1"), velo(0));
 }
 
 TEST_F(AutoPages, TheOnOffValuesShowOrHideTheBoxesAndStoredValues)
