@@ -204,6 +204,11 @@ TEST_F(AutoPages, TheSpeedBarShowsItsPositionAndWritesItsPreset)
     // Back at the working position, the text stays marked; a preset writes no box mark.
     EXPECT_TRUE(Rosso(w("ValAutoV_1")));
     EXPECT_FALSE(Rosso(w("ValAuto_3")));
+    // A governed box left by the installer gives its hidden preset label its text too.
+    barra()->setValue(6);
+    scrivo("ValAuto_4", "123");
+    EXPECT_EQ(testo("ValAutoV_4"), "     123");
+    EXPECT_TRUE(Rosso(w("ValAuto_4")));
 
     // Page 11 writes position + 2; page 10 changes no box; outside VXA every box stays hidden.
     apro(pagina::AutoAM, VXA);
