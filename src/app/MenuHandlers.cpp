@@ -209,19 +209,25 @@ void MenuPunto_Click(Torvex& f, AppContext& ctx, int indice)
     AproMessaP(f, ctx, pagina, TolgoAmpersand(f.MenuPunto[indice]->text()));
 }
 
-void MenuAutoA_Click(Torvex&, AppContext&, int indice)
+// The self-adaptation pages, in any acquisition mode. Caption: the parent item's caption,
+// a blank, the chosen item's caption in lower case, both without "&".
+void AproAutoA(Torvex& f, AppContext& ctx, int pagina, const QAction* padre, const QAction* voce)
 {
-    if (PaginaMenuAutoA(indice) < 0)
+    if (pagina < 0)
         return;
-    // FunzioneScelta := the page; caption: the parent caption, a blank, the item in lower case.
-    finestraNonDisponibile("MessaP");
+    const QString didascalia = TolgoAmpersand(padre ? padre->text().trimmed() : QString()) + u' '
+                               + TolgoAmpersand(voce->text()).trimmed().toLower();
+    AproMessaP(f, ctx, pagina, didascalia);
 }
 
-void MenuAutoA1_Click(Torvex&, AppContext&, int indice)
+void MenuAutoA_Click(Torvex& f, AppContext& ctx, int indice)
 {
-    if (PaginaMenuAutoA1(indice) < 0)
-        return;
-    finestraNonDisponibile("MessaP");
+    AproAutoA(f, ctx, PaginaMenuAutoA(indice), f.MenuPunto.value(11), f.MenuAutoA[indice]);
+}
+
+void MenuAutoA1_Click(Torvex& f, AppContext& ctx, int indice)
+{
+    AproAutoA(f, ctx, PaginaMenuAutoA1(indice), f.MenuPunto.value(12), f.MenuAutoA1[indice]);
 }
 
 // Items 0 to 3: a calibration run from that step, once the unit is in the state for it.

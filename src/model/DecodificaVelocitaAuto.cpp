@@ -19,9 +19,6 @@ constexpr std::array<double, 5> colonna(double PresetVelocita::*campo)
 
 constexpr std::array<double, 5> SogliePreset = colonna(&PresetVelocita::Tempo);
 constexpr std::array<double, 5> CampioniPreset = colonna(&PresetVelocita::Passo);
-constexpr std::array<double, 5> CampioniPresetM = {2, 3, 4, 5, 6};
-constexpr quint8 LivelloSpento = 5;
-constexpr quint8 LivelloManuale = 6;
 
 // Exact comparison on purpose: 250.5 matches no preset.
 quint8 livello(double valore, const std::array<double, 5>& valori)

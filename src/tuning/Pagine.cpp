@@ -1,3 +1,4 @@
+#include "tuning/PaginaAuto.h"
 #include "tuning/PaginaCutOff.h"
 #include "tuning/PaginaMessaP.h"
 #include "tuning/PaginaLambda.h"
@@ -32,6 +33,10 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
         return std::make_unique<PaginaFreqCtrl>(contesto);
     case pagina::Stechiometria:
         return CreoPaginaStechiometria(contesto);
+    case pagina::AutoA:
+    case pagina::AutoAE:
+    case pagina::AutoAM:
+        return CreoPaginaAuto(funzione, contesto);
     default:
         return nullptr;
     }
@@ -39,6 +44,8 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 
 bool PaginaDisponibile(int funzione)
 {
+    if (funzione >= pagina::AutoA && funzione <= pagina::AutoAM)
+        return true;
     return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::Minimo ||
            funzione == pagina::PienoCarico || funzione == pagina::FuoriGiri ||
            funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
