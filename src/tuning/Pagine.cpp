@@ -1,6 +1,8 @@
 #include "tuning/PaginaCutOff.h"
 #include "tuning/PaginaMessaP.h"
 #include "tuning/PaginaLambda.h"
+#include "tuning/PaginaRilasci.h"
+#include "tuning/PaginaTransitori.h"
 #include "tuning/PaginaValori.h"
 
 namespace torvex {
@@ -26,6 +28,10 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
         return std::make_unique<PaginaFreqCtrl>(contesto);
     case pagina::Stechiometria:
         return CreoPaginaStechiometria(contesto);
+    case pagina::Transitori:
+        return std::make_unique<PaginaTransitori>(contesto);
+    case pagina::Rilasci:
+        return std::make_unique<PaginaRilasci>(contesto);
     default:
         return nullptr;
     }
@@ -34,7 +40,8 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
 bool PaginaDisponibile(int funzione)
 {
     return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::FuoriGiri ||
-           funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
+           funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria || funzione == pagina::Transitori ||
+           funzione == pagina::Rilasci;
 }
 
 } // namespace torvex
