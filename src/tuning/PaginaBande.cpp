@@ -141,6 +141,8 @@ void PaginaBande::CostruiscoTabella(QWidget* cornice, int righe, QPushButton* ta
             larghezza = std::max(larghezza, g->fontMetrics().horizontalAdvance(g->Testo(r, 0)) + 16);
         g->setColumnWidth(0, larghezza);
     }
+    // The two tables open side by side.
+    cornice->setMinimumWidth(2 * Larghezza(griglia_) + 12);
     griglia_->record = [this](int riga, int colonna) -> const Parametro* { return RecordCella(riga, colonna); };
     grigliaDef_->record = [this](int riga, int colonna) -> const Parametro* { return RecordCella(riga, colonna); };
     griglia_->cellaLasciata = [this](int riga, int colonna) { Incateno(riga, colonna); };
@@ -165,12 +167,23 @@ void PaginaBande::Intestazioni(GrigliaTabella* g) const
         g->ImpostoTesto(r, 0, Testo("MessaP", prefisso + QString::number(r)));
 }
 
-void PaginaBande::Colloco(GrigliaTabella* g, const QPushButton* tasto, bool destra)
+int PaginaBande::Larghezza(const GrigliaTabella* g)
 {
     int larghezza = 2 * g->frameWidth();
     for (int c = 0; c < g->columnCount(); ++c)
         larghezza += g->columnWidth(c);
-    const int altezza = g->rowHeight(0) * g->Righe() + 2 * g->frameWidth() + 5;
+    return larghezza;
+}
+
+int PaginaBande::AltezzaTabella() const
+{
+    return griglia_->rowHeight(0) * griglia_->Righe() + 2 * griglia_->frameWidth() + 5;
+}
+
+void PaginaBande::Colloco(GrigliaTabella* g, const QPushButton* tasto, bool destra)
+{
+    const int larghezza = Larghezza(g);
+    const int altezza = AltezzaTabella();
     const int x = destra ? cornice_->width() - larghezza : 0;
     // Its top on the button's top, as long as the page frame holds it.
     const int y = std::min(tasto->geometry().top(), cornice_->height() - altezza);

@@ -54,6 +54,8 @@ protected:
 
     // The grids and the two buttons inside `cornice`; `righe` rows including the headings.
     void CostruiscoTabella(QWidget* cornice, int righe, QPushButton* tasto, QPushButton* tastoDef);
+    // The height an open table takes on the page.
+    int AltezzaTabella() const;
     // Both value texts of every record of the table blanked.
     void SvuotoTabella();
 
@@ -116,6 +118,7 @@ protected:
 private:
     void Intestazioni(GrigliaTabella* g) const;
     void Colloco(GrigliaTabella* g, const QPushButton* tasto, bool destra);
+    static int Larghezza(const GrigliaTabella* g);
     Parametro* RecordCella(int riga, int colonna) const;
     void Incateno(int riga, int colonna);
 

@@ -71,6 +71,8 @@ void PaginaRilasci::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLa
     auto* griglia = new QGridLayout(cornice);
     griglia->addWidget(intestazioneLavoro, 0, 1, 1, 2);
     griglia->addWidget(intestazioneSalvato, 0, 3, 1, 2);
+    // Extra width goes past the columns, which keep their own.
+    griglia->setColumnStretch(5, 1);
     for (int n = 0; n < 3; ++n)
         griglia->addWidget(Etichetta(cornice, QStringLiteral("LabMP_%1").arg(PrimaEtichetta + n),
                                      Testo("MessaP", QStringLiteral("LABRIL.%1").arg(n))),
@@ -112,7 +114,7 @@ void PaginaRilasci::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLa
     griglia->addWidget(tastoDef, 3, 3, 1, 2);
     CostruiscoTabella(cornice, 7, tasto, tastoDef);
     // Room for a table opened from the buttons.
-    griglia->setRowMinimumHeight(4, 7 * griglia_->rowHeight(0));
+    griglia->setRowMinimumHeight(4, AltezzaTabella());
     griglia->setRowStretch(4, 1);
 }
 

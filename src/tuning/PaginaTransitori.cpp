@@ -104,6 +104,8 @@ void PaginaTransitori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, 
     auto* griglia = new QGridLayout(cornice);
     griglia->addWidget(intestazioneLavoro, 0, 1, 1, 2);
     griglia->addWidget(intestazioneSalvato, 0, 3, 1, 2);
+    // Extra width goes past the columns, which keep their own.
+    griglia->setColumnStretch(5, 1);
     const auto misura = [this](const char* chiave) { return Testo("MISURE", QString::fromLatin1(chiave)); };
     auto nascondiTabelle = [this](int) { NascondoTabelle(); };
 
@@ -179,7 +181,7 @@ void PaginaTransitori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, 
     segnalazione1_->setPalette(p);
     griglia->addWidget(segnalazione1_, posizione + 1, 0, 1, 5);
     // Room for a table opened from the buttons.
-    griglia->setRowMinimumHeight(posizione + 2, 4 * griglia_->rowHeight(0));
+    griglia->setRowMinimumHeight(posizione + 2, AltezzaTabella());
     griglia->setRowStretch(posizione + 2, 1);
 }
 
