@@ -227,7 +227,7 @@ void PaginaBande::NascondoTabelle()
 
 bool PaginaBande::Esc()
 {
-    if (!griglia_->isVisible() && !grigliaDef_->isVisible())
+    if (!griglia_ || (!griglia_->isVisible() && !grigliaDef_->isVisible()))
         return false;
     NascondoTabelle();
     return true;

@@ -435,6 +435,26 @@ TEST_F(BandPages, StoreWritesEveryValueToBothMemoriesAndShowsItAsStored)
     EXPECT_TRUE(domande.isEmpty());
 }
 
+TEST_F(BandPages, ApplyingTheStoredValuesSendsThemWithThePumpTwinsAndTheStoredBand)
+{
+    giri = QStringLiteral("5500");  // above the working bands, inside the stored last one
+    apro(pagina::Transitori, vxa());
+    const int prima = int(unit.received().size());
+    finestra->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    const QStringList inviate = ricevute(prima);
+    ASSERT_EQ(inviate.size(), 14);
+    EXPECT_EQ(inviate.mid(5, 4), (QStringList{"W023200020" + QStringLiteral("05A"), "W02230001FF", "S36520002FFFF",
+                                              "W0185000203FF"}));
+    // Column 5 as stored for pump type 1; the band from the stored limits.
+    EXPECT_EQ(inviate[12], "S36320012000B000C000D000E100001C8");
+    EXPECT_EQ(inviate[13], "W017400020050");
+    EXPECT_TRUE(Rosso(w("LabTxt_17")));
+    EXPECT_FALSE(Rosso(w("LabTxt_16")));
+    EXPECT_EQ(memoria.Transitori[5].Dato[1].trimmed(), "1");
+    EXPECT_EQ(memoria.TabTransitori[3][1].Dato[1].trimmed(), "6000");
+}
+
 TEST_F(BandPages, LeavingAfterAnApplyPutsBackEverythingTheApplyWroteTheEepromIncluded)
 {
     giri = QStringLiteral("2500");
