@@ -67,7 +67,8 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
         return;
     }
     MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution,
-                     [&ctx] { return ctx.live.TramaLunga; }},
+                     [&ctx] { return ctx.live.TramaLunga; },
+                     [&ctx] { return ctx.live.ValoriCanali[0].Valore[0]; }},
                     pagina, &f);
     finestra.Form_Load();
     f.AproFinestraModale(finestra, didascalia);

@@ -36,7 +36,8 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     : QDialog(parent)
     , s_(servizi)
     , funzione_(funzioneScelta)
-    , contesto_{servizi.settings, servizi.memoria, servizi.tarature, servizi.edizione, servizi.risoluzione, servizi.TramaLunga}
+    , contesto_{servizi.settings, servizi.memoria, servizi.tarature, servizi.edizione, servizi.risoluzione, servizi.TramaLunga,
+                servizi.Giri}
     , pagina_(CreoPagina(funzioneScelta, contesto_))
     , lettura_(servizi.link, {codice::LetturaPaginaMessaP})
     , scrittura_(servizi.link, {codice::ApplicaMessaP, codice::ApplicaMessaP + 1, codice::MemorizzoMessaP,

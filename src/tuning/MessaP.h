@@ -40,6 +40,7 @@ struct ServiziMessaP {
     Edizione edizione;
     const InputResolution& risoluzione;
     std::function<quint8()> TramaLunga;
+    std::function<QString()> Giri = {};  // the latest live sample's engine speed text
 };
 
 class MessaP : public QDialog {

@@ -33,6 +33,8 @@ struct ContestoPagina {
     const InputResolution& risoluzione;
     // The live-data frame kind (long frames 1, short 0), for the pressure conversions.
     std::function<quint8()> TramaLunga;
+    // The engine speed as the latest live-data sample shows it (empty: none).
+    std::function<QString()> Giri = {};
 };
 
 // The pages (FunzioneScelta).

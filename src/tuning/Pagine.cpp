@@ -4,6 +4,8 @@
 #include "tuning/PaginaLambda.h"
 #include "tuning/PaginaMinimo.h"
 #include "tuning/PaginaPienoCarico.h"
+#include "tuning/PaginaRilasci.h"
+#include "tuning/PaginaTransitori.h"
 #include "tuning/PaginaValori.h"
 
 namespace torvex {
@@ -37,6 +39,10 @@ std::unique_ptr<PaginaMessaP> CreoPagina(int funzione, ContestoPagina& contesto)
     case pagina::AutoAE:
     case pagina::AutoAM:
         return CreoPaginaAuto(funzione, contesto);
+    case pagina::Transitori:
+        return std::make_unique<PaginaTransitori>(contesto);
+    case pagina::Rilasci:
+        return std::make_unique<PaginaRilasci>(contesto);
     default:
         return nullptr;
     }
@@ -47,8 +53,8 @@ bool PaginaDisponibile(int funzione)
     if (funzione >= pagina::AutoA && funzione <= pagina::AutoAM)
         return true;
     return funzione == pagina::Lambda || funzione == pagina::CutOff || funzione == pagina::Minimo ||
-           funzione == pagina::PienoCarico || funzione == pagina::FuoriGiri ||
-           funzione == pagina::FreqCtrl || funzione == pagina::Stechiometria;
+           funzione == pagina::PienoCarico || funzione == pagina::FuoriGiri || funzione == pagina::FreqCtrl ||
+           funzione == pagina::Stechiometria || funzione == pagina::Transitori || funzione == pagina::Rilasci;
 }
 
 } // namespace torvex

@@ -115,7 +115,9 @@ protected:
         // One window at a time, as the program opens it: the old one gives its link cases back first.
         finestra.reset();
         finestra = std::make_unique<MessaP>(
-            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina);
+            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); },
+                          [this] { return giri; }},
+            pagina);
         finestra->Form_Load();
         ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }));
     }
@@ -165,6 +167,7 @@ protected:
     QStringList domande;
     std::deque<int> risposte;
     Edizione edizione_;
+    QString giri;  // the engine speed of the latest live sample, as shown
     std::unique_ptr<MessaP> finestra;
 };
 
