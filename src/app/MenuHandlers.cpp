@@ -12,6 +12,7 @@
 #include "archive/CopieSchede.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
+#include "calibration/ModMappa.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -252,9 +253,7 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         return;
     }
     if (indice == 4) {
-        // ModoAcquisizione := 5, PrimaInstallazione off, the acquisition points reset, then
-        // the window; all of it waits for the window, for the same reason as above.
-        finestraNonDisponibile("ModMappa");
+        AproAcquisizioneMappa(f, ctx);
         return;
     }
     if (indice == f.MenuImp.size() - 1) {
@@ -519,6 +518,30 @@ void collegoMenu(Torvex& f, AppContext& ctx)
     collego(f, ctx, f.MenuRM, [](Torvex& f, AppContext& ctx, int i) {
         MenuCopieMappe_Click(f, ctx, i, 8, CopieMappe::RipriM, CopieMappe::RipriPM);
     });
+}
+
+void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
+{
+    if (!inVisione(ctx))
+        return;
+    if (ctx.link.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
+    ctx.linkState.ModoAcquisizione = 5;
+    ctx.calibrazione.PrimaInstallazione = primaInstallazione;
+    for (PuntoAcquisizione& p : ctx.calibrazione.PuntiAcquisizione) {
+        p.Stato = 0;
+        p.Valore = -1;
+    }
+    {
+        ModMappa finestra(ctx.calibrazione, ctx.link, ctx.Memoria, ctx.CelleMappa, &f);
+        if (finestra.Form_Load())
+            f.AproFinestraModale(finestra, {});
+    }
+    // Whatever ended the window, no acquisition outlives it.
+    if (ctx.linkState.ModoAcquisizione == 5)
+        ctx.linkState.ModoAcquisizione = -1;
 }
 
 } // namespace torvex

@@ -29,4 +29,10 @@ int PaginaMenuAutoA1(int indice);
 // live sample (channel 13) have "0" first and "1" fourth.
 bool StatoPermetteTaratura(const QString& commut);
 
+// The base-map acquisition (mode 5) with its window, modal over the main window: the
+// installation menu's item 4, and the way other parts of the program open it. Only from
+// live view with nothing pending; the mode is back to -1 when the window has gone.
+// primaInstallazione: the acquisition runs as part of a first installation.
+void AproAcquisizioneMappa(Torvex& finestra, AppContext& contesto, bool primaInstallazione = false);
+
 } // namespace torvex

@@ -38,8 +38,9 @@ inline constexpr int CodiceConfermaImpostazione = 205; // the set-up page stored
 
 // The base-map acquisition points (seven of them, by rpm).
 struct PuntoAcquisizione {
-    int Stato = 0;     // 0 not acquired, 2 acquired
+    int Stato = 0;     // 0 not acquired, 1 being sampled, 2 acquired
     int Valore = -1;
+    int Minimo = 0, Massimo = 0; // the point's rpm window, both bounds excluded
 };
 
 // The working state of the steps of a run: phase, timed waits, the newest graph point and

@@ -67,6 +67,8 @@ public:
 
     StatoPasso Passo;
     std::array<PuntoAcquisizione, 7> PuntiAcquisizione;
+    // The base-map acquisition's step while its window is open (mode 5); unset otherwise.
+    std::function<void()> PassoMappaBase;
     bool PrimaInstallazione = false;
 
     // modo < 0 ends the run; 0 opens it on the set-up page; 1 to 3 start the MAP, TPS or

@@ -103,6 +103,11 @@ void Calibrazione::Istruzione(const QString& chiave)
 
 void Calibrazione::PassoCalibrazione(int modo)
 {
+    if (modo == 5) {
+        if (PassoMappaBase)
+            PassoMappaBase();
+        return;
+    }
     if (modo == acquisizione::Impostazione && edizione_.VersioneEN && finestra_) {
         finestra_->MostroGiriMinimo();
         return;

@@ -1,0 +1,325 @@
+// The whole program acquiring the base map with the engine running: the installation
+// menu's item 4 (VXA edition) opens the acquisition window over a programmed simulated unit, the test
+// scripts live frames (engine speed, pressure, stepper, lambda swings) and advances the
+// steps' clock, and the unit ends with the completed table in both EEPROM copies and its
+// working cells put back.
+#include "E2eFixture.h"
+
+#include "calibration/Calibrazione.h"
+#include "calibration/ModMappa.h"
+#include "calibration/Suoni.h"
+#include "core/Feedback.h"
+#include "live/Widgets.h"
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QWindow>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+struct E2eBaseMapAcquisition : test::E2eFixture {
+    // The menu item is offered by the editions that sell the acquisition.
+    E2eBaseMapAcquisition() { edition = QStringLiteral("VXA"); }
+    ScopedCueRecorder cues;  // no audio in tests
+    double ora = 36000;
+
+    // A programmed unit whose zones put points 1 and 2 at 3000 and 3500 rpm and the others
+    // above a 4000 rpm threshold, whose table holds 100 in every cell and whose idle is 800.
+    void unitaPronta()
+    {
+        const auto parola = [this](int indirizzo, int valore) {
+            unit.eeprom[indirizzo] = char(valore >> 8);
+            unit.eeprom[indirizzo + 1] = char(valore & 0xFF);
+        };
+        for (int i = 0; i < 15; ++i)
+            parola(2 * i, 1000 + 500 * i);
+        parola(2, 1000);
+        parola(4, 1500);
+        parola(6, 3000);
+        parola(3150, 8500);
+        parola(3152, 800);  // lowest idle speed of the MAP calibration
+        for (int i = 48; i < 176; ++i)
+            unit.eeprom[i] = char(100);
+        for (int a = 0; a < 2000; ++a)
+            unit.liveMemory[a] = char(a % 200 + 1);
+        unit.live.status4 = '2';
+        unit.live.giri = 850;
+        unit.live.step = 90;
+        unit.sendLiveFrame();
+        ASSERT_TRUE(connected());
+        ASSERT_TRUE(oneFrame());
+        ASSERT_TRUE(ctx->unit.EEPROMProgrammata);
+        TabellaTarature& t = ctx->Tarature;
+        t.SogliaFG.Dato = 4000;
+        t.P1.Dato = 0;  // raw pressure x 121 / 50 + 93 and back
+        const double zone[8] = {100, 200, 300, 400, 500, 600, 700, 800};
+        std::copy(zone, zone + 8, ctx->CelleMappa.ZoneMAP);
+        ctx->calibrazione.Orologio = [this] { return ora; };
+    }
+
+    bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 8000); }
+    // One live frame with these readings, `dopo` seconds after the previous one.
+    void frame(int giri, int map, int step, char lambda, double dopo = 0, char stato4 = '2')
+    {
+        ASSERT_TRUE(libero());
+        ora += dopo;
+        unit.live.giri = giri;
+        unit.live.map = map;
+        unit.live.step = step;
+        unit.live.riccoMagro = lambda;
+        unit.live.status4 = stato4;
+        ASSERT_TRUE(oneFrame());
+    }
+    // Ten frames swinging rich and lean: five changes each.
+    void punto(int giri, int map, int step)
+    {
+        for (int i = 0; i < 10; ++i)
+            frame(giri, map, step, i % 2 ? 'M' : 'R');
+    }
+    int stato(int p) const { return ctx->calibrazione.PuntiAcquisizione[size_t(p)].Stato; }
+    QString testo(const char* sezione, const char* chiave) const
+    {
+        return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave)).trimmed();
+    }
+
+    // Opens the window from the menu and runs `corpo` inside it once the opening is over.
+    void apro(const std::function<void(ModMappa&)>& corpo)
+    {
+        bool eseguito = false;
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<ModMappa*>(m);
+            ASSERT_TRUE(f);
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+            corpo(*f);
+            eseguito = true;
+            if (f->isVisible()) {
+                runUntil([&] { return !f->isVisible(); }, 3000);
+                if (f->isVisible())
+                    f->close();  // a failed test must not leave the modal loop running
+            }
+        });
+        w->MenuImp[4]->trigger();
+        EXPECT_TRUE(eseguito);
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    }
+
+    // The frames of the store, 32 "I" frames.
+    QStringList memorizzo(qsizetype da) const { return sentFrom(da).filter(QRegularExpression("^I")); }
+    QStringList ripristino() const
+    {
+        QStringList frame{"W0127000100"};
+        CelleMappaRipristino(frame);
+        return frame;
+    }
+    void CelleMappaRipristino(QStringList& frame) const
+    {
+        const BaseMapCells& c = ctx->CelleMappa;
+        const Taratura* b = c.CelleMappaBase;
+        const Taratura* f = c.CelleFunzioniMappa;
+        for (const Taratura* t : {&b[0], &b[1], &b[2], &b[3], &b[4], &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6],
+                                  &b[7], &b[8]}) {
+            QString dati;
+            for (int k = 0; k < t->NByte; ++k)
+                dati += QString("%1").arg(quint8(unit.liveMemory[t->IndirizzoRAM + k]), 2, 16, QChar('0')).toUpper();
+            frame << QString("W%1%2").arg(t->IndirizzoRAM, 4, 10, QChar('0')).arg(t->NByte, 4, 10, QChar('0')) + dati;
+        }
+    }
+};
+
+TEST_F(E2eBaseMapAcquisition, SevenPointsAreAcquiredStoredInBothCopiesAndTheUnitIsPutBack)
+{
+    unitaPronta();
+    const QByteArray ramPrima = unit.liveMemory;
+    const QStringList attesi = ripristino();  // what the unit holds before the acquisition
+    const qsizetype prima = unit.received().size();
+
+    apro([&](ModMappa& f) {
+        // The opening: zones, table, cells, then the overriding writes.
+        QStringList attesa;
+        for (int i = 0; i < 15; ++i)
+            attesa << QString("L%1").arg(2 * i, 4, 10, QChar('0')) + "0002";
+        attesa << "O31500002";
+        for (int i = 0; i < 8; ++i)
+            attesa << QString("L%1").arg(48 + 16 * i, 4, 10, QChar('0')) + "0016";
+        attesa << QStringList{"R00510002", "R00430002", "R00450002", "R00490002", "R00470002", "R00720001",
+                              "R01520001", "R01670001", "R00900002", "R00730001", "R00120002", "R00140002",
+                              "R01810002", "R10240002", "W005100020000", "W00430002FFFF", "W00450002FFFF",
+                              "W00490002FFFF", "W00470002FFFF", "W018100020000", "W102400020000", "W001200020000",
+                              "W001400020000", "W0072000164", "W01520001FF", "W01670001FF", "W00730001FF",
+                              "W022700020000"};
+        EXPECT_EQ(sentFrom(prima), attesa);
+        EXPECT_EQ(ctx->link.IndiceParametro, 45);
+        EXPECT_EQ(f.Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_6"));
+        EXPECT_EQ(f.windowTitle(), testo("ModMappa", "CAPTION"));
+        EXPECT_EQ(f.LabGM[1]->text(), "3000");
+        EXPECT_EQ(f.LabGM[2]->text(), "3500");
+        for (int p = 3; p < 7; ++p) {
+            EXPECT_FALSE(f.GiriMap[size_t(p)]->isVisibleTo(&f)) << p;
+            EXPECT_EQ(stato(p), 2);
+        }
+        EXPECT_FALSE(f.Annulla->isVisibleTo(&f));
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[5][9].Originale, 100);
+
+        // The first frame tells the unit the acquisition starts; a unit not ready holds it.
+        const qsizetype dopoApertura = unit.received().size();
+        frame(850, 350, 100, 'R', 0, '0');
+        EXPECT_EQ(f.Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_6"));
+        EXPECT_EQ(stato(0), 0);
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > dopoApertura; }));
+        EXPECT_EQ(unit.received()[dopoApertura], "W01270001AA");
+
+        // Idle at 350 (row 2): a lambda that stays rich counts once.
+        for (int i = 0; i < 5; ++i)
+            frame(850, 350, 100, 'R');
+        EXPECT_EQ(stato(0), 1);
+        EXPECT_TRUE(f.Sonoro.isActive());
+        f.MMod_Timer();
+        EXPECT_EQ(f.GiriMap[0]->fillColor(), QColor(255, 255, 0));
+        punto(850, 350, 100);
+        EXPECT_EQ(stato(0), 2);
+        EXPECT_FALSE(f.Sonoro.isActive());
+        EXPECT_EQ(f.StepMot[0]->text(), "100");
+
+        // Point 1 too slow: 60 s without the swings start it over.
+        frame(3000, 350, 141, 'R');
+        frame(3000, 350, 141, 'M', 61);
+        EXPECT_EQ(stato(1), 0);
+        punto(3000, 350, 141);   // row 2 again
+        punto(3501, 351, 120);   // point 2, 351 is row 3
+        EXPECT_EQ(stato(1), 2);
+        EXPECT_EQ(stato(2), 2);
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[3][5].Acquisito, 120);
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[6][5].Acquisito, 120);  // 100 + (120 - 100)
+        f.MMod_Timer();
+        for (int p = 0; p < 7; ++p)
+            EXPECT_EQ(f.GiriMap[size_t(p)]->fillColor(), QColor(0, 255, 0)) << p;
+        EXPECT_EQ(cues.cues(), (std::vector<int>{0, 0, 0, 1}));
+        EXPECT_EQ(folder.read("1234567_3.AMP"), QByteArray("$2,0=100\r\n$2,1=141\r\n$3,2=120\r\n"));
+
+        // Three seconds later the table is completed and stored, column by column.
+        const qsizetype inizio = unit.received().size();
+        frame(3501, 351, 120, 'R', 1);
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        frame(3501, 351, 120, 'R', 2);
+        ASSERT_TRUE(libero());
+        const QStringList store = memorizzo(inizio);
+        ASSERT_EQ(store.size(), 32);
+        for (int c = 0; c < 16; ++c) {
+            EXPECT_EQ(store[2 * c].left(9), QString("I%1").arg(48 + 8 * c, 4, 10, QChar('0')) + "0008");
+            EXPECT_EQ(store[2 * c + 1].left(9), QString("I%1").arg(352 + 8 * c, 4, 10, QChar('0')) + "0008");
+        }
+        EXPECT_FALSE(sentFrom(inizio).contains("W01270001AD"));  // programmed unit
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 16; ++c) {
+                const int v = ctx->CelleMappa.MappaReset[r][c].Acquisito;
+                EXPECT_EQ(quint8(unit.eeprom[48 + 8 * c + r]), v) << r << "," << c;
+                EXPECT_EQ(quint8(unit.eeprom[352 + 8 * c + r]), v) << r << "," << c;
+            }
+        EXPECT_EQ(quint8(unit.eeprom[48 + 16 + 2]), 110);  // 100 and 141 at 1000, 1500, 3000 rpm
+        EXPECT_TRUE(f.Memorizza->isEnabled());
+        EXPECT_TRUE(f.Esci->isEnabled());
+
+        // Leaving puts back every cell the opening read.
+        const qsizetype uscita = unit.received().size();
+        f.Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+        EXPECT_EQ(sentFrom(uscita), attesi);
+    });
+    // Every cell is as before but the command byte, cleared, and the two bytes at 227.
+    QByteArray ramAttesa = ramPrima;
+    ramAttesa[127] = 0;
+    ramAttesa[227] = ramAttesa[228] = 0;
+    EXPECT_EQ(unit.liveMemory, ramAttesa);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+TEST_F(E2eBaseMapAcquisition, ARefusedStoreOffersBothButtonsAndARefusedRestoreKeepsTheWindowOpen)
+{
+    unitaPronta();
+    apro([&](ModMappa& f) {
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
+        // Stored before every point is in: the store's fifth frame is refused.
+        const qsizetype inizio = unit.received().size();
+        unit.refuseAt(int(inizio) + 4);
+        ScopedBeepCounter beep;
+        f.Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+        EXPECT_FALSE(f.Esci->isEnabled());
+        frame(850, 350, 100, 'M');
+        ASSERT_TRUE(libero());
+        EXPECT_EQ(memorizzo(inizio).size(), 5);
+        EXPECT_EQ(f.Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
+        EXPECT_TRUE(f.Memorizza->isEnabled());
+        EXPECT_TRUE(f.Esci->isEnabled());
+        EXPECT_TRUE(f.isEnabled());
+        EXPECT_GE(beep.count(), 1);
+
+        // The store again sends the whole table.
+        const qsizetype ancora = unit.received().size();
+        f.Memorizza_Click();
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(libero());
+        EXPECT_EQ(memorizzo(ancora).size(), 32);
+
+        // The window's close box goes through Esci; the unit refuses the third restore.
+        const qsizetype uscita = unit.received().size();
+        unit.refuseAt(int(uscita) + 2);
+        QCloseEvent chiusura;
+        QCoreApplication::sendEvent(f.windowHandle(), &chiusura);
+        ASSERT_TRUE(libero());
+        EXPECT_EQ(sentFrom(uscita).size(), 3);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+        EXPECT_FALSE(f.Memorizza->isEnabled());
+
+        // Leaving again sends the whole restore and closes.
+        const qsizetype di_nuovo = unit.received().size();
+        f.Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+        EXPECT_EQ(sentFrom(di_nuovo).size(), 15);
+    });
+}
+
+TEST_F(E2eBaseMapAcquisition, AFailedOpeningNeverStoresAndRestoresOnlyWhatItOverrode)
+{
+    unitaPronta();
+    const QStringList attesi = ripristino();
+    // The third overriding write (frame 41 of the opening) is refused.
+    unit.refuseAt(int(unit.received().size()) + 40);
+    bool visto = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<ModMappa*>(m);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+        visto = true;
+        EXPECT_EQ(f->Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
+        EXPECT_FALSE(f->Memorizza->isEnabled());
+        EXPECT_TRUE(f->Esci->isEnabled());
+        // Live frames run no step: nothing is sent to the unit.
+        const qsizetype dopo = unit.received().size();
+        punto(850, 350, 100);
+        settle(100);
+        EXPECT_EQ(unit.received().size(), dopo);
+        EXPECT_EQ(stato(0), 0);
+        f->Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+        frame(850, 350, 100, 'R');
+        EXPECT_EQ(unit.received().size(), dopo);
+
+        f->Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
+        EXPECT_EQ(sentFrom(dopo), attesi.mid(0, 4));  // command byte, then the three cells written
+    });
+    w->MenuImp[4]->trigger();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+}
+
+} // namespace
+} // namespace torvex
