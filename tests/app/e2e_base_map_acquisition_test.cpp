@@ -321,5 +321,54 @@ TEST_F(E2eBaseMapAcquisition, AFailedOpeningNeverStoresAndRestoresOnlyWhatItOver
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
 }
 
+TEST_F(E2eBaseMapAcquisition, ALostLinkClosesTheWindowAndEndsTheAcquisition)
+{
+    unitaPronta();
+    apro([&](ModMappa& f) {
+        frame(850, 350, 100, 'R');
+        ctx->link.TimeOutDati_Timer();  // no live data for 4 s
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }, 3000));
+    });
+    EXPECT_FALSE(ctx->calibrazione.PassoMappaBase);
+}
+
+TEST_F(E2eBaseMapAcquisition, SilencesWhileOpeningAndLeavingAreToldAndLeaveTheWindowUsable)
+{
+    unitaPronta();
+    // A cell read gets no answer: nothing was overridden yet.
+    const qsizetype base = unit.received().size();
+    unit.silentAt(int(base) + 30);
+    bool visto = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<ModMappa*>(m);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(runUntil([&] { return ctx->link.TimeOutComandi.isActive() && unit.received().size() > base + 30; }));
+        settle(50);
+        ScopedBeepCounter beep;
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_EQ(f->Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
+        EXPECT_TRUE(f->isEnabled());
+        EXPECT_FALSE(f->Memorizza->isEnabled());
+
+        // Leaving only clears the command byte; the unit is silent, so the window stays.
+        const qsizetype dopo = unit.received().size();
+        unit.silentAt(int(dopo));
+        f->Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > dopo; }));
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 2);
+        EXPECT_TRUE(f->isVisible());
+        EXPECT_EQ(f->Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
+        f->Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
+        EXPECT_EQ(sentFrom(dopo), (QStringList{"W0127000100", "W0127000100"}));
+        visto = true;
+    });
+    w->MenuImp[4]->trigger();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+}
+
 } // namespace
 } // namespace torvex
