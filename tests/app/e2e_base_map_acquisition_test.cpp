@@ -345,8 +345,12 @@ TEST_F(E2eBaseMapAcquisition, SilencesWhileOpeningAndLeavingAreToldAndLeaveTheWi
         ASSERT_TRUE(runUntil([&] { return ctx->link.TimeOutComandi.isActive() && unit.received().size() > base + 30; }));
         settle(50);
         ScopedBeepCounter beep;
-        ctx->link.TimeOutComandi_Timer();
+        QCloseEvent chiusura;  // the close box while the unit is being read: refused
+        QCoreApplication::sendEvent(f->windowHandle(), &chiusura);
+        EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(beep.count(), 1);
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 2);
         EXPECT_EQ(f->Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
         EXPECT_TRUE(f->isEnabled());
         EXPECT_FALSE(f->Memorizza->isEnabled());
@@ -357,7 +361,7 @@ TEST_F(E2eBaseMapAcquisition, SilencesWhileOpeningAndLeavingAreToldAndLeaveTheWi
         f->Esci_Click();
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > dopo; }));
         ctx->link.TimeOutComandi_Timer();
-        EXPECT_EQ(beep.count(), 2);
+        EXPECT_EQ(beep.count(), 3);
         EXPECT_TRUE(f->isVisible());
         EXPECT_EQ(f->Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
         f->Esci_Click();
