@@ -5,6 +5,8 @@
 // working cells put back.
 #include "E2eFixture.h"
 
+#include "app/MenuHandlers.h"
+
 #include "calibration/Calibrazione.h"
 #include "calibration/ModMappa.h"
 #include "calibration/Suoni.h"
@@ -31,7 +33,7 @@ struct E2eBaseMapAcquisition : test::E2eFixture {
 
     // A programmed unit whose zones put points 1 and 2 at 3000 and 3500 rpm and the others
     // above a 4000 rpm threshold, whose table holds 100 in every cell and whose idle is 800.
-    void unitaPronta()
+    void unitaPronta(bool programmata = true)
     {
         const auto parola = [this](int indirizzo, int valore) {
             unit.eeprom[indirizzo] = char(valore >> 8);
@@ -54,7 +56,7 @@ struct E2eBaseMapAcquisition : test::E2eFixture {
         unit.sendLiveFrame();
         ASSERT_TRUE(connected());
         ASSERT_TRUE(oneFrame());
-        ASSERT_TRUE(ctx->unit.EEPROMProgrammata);
+        ASSERT_EQ(ctx->unit.EEPROMProgrammata, programmata);
         TabellaTarature& t = ctx->Tarature;
         t.SogliaFG.Dato = 4000;
         t.P1.Dato = 0;  // raw pressure x 121 / 50 + 93 and back
@@ -371,6 +373,38 @@ TEST_F(E2eBaseMapAcquisition, SilencesWhileOpeningAndLeavingAreToldAndLeaveTheWi
     });
     w->MenuImp[4]->trigger();
     EXPECT_TRUE(visto);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+}
+
+TEST_F(E2eBaseMapAcquisition, AnUnprogrammedUnitIsToldTheTableIsCompleteBeforeItIsStored)
+{
+    unit.eeprom[3072] = char(0xFF);  // not programmed
+    unitaPronta(false);
+    unit.eeprom[48 + 8 + 1] = char(230);  // row 1 of column 1
+    bool visto = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<ModMappa*>(m);
+        ASSERT_TRUE(f);
+        ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
+        const qsizetype inizio = unit.received().size();
+        f->Memorizza_Click();
+        frame(850, 350, 100, 'M');
+        ASSERT_TRUE(libero());
+        const QStringList inviati = sentFrom(inizio);
+        ASSERT_EQ(inviati.size(), 33);
+        EXPECT_EQ(inviati[0], "W01270001AD");
+        EXPECT_TRUE(inviati[1].startsWith("I00480008"));
+        EXPECT_EQ(quint8(unit.eeprom[48]), 205);  // 230 - 5 held at 210, then 5 less
+        EXPECT_EQ(quint8(unit.eeprom[48 + 8]), 210);
+        f->Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
+        visto = true;
+    });
+    AproAcquisizioneMappa(*w, *ctx, true);
+    EXPECT_TRUE(visto);
+    EXPECT_TRUE(ctx->calibrazione.PrimaInstallazione);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
 }
 
