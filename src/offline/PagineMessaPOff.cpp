@@ -173,6 +173,61 @@ void PagineMessaPOff::Chiudono(const std::vector<QWidget*>& controlli, const std
     }
 }
 
+void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
+                             std::function<double(double)> mostro, std::function<double(double)> registro,
+                             std::function<bool()> quando)
+{
+    // Two values that keep their order: leaving one moves the other's limit on its side.
+    Parametro& rb = basso->Record();
+    Parametro& ra = alto->Record();
+    basso->uscita = [=, &ra](int) {
+        if (quando && !quando())
+            return;
+        const double v = basso->Valore();
+        alto->setToolTip(formatNumber(v, ra.Formato) + separatore + formatNumber(mostro(ra.LimiteMax), ra.Formato));
+        ra.LimiteMin = registro(v);
+    };
+    alto->uscita = [=, &rb](int) {
+        if (quando && !quando())
+            return;
+        const double v = alto->Valore();
+        basso->setToolTip(formatNumber(mostro(rb.LimiteMin), rb.Formato) + separatore + formatNumber(v, rb.Formato));
+        rb.LimiteMax = registro(v);
+    };
+}
+
+void PagineMessaPOff::CollegoCoppie()
+{
+    const auto uguale = [](double v) { return v; };
+    const QString trattino = QStringLiteral(" - ");
+    Coppia(valCut_[1], valCut_[0], trattino, uguale, uguale, {});
+    Coppia(valPC_[3], valPC_[2], trattino, uguale, uguale, {});
+    const auto sondaMostro = [this](double x) { return Sonda(x); };
+    const auto sondaRegistro = [this](double v) {
+        return ScalaSondaInversa(v, ctx_.risoluzione.Risoluzione10Bit, ctx_.TaratureOff.Sonda_Lambda[0].DatoSalvato);
+    };
+    Coppia(valLam_[1], valLam_[2], trattino, sondaMostro, sondaRegistro, {});
+    Coppia(valMin_[5], valMin_[6], trattino, sondaMostro, sondaRegistro, {});
+    Coppia(valPC_[11], valPC_[12], trattino, sondaMostro, sondaRegistro, {});
+    // TPS thresholds are typed on the input's scale and kept on the 10-bit one; pressures
+    // are kept as typed.
+    const auto tpsMostro = [this](const ListaScelta* lista) {
+        return [this, lista](double x) { return lista->currentIndex() == 1 ? Scala8(x, ctx_.risoluzione.Risoluzione10Bit) : x; };
+    };
+    const auto tpsRegistro = [this](const ListaScelta* lista) {
+        return [this, lista](double v) { return lista->currentIndex() == 1 ? Scala10(v, ctx_.risoluzione.Risoluzione10Bit) : v; };
+    };
+    Coppia(valCut_[3], valCut_[4], trattino, tpsMostro(sogliaTM_), tpsRegistro(sogliaTM_),
+           [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 && sogliaTM_->currentIndex() == 1; });
+    Coppia(valMin_[3], valMin_[4], QStringLiteral("-"), tpsMostro(sogliaMin_), tpsRegistro(sogliaMin_),
+           [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 || sogliaMin_->currentIndex() == 0; });
+    valFG_[0]->uscita = [this](int) {
+        Parametro& r = m_.FuoriGiri[1];
+        r.LimiteMax = valFG_[0]->Valore() - 150;
+        valFG_[1]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+    };
+}
+
 void PagineMessaPOff::CreoPagine()
 {
     CreoTabelle();
@@ -184,6 +239,7 @@ void PagineMessaPOff::CreoPagine()
     CreoFuoriGiri();
     CreoTransitori();
     CreoRilasci();
+    CollegoCoppie();
     for (int p = 0; p <= 6; ++p) {
         auto* g = static_cast<QGridLayout*>(w_.Pagina(p)->layout());
         g->setColumnStretch(3, 1);

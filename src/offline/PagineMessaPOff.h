@@ -112,6 +112,10 @@ private:
         double minimoMAP;
     };
     void TipoSoglia(int indice, const SogliePagina& pagina);
+    void Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
+                std::function<double(double)> mostro, std::function<double(double)> registro,
+                std::function<bool()> quando);
+    void CollegoCoppie();
     void Sostituti(int pagina, const char* nome, std::array<QLabel*, 5>& etichette);
     void CreoPagine();
     void CreoLambda();

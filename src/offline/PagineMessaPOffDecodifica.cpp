@@ -634,7 +634,7 @@ void PagineMessaPOff::SoglieLam_Click()
     bLam_->Zone(CalcoloZone(m_), minimo, pc);
     // Over the lambda page, centred on the tab strip.
     const QRect cartelle = w_.Cartelle()->geometry();
-    bLam_->move(std::max(0, cartelle.center().x() - bLam_->width() / 2), cartelle.top() + scelgoMAP_->y());
+    bLam_->move(std::max(0, cartelle.center().x() - bLam_->width() / 2), scelgoMAP_->mapTo(&w_, QPoint()).y());
     bLam_->setEnabled(true);
     bLam_->show();
     bLam_->raise();

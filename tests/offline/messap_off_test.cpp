@@ -13,6 +13,7 @@
 #include "offline/VisOff.h"
 #include "support/ProgramFolder.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/GraficoLambda.h"
 #include "tuning/GrigliaTabella.h"
 
 #include <QComboBox>
@@ -285,6 +286,50 @@ TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
     for (const char* nome : {"ValCut_3", "ValCut_4"}) {
         EXPECT_EQ(box(*w, nome)->toolTip(), "0 - 255");
         EXPECT_EQ(box(*w, nome)->text().trimmed(), "");
+    }
+}
+
+TEST_F(MessaPOffTest, LeavingABoxMovesTheLimitOfItsPartner)
+{
+    risoluzione.Risoluzione10Bit = false;
+    // Probe range 0-5 V, lambda calibration 0..1023, TPS thresholds by hand.
+    auto w = apro(ImmagineProva().Byte(3074, 2).Parola(3120, 0).Parola(3122, 1023).Byte(3352, 255).Byte(3078, 0)
+                      .Byte(3100, 255),
+                  VXA);
+    scrivo(box(*w, "ValLam_1"), "200");
+    EXPECT_EQ(memoria.Lambda[2].LimiteMin, 802);
+    EXPECT_EQ(box(*w, "ValLam_2")->toolTip(), "200 - 255");
+    scrivo(box(*w, "ValCut_3"), "100");
+    EXPECT_EQ(memoria.CutOff[4].LimiteMin, 401) << "kept on the 10-bit scale";
+    scrivo(box(*w, "ValFG_0"), "6000");
+    EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 5850);
+    scrivo(box(*w, "ValCut_0"), "2500");
+    EXPECT_EQ(memoria.CutOff[1].LimiteMax, 2500);
+}
+
+TEST_F(MessaPOffTest, TheZoneChartPlacesTheIdleZoneOnTheRpmAxis)
+{
+    struct Caso {
+        int giri;
+        int twips;  // from the chart's left edge
+    };
+    for (const Caso& c : {Caso{1500, 1620}, Caso{2000, 2160}, Caso{8500, 8100}}) {
+        ImmagineProva img;
+        for (int i = 0; i < 7; ++i)
+            img.Parola(3328 + 2 * i, quint32(1000 * (i + 1)));
+        img.Parola(3136, quint32(c.giri)).Byte(3102, 255).Byte(3352, 0);
+        auto w = apro(img, VXA);
+        w->show();
+        w->findChild<QPushButton*>("SoglieLam")->click();
+        auto* grafico = w->findChild<GraficoLambda*>("B_Lam");
+        ASSERT_TRUE(grafico->isVisible());
+        EXPECT_EQ(grafico->ZonaMin()->width(), GraficoLambda::Px(c.twips)) << c.giri;
+        // The picture shows the zone's green up to there and not beyond.
+        const QImage figura = grafico->grab().toImage();
+        const int y = grafico->ZonaMin()->geometry().center().y();
+        const int fine = grafico->ZonaMin()->geometry().right();
+        EXPECT_EQ(figura.pixelColor(fine - 2, y), QColor(0, 255, 0)) << c.giri;
+        EXPECT_NE(figura.pixelColor(fine + 3, y), QColor(0, 255, 0)) << c.giri;
     }
 }
 
