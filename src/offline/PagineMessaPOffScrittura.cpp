@@ -126,8 +126,9 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         Parametro* l = m_.Lambda;
         const int tipo = scelgoMAP_->currentIndex();
         e(tipo, l[0], true, converto(l[0], volte(255)));
+        // Only VXA hides the two thresholds when the zones take over.
         for (int i : {1, 2})
-            e(box(valLam_[size_t(i)]), l[i], tipo == 1, converto(l[i], sondaInv));
+            e(box(valLam_[size_t(i)]), l[i], tipo == 1 || !vxa_, converto(l[i], sondaInv));
         for (int i = 0; i < 4; ++i)
             e(box(labTPS_[size_t(i)]), m_.ZoneTPS[i], tipo != 1, converto(m_.ZoneTPS[i], grezzoMAP(1)));
         for (int i = 0; i < 7; ++i)
@@ -350,7 +351,7 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
                 return grafico(labRPM_[i]);
         }
     }
-    if (tipo == 1) {
+    if (tipo == 1 || !vxa_) {
         const double v1 = N(valLam_[1]);
         const double v2 = N(valLam_[2]);
         if (v1 < lmin || v2 < v1)

@@ -382,6 +382,65 @@ TEST_F(MessaPOffTest, WhatIsTypedIsWhatIsSaved)
     }
 }
 
+TEST_F(MessaPOffTest, EachEditedValueReachesItsBytes)
+{
+    struct Caso {
+        const char* cosa;
+        Edizione e;
+        std::function<void(MessaPOffTest&, VisOff&)> modifica;
+        std::vector<std::tuple<int, int, double>> attesi; // address, bytes, value
+    };
+    auto casella = [](const char* nome, const char* valore) {
+        return [=](MessaPOffTest&, VisOff& w) { scrivo(box(w, QString::fromLatin1(nome)), QString::fromLatin1(valore)); };
+    };
+    auto voce = [](const char* nome, int indice) {
+        return [=](MessaPOffTest&, VisOff& w) { lista(w, nome)->setCurrentIndex(indice); };
+    };
+    auto cella = [](const char* nome, int riga, int colonna, const char* valore) {
+        return [=](MessaPOffTest&, VisOff& w) {
+            GrigliaTabella* g = griglia(w, nome);
+            g->Cella(riga, colonna);
+            for (QChar c : QLatin1String(" ") + QString::fromLatin1(valore))
+                g->Carattere(c);
+            g->LascioCella();
+        };
+    };
+    const std::vector<Caso> casi{
+        {"steps per control", VXA, casella("ValLam_3", "50"), {{3167, 1, 50}}},
+        {"lambda threshold shown in EN whatever the mode", EN, casella("ValLam_1", "60"), {{3126, 2, 241}}}, // probe range 0-5 V
+        {"second speed follows the first outside VXA", Base, casella("ValLam_5", "100"), {{3154, 2, 10}, {3156, 2, 10}}},
+        {"cut-off entry speed", VXA, casella("ValCut_5", "100"), {{3252, 2, 10}, {3250, 2, 65535}}},
+        {"cut-off disabling time, doubled", EN, casella("ValCut_12", "21"), {{3210, 2, 42}}},
+        {"rich control time, doubled", Base, casella("ValMin_11", "20"), {{3160, 2, 40}}},
+        {"idle exit follows the entry in the base edition", Base, casella("ValMin_0", "800"), {{3136, 2, 800}, {3116, 2, 900}}},
+        {"full-load type", VXA, voce("GestStep", 1), {{3171, 1, 1}}},
+        {"full-load reset correction", EN, voce("TipoMappa", 2), {{3170, 1, 1}}},
+        {"adaptive full-load gain shown in EN", EN, casella("ValPC_6", "30"), {{3244, 1, 30}}},
+        {"over-rev return", Base, casella("ValFG_1", "5000"), {{3148, 2, 5000}}},
+        {"transients off", Base, voce("AbilTrans", 1), {{3598, 1, 255}}},
+        {"pump-shot column, first pump type", VXA, cella("TransitT", 4, 1, "40"), {{3640, 1, 216}}},
+        {"shared transient bytes", VXA, cella("TransitT", 1, 2, "700"), {{3586, 2, 700}}},
+        {"base releases follow the transients", Base, cella("TransitT", 1, 1, "300"), {{3584, 2, 300}, {3712, 2, 300}}},
+        {"releases off", VXA, voce("AbilRil", 1), {{3726, 1, 255}}},
+        {"release speed column", VXA, cella("RilasciR", 5, 1, "100"), {{3752, 2, 10}}},
+    };
+    for (const Caso& c : casi) {
+        ImmagineProva img;
+        img.Byte(3598, 0).Byte(3652, 0).Byte(3726, 0).Parola(3136, 700).Parola(3116, 1500).Parola(3140, 1500);
+        auto w = apro(img, c.e);
+        c.modifica(*this, *w);
+        bool cambiato = false;
+        for (int p = 0; p <= 6; ++p)
+            cambiato = cambiato || w->Pagine.Cambiato.front()(p);
+        EXPECT_TRUE(cambiato) << c.cosa;
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        const ImmagineEEPROM s = salvata();
+        for (const auto& [indirizzo, n, valore] : c.attesi)
+            EXPECT_EQ(ValoreImmagine(s, indirizzo, n), valore) << c.cosa << " at " << indirizzo;
+    }
+}
+
 TEST_F(MessaPOffTest, TheCutOffCheckWantsTheExitThresholdAboveTheEntry)
 {
     // MAP thresholds (byte 0) within 0..1000 mbar.
