@@ -12,6 +12,7 @@
 #include "tuning/ZoneLambda.h"
 
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -489,6 +490,7 @@ void PagineMessaPOff::CreoRilasci()
     tastoRil_->setText(Testo("VisOff", QStringLiteral("TASTORIL.0")));
     Riempio(abilRil_, {{"ABILTRANS", QStringLiteral("TIPO.0")}, {"ABILTRANS", QStringLiteral("TIPO.1")}});
     abilRil_->scelta = [this](int i) { AbilRil_Click(i); };
+    abilRil_->installEventFilter(this);
     valRil_->entrata = [this](int) { NascondoGriglie({rilasciR_}); };
     connect(tastoRil_, &QPushButton::clicked, this, &PagineMessaPOff::TastoRil_Click);
 }
@@ -500,8 +502,8 @@ void PagineMessaPOff::CreoTabelle()
         g->setObjectName(QString::fromLatin1(nome));
         return g;
     };
-    giriResCO_ = griglia("Giri_ResCO", 3, 2, GrigliaTabella::Avanzo::GiuColonna);
-    giriResPC_ = griglia("Giri_ResPC", 3, 2, GrigliaTabella::Avanzo::GiuColonna);
+    giriResCO_ = griglia("Giri_ResCO", 3, 2, GrigliaTabella::Avanzo::LungoRiga);
+    giriResPC_ = griglia("Giri_ResPC", 3, 2, GrigliaTabella::Avanzo::LungoRiga);
     giriLambda_ = griglia("Giri_Lambda", 3, 1, GrigliaTabella::Avanzo::LungoRiga);
     transitT_ = griglia("TransitT", 5, 1, GrigliaTabella::Avanzo::GiuColonna);
     rilasciR_ = griglia("RilasciR", 5, 1, GrigliaTabella::Avanzo::GiuColonna);
@@ -704,6 +706,20 @@ void PagineMessaPOff::AbilRil_Click(int indice)
     Mostro(valRil_, indice == 0);
     Mostro(tastoRil_, indice == 0);
     umi_[111]->setVisible(indice == 0);
+}
+
+bool PagineMessaPOff::eventFilter(QObject* oggetto, QEvent* evento)
+{
+    // Enter in the releases list goes to the disabling time, or nowhere while it is off.
+    if (oggetto == abilRil_ && evento->type() == QEvent::KeyPress) {
+        const int tasto = static_cast<QKeyEvent*>(evento)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            if (valRil_->isEnabled())
+                valRil_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QObject::eventFilter(oggetto, evento);
 }
 
 void InstalloPagineMessaP(VisOff& finestra, const ContestoOff& contesto, PagineOff& pagine)

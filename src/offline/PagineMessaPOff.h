@@ -101,6 +101,9 @@ public:
 
     IndiciZone IndiciZoneGiri{{0, 0, 0}};
 
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override;
+
 private:
     // The threshold pair of the cut-off or idle page that a threshold type switches.
     struct SogliePagina {

@@ -287,6 +287,17 @@ TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
         EXPECT_EQ(box(*w, nome)->toolTip(), "0 - 255");
         EXPECT_EQ(box(*w, nome)->text().trimmed(), "");
     }
+    // Enter in the releases list goes to its box, or stays while the releases are off.
+    w->show();
+    w->Cartelle()->setCurrentIndex(6);
+    auto* rilasci = lista(*w, "AbilRil");
+    for (int scelta : {0, 1}) {
+        rilasci->setCurrentIndex(scelta);
+        QMetaObject::invokeMethod(rilasci, "activated", Q_ARG(int, scelta));
+        rilasci->setFocus();
+        QTest::keyClick(rilasci, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), scelta == 0 ? static_cast<QWidget*>(box(*w, "ValRil_1")) : rilasci);
+    }
 }
 
 TEST_F(MessaPOffTest, LeavingABoxMovesTheLimitOfItsPartner)
