@@ -430,6 +430,9 @@ void PagineMessaPOff::CreoPienoCarico()
     pcFunz_->scelta = [this](int i) { ScelgoControlloLambdaOff(gestStep_->currentIndex(), i); };
     Chiudono(Insieme(valPC_, {gestStep_, pcFunz_, tipoMappa_}), [this] { NascondoGriglie({giriResPC_, giriLambda_}); });
     connect(resetPC_, &QPushButton::clicked, this, &PagineMessaPOff::ResetPC_Click);
+    // Moving between the page's two table buttons leaves at most one table open.
+    resetPC_->installEventFilter(this);
+    tastoMappa_->installEventFilter(this);
     connect(tastoMappa_, &QPushButton::clicked, this, &PagineMessaPOff::TastoMappa_Click);
 }
 
@@ -711,6 +714,12 @@ void PagineMessaPOff::AbilRil_Click(int indice)
 bool PagineMessaPOff::eventFilter(QObject* oggetto, QEvent* evento)
 {
     // Enter in the releases list goes to the disabling time, or nowhere while it is off.
+    if (evento->type() == QEvent::FocusIn) {
+        if (oggetto == resetPC_)
+            giriLambda_->Nascondo();
+        else if (oggetto == tastoMappa_)
+            giriResPC_->Nascondo();
+    }
     if (oggetto == abilRil_ && evento->type() == QEvent::KeyPress) {
         const int tasto = static_cast<QKeyEvent*>(evento)->key();
         if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
