@@ -267,6 +267,27 @@ TEST_F(MessaPOffTest, PagesShowTheRowsOfTheirEdition)
     }
 }
 
+TEST_F(MessaPOffTest, CaptionsUnitsAndItemsComeFromTheLanguage)
+{
+    for (const char* lingua : {"INGLESE", "ITALIANO"}) {
+        settings.NomeLingua = QString::fromLatin1(lingua);
+        auto w = apro(ImmagineProva().Byte(3100, 255).Byte(3102, 0));
+        const std::vector<std::pair<QString, QString>> attesi{
+            {w->findChild<QLabel*>("LabMP_233")->text(), settings.LeggoTesto("VisOff", "LABCO.3")},
+            {w->findChild<QLabel*>("LabMP_16")->text(), settings.LeggoTesto("VisOff", "LABMIN.3")},
+            {w->findChild<QLabel*>("Umi_16")->text(), settings.LeggoTesto("MISURE", "MISURA.7")},
+            {w->findChild<QLabel*>("LabMP_112")->text(), settings.LeggoTesto("VisOff", "LABRIL.2")},
+            {lista(*w, "GestStep")->itemText(0), settings.LeggoTesto("GESTSTEP", "TIPO.3")},
+            {lista(*w, "SogliaMin")->itemText(0), settings.LeggoTesto("CANALI", "MAP")},
+            {w->findChild<QPushButton*>("TastoTrans")->text(), settings.LeggoTesto("VisOff", "TASTOTRANS.0")},
+        };
+        for (const auto& [mostrato, atteso] : attesi) {
+            EXPECT_FALSE(atteso.isEmpty()) << lingua;
+            EXPECT_EQ(mostrato, atteso) << lingua;
+        }
+    }
+}
+
 TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
 {
     risoluzione.Risoluzione10Bit = false;
@@ -481,6 +502,8 @@ TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
     img.Parola(3150, 16000).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Byte(3100, 0).Byte(3312, 0)
         .Parola(3092, 100).Parola(3094, 200).Byte(3168, 0).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10)
         .Parola(3258, 10).Parola(3178, 100);
+    // A lambda page that passes its check.
+    img.Byte(3167, 10).Byte(3166, 10).Parola(3154, 10).Parola(3156, 10);
     for (int i = 0; i < 16; ++i)
         img.Byte(176 + i, 20);
     auto w = apro(img, VXA);
@@ -500,12 +523,14 @@ TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
 
     co->Nascondo();
     w->Cartelle()->setCurrentIndex(0);
-    EXPECT_FALSE(controllo(*w, 1));
+    const QByteArray prima = file();
+    w->Salva_Click();
     EXPECT_EQ(w->Cartelle()->currentIndex(), 1);
     EXPECT_TRUE(co->isVisible());
     EXPECT_EQ(co->currentRow(), 3);
     EXPECT_EQ(co->currentColumn(), 2);
-    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCUTOFF"));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    EXPECT_EQ(file(), prima);
 }
 
 TEST_F(MessaPOffTest, LeavingAsksAboutAnEditOnlyAnEditionShows)
