@@ -473,6 +473,63 @@ TEST_F(MessaPOffTest, EachEditedValueReachesItsBytes)
     }
 }
 
+TEST_F(MessaPOffTest, EachCheckStopsOnTheFirstFieldOutOfOrderOrRange)
+{
+    // A VXA image whose pages 0 to 6 all pass.
+    ImmagineProva valida;
+    valida.Byte(3352, 255).Byte(3074, 0).Parola(3120, 0).Parola(3122, 1023).Parola(3126, 300).Parola(3124, 700)
+        .Byte(3167, 10).Byte(3166, 10).Parola(3154, 10).Parola(3156, 10);
+    valida.Byte(3100, 0).Byte(3312, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Parola(3150, 7000)
+        .Parola(3092, 100).Parola(3094, 200).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10).Parola(3178, 100)
+        .Byte(3168, 1).Byte(3268, 10).Parola(3210, 20);
+    valida.Parola(3116, 1000).Byte(3102, 0).Parola(3112, 200).Parola(3114, 250).Parola(3130, 300).Parola(3128, 700)
+        .Parola(3260, 10).Parola(3158, 10).Byte(3164, 10);
+    valida.Parola(3142, 3000).Parola(3144, 2800).Parola(3108, 300).Parola(3110, 250).Byte(3171, 1).Byte(3354, 255)
+        .Parola(3134, 300).Parola(3132, 700);
+    valida.Parola(3148, 5000);
+    valida.Byte(3598, 0).Parola(3662, 100).Parola(3262, 10).Parola(3658, 100).Parola(3270, 100).Parola(3660, 100);
+    valida.Byte(3726, 0);
+    for (int k = 0; k < 5; ++k)
+        valida.Parola(3584 + 2 * k, 1000).Parola(3712 + 2 * k, 1000);
+    for (int k = 0; k < 4; ++k)
+        valida.Parola(3600 + 2 * k, 100).Parola(3728 + 2 * k, 100);
+
+    struct Caso {
+        const char* campo;
+        const char* valore;
+        int pagina;
+        const char* fuoco;
+    };
+    for (const Caso& c : {Caso{nullptr, nullptr, -1, nullptr}, Caso{"ValLam_4", "0", 0, "ValLam_4"},
+                          Caso{"ValLam_2", "200", 0, "ValLam_1"}, Caso{"ValCut_1", "3500", 1, "ValCut_0"},
+                          Caso{"ValMin_4", "300", 2, "ValMin_4"}, Caso{"ValMin_1", "700", 2, "ValMin_0"},
+                          Caso{"ValPC_12", "200", 3, "ValPC_11"}, Caso{"ValFG_1", "6900", 4, "ValFG_1"},
+                          Caso{"ValTrans_1", "70000", 5, "ValTrans_1"}, Caso{"TransitT", "3", 5, "TransitT"},
+                          Caso{"ValRil_1", "70000", 6, "ValRil_1"}}) {
+        auto w = apro(valida, VXA);
+        w->show();
+        if (c.campo && QLatin1String(c.campo) == QLatin1String("TransitT")) {
+            GrigliaTabella* g = griglia(*w, "TransitT");
+            g->Cella(3, 2);
+            for (QChar ch : QStringLiteral(" 3"))
+                g->Carattere(ch);
+            g->LascioCella();
+        } else if (c.campo) {
+            box(*w, QString::fromLatin1(c.campo))->setText(QString::fromLatin1(c.valore));
+        }
+        int fallita = -1;
+        for (int p = 0; p <= 6 && fallita < 0; ++p)
+            if (!controllo(*w, p))
+                fallita = p;
+        EXPECT_EQ(fallita, c.pagina) << (c.campo ? c.campo : "none");
+        if (c.fuoco) {
+            EXPECT_EQ(w->Cartelle()->currentIndex(), c.pagina) << c.campo;
+            EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(QString::fromLatin1(c.fuoco))) << c.campo;
+            EXPECT_FALSE(w->Segnalazione()->text().isEmpty()) << c.campo;
+        }
+    }
+}
+
 TEST_F(MessaPOffTest, TheCutOffCheckWantsTheExitThresholdAboveTheEntry)
 {
     // MAP thresholds (byte 0) within 0..1000 mbar.
