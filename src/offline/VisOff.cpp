@@ -10,6 +10,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
+#include "offline/PagineMessaPOff.h"
 #include "settings/Pagine.h"
 
 #include <QCloseEvent>
@@ -131,6 +132,7 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     cartelle_ = new QTabWidget(this);
     cartelle_->setObjectName(QStringLiteral("Cartelle"));
     CreoPagine();
+    offline::InstalloPagineMessaP(*this, ctx_, Pagine);
     CreoTabelle();
 
     auto* tasti = new QHBoxLayout;
@@ -143,11 +145,6 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     layout->addWidget(nomeFile_);
     layout->addWidget(browser_);
     layout->addWidget(cartelle_, 1);
-    auto* tabelle = new QHBoxLayout;
-    tabelle->addWidget(bLam_);
-    for (QTableWidget* g : griglie_)
-        tabelle->addWidget(g);
-    layout->addLayout(tabelle);
     layout->addWidget(segnalazione_);
     layout->addLayout(tasti);
 
@@ -200,14 +197,6 @@ void VisOff::CreoPagine()
         pagina->setObjectName(QStringLiteral("Pagina_%1").arg(p));
         new QGridLayout(pagina);
         cartelle_->addTab(pagina, offline::DidascaliaPagina(p));
-    }
-    // The page buttons that open the pop-up editors; the page layouts show them.
-    for (const auto& [nome, p] : TastiTabelle) {
-        auto* tasto = new QPushButton(QString::fromLatin1(nome), Pagina(p));
-        tasto->setObjectName(QString::fromLatin1(nome));
-        tasto->setVisible(false);
-        tasto->setEnabled(false);
-        static_cast<QGridLayout*>(Pagina(p)->layout())->addWidget(tasto, 20, 0);
     }
     for (int p = 12; p <= 18; ++p)
         CreoPaginaImpostazioni(p);
@@ -275,15 +264,10 @@ void VisOff::CreoPaginaTarature()
 
 void VisOff::CreoTabelle()
 {
-    bLam_ = new QWidget(this);
-    bLam_->setObjectName(QStringLiteral("B_Lam"));
-    bLam_->setVisible(false);
-    bLam_->setEnabled(false);
-    for (size_t i = 0; i < Griglie.size(); ++i) {
-        griglie_[i] = new QTableWidget(this);
-        griglie_[i]->setObjectName(QString::fromLatin1(Griglie[i].first));
-        griglie_[i]->setVisible(false);
-    }
+    // The chart and the tables float over the pages; the tuning page set made them.
+    bLam_ = findChild<QWidget*>(QStringLiteral("B_Lam"));
+    for (size_t i = 0; i < Griglie.size(); ++i)
+        griglie_[i] = findChild<QTableWidget*>(QString::fromLatin1(Griglie[i].first));
 }
 
 void VisOff::ModoPagine(bool pagine)

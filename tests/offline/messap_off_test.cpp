@@ -1,0 +1,605 @@
+// The offline editor's tuning pages 0 to 6 on images built by the tests: what an image
+// shows, the layouts the lists switch, the checks, the change tests and what a save writes.
+#include "ImmagineProva.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Helpers.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "offline/ImmagineOff.h"
+#include "offline/VisOff.h"
+#include "support/ProgramFolder.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/GraficoLambda.h"
+#include "tuning/GrigliaTabella.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using offline::ValoreImmagine;
+using test::ImmagineProva;
+
+class MessaPOffTest : public ::testing::Test {
+protected:
+    MessaPOffTest()
+    {
+        settings.NomeLingua = QStringLiteral("INGLESE");
+        EXPECT_TRUE(AproArchivioEEPROM(folder.path(), QStringLiteral("ARCHIVIO.MDB")));
+        ArchiveConnection c(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+        EXPECT_TRUE(c.open());
+        TabellaSchede t(c, TabellaEEPROM);
+        SchedaVeicolo s;
+        s.MARCA = QStringLiteral("Fiat").leftJustified(50);
+        s.MODELLO = QStringLiteral("Punto").leftJustified(50);
+        s.ANNO = QStringLiteral("2001");
+        s.FILE = QStringLiteral("P1");
+        s.TIPOEE = QStringLiteral("0");
+        EXPECT_TRUE(t.salvo(s));
+        messaggi.setSostituto([this](const QString& testo, int, const QString&, int) {
+            boxes << testo;
+            return risposta;
+        });
+        percorso = PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
+    }
+
+    // Writes the image and shows it in a new window of the edition.
+    std::unique_ptr<VisOff> apro(const ImmagineProva& img, Edizione e = {})
+    {
+        EXPECT_TRUE(img.Scrivo(percorso));
+        auto w = std::make_unique<VisOff>(ContestoOff{settings, messaggi, memoria, tarature, celle, e, risoluzione});
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->Visualizza_Click();
+        EXPECT_TRUE(w->Cartelle()->isVisibleTo(w.get())) << w->Segnalazione()->text().toStdString();
+        return w;
+    }
+    static QLineEdit* box(VisOff& w, const QString& nome) { return w.findChild<QLineEdit*>(nome); }
+    static QString testo(VisOff& w, const QString& nome) { return box(w, nome)->text(); }
+    static QComboBox* lista(VisOff& w, const char* nome) { return w.findChild<QComboBox*>(nome); }
+    static GrigliaTabella* griglia(VisOff& w, const char* nome) { return w.findChild<GrigliaTabella*>(nome); }
+    QByteArray file() const { return folder.read(QDir(folder.path()).relativeFilePath(percorso)); }
+    ImmagineEEPROM salvata() const
+    {
+        ImmagineEEPROM img;
+        EXPECT_EQ(readImage(percorso, img), ImageStatus::Ok);
+        return img;
+    }
+    // Types a value into a box as the installer would: enter, type, leave.
+    static void scrivo(QLineEdit* b, const QString& valore)
+    {
+        auto* c = qobject_cast<CasellaValore*>(b);
+        ASSERT_TRUE(c);
+        c->Entro();
+        c->setText(valore);
+        c->Lascio();
+    }
+    // The check of a page as the save runs it (this page set's checks come first).
+    static bool controllo(VisOff& w, int pagina) { return w.Pagine.Controllo.front()(pagina); }
+
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    MessageBox messaggi{settings};
+    MemoriaCentralina memoria;
+    TabellaTarature tarature;
+    BaseMapCells celle;
+    InputResolution risoluzione;
+    QStringList boxes;
+    int risposta = RispostaNo;
+    QString percorso;
+};
+
+constexpr Edizione Base{};
+constexpr Edizione VXA{true, false};
+constexpr Edizione EN{false, true};
+
+TEST_F(MessaPOffTest, CalibrationListsFollowTheirCodes)
+{
+    struct Caso {
+        int p1, ruota;
+        int compP1, tipoMAP, fonica;
+    };
+    for (const Caso& c : {Caso{0x11, 0xFE, 1, 1, 1}, Caso{0xFF, 0xAA, 2, 0, 2}, Caso{0x00, 0x12, 0, 1, 0}}) {
+        auto w = apro(ImmagineProva().Byte(3312, quint32(c.p1)).Byte(3080, quint32(c.ruota)));
+        EXPECT_EQ(lista(*w, "CompP1")->currentIndex(), c.compP1) << c.p1;
+        EXPECT_EQ(w->TipoConversioneMAPOff, c.tipoMAP) << c.p1;
+        EXPECT_EQ(lista(*w, "Fonica")->currentIndex(), c.fonica) << c.ruota;
+    }
+}
+
+TEST_F(MessaPOffTest, LambdaReadingsFollowTheProbeAndTheInputScale)
+{
+    struct Caso {
+        int tipo;
+        bool dieciBit;
+        int grezzo;
+        const char* mostrato;
+    };
+    // Idle lower lambda threshold (3130) and full-load upper one (3134, the lambda page's cell too).
+    for (const Caso& c : {Caso{1, false, 100, "54"}, Caso{1, false, 470, "255"}, Caso{1, false, 600, "255"},
+                          Caso{2, false, 1023, "255"}, Caso{2, false, 512, "128"}, Caso{0, false, 600, "600"},
+                          Caso{2, true, 1023, "1023"}}) {
+        risoluzione.Risoluzione10Bit = c.dieciBit;
+        auto w = apro(ImmagineProva().Byte(3074, quint32(c.tipo)).Parola(3130, quint32(c.grezzo)).Parola(3134, quint32(c.grezzo)));
+        EXPECT_EQ(testo(*w, "ValMin_5").trimmed(), c.mostrato) << c.tipo << " " << c.grezzo;
+        EXPECT_EQ(testo(*w, "ValPC_11").trimmed(), c.mostrato) << c.tipo << " " << c.grezzo;
+        EXPECT_EQ(memoria.Minimo[6].LimiteMin, c.grezzo) << "limits stay raw";
+    }
+}
+
+TEST_F(MessaPOffTest, ConvertedValuesShowAsTheInstallerReadsThem)
+{
+    struct Caso {
+        int grezzo;
+        const char* frequenza;
+    };
+    for (const Caso& c : {Caso{0, "1"}, Caso{1, "977"}, Caso{8, "122"}, Caso{255, "4"}}) {
+        auto w = apro(ImmagineProva().Parola(3154, quint32(c.grezzo)).Parola(3262, quint32(c.grezzo)));
+        EXPECT_EQ(testo(*w, "ValLam_5").trimmed(), c.frequenza) << c.grezzo;
+        EXPECT_EQ(testo(*w, "ValTrans_2"), QString(c.frequenza).rightJustified(8)) << c.grezzo;
+    }
+    // Release column 5 (3768 + row) is stored as 256 - v; the over-rev return follows the
+    // switch to petrol; the rich control time is stored doubled.
+    struct Colonna5 {
+        int grezzo;
+        const char* mostrato;
+    };
+    ImmagineProva img;
+    img.Parola(3150, 6500).Parola(3160, 300);
+    const std::array<Colonna5, 3> colonna5{{{0, "0"}, {1, "255"}, {200, "56"}}};
+    for (size_t r = 0; r < colonna5.size(); ++r)
+        img.Byte(3768 + int(r), quint32(colonna5[r].grezzo));
+    auto w = apro(img, VXA);
+    for (size_t r = 0; r < colonna5.size(); ++r)
+        EXPECT_EQ(griglia(*w, "RilasciR")->Testo(4, int(r) + 1).trimmed(), colonna5[r].mostrato) << r;
+    EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 6350);
+    EXPECT_EQ(testo(*w, "ValMin_11").trimmed(), "150");
+}
+
+TEST_F(MessaPOffTest, ListBytesSelectTheirItemsInEachEdition)
+{
+    struct Caso {
+        Edizione e;
+        int soglia;  // cut-off threshold type byte (3100)
+        int tipoPC;  // full-load type byte (3171)
+        int funz;    // lambda control at full load (3354)
+        int sogliaTM, gestStep, pcFunz;
+    };
+    for (const Caso& c : {Caso{Base, 128, 255, 0, 1, 1, 1}, Caso{VXA, 128, 255, 128, 1, 2, 1},
+                          Caso{EN, 0, 255, 0, 0, 1, 0}, Caso{EN, 255, 7, 255, 1, 0, 1},
+                          Caso{VXA, 0, 7, 0, 0, -1, 0}}) {
+        auto w = apro(ImmagineProva().Byte(3100, quint32(c.soglia)).Byte(3171, quint32(c.tipoPC)).Byte(3354, quint32(c.funz)),
+                      c.e);
+        EXPECT_EQ(lista(*w, "SogliaTM")->currentIndex(), c.sogliaTM) << c.soglia;
+        EXPECT_EQ(lista(*w, "GestStep")->currentIndex(), c.gestStep) << c.tipoPC;
+        EXPECT_EQ(lista(*w, "PCFunz")->currentIndex(), c.pcFunz) << c.funz;
+        // The threshold type the pair follows is the one the list shows.
+        EXPECT_EQ(ConvertoNumero(memoria.CutOff[2].Dato[1]), c.sogliaTM);
+    }
+}
+
+TEST_F(MessaPOffTest, AnAbsorptionOfTwoOpensInTheEditionsThatKnowIt)
+{
+    for (Edizione e : {VXA, EN}) {
+        auto w = apro(ImmagineProva().Byte(3076, 2), e);
+        EXPECT_EQ(tarature.Sonda_Lambda[2].Dato, 2);
+    }
+}
+
+TEST_F(MessaPOffTest, EachImageFillsTheRpmTablesWithItsOwnZones)
+{
+    // Zones every 1000 rpm up to 15000 in the first image, every 500 in the second; the
+    // cut-off exit speed 2600 and the full-load one 3100.
+    auto immagine = [](int passo) {
+        ImmagineProva img;
+        for (int i = 0; i < 15; ++i)
+            img.Parola(2 * i, quint32(passo * (i + 1)));
+        img.Parola(3150, 16000).Parola(3140, 2600).Parola(3144, 3100);
+        for (int i = 0; i < 16; ++i)
+            img.Byte(176 + i, quint32(i)).Byte(192 + i, quint32(100 + i));
+        return img;
+    };
+    for (int passo : {1000, 500}) {
+        auto w = apro(immagine(passo), VXA);
+        GrigliaTabella* co = griglia(*w, "Giri_ResCO");
+        // The first row is the zone that holds the exit speed.
+        const int primo = 2600 / passo;
+        EXPECT_EQ(co->Testo(1, 0).trimmed(), QString::number(passo * primo)) << passo;
+        EXPECT_EQ(co->Testo(1, 2).trimmed(), QString::number(primo - 1)) << passo;
+        EXPECT_EQ(co->rowCount(), 18 - primo) << passo;
+        EXPECT_EQ(griglia(*w, "Giri_ResPC")->Testo(1, 0).trimmed(), QString::number(passo * (3100 / passo))) << passo;
+    }
+}
+
+TEST_F(MessaPOffTest, TheLambdaMapHoldsTheImageFromTheStart)
+{
+    ImmagineProva img;
+    for (int r = 0; r < 8; ++r)
+        img.Parola(3520 + 4 * r, quint32(100 + r)).Parola(3522 + 4 * r, quint32(50 + r));
+    auto w = apro(img.Byte(3074, 0), VXA);
+    GrigliaTabella* mappa = griglia(*w, "Giri_Lambda");
+    EXPECT_FALSE(mappa->isVisible());
+    EXPECT_EQ(mappa->Testo(8, 1).trimmed(), "107");
+    EXPECT_EQ(mappa->Testo(8, 2).trimmed(), "57");
+}
+
+TEST_F(MessaPOffTest, PagesShowTheRowsOfTheirEdition)
+{
+    struct Caso {
+        Edizione e;
+        int righeTransitori;
+        bool scelgoMAP, valLam6, valCut6, valMin1, valTrans3, pcFunz;
+        int voci;
+    };
+    for (const Caso& c : {Caso{Base, 6, false, false, false, false, false, false, 2},
+                          Caso{VXA, 7, true, true, true, true, true, true, 3},
+                          Caso{EN, 7, true, false, true, true, true, true, 2}}) {
+        auto w = apro(ImmagineProva().Byte(3598, 0), c.e);
+        EXPECT_EQ(griglia(*w, "TransitT")->rowCount(), c.righeTransitori);
+        EXPECT_EQ(griglia(*w, "RilasciR")->rowCount(), 7);
+        auto mostrato = [&](const char* nome) { return w->findChild<QWidget*>(nome)->isVisibleTo(w.get()); };
+        w->Cartelle()->setCurrentIndex(0);
+        EXPECT_EQ(mostrato("ScelgoMAP"), c.scelgoMAP);
+        EXPECT_EQ(mostrato("ValLam_6"), c.valLam6);
+        w->Cartelle()->setCurrentIndex(1);
+        EXPECT_EQ(mostrato("ValCut_6"), c.valCut6);
+        w->Cartelle()->setCurrentIndex(2);
+        EXPECT_EQ(mostrato("ValMin_1"), c.valMin1);
+        w->Cartelle()->setCurrentIndex(5);
+        EXPECT_EQ(mostrato("ValTrans_3"), c.valTrans3);
+        w->Cartelle()->setCurrentIndex(3);
+        EXPECT_EQ(mostrato("PCFunz"), c.pcFunz);
+        EXPECT_EQ(lista(*w, "GestStep")->count(), c.voci);
+        EXPECT_EQ(w->findChild<QLabel*>("LabMP_230")->text(), settings.LeggoTesto("VisOff", "LABCO.0"));
+        EXPECT_EQ(w->findChild<QLabel*>("Umi_230")->text(), settings.LeggoTesto("MISURE", "MISURA.4"));
+    }
+}
+
+TEST_F(MessaPOffTest, CaptionsUnitsAndItemsComeFromTheLanguage)
+{
+    for (const char* lingua : {"INGLESE", "ITALIANO"}) {
+        settings.NomeLingua = QString::fromLatin1(lingua);
+        auto w = apro(ImmagineProva().Byte(3100, 255).Byte(3102, 0));
+        const std::vector<std::pair<QString, QString>> attesi{
+            {w->findChild<QLabel*>("LabMP_233")->text(), settings.LeggoTesto("VisOff", "LABCO.3")},
+            {w->findChild<QLabel*>("LabMP_16")->text(), settings.LeggoTesto("VisOff", "LABMIN.3")},
+            {w->findChild<QLabel*>("Umi_16")->text(), settings.LeggoTesto("MISURE", "MISURA.7")},
+            {w->findChild<QLabel*>("LabMP_112")->text(), settings.LeggoTesto("VisOff", "LABRIL.2")},
+            {lista(*w, "GestStep")->itemText(0), settings.LeggoTesto("GESTSTEP", "TIPO.3")},
+            {lista(*w, "SogliaMin")->itemText(0), settings.LeggoTesto("CANALI", "MAP")},
+            {w->findChild<QPushButton*>("TastoTrans")->text(), settings.LeggoTesto("VisOff", "TASTOTRANS.0")},
+        };
+        for (const auto& [mostrato, atteso] : attesi) {
+            EXPECT_FALSE(atteso.isEmpty()) << lingua;
+            EXPECT_EQ(mostrato, atteso) << lingua;
+        }
+    }
+}
+
+TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
+{
+    risoluzione.Risoluzione10Bit = false;
+    auto w = apro(ImmagineProva().Byte(3171, 255).Byte(3354, 255), VXA);
+    auto mostrato = [&](const QString& nome) { return w->findChild<QWidget*>(nome)->isVisibleTo(w.get()); };
+    w->Cartelle()->setCurrentIndex(3);
+    ASSERT_TRUE(mostrato("PCFunz"));
+    lista(*w, "GestStep")->setCurrentIndex(0);
+    QMetaObject::invokeMethod(lista(*w, "GestStep"), "activated", Q_ARG(int, 0));
+    for (const char* nome : {"PCFunz", "ValPC_5", "ValPC_8", "ValPC_11", "ValPC_12", "TastoMappa"})
+        EXPECT_FALSE(mostrato(QString::fromLatin1(nome))) << nome;
+
+    w->Cartelle()->setCurrentIndex(1);
+    auto* soglia = lista(*w, "SogliaTM");
+    soglia->setCurrentIndex(1);
+    QMetaObject::invokeMethod(soglia, "activated", Q_ARG(int, 1));
+    for (const char* nome : {"ValCut_3", "ValCut_4"}) {
+        EXPECT_EQ(box(*w, nome)->toolTip(), "0 - 255");
+        EXPECT_EQ(box(*w, nome)->text().trimmed(), "");
+    }
+    // Enter in the releases list goes to its box, or stays while the releases are off.
+    w->show();
+    w->Cartelle()->setCurrentIndex(6);
+    auto* rilasci = lista(*w, "AbilRil");
+    for (int scelta : {0, 1}) {
+        rilasci->setCurrentIndex(scelta);
+        QMetaObject::invokeMethod(rilasci, "activated", Q_ARG(int, scelta));
+        rilasci->setFocus();
+        QTest::keyClick(rilasci, Qt::Key_Return);
+        EXPECT_EQ(w->focusWidget(), scelta == 0 ? static_cast<QWidget*>(box(*w, "ValRil_1")) : rilasci);
+    }
+}
+
+TEST_F(MessaPOffTest, LeavingABoxMovesTheLimitOfItsPartner)
+{
+    risoluzione.Risoluzione10Bit = false;
+    // Probe range 0-5 V, lambda calibration 0..1023, TPS thresholds by hand.
+    auto w = apro(ImmagineProva().Byte(3074, 2).Parola(3120, 0).Parola(3122, 1023).Byte(3352, 255).Byte(3078, 0)
+                      .Byte(3100, 255),
+                  VXA);
+    scrivo(box(*w, "ValLam_1"), "200");
+    EXPECT_EQ(memoria.Lambda[2].LimiteMin, 802);
+    EXPECT_EQ(box(*w, "ValLam_2")->toolTip(), "200 - 255");
+    scrivo(box(*w, "ValCut_3"), "100");
+    EXPECT_EQ(memoria.CutOff[4].LimiteMin, 401) << "kept on the 10-bit scale";
+    scrivo(box(*w, "ValFG_0"), "6000");
+    EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 5850);
+    scrivo(box(*w, "ValCut_0"), "2500");
+    EXPECT_EQ(memoria.CutOff[1].LimiteMax, 2500);
+}
+
+TEST_F(MessaPOffTest, TheZoneChartPlacesTheIdleZoneOnTheRpmAxis)
+{
+    struct Caso {
+        int giri;
+        int twips;  // from the chart's left edge
+    };
+    for (const Caso& c : {Caso{1500, 1620}, Caso{2000, 2160}, Caso{8500, 8100}}) {
+        ImmagineProva img;
+        for (int i = 0; i < 7; ++i)
+            img.Parola(3328 + 2 * i, quint32(1000 * (i + 1)));
+        img.Parola(3136, quint32(c.giri)).Byte(3102, 255).Byte(3352, 0);
+        auto w = apro(img, VXA);
+        w->show();
+        w->findChild<QPushButton*>("SoglieLam")->click();
+        auto* grafico = w->findChild<GraficoLambda*>("B_Lam");
+        ASSERT_TRUE(grafico->isVisible());
+        EXPECT_EQ(grafico->ZonaMin()->width(), GraficoLambda::Px(c.twips)) << c.giri;
+        // The picture shows the zone's green up to there and not beyond.
+        const QImage figura = grafico->grab().toImage();
+        const int y = grafico->ZonaMin()->geometry().center().y();
+        const int fine = grafico->ZonaMin()->geometry().right();
+        EXPECT_EQ(figura.pixelColor(fine - 2, y), QColor(0, 255, 0)) << c.giri;
+        EXPECT_NE(figura.pixelColor(fine + 3, y), QColor(0, 255, 0)) << c.giri;
+    }
+}
+
+TEST_F(MessaPOffTest, ASaveWithoutEditsLeavesTheImageAsItWas)
+{
+    for (Edizione e : {Base, VXA, EN}) {
+        // Values whose display rounds them: a frequency, a halved time, a probe reading.
+        ImmagineProva img;
+        img.Parola(3154, 100).Parola(3160, 301).Parola(3130, 513).Byte(3074, 2).Byte(3598, 0);
+        for (int r = 0; r < 4; ++r)
+            img.Byte(3640 + r, 16).Parola(3752 + 2 * r, 100);
+        auto w = apro(img, e);
+        const QByteArray prima = file();
+        w->Pagine.Controllo.clear(); // the image is not meant to pass them
+        w->Salva_Click();
+        EXPECT_EQ(w->Segnalazione()->text(), "");
+        EXPECT_EQ(file(), prima);
+        w->Indietro_Click();
+        EXPECT_TRUE(boxes.isEmpty()) << "nothing changed, nothing asked";
+    }
+}
+
+TEST_F(MessaPOffTest, WhatIsTypedIsWhatIsSaved)
+{
+    struct Caso {
+        int tipoSonda;
+        bool dieciBit;
+        int atteso;
+    };
+    for (const Caso& c : {Caso{2, false, 514}, Caso{1, false, 236}, Caso{2, true, 128}}) {
+        risoluzione.Risoluzione10Bit = c.dieciBit;
+        // Lambda thresholds 0..1023 allowed, every zone threshold pair in order.
+        ImmagineProva img;
+        img.Byte(3074, quint32(c.tipoSonda)).Byte(3352, 0).Parola(3120, 0).Parola(3122, 1023);
+        for (int i = 0; i < 40; ++i)
+            img.Parola(3360 + 4 * i, 600).Parola(3362 + 4 * i, 0);
+        for (int i = 0; i < 7; ++i)
+            img.Parola(3328 + 2 * i, quint32(1000 * (i + 1)));
+        auto w = apro(img, VXA);
+        ASSERT_EQ(lista(*w, "ScelgoMAP")->currentIndex(), 0);
+        scrivo(box(*w, "T_LamSup_3"), "128");
+        scrivo(box(*w, "ValCut_12"), "35");
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        const ImmagineEEPROM s = salvata();
+        EXPECT_EQ(ValoreImmagine(s, 3360 + 12, 2), c.atteso) << c.tipoSonda;
+        EXPECT_EQ(ValoreImmagine(s, 3360 + 16, 2), 600) << "the neighbour keeps its bytes";
+        EXPECT_EQ(ValoreImmagine(s, 3210, 2), 70);
+        EXPECT_EQ(testo(*w, "T_LamSup_3").trimmed(), "128");
+    }
+}
+
+TEST_F(MessaPOffTest, EachEditedValueReachesItsBytes)
+{
+    struct Caso {
+        const char* cosa;
+        Edizione e;
+        std::function<void(MessaPOffTest&, VisOff&)> modifica;
+        std::vector<std::tuple<int, int, double>> attesi; // address, bytes, value
+    };
+    auto casella = [](const char* nome, const char* valore) {
+        return [=](MessaPOffTest&, VisOff& w) { scrivo(box(w, QString::fromLatin1(nome)), QString::fromLatin1(valore)); };
+    };
+    auto voce = [](const char* nome, int indice) {
+        return [=](MessaPOffTest&, VisOff& w) { lista(w, nome)->setCurrentIndex(indice); };
+    };
+    auto cella = [](const char* nome, int riga, int colonna, const char* valore) {
+        return [=](MessaPOffTest&, VisOff& w) {
+            GrigliaTabella* g = griglia(w, nome);
+            g->Cella(riga, colonna);
+            for (QChar c : QLatin1String(" ") + QString::fromLatin1(valore))
+                g->Carattere(c);
+            g->LascioCella();
+        };
+    };
+    const std::vector<Caso> casi{
+        {"steps per control", VXA, casella("ValLam_3", "50"), {{3167, 1, 50}}},
+        {"lambda threshold shown in EN whatever the mode", EN, casella("ValLam_1", "60"), {{3126, 2, 241}}}, // probe range 0-5 V
+        {"second speed follows the first outside VXA", Base, casella("ValLam_5", "100"), {{3154, 2, 10}, {3156, 2, 10}}},
+        {"cut-off entry speed", VXA, casella("ValCut_5", "100"), {{3252, 2, 10}, {3250, 2, 65535}}},
+        {"cut-off disabling time, doubled", EN, casella("ValCut_12", "21"), {{3210, 2, 42}}},
+        {"rich control time, doubled", Base, casella("ValMin_11", "20"), {{3160, 2, 40}}},
+        {"idle exit follows the entry in the base edition", Base, casella("ValMin_0", "800"), {{3136, 2, 800}, {3116, 2, 900}}},
+        {"full-load type", VXA, voce("GestStep", 1), {{3171, 1, 1}}},
+        {"full-load reset correction", EN, voce("TipoMappa", 2), {{3170, 1, 1}}},
+        {"adaptive full-load gain shown in EN", EN, casella("ValPC_6", "30"), {{3244, 1, 30}}},
+        {"over-rev return", Base, casella("ValFG_1", "5000"), {{3148, 2, 5000}}},
+        {"transients off", Base, voce("AbilTrans", 1), {{3598, 1, 255}}},
+        {"pump-shot column, first pump type", VXA, cella("TransitT", 4, 1, "40"), {{3640, 1, 216}}},
+        {"shared transient bytes", VXA, cella("TransitT", 1, 2, "700"), {{3586, 2, 700}}},
+        {"base releases follow the transients", Base, cella("TransitT", 1, 1, "300"), {{3584, 2, 300}, {3712, 2, 300}}},
+        {"releases off", VXA, voce("AbilRil", 1), {{3726, 1, 255}}},
+        {"release speed column", VXA, cella("RilasciR", 5, 1, "100"), {{3752, 2, 10}}},
+    };
+    for (const Caso& c : casi) {
+        ImmagineProva img;
+        img.Byte(3598, 0).Byte(3652, 0).Byte(3726, 0).Parola(3136, 700).Parola(3116, 1500).Parola(3140, 1500);
+        auto w = apro(img, c.e);
+        c.modifica(*this, *w);
+        bool cambiato = false;
+        for (int p = 0; p <= 6; ++p)
+            cambiato = cambiato || w->Pagine.Cambiato.front()(p);
+        EXPECT_TRUE(cambiato) << c.cosa;
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        const ImmagineEEPROM s = salvata();
+        for (const auto& [indirizzo, n, valore] : c.attesi)
+            EXPECT_EQ(ValoreImmagine(s, indirizzo, n), valore) << c.cosa << " at " << indirizzo;
+    }
+}
+
+TEST_F(MessaPOffTest, EachCheckStopsOnTheFirstFieldOutOfOrderOrRange)
+{
+    // A VXA image whose pages 0 to 6 all pass.
+    ImmagineProva valida;
+    valida.Byte(3352, 255).Byte(3074, 0).Parola(3120, 0).Parola(3122, 1023).Parola(3126, 300).Parola(3124, 700)
+        .Byte(3167, 10).Byte(3166, 10).Parola(3154, 10).Parola(3156, 10);
+    valida.Byte(3100, 0).Byte(3312, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Parola(3150, 7000)
+        .Parola(3092, 100).Parola(3094, 200).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10).Parola(3178, 100)
+        .Byte(3168, 1).Byte(3268, 10).Parola(3210, 20);
+    valida.Parola(3116, 1000).Byte(3102, 0).Parola(3112, 200).Parola(3114, 250).Parola(3130, 300).Parola(3128, 700)
+        .Parola(3260, 10).Parola(3158, 10).Byte(3164, 10);
+    valida.Parola(3142, 3000).Parola(3144, 2800).Parola(3108, 300).Parola(3110, 250).Byte(3171, 1).Byte(3354, 255)
+        .Parola(3134, 300).Parola(3132, 700);
+    valida.Parola(3148, 5000);
+    valida.Byte(3598, 0).Parola(3662, 100).Parola(3262, 10).Parola(3658, 100).Parola(3270, 100).Parola(3660, 100);
+    valida.Byte(3726, 0);
+    for (int k = 0; k < 5; ++k)
+        valida.Parola(3584 + 2 * k, 1000).Parola(3712 + 2 * k, 1000);
+    for (int k = 0; k < 4; ++k)
+        valida.Parola(3600 + 2 * k, 100).Parola(3728 + 2 * k, 100);
+
+    struct Caso {
+        const char* campo;
+        const char* valore;
+        int pagina;
+        const char* fuoco;
+    };
+    for (const Caso& c : {Caso{nullptr, nullptr, -1, nullptr}, Caso{"ValLam_4", "0", 0, "ValLam_4"},
+                          Caso{"ValLam_2", "200", 0, "ValLam_1"}, Caso{"ValCut_1", "3500", 1, "ValCut_0"},
+                          Caso{"ValMin_4", "300", 2, "ValMin_4"}, Caso{"ValMin_1", "700", 2, "ValMin_0"},
+                          Caso{"ValPC_12", "200", 3, "ValPC_11"}, Caso{"ValFG_1", "6900", 4, "ValFG_1"},
+                          Caso{"ValTrans_1", "70000", 5, "ValTrans_1"}, Caso{"TransitT", "3", 5, "TransitT"},
+                          Caso{"ValRil_1", "70000", 6, "ValRil_1"}}) {
+        auto w = apro(valida, VXA);
+        w->show();
+        if (c.campo && QLatin1String(c.campo) == QLatin1String("TransitT")) {
+            GrigliaTabella* g = griglia(*w, "TransitT");
+            g->Cella(3, 2);
+            for (QChar ch : QStringLiteral(" 3"))
+                g->Carattere(ch);
+            g->LascioCella();
+        } else if (c.campo) {
+            box(*w, QString::fromLatin1(c.campo))->setText(QString::fromLatin1(c.valore));
+        }
+        int fallita = -1;
+        for (int p = 0; p <= 6 && fallita < 0; ++p)
+            if (!controllo(*w, p))
+                fallita = p;
+        EXPECT_EQ(fallita, c.pagina) << (c.campo ? c.campo : "none");
+        if (c.fuoco) {
+            EXPECT_EQ(w->Cartelle()->currentIndex(), c.pagina) << c.campo;
+            EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(QString::fromLatin1(c.fuoco))) << c.campo;
+            EXPECT_FALSE(w->Segnalazione()->text().isEmpty()) << c.campo;
+        }
+    }
+}
+
+TEST_F(MessaPOffTest, TheCutOffCheckWantsTheExitThresholdAboveTheEntry)
+{
+    // MAP thresholds (byte 0) within 0..1000 mbar.
+    auto w = apro(ImmagineProva().Byte(3100, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3150, 7000).Parola(3136, 800)
+                      .Byte(3168, 1).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10));
+    w->show();
+    w->Cartelle()->setCurrentIndex(0);
+    for (auto [uscita, passa] : {std::pair{"501", true}, std::pair{"500", false}}) {
+        box(*w, "ValCut_3")->setText("500");
+        box(*w, "ValCut_4")->setText(QString::fromLatin1(uscita));
+        EXPECT_EQ(controllo(*w, 1), passa) << uscita;
+        if (passa) {
+            EXPECT_EQ(w->Segnalazione()->text(), "");
+        } else {
+            EXPECT_EQ(w->Cartelle()->currentIndex(), 1);
+            EXPECT_EQ(w->focusWidget(), box(*w, "ValCut_4"));
+            EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCUTOFF"));
+        }
+    }
+}
+
+TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
+{
+    ImmagineProva img;
+    for (int i = 0; i < 15; ++i)
+        img.Parola(2 * i, quint32(1000 * (i + 1)));
+    img.Parola(3150, 16000).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Byte(3100, 0).Byte(3312, 0)
+        .Parola(3092, 100).Parola(3094, 200).Byte(3168, 0).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10)
+        .Parola(3258, 10).Parola(3178, 100);
+    // A lambda page that passes its check.
+    img.Byte(3167, 10).Byte(3166, 10).Parola(3154, 10).Parola(3156, 10);
+    for (int i = 0; i < 16; ++i)
+        img.Byte(176 + i, 20);
+    auto w = apro(img, VXA);
+    w->show();
+    // F6 on the cut-off page opens its rpm table; an edited cell outlives closing it.
+    w->Cartelle()->setCurrentIndex(1);
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    GrigliaTabella* co = griglia(*w, "Giri_ResCO");
+    ASSERT_TRUE(co->isVisible());
+    co->Cella(3, 2);
+    for (QChar c : QStringLiteral(" 250"))
+        co->Carattere(c);
+    co->LascioCella();
+    co->Nascondo();
+    w->findChild<QPushButton*>("ResetCO")->click();
+    EXPECT_EQ(co->Testo(3, 2).trimmed(), "250");
+
+    co->Nascondo();
+    w->Cartelle()->setCurrentIndex(0);
+    const QByteArray prima = file();
+    w->Salva_Click();
+    EXPECT_EQ(w->Cartelle()->currentIndex(), 1);
+    EXPECT_TRUE(co->isVisible());
+    EXPECT_EQ(co->currentRow(), 3);
+    EXPECT_EQ(co->currentColumn(), 2);
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    EXPECT_EQ(file(), prima);
+}
+
+TEST_F(MessaPOffTest, LeavingAsksAboutAnEditOnlyAnEditionShows)
+{
+    for (Edizione e : {Base, EN, VXA}) {
+        auto w = apro(ImmagineProva(), e);
+        boxes.clear();
+        scrivo(box(*w, "ValCut_11"), "7");
+        w->Indietro_Click();
+        EXPECT_EQ(boxes, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_20")});
+    }
+}
+
+} // namespace
+} // namespace torvex
