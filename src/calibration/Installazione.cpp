@@ -273,6 +273,8 @@ void InstallazioneGuidata::AproPrimaAcq()
         f->Salva->setText(Testo(QStringLiteral("TASTI"), QStringLiteral("PROGRAMMA.0")));
         f->Annulla->setText(Testo(QStringLiteral("TASTI"), QStringLiteral("ANNULLA.0")));
         f->Esci->setText(Testo(QStringLiteral("TASTI"), QStringLiteral("ESCI.0")));
+        // What the installer is to do next, until the programming reports its progress.
+        f->Segnalazione->setText(Testo(QStringLiteral("PrimaAcq"), QStringLiteral("ISTRUZIONE")));
         connect(f->Salva, &QPushButton::clicked, this, &InstallazioneGuidata::PrimaAcq_Salva);
         connect(f->Annulla, &QPushButton::clicked, this, &InstallazioneGuidata::PrimaAcq_Annulla);
         connect(f->Esci, &QPushButton::clicked, this, &InstallazioneGuidata::PrimaAcq_Esci);
