@@ -4,6 +4,8 @@
 // programs it, and the resumption of an interrupted installation from the unit's file.
 #include "E2eFixture.h"
 
+#include "calibration/AutoTar.h"
+#include "calibration/Calibrazione.h"
 #include "calibration/FinestreInstallazione.h"
 #include "calibration/Installazione.h"
 #include "core/Feedback.h"
@@ -347,6 +349,66 @@ TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
     EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
+{
+    domanda("$3,2=120\r\n");
+    folder.write("APPACQ.AMP", "$3,2=120\r\n");
+    QTest::keyClick(inst().FinestraProseguoAcq(), Qt::Key_F5);
+    EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("APPACQ.AMP"));
+    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
+    ASSERT_NE(ctx->calibrazione.Finestra(), nullptr);
+    EXPECT_TRUE(ctx->calibrazione.Finestra()->isVisible());
+}
+
+// A unit that stops answering: each station beeps, says so where it can, and can be used again.
+TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
+{
+    domanda("W0100000105\r\n");
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    unit.setSilent(true);
+    ProseguoAcq& r = *inst().FinestraProseguoAcq();
+    {
+        ScopedBeepCounter beep;
+        r.Salva->click();
+        EXPECT_FALSE(r.isEnabled());
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(r.isEnabled());
+        EXPECT_EQ(r.Segnalazione->text(), testo("ProseguoAcq", "SEGNALAZIONE_2"));
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    }
+    r.Esci->click();
+    ASSERT_EQ(ctx->linkState.ModoAcquisizione, -1);
+
+    ctx->Tarature.SogliaFG.Dato = 6000;
+    ctx->linkState.ModoAcquisizione = 4;
+    inst().AproCilindrata();
+    scelgo("A");
+    {
+        ScopedBeepCounter beep;
+        inst().FinestraCilindrata()->Avanti->click();
+        EXPECT_FALSE(inst().FinestraCilindrata()->isEnabled());
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(inst().FinestraCilindrata()->isEnabled());
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, 4) << "the run stays open";
+    }
+
+    ctx->linkState.ModoAcquisizione = 6;
+    inst().AproPrimaAcq();
+    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    ScopedBeepCounter beep;
+    p.Salva->click();
+    EXPECT_FALSE(p.isEnabled());
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_TRUE(p.isEnabled());
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_2"));
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
 }
 
 } // namespace
