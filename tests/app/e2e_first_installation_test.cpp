@@ -351,6 +351,19 @@ TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
     EXPECT_TRUE(w->isEnabled());
 }
 
+TEST_F(E2eRipresa, ClosingTheSettingsStationByItsFrameEndsTheRun)
+{
+    folder.write("MAPPAB.MPP", MappaProva());
+    domanda("$3,2=120\r\n");
+    inst().FinestraProseguoAcq()->Salva->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    EXPECT_FALSE(w->isEnabled());
+    impostazioni()->close();
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(impostazioni(), nullptr);
+}
+
 TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
 {
     domanda("$3,2=120\r\n");
