@@ -19,6 +19,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , live(settings, edition, link, linkState, unit, Tarature, resolution)
     , connessione(settings, edition, resolution, link, modello)
     , calibrazione(settings, edition, resolution, link, live, unit, Tarature, Memoria, CelleMappa)
+    , installazione(settings, link, calibrazione, unit, Tarature, Memoria, CelleMappa)
 {
     MessaggioDiSistema = [](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
@@ -67,6 +68,10 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     calibrazione.Agganci.MostroErrore = [this](const QString& testo) {
         messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
     };
+    // The guided installation's stations after the sensor steps, and its resumption.
+    calibrazione.Agganci.AproCilindrata = [this] { installazione.AproCilindrata(); };
+    connessione.Agganci.AproProseguoAcq = [this] { installazione.AproProseguoAcq(); };
+    installazione.Agganci.TerminoProgramma = [this] { FineProgramma(); };
 }
 
 AppContext::~AppContext() = default;

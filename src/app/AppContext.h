@@ -4,6 +4,7 @@
 // temporary folders. Nothing of this lives in globals.
 #include "archive/ArchiveDb.h"
 #include "calibration/Calibrazione.h"
+#include "calibration/Installazione.h"
 #include "core/Edition.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -77,6 +78,7 @@ struct AppContext {
     ModelloDecodifica modello{Memoria, Tarature, CelleMappa, unit};
     Connessione connessione;      // the first exchange with a newly connected unit
     Calibrazione calibrazione;    // the calibration run and its window
+    InstallazioneGuidata installazione; // base map by displacement, first acquisition, resuming
 
     // True once the main window has been asked to close; never false again.
     bool ChiusuraProgramma = false;

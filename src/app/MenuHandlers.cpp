@@ -271,6 +271,32 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
     f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
 }
 
+// The settings window as the first installation's station: pages 0 to 2 from the working
+// base map, then the first acquisition.
+void AproImpostaGuidata(Torvex& f, AppContext& ctx)
+{
+    Imposta::Servizi servizi{ctx.settings, ctx.link, ctx.Memoria, ctx.messageBox,
+                             {ctx.resolution.Risoluzione10Bit, ctx.edition.VersioneVXA, ctx.edition.VersioneEN},
+                             [&ctx] { return ctx.live.ValoriCanali[0].Grezzo[canale::Livello]; }};
+    Imposta::Guidata guidata;
+    guidata.Mappa = ctx.installazione.FileMappa();
+    guidata.Tarature = &ctx.Tarature;
+    guidata.Celle = &ctx.CelleMappa;
+    guidata.DataValida = &ctx.unit.DataValida;
+    guidata.Didascalia = [&f](int pagina) { return TolgoAmpersand(f.MenuImp[6 + pagina]->text()); };
+    guidata.AproPrimaAcq = [&ctx] { ctx.installazione.AproPrimaAcq(); };
+    guidata.Annullo = [&ctx] {
+        ctx.linkState.ModoAcquisizione = -1;
+        ctx.calibrazione.GestiscoAutoTar(-1, false);
+    };
+    auto* finestra = new Imposta(std::move(servizi), 0, nullptr, std::move(guidata));
+    finestra->setAttribute(Qt::WA_DeleteOnClose);
+    // Without a parent (the disabled main window would disable it), it goes with the main window.
+    QObject::connect(&f, &QObject::destroyed, finestra, [finestra] { delete finestra; });
+    finestra->setWindowTitle(TolgoAmpersand(f.MenuImp[6]->text()));
+    finestra->show();
+}
+
 void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice != 0)
@@ -486,6 +512,7 @@ bool StatoPermetteTaratura(const QString& commut)
 
 void collegoMenu(Torvex& f, AppContext& ctx)
 {
+    ctx.installazione.Agganci.AproImposta = [&f, &ctx] { AproImpostaGuidata(f, ctx); };
     collegoFinestreComandi(f, ctx);
     collegoAccessoServizio(f, ctx);
     collego(f, ctx, f.MainMenu, MainMenu_Click);

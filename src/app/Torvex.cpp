@@ -175,6 +175,7 @@ Torvex::~Torvex()
     calibrazione.AbilitoComandiRidotti = nullptr;
     calibrazione.FuocoGrafici = nullptr;
     ctx_.calibrazione.FinestraPrincipale = nullptr;
+    ctx_.installazione.Agganci.AproImposta = nullptr;
 }
 
 void Torvex::CreoMenu()

@@ -73,9 +73,37 @@ std::vector<PassoScrittura> PassiAzzeramento()
     return passi;
 }
 
+std::vector<PassoScrittura> PassiPrimaAcquisizione(const ImmagineEEPROM& mappa, int codice)
+{
+    const auto dati = [&mappa](int indirizzo, int n) { return mappa.cifre(indirizzo, n); };
+    std::vector<PassoScrittura> passi;
+    AggiungoBlocchi(passi, codice, PrimoInterno, FineInternaScritta, dati);
+    AggiungoBlocchi(passi, codice, 0, FineEsternaProgrammata, dati);
+    passi.push_back({codice, TramaSeriale(u'S', Marcatore, 2, dati(Marcatore, 2)), 0});
+    // Numbered as the blocks of the whole map: internal 1 to 59, external 65 to 96, marker last.
+    for (size_t i = 0; i < passi.size(); ++i)
+        passi[i].avanzamento = i < 59 ? int(i) + 1 : int(i) + 6;
+    return passi;
+}
+
 // ---- sending --------------------------------------------------------------------------------
 
 SequenzaScrittura::SequenzaScrittura(Link& link) : link_(link)
+{
+    // Each code's frames carry one letter, so only that acknowledgement letter belongs to it.
+    Registro({{{CodiceProgEsterna, CodiceAzzEsterna}, u"i"},
+              {{CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s"}},
+             {CodiceProgEsterna, CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzEsterna,
+              CodiceAzzInterna, CodiceAzzMarcatore});
+}
+
+SequenzaScrittura::SequenzaScrittura(Link& link, int codice, QStringView lettere) : link_(link)
+{
+    Registro({{{codice}, lettere}}, {codice});
+}
+
+void SequenzaScrittura::Registro(std::initializer_list<std::pair<std::initializer_list<int>, QStringView>> risposte,
+                                 std::initializer_list<int> codici)
 {
     // Continuations left behind by a sequence that is gone do nothing; a newer sequence's
     // registration replaces them, so none is ever removed (which could remove a newer one's).
@@ -84,24 +112,17 @@ SequenzaScrittura::SequenzaScrittura(Link& link) : link_(link)
         if (const auto s = vivo.lock())
             (*s)->Conferma(risposta);
     };
-    // Each code's frames carry one letter, so only that acknowledgement letter belongs to it.
     // The engine refuses a second claim on a case: an older sequence's is given up first.
-    link_.onReply({CodiceProgEsterna, CodiceAzzEsterna}, u"i", {});
-    link_.onReply({CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s",
-                  {});
-    link_.onTimeOut({CodiceProgEsterna, CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzEsterna,
-                     CodiceAzzInterna, CodiceAzzMarcatore},
-                    {});
-    link_.onReply({CodiceProgEsterna, CodiceAzzEsterna}, u"i", conferma);
-    link_.onReply({CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzInterna, CodiceAzzMarcatore}, u"s",
-                  conferma);
-    link_.onTimeOut({CodiceProgEsterna, CodiceProgInterna, CodiceProgMarcatore, CodiceProgData, CodiceAzzEsterna,
-                     CodiceAzzInterna, CodiceAzzMarcatore},
-                    [vivo] {
-                        const auto s = vivo.lock();
-                        if (s && (*s)->scaduta)
-                            (*s)->scaduta((*s)->link_.OperazioneInCorso);
-                    });
+    for (const auto& [codiciRisposta, lettere] : risposte) {
+        link_.onReply(codiciRisposta, lettere, {});
+        link_.onReply(codiciRisposta, lettere, conferma);
+    }
+    link_.onTimeOut(codici, {});
+    link_.onTimeOut(codici, [vivo] {
+        const auto s = vivo.lock();
+        if (s && (*s)->scaduta)
+            (*s)->scaduta((*s)->link_.OperazioneInCorso);
+    });
 }
 
 SequenzaScrittura::~SequenzaScrittura() = default;

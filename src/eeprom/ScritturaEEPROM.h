@@ -12,7 +12,9 @@
 #include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace torvex {
@@ -41,7 +43,7 @@ inline constexpr int CellaDataProgrammazione = 4074;
 struct PassoScrittura {
     int codice = -1;       // pending code while the frame is out
     QString trama;         // the whole frame, STX to ETX
-    int avanzamento = -1;  // start address shown in the progress text; -1 keeps the last text
+    int avanzamento = -1;  // start address (or number) shown in the progress text; -1 keeps the last text
 };
 
 // The image as it goes to the unit: its 4096 digits in upper case, the external region first,
@@ -60,6 +62,12 @@ std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata,
 // unit's production and identification data from 4016 on are kept.
 std::vector<PassoScrittura> PassiAzzeramento();
 
+// The frames of a first installation's working base map, all under `codice`: "S" 14 bytes at
+// 3074, "S" blocks of 16 at 3088..4000, "I" blocks of 16 at 0..496, then the marker at 3072
+// (2 bytes): 92 frames, sent as the image stands. Their progress numbers run 1 to 59, then
+// 65 to 97. The image must be complete.
+std::vector<PassoScrittura> PassiPrimaAcquisizione(const ImmagineEEPROM& mappa, int codice);
+
 // The six date characters "ddmmyy" as twelve hex digits of their character codes.
 QString DatiData(const QDate& data);
 
@@ -69,6 +77,8 @@ QString DatiData(const QDate& data);
 class SequenzaScrittura {
 public:
     explicit SequenzaScrittura(Link& link);
+    // A sequence whose frames all go under one code of its owner's, acknowledged by `lettere`.
+    SequenzaScrittura(Link& link, int codice, QStringView lettere);
     ~SequenzaScrittura();
     SequenzaScrittura(const SequenzaScrittura&) = delete;
     SequenzaScrittura& operator=(const SequenzaScrittura&) = delete;
@@ -90,6 +100,8 @@ public:
     int confermati() const { return indice_; }
 
 private:
+    void Registro(std::initializer_list<std::pair<std::initializer_list<int>, QStringView>> risposte,
+                  std::initializer_list<int> codici);
     void Conferma(const QString& risposta);
 
     Link& link_;

@@ -8,6 +8,8 @@
 #include "link/Link.h"
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
+#include "model/Tarature.h"
+#include "settings/Guidata.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -137,11 +139,12 @@ private:
 
 } // namespace
 
-Imposta::Imposta(Servizi servizi, int pagina, QWidget* parent)
+Imposta::Imposta(Servizi servizi, int pagina, QWidget* parent, std::optional<Guidata> guidata)
     : QDialog(parent)
     , s_(std::move(servizi))
-    , pagina_(pagina)
-    , valori_(pagina)
+    , pagina_(guidata ? PaginaCommutazione : pagina)
+    , guidata_(std::move(guidata))
+    , valori_(pagina_)
 {
     setObjectName(QStringLiteral("Imposta"));
     Lampeggio.setObjectName(QStringLiteral("Lampeggio"));
@@ -191,6 +194,8 @@ Imposta::Imposta(Servizi servizi, int pagina, QWidget* parent)
     connect(applica_[1], &QPushButton::clicked, this, [this] { Applica_Click(1); });
     connect(inMemor_, &QPushButton::clicked, this, &Imposta::InMemor_Click);
     connect(esci_, &QPushButton::clicked, this, &Imposta::Esci_Click);
+    connect(avanti_, &QPushButton::clicked, this, &Imposta::Avanti_Click);
+    connect(annulla_, &QPushButton::clicked, this, &Imposta::Annulla_Click);
     for (int i = 0; i < 2; ++i)
         connect(acquisisci_[i], &QPushButton::clicked, this, [this, i] { Acquisisci_Click(i); });
 
@@ -392,9 +397,9 @@ void Imposta::PreparoPagina()
     for (int k = 0; k < NumeroPagine; ++k)
         pannelli_[k]->setVisible(k == pagina_);
     for (QPushButton* b : {applica_[0], applica_[1], inMemor_, esci_})
-        b->show();
-    avanti_->hide();
-    annulla_->hide();
+        b->setVisible(!guidata_);
+    avanti_->setVisible(guidata_.has_value());
+    annulla_->setVisible(guidata_.has_value());
     for (QPushButton* b : {applica_[0], applica_[1], inMemor_, esci_, avanti_, annulla_})
         b->setEnabled(false);
 
@@ -487,6 +492,17 @@ void Imposta::PreparoPagina()
         break;
     }
 
+    if (guidata_) {
+        segnalazione_->clear();
+        annulla_->setEnabled(true);
+        if (!RiempioDaMappa()) {
+            ErroreMappa();
+            return;
+        }
+        pannelli_[pagina_]->setEnabled(true);
+        avanti_->setEnabled(true);
+        return;
+    }
     const QString coda = PreparoLettura(s_.memoria, valori_);
     // The lists were refilled without a selection; the boxes start empty.
     for (int r = 0; r < int(g.size()); ++r) {
@@ -501,6 +517,29 @@ void Imposta::PreparoPagina()
     pannelli_[pagina_]->setEnabled(false);
     setEnabled(false);
     link.InvioTrama(CodiceLettura, coda);
+}
+
+bool Imposta::RiempioDaMappa()
+{
+    ImmagineEEPROM mappa;
+    if (readImage(guidata_->Mappa, mappa) != ImageStatus::Ok || !guidata_->Tarature)
+        return false;
+    RiempioGuidata(s_.memoria, valori_, mappa, guidata_->Tarature->Altri_TPS[2].Dato, s_.opzioni.Risoluzione10Bit);
+    const std::span<const Parametro> g = Gruppo(s_.memoria, pagina_);
+    for (int r = 0; r < int(g.size()); ++r) {
+        MostroRecord(r);
+        if (pagina_ == PaginaSerbatoio && r >= 2)
+            PiazzoMarcatore(r - 2, ConvertoNumero(g[r].Dato[1]));
+    }
+    return true;
+}
+
+void Imposta::ErroreMappa()
+{
+    // Without a whole working base map the installation cannot go on: only Annulla is left.
+    Beep();
+    avanti_->setEnabled(false);
+    segnalazione_->setText(s_.settings.LeggoTesto("Imposta", "MAPPA_NON_VALIDA"));
 }
 
 // ---- controls ------------------------------------------------------------------------------
@@ -819,18 +858,24 @@ void Imposta::SenzaRisposta()
 
 // ---- writing -------------------------------------------------------------------------------
 
+bool Imposta::PaginaValida()
+{
+    LeggoControlli();
+    const EsitoControllo esito = ControlloPagina(s_.memoria, valori_, s_.opzioni);
+    segnalazione_->clear();
+    if (esito.Valido)
+        return true;
+    if (QWidget* c = controlli_[pagina_][esito.Record])
+        c->setFocus();
+    segnalazione_->setText(s_.settings.LeggoTesto(Sezione, esito.Chiave));
+    return false;
+}
+
 void Imposta::Applica_Click(int indice)
 {
     if (indice == 0) {
-        LeggoControlli();
-        const EsitoControllo esito = ControlloPagina(s_.memoria, valori_, s_.opzioni);
-        segnalazione_->clear();
-        if (!esito.Valido) {
-            if (QWidget* c = controlli_[pagina_][esito.Record])
-                c->setFocus();
-            segnalazione_->setText(s_.settings.LeggoTesto(Sezione, esito.Chiave));
+        if (!PaginaValida())
             return;
-        }
         AvvioScrittura(CodiceApplica, Sorgente::Controlli);
     } else if (indice == 1) {
         AvvioScrittura(CodiceRiscrivo, Sorgente::Letti);
@@ -908,6 +953,67 @@ void Imposta::RispostaScrittura(const QString& trama)
 
 
 
+// ---- first installation --------------------------------------------------------------------
+
+void Imposta::Avanti_Click()
+{
+    if (!guidata_ || pagina_ < PaginaCommutazione || pagina_ > PaginaEmuLambda)
+        return;
+    if (!PaginaValida())
+        return;
+    MemoriaCentralina& m = s_.memoria;
+    const auto testo = [](Parametro& p, const QString& t) { p.ImpostoValore(2, ConvertoNumero(t)); };
+    if (pagina_ == PaginaCommutazione) {
+        m.Commutazione[0].ImpostoValore(2, valori_.Indice[0]);
+        for (int i = 1; i <= 10; ++i)
+            testo(m.Commutazione[i], valori_.Testo[i]);
+        m.Commutazione[11].ImpostoValore(2, valori_.Indice[11]);
+    } else if (pagina_ == PaginaSerbatoio) {
+        for (int i = 0; i < 7; ++i)
+            testo(m.Serbatoio[i], valori_.Testo[i]);
+    }
+    if (pagina_ < PaginaEmuLambda) {
+        ++pagina_;
+        valori_ = ValoriPagina(pagina_);
+        if (guidata_->Didascalia)
+            setWindowTitle(guidata_->Didascalia(pagina_));
+        PreparoPagina();
+        return;
+    }
+    // The last page: everything gathered goes into the working base map.
+    ImmagineEEPROM mappa;
+    if (readImage(guidata_->Mappa, mappa) != ImageStatus::Ok || !guidata_->Tarature || !guidata_->Celle) {
+        ErroreMappa();
+        return;
+    }
+    PreparoEmuLambda(m, valori_.Indice[0], ConvertoNumero(valori_.Testo[1]));
+    const bool data = guidata_->DataValida && *guidata_->DataValida;
+    ScrivoMappaGuidata(mappa, m, *guidata_->Tarature, *guidata_->Celle, s_.opzioni.Risoluzione10Bit,
+                       data && guidata_->Oggi ? std::optional<QDate>(guidata_->Oggi()) : std::nullopt);
+    if (writeImage(guidata_->Mappa, mappa) != ImageStatus::Ok) {
+        ErroreMappa();
+        return;
+    }
+    if (guidata_->DataValida)
+        *guidata_->DataValida = false;
+    if (guidata_->AproPrimaAcq)
+        guidata_->AproPrimaAcq();
+    chiudendo_ = true;
+    close();
+    chiudendo_ = false;
+}
+
+void Imposta::Annulla_Click()
+{
+    if (!guidata_)
+        return;
+    chiudendo_ = true;
+    if (guidata_->Annullo)
+        guidata_->Annullo();
+    close();
+    chiudendo_ = false;
+}
+
 // ---- leaving -------------------------------------------------------------------------------
 
 bool Imposta::Rimango()
@@ -942,14 +1048,16 @@ bool Imposta::Form_KeyDown(int tasto)
     struct Tasto {
         int tasto;
         QPushButton* pulsante;
-        std::function<void()> azione; // F4 is the guided installation's step: nothing here
+        std::function<void()> azione;
     };
+    // Esc leaves by Esci, or in a first installation by Annulla.
+    const bool annullo = !esci_->isVisible() && annulla_->isVisible();
     const Tasto tasti[] = {
         {Qt::Key_F2, applica_[1], [this] { Applica_Click(1); }},
         {Qt::Key_F3, inMemor_, [this] { InMemor_Click(); }},
-        {Qt::Key_F4, avanti_, {}},
+        {Qt::Key_F4, avanti_, [this] { Avanti_Click(); }},
         {Qt::Key_F5, applica_[0], [this] { Applica_Click(0); }},
-        {Qt::Key_Escape, esci_, [this] { Esci_Click(); }},
+        {Qt::Key_Escape, annullo ? annulla_ : esci_, [this, annullo] { annullo ? Annulla_Click() : Esci_Click(); }},
     };
     const auto t = std::find_if(std::begin(tasti), std::end(tasti), [&](const Tasto& x) { return x.tasto == tasto; });
     if (t == std::end(tasti))
@@ -973,6 +1081,13 @@ void Imposta::keyPressEvent(QKeyEvent* evento)
 
 void Imposta::closeEvent(QCloseEvent* evento)
 {
+    // In a first installation the close box cancels as Annulla does: the program must not be
+    // left with its commands off and no window to go on with.
+    if (guidata_ && !chiudendo_ && s_.link.Stato.ModoAcquisizione != -1 && annulla_->isEnabled()) {
+        Annulla_Click();
+        QDialog::closeEvent(evento);
+        return;
+    }
     // The close box asks as Esci does once the read has ended; a close by the program, or
     // while Esci is not offered, goes through.
     if (evento->spontaneous() && !chiudendo_ && esci_->isEnabled() && Rimango()) {

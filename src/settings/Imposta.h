@@ -15,9 +15,12 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <QDate>
+
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -30,7 +33,9 @@ namespace torvex {
 class Link;
 class MessageBox;
 class ProgramSettings;
+struct BaseMapCells;
 struct MemoriaCentralina;
+struct TabellaTarature;
 
 class Imposta : public QDialog {
     Q_OBJECT
@@ -45,8 +50,22 @@ public:
         std::function<QString()> LetturaLivello;
     };
 
-    // Builds the window on page `pagina` (FunzioneScelta) and starts its read (Form_Load).
-    Imposta(Servizi servizi, int pagina, QWidget* parent = nullptr);
+    // The window as a station of a first installation: pages 0 to 2 filled from the working
+    // base map instead of the unit, Avanti and Annulla instead of the editing buttons.
+    struct Guidata {
+        QString Mappa;                          // the working base map
+        const TabellaTarature* Tarature = nullptr;
+        const BaseMapCells* Celle = nullptr;
+        bool* DataValida = nullptr;             // the unit held a valid date; false once written
+        std::function<QString(int pagina)> Didascalia;
+        std::function<void()> AproPrimaAcq;     // the map is complete: the first acquisition
+        std::function<void()> Annullo;          // the installation run ends
+        std::function<QDate()> Oggi = [] { return QDate::currentDate(); };
+    };
+
+    // Builds the window on page `pagina` (FunzioneScelta) and starts its read (Form_Load);
+    // with `guidata`, on page 0 of a first installation, reading nothing from the unit.
+    Imposta(Servizi servizi, int pagina, QWidget* parent = nullptr, std::optional<Guidata> guidata = std::nullopt);
     ~Imposta() override;
 
     int FunzioneScelta() const { return pagina_; }
@@ -79,6 +98,11 @@ public:
     void Applica_Click(int indice);
     void InMemor_Click();
     void Esci_Click();
+    // The first installation's steps: the page checked and kept, the next page, or after the
+    // last one the working base map written and the first acquisition opened; Annulla ends
+    // the installation run.
+    void Avanti_Click();
+    void Annulla_Click();
     // The exit check: false once the window has closed, true when it stays open.
     bool VerificoUscita();
     // The window's keys (F2, F3, F4, F5, Esc); true when the key was the window's.
@@ -97,6 +121,9 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    // The page's controls read and checked; false, with the check's text and the offending
+    // control focused, when the page may not be taken.
+    bool PaginaValida();
     // The exit question: true when the installer keeps the window open.
     bool Rimango();
     QWidget* CostruiscoGriglia(int pagina);
@@ -106,6 +133,9 @@ private:
     QLabel* NuovaEtichetta(std::map<int, QLabel*>& array, const char* nome, int indice, QWidget* padre);
     void Testi();
     void PreparoPagina();
+    // The guided fill of the page from the working base map; false when the map is unusable.
+    bool RiempioDaMappa();
+    void ErroreMappa();
 
     // Page values <-> controls.
     void LeggoControlli();
@@ -134,7 +164,8 @@ private:
     void FineOperazione();
 
     Servizi s_;
-    const int pagina_;
+    int pagina_;
+    std::optional<Guidata> guidata_;
     impostazioni::ValoriPagina valori_;
     std::vector<impostazioni::TramaScrittura> trame_;
     QString testoPrecedente_;

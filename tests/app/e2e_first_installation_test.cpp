@@ -1,0 +1,428 @@
+// The whole program through the last stations of a first installation with a simulated
+// unit: the base map chosen by displacement and written into the unit's live memory, the
+// settings window walked page by page into the working base map, the first acquisition that
+// programs it, and the resumption of an interrupted installation from the unit's file.
+#include "E2eFixture.h"
+
+#include "calibration/AutoTar.h"
+#include "calibration/Calibrazione.h"
+#include "calibration/FinestreInstallazione.h"
+#include "calibration/Installazione.h"
+#include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "model/ImageFile.h"
+#include "settings/Imposta.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+// A base map: rpm zones 500, 1000 ... 7000 in records 1 and 2, every other byte from a
+// pattern that differs from record to record.
+QByteArray MappaProva()
+{
+    QByteArray testo;
+    for (int r = 1; r <= 128; ++r) {
+        QByteArray riga;
+        for (int i = 0; i < 16; ++i) {
+            int b = (r * 5 + i * 11) & 0xFF;
+            if (r <= 2 && i % 2 == 0)
+                b = ((500 * ((r - 1) * 8 + i / 2 + 1)) >> 8) & 0xFF;
+            else if (r <= 2)
+                b = (500 * ((r - 1) * 8 + i / 2 + 1)) & 0xFF;
+            riga += QByteArray::number(b, 16).rightJustified(2, '0').toUpper();
+        }
+        testo += riga + "\r\n";
+    }
+    return testo;
+}
+
+struct E2eInstallazione : test::E2eFixture {
+    QString testo(const char* sezione, const char* chiave) const
+    {
+        return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
+    }
+    bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 10000); }
+    InstallazioneGuidata& inst() { return ctx->installazione; }
+    Imposta* impostazioni() const
+    {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<Imposta*>(w); i && i->isVisible())
+                return i;
+        return nullptr;
+    }
+    // The working base map's record r (1 to 128), 32 digits.
+    QString record(int r) const
+    {
+        return QString::fromLatin1(folder.read("MAPPAB.MPP").mid((r - 1) * 34, 32));
+    }
+
+    // A blank unit connected, asking for no calibration, then at the base-map station.
+    void bianca()
+    {
+        unit.eeprom[3072] = char(0xFF);
+        unit.live.status1 = '0';
+        unit.sendLiveFrame();
+        ASSERT_TRUE(connected());
+        ASSERT_FALSE(ctx->unit.EEPROMProgrammata);
+    }
+    void allaCilindrata()
+    {
+        bianca();
+        ctx->Tarature.SogliaFG.Dato = 6000;
+        ctx->Tarature.TPS[4].Dato = 850;
+        ctx->linkState.ModoAcquisizione = 4;
+        inst().AproCilindrata();
+        ASSERT_TRUE(inst().FinestraCilindrata());
+    }
+    void scelgo(const QString& nome)
+    {
+        QListWidget* lista = inst().FinestraCilindrata()->ListaMappe;
+        const auto trovati = lista->findItems(nome, Qt::MatchExactly);
+        ASSERT_EQ(trovati.size(), 1) << nome.toStdString();
+        lista->setCurrentItem(trovati.front());
+    }
+
+    // Every box of the guided page at a value its check takes.
+    void compilo(Imposta& f)
+    {
+        const int pagina = f.FunzioneScelta();
+        for (int r = 0; r < 13; ++r)
+            if (QComboBox* c = f.Lista(r))
+                c->setCurrentIndex(0);
+        if (pagina == 0) {
+            for (int r = 1; r <= 10; ++r)
+                if (QLineEdit* e = f.Casella(r))
+                    e->setText(QString::number(ctx->Memoria.Commutazione[r].LimiteMin));
+        } else if (pagina == 1) {
+            const int valori[7] = {10, 60, 20, 30, 40, 50, 70};
+            for (int r = 0; r < 7; ++r)
+                f.Casella(r)->setText(QString::number(valori[r]));
+        } else {
+            f.Casella(1)->setText("50");
+        }
+    }
+};
+
+TEST_F(E2eInstallazione, TheMapListShowsOnlyBaseMapsAndRefusesMalformedOnes)
+{
+    const QByteArray buona = MappaProva();
+    QByteArray nonEsadecimale = buona;
+    nonEsadecimale[40] = 'G';
+    folder.write("MAPPE_CILINDRATE/A.QVB", buona);
+    folder.write("MAPPE_CILINDRATE/b.QVB", buona);
+    folder.write("MAPPE_CILINDRATE/c.txt", buona);
+    folder.write("MAPPE_CILINDRATE/corta.QVB", buona.left(4351));
+    folder.write("MAPPE_CILINDRATE/lunga.QVB", buona + "0");
+    folder.write("MAPPE_CILINDRATE/rotta.QVB", nonEsadecimale);
+    allaCilindrata();
+    Cilindrata& f = *inst().FinestraCilindrata();
+    QStringList nomi;
+    for (int i = 0; i < f.ListaMappe->count(); ++i)
+        nomi << f.ListaMappe->item(i)->text();
+    EXPECT_EQ(nomi, QStringList({"A", "b", "corta", "lunga", "rotta"}));
+
+    const qsizetype prima = unit.received().size();
+    for (const char* nome : {"corta", "lunga", "rotta"}) {
+        ScopedBeepCounter beep;
+        scelgo(QString::fromLatin1(nome));
+        f.Avanti->click();
+        EXPECT_EQ(beep.count(), 1) << nome;
+        EXPECT_EQ(f.Segnalazione->text(), testo("Cilindrata", "SEGNALAZIONE_1")) << nome;
+        EXPECT_FALSE(folder.exists("MAPPAB.MPP")) << nome;
+    }
+    settle(50);
+    EXPECT_EQ(sentFrom(prima), QStringList());
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 4);
+
+    // Closing it by its frame cancels the run: the main window is never left disabled.
+    f.close();
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories)
+{
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    folder.write("1234567_3.AMP", "$1,1=100\r\n");
+    allaCilindrata();
+    scelgo("A");
+    ctx->resolution.Risoluzione10Bit = true;
+    const qsizetype prima = unit.received().size();
+    inst().FinestraCilindrata()->Avanti->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+
+    // The map adapted to the vehicle, then its nineteen live-memory writes.
+    EXPECT_EQ(record(69).mid(24, 8), "157C1770");
+    EXPECT_EQ(record(1).mid(4, 4), "0320");
+    const QStringList trame = sentFrom(prima);
+    ASSERT_EQ(trame.size(), 19);
+    EXPECT_EQ(trame.front(), "W02170002" + record(1).left(4));
+    EXPECT_EQ(trame[1], "W10240014" + record(1).mid(4));
+    EXPECT_EQ(trame.last(), "W01280003" + record(71).mid(8, 2) + record(71).mid(12, 2) + record(71).mid(10, 2));
+    for (const QString& t : trame)
+        EXPECT_TRUE(t.startsWith(u'W')) << t.toStdString();
+    EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 6);
+    EXPECT_TRUE(ctx->calibrazione.PrimaInstallazione);
+    EXPECT_FALSE(w->isEnabled());
+    // Zones above the threshold are the threshold in the model (7000 and 6500 here).
+    EXPECT_EQ(ctx->Memoria.RPMZone[13].Dato[0].trimmed(), "6000");
+
+    // The settings window in first-installation mode: three pages, then the map written.
+    Imposta* f = impostazioni();
+    EXPECT_TRUE(f->Avanti()->isVisible());
+    EXPECT_TRUE(f->Annulla()->isVisible());
+    EXPECT_FALSE(f->Esci()->isVisible());
+    for (int pagina = 0; pagina < 3; ++pagina) {
+        ASSERT_EQ(f->FunzioneScelta(), pagina);
+        EXPECT_EQ(f->windowTitle(), TolgoAmpersand(w->MenuImp[6 + pagina]->text()));
+        compilo(*f);
+        QTest::keyClick(f, Qt::Key_F4);
+        EXPECT_EQ(f->Segnalazione()->text().toStdString(), "") << pagina;
+    }
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    EXPECT_EQ(record(65).left(4), "0000");
+    EXPECT_EQ(record(72).left(28), "000A003C0014001E002800320046");
+    // The first emulation pair split at 50 % keeps its period.
+    const QString coppia = record(121).mid(4, 8);
+    const QString originale = QString::fromLatin1(MappaProva().mid(120 * 34 + 4, 8));
+    const int primo = ConvertoHex(coppia.left(4)), secondo = ConvertoHex(coppia.mid(4));
+    EXPECT_EQ(primo + secondo, ConvertoHex(originale.left(4)) + ConvertoHex(originale.mid(4)));
+    EXPECT_LE(std::abs(primo - secondo), 1);
+
+    // The first acquisition: 92 frames, the marker last.
+    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    const qsizetype inizio = unit.received().size();
+    p.Salva->click();
+    ASSERT_TRUE(runUntil([&] { return p.Esci->isEnabled(); }, 30000));
+    const QStringList blocchi = sentFrom(inizio);
+    ASSERT_EQ(blocchi.size(), 92);
+    EXPECT_EQ(blocchi.front(), "S30740014" + record(65).mid(4));
+    EXPECT_EQ(blocchi[58], "S40000016" + record(123));
+    EXPECT_EQ(blocchi[59], "I00000016" + record(1));
+    EXPECT_EQ(blocchi.last(), "S307200020000");
+    const QByteArray mappa = folder.read("MAPPAB.MPP");
+    for (int r = 1; r <= 123; ++r) {
+        if (r > 32 && r < 65)
+            continue;
+        const int indirizzo = r <= 64 ? (r - 1) * 16 : 3072 + (r - 65) * 16;
+        EXPECT_EQ(unit.eeprom.mid(indirizzo, 16).toHex().toUpper(), mappa.mid((r - 1) * 34, 32)) << r;
+    }
+    EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_1"));
+    EXPECT_FALSE(p.Annulla->isVisible());
+    EXPECT_FALSE(p.Salva->isEnabled());
+
+    // Esc leaves: the run ends and the unit is read again on the next frame.
+    QTest::keyClick(&p, Qt::Key_Escape);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
+}
+
+TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
+{
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    allaCilindrata();
+    scelgo("A");
+    {
+        // The unit refuses the third live-memory write: the run ends with a message.
+        ScopedBeepCounter beep;
+        unit.refuseAt(int(unit.received().size()) + 2);
+        inst().FinestraCilindrata()->Avanti->click();
+        ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == -1; }));
+        EXPECT_GE(beep.count(), 1);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.last().endsWith(testo("Cilindrata", "SCRITTURA_RIFIUTATA")));
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+    }
+
+    // The first acquisition refused half way: told, and Salva starts over from its first frame.
+    ctx->linkState.ModoAcquisizione = 6;
+    inst().AproPrimaAcq();
+    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    ScopedBeepCounter beep;
+    unit.refuseAt(int(unit.received().size()) + 10);
+    p.Salva->click();
+    ASSERT_TRUE(runUntil([&] { return p.isEnabled(); }));
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_6"));
+    const qsizetype poi = unit.received().size();
+    p.Salva->click();
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() > poi; }));
+    EXPECT_TRUE(sentFrom(poi).front().startsWith("S30740014"));
+    ASSERT_TRUE(runUntil([&] { return p.Esci->isEnabled(); }, 30000));
+
+    // A broken working map is never sent.
+    QByteArray rotta = folder.read("MAPPAB.MPP");
+    rotta[3 * 34 + 5] = 'Z';
+    folder.write("MAPPAB.MPP", rotta);
+    p.Salva->setEnabled(true);
+    const qsizetype dopo = unit.received().size();
+    p.Salva->click();
+    settle(50);
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_5"));
+    EXPECT_EQ(sentFrom(dopo), QStringList());
+
+    // Closed by its frame once done, it leaves as Esci.
+    p.close();
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+struct E2eRipresa : E2eInstallazione {
+    // A blank unit that asks for a calibration, with a resume file: the question comes.
+    void domanda(const QByteArray& file)
+    {
+        folder.write("1234567_3.AMP", file);
+        unit.eeprom[3072] = char(0xFF);
+        unit.live.status1 = '1';
+        unit.sendLiveFrame();
+        ASSERT_TRUE(connected());
+        ASSERT_TRUE(runUntil([&] { return inst().FinestraProseguoAcq() != nullptr; }));
+        EXPECT_FALSE(w->isEnabled());
+    }
+};
+
+TEST_F(E2eRipresa, AResumeRestoresTheFileAndReplaysItsWritesBeforeTheSettings)
+{
+    folder.write("MAPPAB.MPP", MappaProva());
+    domanda("*TPS(4).Dato=900\r\n$3,2=120\r\nW0100000105\r\nW010100020A0B\r\n");
+    ProseguoAcq& f = *inst().FinestraProseguoAcq();
+    const qsizetype prima = unit.received().size();
+    f.Salva->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    EXPECT_EQ(sentFrom(prima), QStringList({"W0100000105", "W010100020A0B"}));
+    EXPECT_EQ(unit.liveMemory[101], char(0x0A));
+    EXPECT_EQ(ctx->CelleMappa.MappaReset[3][5].Acquisito, 120);
+    EXPECT_EQ(ctx->calibrazione.PuntiAcquisizione[2].Valore, 120);
+    EXPECT_EQ(ctx->Tarature.TPS[4].Dato, 900);
+    EXPECT_EQ(folder.read("APPACQ.AMP"), folder.read("1234567_3.AMP"));
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 6);
+    EXPECT_EQ(impostazioni()->FunzioneScelta(), 0);
+
+    // Annulla in the settings window ends the installation run.
+    QTest::keyClick(impostazioni(), Qt::Key_Escape);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_EQ(impostazioni(), nullptr);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
+{
+    const struct {
+        const char* riga;
+    } casi[] = {{"S30720002FFFF"}, {"I00000002FFFF"}, {"W01000002FF"}, {"hello"}, {"$9,1=100"}};
+    bool prima = true;
+    for (const auto& caso : casi) {
+        const QByteArray file = "$3,2=120\r\nW0100000105\r\n" + QByteArray(caso.riga) + "\r\n";
+        if (prima) {
+            domanda(file);
+            prima = false;
+        } else {
+            folder.write("1234567_3.AMP", file);
+        }
+        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        const qint32 cella = ctx->CelleMappa.MappaReset[3][5].Acquisito;
+        const qsizetype inizio = unit.received().size();
+        ScopedBeepCounter beep;
+        f.Salva->click();
+        settle(50);
+        EXPECT_EQ(sentFrom(inizio), QStringList()) << caso.riga;
+        EXPECT_EQ(beep.count(), 1) << caso.riga;
+        EXPECT_EQ(f.Segnalazione->text(), testo("ProseguoAcq", "SEGNALAZIONE_3")) << caso.riga;
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[3][5].Acquisito, cella) << caso.riga;
+    }
+    // Closed by its frame, the question acts as Esci.
+    inst().FinestraProseguoAcq()->close();
+    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+}
+
+TEST_F(E2eRipresa, ClosingTheSettingsStationByItsFrameEndsTheRun)
+{
+    folder.write("MAPPAB.MPP", MappaProva());
+    domanda("$3,2=120\r\n");
+    inst().FinestraProseguoAcq()->Salva->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    EXPECT_FALSE(w->isEnabled());
+    impostazioni()->close();
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_EQ(impostazioni(), nullptr);
+}
+
+TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
+{
+    domanda("$3,2=120\r\n");
+    folder.write("APPACQ.AMP", "$3,2=120\r\n");
+    QTest::keyClick(inst().FinestraProseguoAcq(), Qt::Key_F5);
+    EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("APPACQ.AMP"));
+    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
+    ASSERT_NE(ctx->calibrazione.Finestra(), nullptr);
+    EXPECT_TRUE(ctx->calibrazione.Finestra()->isVisible());
+}
+
+// A unit that stops answering: each station beeps, says so where it can, and can be used again.
+TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
+{
+    domanda("W0100000105\r\n");
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    unit.setSilent(true);
+    ProseguoAcq& r = *inst().FinestraProseguoAcq();
+    {
+        ScopedBeepCounter beep;
+        r.Salva->click();
+        EXPECT_FALSE(r.isEnabled());
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(r.isEnabled());
+        EXPECT_EQ(r.Segnalazione->text(), testo("ProseguoAcq", "SEGNALAZIONE_2"));
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    }
+    r.Esci->click();
+    ASSERT_EQ(ctx->linkState.ModoAcquisizione, -1);
+
+    ctx->Tarature.SogliaFG.Dato = 6000;
+    ctx->linkState.ModoAcquisizione = 4;
+    inst().AproCilindrata();
+    scelgo("A");
+    {
+        ScopedBeepCounter beep;
+        inst().FinestraCilindrata()->Avanti->click();
+        EXPECT_FALSE(inst().FinestraCilindrata()->isEnabled());
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_TRUE(inst().FinestraCilindrata()->isEnabled());
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, 4) << "the run stays open";
+    }
+
+    ctx->linkState.ModoAcquisizione = 6;
+    inst().AproPrimaAcq();
+    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    ScopedBeepCounter beep;
+    p.Salva->click();
+    EXPECT_FALSE(p.isEnabled());
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_TRUE(p.isEnabled());
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_2"));
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+}
+
+} // namespace
+} // namespace torvex

@@ -1,0 +1,73 @@
+// The working base map written by the last page of a first installation: what wins where two
+// steps write the same bytes, entries never acquired, the date, and the emulation times.
+#include "model/decode_fixture.h"
+#include "settings/Guidata.h"
+
+#include "core/Helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace torvex {
+namespace {
+
+using namespace impostazioni;
+
+struct MappaGuidata : ::testing::Test {
+    std::unique_ptr<test::DecodedModel> model = std::make_unique<test::DecodedModel>();
+    MemoriaCentralina& m = model->Memoria;
+    TabellaTarature& t = model->Tarature;
+    ImmagineEEPROM mappa = test::ImageBuilder::programmed().image();
+    void SetUp() override
+    {
+        ASSERT_TRUE(DecodificoImmagine(mappa, {{}, true}, model->target()));
+        for (int i = 0; i < 12; ++i)
+            m.Commutazione[i].ImpostoValore(2, i == 0 || i == 11 ? 0 : 10 * i);
+        for (int i = 0; i < 7; ++i)
+            m.Serbatoio[i].ImpostoValore(2, 100 + i);
+        for (int i = 0; i < 13; ++i)
+            m.EmuLambda[i].ImpostoValore(2, i);
+    }
+};
+
+TEST_F(MappaGuidata, LaterStepsWinAndEntriesNeverAcquiredAreAllF)
+{
+    t.Altri_TPS[2].Dato = 77;   // written at 3096, then replaced by the changeover threshold
+    t.MAP[0].Dato = -1;         // never acquired
+    t.TPS[3].Dato = -1;
+    const ImmagineEEPROM prima = mappa;
+    ScrivoMappaGuidata(mappa, m, t, model->Celle, true, std::nullopt);
+    EXPECT_EQ(mappa.cifre(3096, 2), "000A") << "the changeover TPS threshold of page 0";
+    EXPECT_EQ(mappa.cifre(3104, 2), "FFFF");
+    EXPECT_EQ(mappa.cifre(3098, 1), "FF");
+    EXPECT_EQ(mappa.cifre(3072, 2), "0000");
+    EXPECT_EQ(mappa.cifre(4074, 6), prima.cifre(4074, 6)) << "no valid date: the date cells untouched";
+    EXPECT_EQ(mappa.cifre(3184, 14), "0064006500660067006800690" "06A");
+    // Records 20, 21, 31 and 32 repeat records 1, 2, 12 and 13.
+    for (const auto& [da, a] : {std::pair{0, 304}, {16, 320}, {176, 480}, {192, 496}})
+        EXPECT_EQ(mappa.cifre(a, 16), mappa.cifre(da, 16)) << a;
+
+    ScrivoMappaGuidata(mappa, m, t, model->Celle, true, QDate(2026, 3, 7));
+    EXPECT_EQ(mappa.cifre(4074, 6), "303730333236");
+}
+
+TEST_F(MappaGuidata, EmulationPairsAreSplitByTheDutyCycleOnlyWithTheFirstRelayConfiguration)
+{
+    struct Caso {
+        int configurazione;
+        double ciclo;
+        const char* primaCoppia;   // EmuLambda 1 and 2 after the split
+        const char* rele;
+    };
+    for (const Caso& c : {Caso{0, 50, "00020001", "00"}, Caso{0, 0, "00000003", "00"}, Caso{1, 50, "00010002", "FF"}}) {
+        SetUp();
+        PreparoEmuLambda(m, c.configurazione, c.ciclo);
+        ScrivoMappaGuidata(mappa, m, t, model->Celle, true, std::nullopt);
+        EXPECT_EQ(mappa.cifre(3970, 4), QLatin1String(c.primaCoppia)) << c.configurazione << " " << c.ciclo;
+        EXPECT_EQ(mappa.cifre(3084, 1), QLatin1String(c.rele));
+    }
+}
+
+} // namespace
+} // namespace torvex
