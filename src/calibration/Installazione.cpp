@@ -3,6 +3,7 @@
 #include "calibration/Calibrazione.h"
 #include "calibration/FileAMP.h"
 #include "calibration/FinestreInstallazione.h"
+#include "calibration/MappaAcquisita.h"
 #include "calibration/MappaCilindrata.h"
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
@@ -443,9 +444,9 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     BaseMapCells celle = celle_;
     MemoriaCentralina memoria = memoria_;
     std::array<PuntoAcquisizione, 7> punti = run_.PuntiAcquisizione;
-    DestinazioniAMP destinazioni{tarature, celle, memoria, punti, {}};
-    if (Agganci.PropagoCorrezione)
-        destinazioni.PropagoCorrezione = [this, &celle](int r, int c) { Agganci.PropagoCorrezione(celle, r, c); };
+    // A resumed cell spreads over its column exactly as when it was acquired.
+    DestinazioniAMP destinazioni{tarature, celle, memoria, punti,
+                                 [&celle](int r, int p) { PropagoCorrezione(celle.MappaReset, r, p); }};
     EsitoLetturaAMP esito;
     if (!ripresa.isEmpty() && QFile::exists(ripresa)) {
         // Later steps append to a copy of the resume file.

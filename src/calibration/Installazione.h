@@ -37,8 +37,6 @@ struct AgganciInstallazione {
     // The base-map acquisition, once the first acquisition has programmed the unit. Unset:
     // nothing more; the installer leaves with Esci.
     std::function<void()> AproAcquisizioneMappa;
-    // Spreads a cell acquired with the engine over its neighbours, for a resumed table.
-    std::function<void(BaseMapCells& celle, int riga, int colonna)> PropagoCorrezione;
 };
 
 class InstallazioneGuidata : public QObject {
