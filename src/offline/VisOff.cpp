@@ -10,6 +10,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
+#include "offline/PagineAltreOff.h"
 #include "settings/Pagine.h"
 
 #include <QCloseEvent>
@@ -44,35 +45,10 @@ std::function<bool(ImmagineEEPROM&)> TuttiGliScrittori(const std::vector<std::fu
     };
 }
 
-// The settings pages' controls: the box array of each page and the lists by record.
-struct ControlliImpostazione {
-    int Pagina;
-    const char* Caselle;
-    std::array<const char*, 12> Liste; // by record index; null: a box (or nothing)
-};
-const std::array<ControlliImpostazione, 7> ControlliPagine{{
-    {12, "ValCom", {"TipoCommu", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, "Oscilla"}},
-    {13, "ValSerb", {}},
-    {14, "ValEMU", {"ConfR"}},
-    {15, "ValPiatta", {"Piatta"}},
-    {16, "ValInibiz", {}},
-    {17, "Anom", {"AbilEV"}},
-    {18, nullptr, {"FunzLed"}},
-}};
-
-const ControlliImpostazione* ControlliDi(int pagina)
-{
-    for (const auto& c : ControlliPagine)
-        if (c.Pagina == pagina)
-            return &c;
-    return nullptr;
-}
-
 // The records of the lambda-emulation page past the duty cycle are stored only.
 bool RecordMostrato(const offline::RecordImpostazione& r)
 {
-    return r.Gruppo != impostazioni::PaginaEmuLambda || r.Indice <= 1;
+    return !offline::NomeControllo(r).isEmpty();
 }
 
 // The calibration page's lists with their number of entries.
@@ -132,6 +108,7 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     cartelle_->setObjectName(QStringLiteral("Cartelle"));
     CreoPagine();
     CreoTabelle();
+    offline::InstalloPagineAltre(*this, ctx_, Pagine);
 
     auto* tasti = new QHBoxLayout;
     tasti->addWidget(visualizza_);
@@ -221,20 +198,20 @@ void VisOff::CreoPagine()
 
 void VisOff::CreoPaginaImpostazioni(int pagina)
 {
-    const ControlliImpostazione* c = ControlliDi(pagina);
     auto* griglia = static_cast<QGridLayout*>(Pagina(pagina)->layout());
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (r.Pagina != pagina || !RecordMostrato(r))
             continue;
         QWidget* w = nullptr;
-        if (const char* lista = c->Liste[size_t(r.Indice)]) {
+        const QString nome = offline::NomeControllo(r);
+        if (!nome.contains(QLatin1Char('_'))) {
             auto* combo = new QComboBox(Pagina(pagina));
-            combo->setObjectName(QString::fromLatin1(lista));
+            combo->setObjectName(nome);
             combo->addItems({QString(), QString()});
             w = combo;
         } else {
             auto* box = new QLineEdit(Pagina(pagina));
-            box->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+            box->setObjectName(nome);
             box->setMaxLength(LunghezzaDato);
             box->setAlignment(Qt::AlignRight);
             w = box;
@@ -487,15 +464,14 @@ void VisOff::MostroImpostazioniOff()
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (!RecordMostrato(r))
             continue;
-        const ControlliImpostazione* c = ControlliDi(r.Pagina);
         const Parametro& p = offline::RecordDi(ctx_.MemoriaOff, r);
-        if (const char* lista = c->Liste[size_t(r.Indice)]) {
-            auto* combo = findChild<QComboBox*>(QString::fromLatin1(lista));
+        const QString nome = offline::NomeControllo(r);
+        if (auto* combo = findChild<QComboBox*>(nome)) {
             combo->setCurrentIndex(int(ConvertoNumero(p.Dato[2])));
             Bianco(combo);
             continue;
         }
-        auto* box = findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+        auto* box = findChild<QLineEdit*>(nome);
         box->setText(p.Dato[2]);
         box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
                         formatNumber(p.LimiteMax, p.Formato));
