@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +30,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace torvex {
 
@@ -230,24 +233,77 @@ void VisOff::CreoPaginaTarature()
 {
     QWidget* pagina = Pagina(offline::PaginaTarature);
     auto* griglia = static_cast<QGridLayout*>(pagina->layout());
-    int riga = 0;
-    for (const auto& [nome, voci] : ListeTarature) {
-        auto* combo = new QComboBox(pagina);
-        combo->setObjectName(QString::fromLatin1(nome));
-        for (int i = 0; i < voci; ++i)
-            combo->addItem(QString());
-        griglia->addWidget(combo, riga++, 1);
+    const ProgramSettings& s = ctx_.settings;
+    // Five frames; each row a caption of the layout (never translated) and its control:
+    // a list (with its language section, or the fixed probe ranges) or a value label.
+    struct Riga {
+        int Riquadro;
+        const char* Didascalia;
+        const char* Controllo;
+        const char* Sezione; // list items "TIPO.n" of this section; null: a value label
+    };
+    static const std::array<Riga, 15> righe{{
+        {0, "Tipo segnale : ", "TTPS", "TIPOTPS1"},
+        {0, "Autoadattante : ", "AutoAdatt", "AUTOADATT"},
+        {0, "Minimo : ", "TPSTar_0", nullptr},
+        {0, "Massimo : ", "TPSTar_1", nullptr},
+        {1, "Tipo segnale giri : ", "Fonica", "FONICA"},
+        {1, "Soglia fuori giri : ", "SogliaFG", nullptr},
+        {2, "Tipo sensore :", "CompP1", "ABILP1"},
+        {3, "Ampiezza :  ", "TipoS", ""},
+        {3, "Tipo segnale : ", "DirInv", "TIPOLAMBDA"},
+        {3, "Tipo sonda : ", "Assorb", "TIPOLAMBDA1"},
+        {3, "Minimo : ", "LambdaTar_0", nullptr},
+        {3, "Massimo : ", "LambdaTar_1", nullptr},
+        {4, "Minimo : ", "MAPTar_0", nullptr},
+        {4, "Massimo : ", "MAPTar_1", nullptr},
+        {4, "Giri minimo : ", "MAPTar_2", nullptr},
+    }};
+    std::array<QGridLayout*, 5> riquadri{};
+    for (int k = 0; k < int(riquadri.size()); ++k) {
+        auto* box = new QGroupBox(s.LeggoTesto(QStringLiteral("VisOff"), QStringLiteral("BOXTAR.%1").arg(k)), pagina);
+        box->setObjectName(QStringLiteral("BoxTar_%1").arg(k));
+        riquadri[size_t(k)] = new QGridLayout(box);
+        griglia->addWidget(box, k % 3, k / 3);
     }
-    for (const auto& [nome, conta] : std::array<std::pair<const char*, int>, 4>{
-             {{"LambdaTar", 2}, {"TPSTar", 2}, {"MAPTar", 3}, {"SogliaFG", 1}}}) {
-        for (int i = 0; i < conta; ++i) {
-            auto* etichetta = new QLabel(pagina);
-            etichetta->setObjectName(conta == 1 ? QString::fromLatin1(nome)
-                                                : QStringLiteral("%1_%2").arg(QString::fromLatin1(nome)).arg(i));
-            griglia->addWidget(etichetta, riga++, 1);
+    int n = 0;
+    for (const Riga& r : righe) {
+        QGridLayout* g = riquadri[size_t(r.Riquadro)];
+        QWidget* box = g->parentWidget();
+        auto* didascalia = new QLabel(QString::fromLatin1(r.Didascalia), box);
+        didascalia->setObjectName(QStringLiteral("LabTarati_%1").arg(n++));
+        QWidget* controllo = nullptr;
+        if (r.Sezione) {
+            auto* combo = new QComboBox(box);
+            const int voci = int(std::find_if(ListeTarature.begin(), ListeTarature.end(), [&](const auto& l) {
+                                     return QLatin1String(l.first) == QLatin1String(r.Controllo);
+                                 })->second);
+            for (int i = 0; i < voci; ++i) {
+                if (!*r.Sezione)
+                    combo->addItem(QString::fromLatin1(std::array<const char*, 3>{
+                        "   0 - 1     V", "0.7 - 1.5 V", "   0 - 5     V "}[size_t(i)]));
+                else if (QLatin1String(r.Sezione) == QLatin1String("ABILP1"))
+                    combo->addItem(s.LeggoTesto(QStringLiteral("ABILP1"), QStringLiteral("ABILP1.%1").arg(i)));
+                else
+                    combo->addItem(s.LeggoTesto(QString::fromLatin1(r.Sezione), QStringLiteral("TIPO.%1").arg(i)));
+            }
+            controllo = combo;
+        } else {
+            auto* etichetta = new QLabel(box);
+            etichetta->setFrameShape(QFrame::Panel);
+            etichetta->setFrameShadow(QFrame::Sunken);
+            etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            etichetta->setMinimumWidth(etichetta->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+            controllo = etichetta;
         }
+        controllo->setObjectName(QString::fromLatin1(r.Controllo));
+        g->addWidget(didascalia, g->rowCount(), 0);
+        g->addWidget(controllo, g->rowCount() - 1, 1);
     }
-    griglia->setRowStretch(riga, 1);
+    for (QGridLayout* g : riquadri)
+        g->setRowStretch(g->rowCount(), 1);
+    griglia->setRowStretch(3, 1);
+    griglia->setColumnStretch(2, 1);
 }
 
 void VisOff::CreoTabelle()

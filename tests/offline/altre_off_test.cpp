@@ -372,6 +372,62 @@ TEST_F(AltreOffTest, ASaveWritesOnlyWhatWasEdited)
     EXPECT_EQ(cifre(3182, 2), "0006");
     EXPECT_EQ(cifre(0, 2), "2EE0");
     EXPECT_EQ(testo(*w, "ValCom_2").trimmed(), "2500");
+
+    // A moved speed bar writes its presets through page 1's boxes; a halved value doubles.
+    w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"))->setValue(3);
+    digito(*w, "ValAuto_2", "15");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_EQ(cifre(3798, 4) + cifre(3804, 1), "0096009608");
+    EXPECT_EQ(cifre(3796, 2), "001E");
+    EXPECT_EQ(cifre(3842, 1), "FF");
+
+    // The writer on its own takes what the boxes show, checked or not.
+    digito(*w, "Anom_4", "3");
+    EXPECT_TRUE(w->SalvoImpostaOff(percorso()));
+    EXPECT_EQ(cifre(3276, 2), "0078");
+}
+
+TEST_F(AltreOffTest, KeysListsAndFixedTextsOfThePages)
+{
+    settings.NomeLingua = QStringLiteral("ITALIANO");
+    auto w = apro({{3082, 1, 0}}, VXA);
+    offline::PagineAltreOff* p = pagine(*w);
+    QLineEdit* b = box(*w, "ValFreq_0");
+    b->setText("12");
+    struct Caso {
+        int tasto;
+        const char* testo;
+        bool passa;
+        const char* dopo;
+    };
+    for (const Caso& c : {Caso{Qt::Key_5, "5", true, "12"}, Caso{Qt::Key_Minus, "-", false, "12"},
+                          Caso{Qt::Key_Period, ".", false, "12"}, Caso{Qt::Key_A, "a", false, "12"},
+                          Caso{Qt::Key_Return, "\r", false, "12"}, Caso{Qt::Key_Space, " ", false, ""}})
+        EXPECT_EQ(p->Tasto(b, c.tasto, c.testo), c.passa) << c.testo;
+    EXPECT_EQ(b->text(), "");
+    p->Lascio(b);
+    EXPECT_EQ(b->text(), "       0");
+    EXPECT_TRUE(rosso(b));
+
+    // The changeover type hides the TPS threshold for type 1 and marks the change at once.
+    auto* tipo = w->findChild<QComboBox*>(QStringLiteral("TipoCommu"));
+    EXPECT_FALSE(rosso(tipo));
+    EXPECT_TRUE(mostrato(*w, "ValCom_1"));
+    tipo->setCurrentIndex(1);
+    EXPECT_FALSE(mostrato(*w, "ValCom_1"));
+    EXPECT_FALSE(mostrato(*w, "LabMPI_1"));
+    EXPECT_TRUE(rosso(tipo));
+
+    // Texts from the Italian file, and the layout's own fixed texts.
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMPI_12"))->text(), settings.LeggoTesto("VisOff", "LABSERB.0"));
+    EXPECT_EQ(tipo->itemText(1), settings.LeggoTesto("TIPOCOMMU", "TIPO.1"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Fonica"))->itemText(2), settings.LeggoTesto("FONICA", "TIPO.2"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("TipoS"))->itemText(2), "   0 - 5     V ");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabTarati_0"))->text(), "Tipo segnale : ");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMPI_74"))->text(), "Tempo diagnosi sonda lambda : ");
+    EXPECT_FALSE(settings.LeggoTesto("VisOff", "LABFREQ.0").isEmpty());
 }
 
 TEST_F(AltreOffTest, ChecksShowTheFailingPageAndField)
@@ -455,6 +511,20 @@ TEST_F(AltreOffTest, ChangeTestsFollowWhatThePageShows)
     w->Indietro_Click();
     EXPECT_EQ(boxes, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_20")});
     EXPECT_FALSE(w->Cartelle()->isVisibleTo(w.get()));
+
+    // One rich-lambda cell is enough; No leaves the file as it was.
+    w.reset();
+    boxes.clear();
+    w = apro({});
+    QFile f(percorso());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    digito(*w, "LambdaRicco_40", "99");
+    w->Indietro_Click();
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
 }
 
 } // namespace
