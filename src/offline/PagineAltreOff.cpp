@@ -521,8 +521,8 @@ void PagineAltreOff::CreoPagineImposta()
                 Colore(c, true);
         });
     }
-    // ConfR and Piatta are marked when the installer leaves them.
-    for (const char* nome : {"ConfR", "Piatta"})
+    // Enter moves on from every list; ConfR and Piatta are marked when the installer leaves them.
+    for (const char* nome : {"TipoCommu", "Oscilla", "ConfR", "Piatta", "AbilEV", "FunzLed"})
         Lista(nome)->installEventFilter(this);
 }
 
@@ -803,6 +803,9 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
         return;
     const double v = ConvertoNumero(casella->text());
     casella->setText(Allineato(v, c.Lunghezza));
+    // The idle speed preset field has a read-only twin that shows the same text.
+    if (casella->objectName() == QLatin1String("ValAutoM_2"))
+        Etichetta(QStringLiteral("ValAutoMV"), 2)->setText(casella->text());
     const double mostrato = ConvertoNumero(casella->text());
     if (mostrato != c.Caricato())
         Colore(casella, true);
@@ -837,9 +840,9 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
 bool PagineAltreOff::eventFilter(QObject* oggetto, QEvent* evento)
 {
     if (auto* combo = qobject_cast<QComboBox*>(oggetto)) {
-        if (evento->type() == QEvent::FocusOut) {
-            const Parametro& p = combo->objectName() == QLatin1String("ConfR") ? ctx_.MemoriaOff.EmuLambda[0]
-                                                                               : ctx_.MemoriaOff.MappaBase[0];
+        const bool confR = combo->objectName() == QLatin1String("ConfR");
+        if (evento->type() == QEvent::FocusOut && (confR || combo->objectName() == QLatin1String("Piatta"))) {
+            const Parametro& p = confR ? ctx_.MemoriaOff.EmuLambda[0] : ctx_.MemoriaOff.MappaBase[0];
             if (combo->currentIndex() != int(Num(p, 2)))
                 Colore(combo, true);
         } else if (evento->type() == QEvent::KeyPress) {

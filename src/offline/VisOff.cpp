@@ -261,7 +261,8 @@ void VisOff::CreoPaginaTarature()
     }};
     std::array<QGridLayout*, 5> riquadri{};
     for (int k = 0; k < int(riquadri.size()); ++k) {
-        auto* box = new QGroupBox(s.LeggoTesto(QStringLiteral("VisOff"), QStringLiteral("BOXTAR.%1").arg(k)), pagina);
+        const QString chiave = QStringLiteral("BOXTAR.%1").arg(k);
+        auto* box = new QGroupBox(s.LeggoTesto(QStringLiteral("VisOff"), chiave), pagina);
         box->setObjectName(QStringLiteral("BoxTar_%1").arg(k));
         riquadri[size_t(k)] = new QGridLayout(box);
         griglia->addWidget(box, k % 3, k / 3);
@@ -278,14 +279,17 @@ void VisOff::CreoPaginaTarature()
             const int voci = int(std::find_if(ListeTarature.begin(), ListeTarature.end(), [&](const auto& l) {
                                      return QLatin1String(l.first) == QLatin1String(r.Controllo);
                                  })->second);
+            const QString sezione = QString::fromLatin1(r.Sezione);
             for (int i = 0; i < voci; ++i) {
-                if (!*r.Sezione)
+                // The pressure-sensor list numbers its keys after its section.
+                const QString chiave =
+                    (sezione == QLatin1String("ABILP1") ? sezione + QLatin1Char('.') : QStringLiteral("TIPO.")) +
+                    QString::number(i);
+                if (sezione.isEmpty())
                     combo->addItem(QString::fromLatin1(std::array<const char*, 3>{
                         "   0 - 1     V", "0.7 - 1.5 V", "   0 - 5     V "}[size_t(i)]));
-                else if (QLatin1String(r.Sezione) == QLatin1String("ABILP1"))
-                    combo->addItem(s.LeggoTesto(QStringLiteral("ABILP1"), QStringLiteral("ABILP1.%1").arg(i)));
                 else
-                    combo->addItem(s.LeggoTesto(QString::fromLatin1(r.Sezione), QStringLiteral("TIPO.%1").arg(i)));
+                    combo->addItem(s.LeggoTesto(sezione, chiave));
             }
             controllo = combo;
         } else {
