@@ -692,8 +692,8 @@ void PagineAltreOff::VeloAutoM_Change(int p)
     nome->setText(TestoVelocita(p));
     if (p != int(Num(m.AutoAM[1], 1)))
         Colore(nome, true);
-    // Position 5 leaves the on/off record as it is: the idle bar only ever switches on.
-    if (p == 6)
+    // A speed switches the idle self-adaptation on; position 5 leaves its record as it is.
+    if (p != 5)
         m.AutoAM[0].ImpostoValore(1, 1);
     LayoutAutoM(p);
     if (p >= 0 && p < 5) {
@@ -1323,7 +1323,8 @@ bool PagineAltreOff::ScrivoImposta(ImmagineEEPROM& immagine)
             x = lista->currentIndex();
         else if (auto* box = qobject_cast<QLineEdit*>(c))
             x = ConvertoNumero(box->text());
-        else
+        // A list with no choice keeps the image's byte.
+        if (!c || x < 0)
             continue;
         const Parametro& p = RecordDi(m, r);
         if (x != Num(p, 2))

@@ -173,13 +173,15 @@ TEST_F(AltreOffTest, SpeedBarsFillPresetsAndKeepPagesOneAndTwoTogether)
         EXPECT_FALSE(mostrato(*w, nome)) << nome;
     EXPECT_EQ(testo(*w, "ValAuto_3"), "     200");
 
-    // The idle bar switches nothing off: its record stays as loaded at position 5.
-    const QString acceso = memoria.AutoAM[0].Dato[1];
+    // The idle bar switches nothing off: its record stays as loaded at position 5; a speed
+    // switches it on.
+    memoria.AutoAM[0].Dato[1] = QStringLiteral("       0");
     w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->setValue(5);
-    EXPECT_EQ(memoria.AutoAM[0].Dato[1], acceso);
+    EXPECT_EQ(memoria.AutoAM[0].Dato[1], "       0");
     EXPECT_FALSE(mostrato(*w, "ValAutoM_2"));
     w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->setValue(3);
     EXPECT_EQ(testo(*w, "ValAutoM_2"), "       5");
+    EXPECT_EQ(memoria.AutoAM[0].Dato[1], "       1");
 }
 
 TEST_F(AltreOffTest, BaseAndEnEditionsNeverShowTheVxaValues)
