@@ -276,9 +276,13 @@ void VisOff::CreoPaginaTarature()
         QWidget* controllo = nullptr;
         if (r.Sezione) {
             auto* combo = new QComboBox(box);
-            const int voci = int(std::find_if(ListeTarature.begin(), ListeTarature.end(), [&](const auto& l) {
-                                     return QLatin1String(l.first) == QLatin1String(r.Controllo);
-                                 })->second);
+            int voci = int(std::find_if(ListeTarature.begin(), ListeTarature.end(), [&](const auto& l) {
+                               return QLatin1String(l.first) == QLatin1String(r.Controllo);
+                           })->second);
+            // The VXA and EN units also know the linear probe.
+            if (QLatin1String(r.Controllo) == QLatin1String("Assorb") &&
+                (ctx_.edizione.VersioneVXA || ctx_.edizione.VersioneEN))
+                voci = 3;
             const QString sezione = QString::fromLatin1(r.Sezione);
             for (int i = 0; i < voci; ++i) {
                 // The pressure-sensor list numbers its keys after its section.

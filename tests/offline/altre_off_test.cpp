@@ -427,6 +427,7 @@ TEST_F(AltreOffTest, KeysListsAndFixedTextsOfThePages)
     EXPECT_EQ(tipo->itemText(1), settings.LeggoTesto("TIPOCOMMU", "TIPO.1"));
     EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Fonica"))->itemText(2), settings.LeggoTesto("FONICA", "TIPO.2"));
     EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("TipoS"))->itemText(2), "   0 - 5     V ");
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Assorb"))->itemText(2), settings.LeggoTesto("TIPOLAMBDA1", "TIPO.2"));
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabTarati_0"))->text(), "Tipo segnale : ");
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMPI_74"))->text(), "Tempo diagnosi sonda lambda : ");
     EXPECT_FALSE(settings.LeggoTesto("VisOff", "LABFREQ.0").isEmpty());
