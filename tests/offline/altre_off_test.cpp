@@ -13,6 +13,8 @@
 #include "support/ProgramFolder.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -420,6 +422,14 @@ TEST_F(AltreOffTest, KeysListsAndFixedTextsOfThePages)
     EXPECT_FALSE(mostrato(*w, "ValCom_1"));
     EXPECT_FALSE(mostrato(*w, "LabMPI_1"));
     EXPECT_TRUE(rosso(tipo));
+
+    // The relay configuration is marked when the installer leaves it, not before.
+    auto* confR = w->findChild<QComboBox*>(QStringLiteral("ConfR"));
+    confR->setCurrentIndex(1 - confR->currentIndex());
+    EXPECT_FALSE(rosso(confR));
+    QFocusEvent uscita(QEvent::FocusOut);
+    QCoreApplication::sendEvent(confR, &uscita);
+    EXPECT_TRUE(rosso(confR));
 
     // Texts from the Italian file, and the layout's own fixed texts.
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
