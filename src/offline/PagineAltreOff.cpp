@@ -476,9 +476,9 @@ void PagineAltreOff::CreoPagineImposta()
         PiazzoMarcatore(k, 0);
     }
 
-    connect(Lista("TipoCommu"), &QComboBox::currentIndexChanged, this, [this, &m](int i) {
+    connect(Lista("TipoCommu"), &QComboBox::currentIndexChanged, this, [this](int i) {
         LayoutCommu(i);
-        if (i != int(Num(m.Commutazione[0], 2)))
+        if (i != int(Num(ctx_.MemoriaOff.Commutazione[0], 2)))
             Colore(Lista("TipoCommu"), true);
     });
     connect(Lista("ConfR"), &QComboBox::currentIndexChanged, this, &PagineAltreOff::LayoutConfR);
