@@ -193,7 +193,7 @@ QString PagineAltreOff::Testo(const char* sezione, const QString& chiave) const
 
 QString PagineAltreOff::TestoVelocita(int p) const
 {
-    return Testo("VELOAUTO", QStringLiteral("VELO.%1").arg(p >= 0 && p <= 5 ? p : 6));
+    return torvex::TestoVelocita(ctx_.settings, p);
 }
 
 QLineEdit* PagineAltreOff::Box(const QString& nome, int i) const
@@ -669,7 +669,7 @@ void PagineAltreOff::VeloAutoM_Change(int p)
     LayoutAutoM(p);
     if (p >= 0 && p < 5) {
         QLineEdit* box = Box(QStringLiteral("ValAutoM"), 2);
-        box->setText(Allineato(2 + p, box->maxLength()));
+        box->setText(Allineato(CampioniPresetM[size_t(p)], box->maxLength()));
         Etichetta(QStringLiteral("ValAutoMV"), 2)->setText(box->text());
     }
 }
