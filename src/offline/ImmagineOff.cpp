@@ -165,6 +165,36 @@ Parametro& RecordDi(MemoriaCentralina& m, const RecordImpostazione& r)
     return impostazioni::Gruppo(m, r.Gruppo)[size_t(r.Indice)];
 }
 
+QString NomeControllo(const RecordImpostazione& r)
+{
+    // Per page: the box array and the lists by record index.
+    struct Controlli {
+        int Pagina;
+        const char* Caselle;
+        std::array<const char*, 12> Liste;
+    };
+    static const std::array<Controlli, 7> pagine{{
+        {12, "ValCom", {"TipoCommu", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                        nullptr, "Oscilla"}},
+        {13, "ValSerb", {}},
+        {14, "ValEMU", {"ConfR"}},
+        {15, "ValPiatta", {"Piatta"}},
+        {16, "ValInibiz", {}},
+        {17, "Anom", {"AbilEV"}},
+        {18, nullptr, {"FunzLed"}},
+    }};
+    if (r.Gruppo == impostazioni::PaginaEmuLambda && r.Indice > 1)
+        return {};
+    for (const Controlli& c : pagine) {
+        if (c.Pagina != r.Pagina)
+            continue;
+        if (r.Indice < int(c.Liste.size()) && c.Liste[size_t(r.Indice)])
+            return QString::fromLatin1(c.Liste[size_t(r.Indice)]);
+        return c.Caselle ? QStringLiteral("%1_%2").arg(QString::fromLatin1(c.Caselle)).arg(r.Indice) : QString();
+    }
+    return {};
+}
+
 void DecodificoImpostazioniOff(const ImmagineEEPROM& immagine, MemoriaCentralina& m, bool risoluzione10Bit)
 {
     for (const RecordImpostazione& r : RecordImpostazioni()) {

@@ -53,6 +53,10 @@ struct RecordImpostazione {
 const QList<RecordImpostazione>& RecordImpostazioni();
 // The record of a settings member at an index.
 Parametro& RecordDi(MemoriaCentralina& m, const RecordImpostazione& r);
+// The objectName of the control that shows a settings record: a list by its name, a box
+// as "<array>_<index>"; empty for a record with no control (the emulation words past the
+// duty cycle).
+QString NomeControllo(const RecordImpostazione& r);
 
 // Records 321 to 362: limits and default text (the tank levels excepted: their limits follow
 // the loaded levels), then the shown value in Dato(2) and Dato(1). Lists hold 0 or 1.

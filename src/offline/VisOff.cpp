@@ -11,12 +11,14 @@
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "offline/PagineMessaPOff.h"
+#include "offline/PagineAltreOff.h"
 #include "settings/Pagine.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -29,6 +31,8 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace torvex {
 
@@ -45,35 +49,10 @@ std::function<bool(ImmagineEEPROM&)> TuttiGliScrittori(const std::vector<std::fu
     };
 }
 
-// The settings pages' controls: the box array of each page and the lists by record.
-struct ControlliImpostazione {
-    int Pagina;
-    const char* Caselle;
-    std::array<const char*, 12> Liste; // by record index; null: a box (or nothing)
-};
-const std::array<ControlliImpostazione, 7> ControlliPagine{{
-    {12, "ValCom", {"TipoCommu", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                    nullptr, "Oscilla"}},
-    {13, "ValSerb", {}},
-    {14, "ValEMU", {"ConfR"}},
-    {15, "ValPiatta", {"Piatta"}},
-    {16, "ValInibiz", {}},
-    {17, "Anom", {"AbilEV"}},
-    {18, nullptr, {"FunzLed"}},
-}};
-
-const ControlliImpostazione* ControlliDi(int pagina)
-{
-    for (const auto& c : ControlliPagine)
-        if (c.Pagina == pagina)
-            return &c;
-    return nullptr;
-}
-
 // The records of the lambda-emulation page past the duty cycle are stored only.
 bool RecordMostrato(const offline::RecordImpostazione& r)
 {
-    return r.Gruppo != impostazioni::PaginaEmuLambda || r.Indice <= 1;
+    return !offline::NomeControllo(r).isEmpty();
 }
 
 // The calibration page's lists with their number of entries.
@@ -134,6 +113,7 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     CreoPagine();
     offline::InstalloPagineMessaP(*this, ctx_, Pagine);
     CreoTabelle();
+    offline::InstalloPagineAltre(*this, ctx_, Pagine);
 
     auto* tasti = new QHBoxLayout;
     tasti->addWidget(visualizza_);
@@ -210,20 +190,20 @@ void VisOff::CreoPagine()
 
 void VisOff::CreoPaginaImpostazioni(int pagina)
 {
-    const ControlliImpostazione* c = ControlliDi(pagina);
     auto* griglia = static_cast<QGridLayout*>(Pagina(pagina)->layout());
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (r.Pagina != pagina || !RecordMostrato(r))
             continue;
         QWidget* w = nullptr;
-        if (const char* lista = c->Liste[size_t(r.Indice)]) {
+        const QString nome = offline::NomeControllo(r);
+        if (!nome.contains(QLatin1Char('_'))) {
             auto* combo = new QComboBox(Pagina(pagina));
-            combo->setObjectName(QString::fromLatin1(lista));
+            combo->setObjectName(nome);
             combo->addItems({QString(), QString()});
             w = combo;
         } else {
             auto* box = new QLineEdit(Pagina(pagina));
-            box->setObjectName(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+            box->setObjectName(nome);
             box->setMaxLength(LunghezzaDato);
             box->setAlignment(Qt::AlignRight);
             w = box;
@@ -242,24 +222,85 @@ void VisOff::CreoPaginaTarature()
 {
     QWidget* pagina = Pagina(offline::PaginaTarature);
     auto* griglia = static_cast<QGridLayout*>(pagina->layout());
-    int riga = 0;
-    for (const auto& [nome, voci] : ListeTarature) {
-        auto* combo = new QComboBox(pagina);
-        combo->setObjectName(QString::fromLatin1(nome));
-        for (int i = 0; i < voci; ++i)
-            combo->addItem(QString());
-        griglia->addWidget(combo, riga++, 1);
+    const ProgramSettings& s = ctx_.settings;
+    // Five frames; each row a caption of the layout (never translated) and its control:
+    // a list (with its language section, or the fixed probe ranges) or a value label.
+    struct Riga {
+        int Riquadro;
+        const char* Didascalia;
+        const char* Controllo;
+        const char* Sezione; // list items "TIPO.n" of this section; null: a value label
+    };
+    static const std::array<Riga, 15> righe{{
+        {0, "Tipo segnale : ", "TTPS", "TIPOTPS1"},
+        {0, "Autoadattante : ", "AutoAdatt", "AUTOADATT"},
+        {0, "Minimo : ", "TPSTar_0", nullptr},
+        {0, "Massimo : ", "TPSTar_1", nullptr},
+        {1, "Tipo segnale giri : ", "Fonica", "FONICA"},
+        {1, "Soglia fuori giri : ", "SogliaFG", nullptr},
+        {2, "Tipo sensore :", "CompP1", "ABILP1"},
+        {3, "Ampiezza :  ", "TipoS", ""},
+        {3, "Tipo segnale : ", "DirInv", "TIPOLAMBDA"},
+        {3, "Tipo sonda : ", "Assorb", "TIPOLAMBDA1"},
+        {3, "Minimo : ", "LambdaTar_0", nullptr},
+        {3, "Massimo : ", "LambdaTar_1", nullptr},
+        {4, "Minimo : ", "MAPTar_0", nullptr},
+        {4, "Massimo : ", "MAPTar_1", nullptr},
+        {4, "Giri minimo : ", "MAPTar_2", nullptr},
+    }};
+    std::array<QGridLayout*, 5> riquadri{};
+    for (int k = 0; k < int(riquadri.size()); ++k) {
+        const QString chiave = QStringLiteral("BOXTAR.%1").arg(k);
+        auto* box = new QGroupBox(s.LeggoTesto(QStringLiteral("VisOff"), chiave), pagina);
+        box->setObjectName(QStringLiteral("BoxTar_%1").arg(k));
+        riquadri[size_t(k)] = new QGridLayout(box);
+        griglia->addWidget(box, k % 3, k / 3);
     }
-    for (const auto& [nome, conta] : std::array<std::pair<const char*, int>, 4>{
-             {{"LambdaTar", 2}, {"TPSTar", 2}, {"MAPTar", 3}, {"SogliaFG", 1}}}) {
-        for (int i = 0; i < conta; ++i) {
-            auto* etichetta = new QLabel(pagina);
-            etichetta->setObjectName(conta == 1 ? QString::fromLatin1(nome)
-                                                : QStringLiteral("%1_%2").arg(QString::fromLatin1(nome)).arg(i));
-            griglia->addWidget(etichetta, riga++, 1);
+    int n = 0;
+    for (const Riga& r : righe) {
+        QGridLayout* g = riquadri[size_t(r.Riquadro)];
+        QWidget* box = g->parentWidget();
+        auto* didascalia = new QLabel(QString::fromLatin1(r.Didascalia), box);
+        didascalia->setObjectName(QStringLiteral("LabTarati_%1").arg(n++));
+        QWidget* controllo = nullptr;
+        if (r.Sezione) {
+            auto* combo = new QComboBox(box);
+            int voci = int(std::find_if(ListeTarature.begin(), ListeTarature.end(), [&](const auto& l) {
+                               return QLatin1String(l.first) == QLatin1String(r.Controllo);
+                           })->second);
+            // The VXA and EN units also know the linear probe.
+            if (QLatin1String(r.Controllo) == QLatin1String("Assorb") &&
+                (ctx_.edizione.VersioneVXA || ctx_.edizione.VersioneEN))
+                voci = 3;
+            const QString sezione = QString::fromLatin1(r.Sezione);
+            for (int i = 0; i < voci; ++i) {
+                // The pressure-sensor list numbers its keys after its section.
+                const QString chiave =
+                    (sezione == QLatin1String("ABILP1") ? sezione + QLatin1Char('.') : QStringLiteral("TIPO.")) +
+                    QString::number(i);
+                if (sezione.isEmpty())
+                    combo->addItem(QString::fromLatin1(std::array<const char*, 3>{
+                        "   0 - 1     V", "0.7 - 1.5 V", "   0 - 5     V "}[size_t(i)]));
+                else
+                    combo->addItem(s.LeggoTesto(sezione, chiave));
+            }
+            controllo = combo;
+        } else {
+            auto* etichetta = new QLabel(box);
+            etichetta->setFrameShape(QFrame::Panel);
+            etichetta->setFrameShadow(QFrame::Sunken);
+            etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            etichetta->setMinimumWidth(etichetta->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+            controllo = etichetta;
         }
+        controllo->setObjectName(QString::fromLatin1(r.Controllo));
+        g->addWidget(didascalia, g->rowCount(), 0);
+        g->addWidget(controllo, g->rowCount() - 1, 1);
     }
-    griglia->setRowStretch(riga, 1);
+    for (QGridLayout* g : riquadri)
+        g->setRowStretch(g->rowCount(), 1);
+    griglia->setRowStretch(3, 1);
+    griglia->setColumnStretch(2, 1);
 }
 
 void VisOff::CreoTabelle()
@@ -471,15 +512,14 @@ void VisOff::MostroImpostazioniOff()
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (!RecordMostrato(r))
             continue;
-        const ControlliImpostazione* c = ControlliDi(r.Pagina);
         const Parametro& p = offline::RecordDi(ctx_.MemoriaOff, r);
-        if (const char* lista = c->Liste[size_t(r.Indice)]) {
-            auto* combo = findChild<QComboBox*>(QString::fromLatin1(lista));
+        const QString nome = offline::NomeControllo(r);
+        if (auto* combo = findChild<QComboBox*>(nome)) {
             combo->setCurrentIndex(int(ConvertoNumero(p.Dato[2])));
             Bianco(combo);
             continue;
         }
-        auto* box = findChild<QLineEdit*>(QStringLiteral("%1_%2").arg(QString::fromLatin1(c->Caselle)).arg(r.Indice));
+        auto* box = findChild<QLineEdit*>(nome);
         box->setText(p.Dato[2]);
         box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
                         formatNumber(p.LimiteMax, p.Formato));

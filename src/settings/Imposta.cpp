@@ -10,6 +10,7 @@
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "settings/Guidata.h"
+#include "settings/MarcatoreLivello.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -77,65 +78,6 @@ protected:
     }
 };
 
-// A level marker: an arrow pointing at the bar with its sign beside it; reports mouse moves
-// in twips.
-class Marcatore : public QWidget {
-public:
-    Marcatore(int indice, QWidget* padre, std::function<void(int, int, float, float)> movimento)
-        : QWidget(padre)
-        , indice_(indice)
-        , movimento_(std::move(movimento))
-    {
-        setObjectName(Nome("Livello", indice));
-        setFixedSize(Pixel(LatoMarcatore), Pixel(LatoMarcatore));
-        setCursor(Qt::SizeVerCursor);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.fillRect(rect(), Qt::white);
-        p.setRenderHint(QPainter::Antialiasing);
-        const bool versoSinistra = indice_ % 2 == 0; // right of the bar, pointing left
-        const QColor colore = indice_ == 0 ? Qt::red : indice_ == 4 ? QColor(0, 0, 128) : QColor(0, 160, 0);
-        const double w = width(), h = height(), m = h / 2;
-        QPainterPath freccia;
-        if (versoSinistra) {
-            freccia.moveTo(0, m);
-            freccia.lineTo(w * 0.5, 1);
-            freccia.lineTo(w * 0.5, h - 1);
-        } else {
-            freccia.moveTo(w, m);
-            freccia.lineTo(w * 0.5, 1);
-            freccia.lineTo(w * 0.5, h - 1);
-        }
-        p.fillPath(freccia, colore);
-        const QString segno = indice_ == 0 ? QStringLiteral("R") : indice_ == 4 ? QStringLiteral("x")
-                                                                               : QString::number(indice_);
-        QFont f = font();
-        f.setPixelSize(int(h * 0.7));
-        f.setBold(true);
-        p.setFont(f);
-        p.setPen(QColor(0, 0, 128));
-        p.drawText(versoSinistra ? QRectF(w * 0.5, 0, w * 0.5, h) : QRectF(0, 0, w * 0.5, h), Qt::AlignCenter, segno);
-    }
-    void mouseMoveEvent(QMouseEvent* e) override
-    {
-        int pulsanti = 0;
-        if (e->buttons() & Qt::LeftButton)
-            pulsanti |= 1;
-        if (e->buttons() & Qt::RightButton)
-            pulsanti |= 2;
-        if (e->buttons() & Qt::MiddleButton)
-            pulsanti |= 4;
-        movimento_(indice_, pulsanti, float(e->position().x() * TwipPerPixel), float(e->position().y() * TwipPerPixel));
-    }
-
-private:
-    int indice_;
-    std::function<void(int, int, float, float)> movimento_;
-};
 
 } // namespace
 
@@ -368,7 +310,7 @@ QWidget* Imposta::CostruiscoSerbatoio()
     for (std::size_t k = 1; k < std::size(ordine); ++k)
         QWidget::setTabOrder(ordine[k - 1], ordine[k]);
     for (int k = 0; k < NumeroMarcatori; ++k) {
-        marcatori_[k] = new Marcatore(k, w, [this](int i, int pulsanti, float x, float y) {
+        marcatori_[k] = new MarcatoreLivello(k, w, [this](int i, int pulsanti, float x, float y) {
             Livello_MouseMove(i, pulsanti, x, y);
         });
         MostroMarcatore(k);

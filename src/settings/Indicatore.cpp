@@ -18,7 +18,7 @@ double LivelloPosizione(float top, bool risoluzione10Bit)
 }
 
 PassoTrascinamento Trascino(int i, const std::array<float, NumeroMarcatori>& tops, float x, float y, int pulsanti,
-                            float pe, float pf)
+                            float pe, float pf, float barraY1)
 {
     if (pulsanti != PulsanteSinistro || i < 0 || i >= NumeroMarcatori)
         return {};
@@ -29,7 +29,7 @@ PassoTrascinamento Trascino(int i, const std::array<float, NumeroMarcatori>& top
     if (i == 0) {
         nuovo = t > pe ? pe : t < tops[1] ? tops[1] : t;
     } else if (i == NumeroMarcatori - 1) {
-        nuovo = t < float(BarraY1) ? float(BarraY1) : t > pf ? pf : t;
+        nuovo = t < barraY1 ? barraY1 : t > pf ? pf : t;
     } else if (i == 3) {
         nuovo = t > tops[2] ? tops[2] : t < pf ? pf : t;
     } else {

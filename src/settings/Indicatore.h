@@ -32,8 +32,8 @@ struct PassoTrascinamento {
 // One mouse move over marker i (0 to 4) with the pointer at (x, y) relative to the marker's
 // upper left corner. tops: the markers' Tops now; pe and pf: the positions of the empty and
 // full calibration points. The marker stays between its neighbours, the empty and full
-// positions and the bar's upper end.
+// positions and the bar's upper end `barraY1`.
 PassoTrascinamento Trascino(int i, const std::array<float, NumeroMarcatori>& tops, float x, float y, int pulsanti,
-                            float pe, float pf);
+                            float pe, float pf, float barraY1 = float(BarraY1));
 
 } // namespace torvex::impostazioni

@@ -514,7 +514,7 @@ bool PaginaModificata(const MemoriaCentralina& m, const ValoriPagina& v)
     return false;
 }
 
-std::array<float, 5> DerivoSoglie(double vuoto, double pieno)
+std::array<float, 5> DerivoSoglie(double vuoto, double pieno, double massimo)
 {
     const auto mostrato = [](float x) { return float(ConvertoNumero(TestoValore(x, FormatoIntero))); };
     const float e = float(vuoto), f = float(pieno);
@@ -522,8 +522,8 @@ std::array<float, 5> DerivoSoglie(double vuoto, double pieno)
     std::array<float, 5> s{};
     s[0] = e + d * 0.05f;
     s[4] = f + d * 0.06f;
-    if (s[4] > 1023)
-        s[4] = 1023;
+    if (s[4] > float(massimo))
+        s[4] = float(massimo);
     const float r = mostrato(s[0]);
     const float q = f - r;
     s[1] = r + q * 0.25f;

@@ -146,8 +146,9 @@ bool PaginaModificata(const MemoriaCentralina& m, const ValoriPagina& v);
 
 // The five thresholds derived from the empty (E) and full (F) calibration points, in box
 // order 2 to 6 (reserve, level 1, level 2, level 3, extra-full), unrounded: each level starts
-// from the whole number shown for the one before it.
-std::array<float, 5> DerivoSoglie(double vuoto, double pieno);
+// from the whole number shown for the one before it. The extra-full level is held at
+// `massimo`.
+std::array<float, 5> DerivoSoglie(double vuoto, double pieno, double massimo = 1023);
 
 // The bounds of threshold box i (2 to 6) between its neighbours, both inclusive.
 std::pair<double, double> LimitiSoglia(const ValoriPagina& v, int i, double limiteMassimo);

@@ -1,0 +1,462 @@
+#include "offline/PagineAltreOff.h"
+
+#include "offline/PagineAltreOffComune.h"
+
+#include "core/Helpers.h"
+#include "core/Numbers.h"
+#include "core/ProgramSettings.h"
+#include "model/Conversioni.h"
+#include "model/DecodificaVelocitaAuto.h"
+#include "model/Memoria.h"
+#include "model/Tarature.h"
+#include "offline/ImmagineOff.h"
+#include "offline/VisOff.h"
+#include "settings/Pagine.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <cmath>
+
+// Filling the pages from an image, their checks, their change tests and their patches.
+namespace torvex::offline {
+
+// ---- decoding ---------------------------------------------------------------------------------
+
+bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    const auto grezzo = [&](const Parametro& p) { return ValoreImmagine(immagine, p.Indirizzo, p.NByte); };
+    const auto mostro = [](QLineEdit* box, const Parametro& p) {
+        box->setText(p.Dato[1]);
+        box->setToolTip(Punta(p));
+        Colore(box, false);
+    };
+
+    for (int i = 0; i < 12; ++i) {
+        Parametro& p = m.FreqCtrl[i];
+        p.ImpostoValore(1, ConvertoFrequenza(grezzo(p)));
+        p.Dato[0] = p.Dato[1];
+        Limiti(p, 1, 130);
+        mostro(Box(QStringLiteral("ValFreq"), i), p);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Parametro& p = m.Stechiometria[i];
+        p.ImpostoValore(1, grezzo(p));
+        p.Dato[0] = p.Dato[1];
+        Limiti(p, 0, 255);
+        mostro(Box(QStringLiteral("ValStechio"), i), p);
+    }
+
+    // Self-adaptation page 1: its switch shows or hides the values; the speed preset is
+    // read back from the values themselves.
+    Limiti(m.AutoA[0], 0, 1);
+    Limiti(m.AutoA[1], 0, 6);
+    for (int i = 2; i <= 10; ++i)
+        Limiti(m.AutoA[i], 0, i <= 4 ? 65535 : 255);
+    for (int i = 0; i <= 10; ++i) {
+        if (i == 1)
+            continue;
+        Parametro& p = m.AutoA[i];
+        if (i == 0) {
+            const bool acceso = grezzo(p) != 0;
+            p.ImpostoValore(1, acceso ? 1 : 0);
+            for (int k = 2; k <= 10; ++k) {
+                Mostro(Box(QStringLiteral("ValAuto"), k), acceso);
+                if (k == 3 || k == 4 || k == 7)
+                    Mostro(Etichetta(QStringLiteral("ValAutoV"), k), false);
+            }
+        } else {
+            p.ImpostoValore(1, i == 2 ? grezzo(p) / 2 : grezzo(p));
+            QLineEdit* box = Box(QStringLiteral("ValAuto"), i);
+            mostro(box, p);
+            if (i == 3 || i == 4 || i == 7)
+                Etichetta(QStringLiteral("ValAutoV"), i)->setText(box->text());
+            if (i == 7) {
+                const int v = CheVelocitaAuto(1, m);
+                m.AutoA[1].ImpostoValore(1, v);
+                veloAuto_->setValue(v);
+                QLabel* nome = Etichetta(QStringLiteral("ValAutoV"), 1);
+                Colore(nome, false);
+                nome->setText(TestoVelocita(v));
+            }
+        }
+        p.Dato[0] = p.Dato[1];
+    }
+
+    // Self-adaptation page 2; records 11 to 14 read the bytes of page 1's records 3, 4, 7, 8.
+    Limiti(m.AutoAE[0], 0, 1);
+    Limiti(m.AutoAE[1], 0, 6);
+    for (int i = 2; i <= 10; ++i)
+        Limiti(m.AutoAE[i], 0, 255);
+    for (int i = 11; i <= 14; ++i)
+        Limiti(m.AutoAE[i], m.AutoA[i == 14 ? 8 : i == 13 ? 7 : i - 8].LimiteMin,
+               m.AutoA[i == 14 ? 8 : i == 13 ? 7 : i - 8].LimiteMax);
+    for (int i = 0; i <= 14; ++i) {
+        if (i == 1)
+            continue;
+        Parametro& p = m.AutoAE[i];
+        if (i == 0) {
+            p.ImpostoValore(1, grezzo(p) != 0 ? 1 : 0);
+            Colore(Etichetta(QStringLiteral("ValAutoEV"), 1), false);
+        } else {
+            p.ImpostoValore(1, grezzo(p));
+            if (i <= 10)
+                mostro(Box(QStringLiteral("ValAutoE"), i), p);
+            if (i == 14) {
+                const int v = CheVelocitaAutoE(1, m);
+                m.AutoAE[1].ImpostoValore(1, v);
+                veloAutoE_->setValue(v);
+                QLabel* nome = Etichetta(QStringLiteral("ValAutoEV"), 1);
+                Colore(nome, false);
+                nome->setText(TestoVelocita(v));
+            }
+        }
+        p.Dato[0] = p.Dato[1];
+    }
+
+    // Self-adaptation at idle.
+    Limiti(m.AutoAM[0], 0, 1);
+    Limiti(m.AutoAM[1], 0, 6);
+    for (int i = 2; i <= 4; ++i)
+        Limiti(m.AutoAM[i], 0, 255);
+    for (int i = 0; i <= 4; ++i) {
+        if (i == 1)
+            continue;
+        Parametro& p = m.AutoAM[i];
+        if (i == 0) {
+            const bool acceso = grezzo(p) != 0;
+            p.ImpostoValore(1, acceso ? 1 : 0);
+            for (int k = 2; k <= 4; ++k)
+                Mostro(Box(QStringLiteral("ValAutoM"), k), acceso);
+        } else {
+            p.ImpostoValore(1, grezzo(p));
+            QLineEdit* box = Box(QStringLiteral("ValAutoM"), i);
+            mostro(box, p);
+            if (i == 2) {
+                Etichetta(QStringLiteral("ValAutoMV"), 2)->setText(box->text());
+                const int v = CheVelocitaAutoM(1, m);
+                m.AutoAM[1].ImpostoValore(1, v);
+                veloAutoM_->setValue(v);
+                QLabel* nome = Etichetta(QStringLiteral("ValAutoMV"), 1);
+                Colore(nome, false);
+                nome->setText(TestoVelocita(v));
+            }
+        }
+        p.Dato[0] = p.Dato[1];
+    }
+    // Whatever the bars did while they were set, the pages show what their positions and
+    // the edition show: no box of an earlier image is left standing.
+    LayoutAuto(veloAuto_->value());
+    LayoutAutoE(veloAutoE_->value());
+    LayoutAutoM(veloAutoM_->value());
+
+    // Base map: the rpm zones up to the top of the range (the over-rev threshold's cell).
+    Parametro& cima = m.RPMZone[15];
+    const double alto = grezzo(cima);
+    for (int i = 0; i < 16; ++i) {
+        Parametro& p = m.RPMZone[i];
+        const double v = i == 15 ? alto : grezzo(p);
+        p.ImpostoValore(0, v);
+        p.Dato[1] = p.Dato[0];
+        Limiti(p, 0, alto);
+        QLineEdit* box = Box(QStringLiteral("Giri"), i);
+        box->setText(Allineato(v, box->maxLength()));
+        box->setToolTip(Punta(p));
+        Colore(box, false);
+    }
+    const TabellaTarature& t = ctx_.TaratureOff;
+    const quint8 tipo = w_.TipoConversioneMAPOff;
+    const double basso = ConvertoMAP(ValoreImmagine(immagine, 3104, 2), 1, tipo, t);
+    const double altoMAP = ConvertoMAP(ValoreImmagine(immagine, 3106, 2), 1, tipo, t);
+    for (int r = 0; r < 8; ++r) {
+        Parametro& p = CelleMAPV[size_t(r)];
+        p.ImpostoValore(0, ConvertoMAP(grezzo(p), 1, tipo, t));
+        p.Dato[1] = p.Dato[0];
+        Limiti(p, basso, altoMAP);
+        mostro(Box(QStringLiteral("MAPV"), r), p);
+    }
+    for (int k = 0; k < 128; ++k) {
+        Parametro& p = CelleLambdaRicco[size_t(k)];
+        const double v = grezzo(p);
+        p.ImpostoValore(0, v);
+        p.Dato[1] = p.Dato[0];
+        Limiti(p, 0, 255);
+        QLineEdit* box = Box(QStringLiteral("LambdaRicco"), k);
+        box->setText(Allineato(v, 3));
+        box->setToolTip(Punta(p));
+        box->setReadOnly(true);
+        Colore(box, false);
+    }
+    return true;
+}
+
+bool PagineAltreOff::DecodificoImposta(const ImmagineEEPROM& immagine)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    LayoutCommu(Lista("TipoCommu")->currentIndex());
+    LayoutConfR(Lista("ConfR")->currentIndex());
+    Colore(Lista("Oscilla"), false);
+
+    // Tank levels: each level's limits are its neighbours' loaded values.
+    auto& s = m.Serbatoio;
+    const std::array<const char*, 7> predefiniti{"125", "500", "143", "230", "318", "405", "528"};
+    for (int i = 0; i < 7; ++i)
+        s[i].Dato[0] = TestoFisso(QString::fromLatin1(predefiniti[size_t(i)]));
+    const auto valore = [&](int i) { return Num(s[i], 1); };
+    // Levels from the bottom: empty, reserve, 1, 2, 3, full, extra-full.
+    const std::array<int, 7> ordine{0, 2, 3, 4, 5, 1, 6};
+    for (size_t k = 0; k < ordine.size(); ++k) {
+        Parametro& p = s[ordine[k]];
+        Limiti(p, k == 0 ? 0 : valore(ordine[k - 1]), k + 1 == ordine.size() ? 1023 : valore(ordine[k + 1]));
+        Box(QStringLiteral("ValSerb"), ordine[k])->setToolTip(Punta(p));
+    }
+    for (int k = 0; k < 5; ++k)
+        PiazzoMarcatore(k, valore(k + 2));
+
+    // A pair of zero times is a duty cycle of 0.
+    if (Num(m.EmuLambda[1], 2) == 0 && Num(m.EmuLambda[2], 2) == 0) {
+        const QString zero = TestoValore(0, QStringLiteral("#0"));
+        Box(QStringLiteral("ValEMU"), 1)->setText(zero);
+        w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->setText(zero);
+    }
+
+    const Identificazione id = DecodificoIdentificazione(immagine);
+    for (int i = 0; i < 6; ++i)
+        Etichetta(QStringLiteral("InfCentra"), i)->setText(id.InfCentra[size_t(i)]);
+    for (int i = 0; i < 5; ++i) {
+        QLineEdit* box = Box(QStringLiteral("DatiCentr"), i);
+        box->setText(id.DatiCentr[size_t(i)]);
+        Colore(box, false);
+    }
+    return true;
+}
+
+// ---- checks -----------------------------------------------------------------------------------
+
+impostazioni::ValoriPagina PagineAltreOff::ValoriImposta(int pagina, QList<QWidget*>& controlli) const
+{
+    int gruppo = -1;
+    for (const RecordImpostazione& r : RecordImpostazioni())
+        if (r.Pagina == pagina)
+            gruppo = r.Gruppo;
+    impostazioni::ValoriPagina v(gruppo);
+    for (const RecordImpostazione& r : RecordImpostazioni()) {
+        if (r.Pagina != pagina)
+            continue;
+        QWidget* c = w_.findChild<QWidget*>(NomeControllo(r));
+        controlli << c;
+        if (auto* lista = qobject_cast<QComboBox*>(c))
+            v.Indice[size_t(r.Indice)] = lista->currentIndex();
+        else if (auto* box = qobject_cast<QLineEdit*>(c))
+            v.Testo[size_t(r.Indice)] = box->text();
+    }
+    v.AppoggioEmu = w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->text();
+    return v;
+}
+
+bool PagineAltreOff::Fallisco(int pagina, QWidget* fuoco, const QString& chiave)
+{
+    w_.Cartelle()->setCurrentIndex(pagina);
+    if (fuoco)
+        fuoco->setFocus();
+    w_.Segnalazione()->setText(Testo("VisOff", chiave));
+    return false;
+}
+
+bool PagineAltreOff::Controllo(int pagina)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    const bool vxa = ctx_.edizione.VersioneVXA;
+    const auto caselle = [&](const QString& nome, std::span<const Parametro> g, const std::vector<int>& indici,
+                             const QString& chiave) {
+        for (int i : indici) {
+            QLineEdit* box = Box(nome, i);
+            if (Fuori(ConvertoNumero(box->text()), g[size_t(i)]))
+                return Fallisco(pagina, box, chiave);
+        }
+        return true;
+    };
+    switch (pagina) {
+    case 7: return caselle(QStringLiteral("ValFreq"), m.FreqCtrl, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                           QStringLiteral("CTRLFREQ"));
+    case 8: return caselle(QStringLiteral("ValStechio"), m.Stechiometria, {0, 1, 2}, QStringLiteral("CTRLSTECHIO"));
+    case 9: {
+        if (!vxa)
+            return true;
+        // The preset fields are free only at position 6.
+        std::vector<int> indici{2, 5, 6, 8, 9, 10};
+        if (veloAuto_->value() == 6)
+            indici = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+        return caselle(QStringLiteral("ValAuto"), m.AutoA, indici, QStringLiteral("CTRLAUTOA"));
+    }
+    case 10: return caselle(QStringLiteral("ValAutoE"), m.AutoAE, {2, 3, 4, 5, 6, 7, 8, 9, 10},
+                            QStringLiteral("CTRLAUTOAE"));
+    case 11:
+        if (!vxa)
+            return true;
+        return caselle(QStringLiteral("ValAutoM"), m.AutoAM,
+                       veloAutoM_->value() == 6 ? std::vector<int>{2, 3, 4} : std::vector<int>{3, 4},
+                       QStringLiteral("CTRLAUTOAM"));
+    default: break;
+    }
+    if (pagina < 12 || pagina > 18)
+        return true;
+
+    // The settings pages share the settings window's rules, read from these controls.
+    QList<QWidget*> controlli;
+    impostazioni::ValoriPagina v = ValoriImposta(pagina, controlli);
+    impostazioni::Opzioni o{ctx_.risoluzione.Risoluzione10Bit, vxa, ctx_.edizione.VersioneEN};
+    const auto invalido = [](int i) { return i < 0 || i > 1; };
+    if (pagina == 12) {
+        // The changeover type decides alone; the oscillation list is checked only in VXA.
+        if (invalido(v.Indice[0]))
+            return Fallisco(pagina, controlli[0], QStringLiteral("CTRLCOMMUT"));
+        if (!vxa)
+            v.Indice[11] = 0;
+    }
+    const impostazioni::EsitoControllo esito = impostazioni::ControlloPagina(m, v, o);
+    if (esito.Valido)
+        return true;
+    return Fallisco(pagina, controlli.value(esito.Record), esito.Chiave);
+}
+
+// ---- change tests -------------------------------------------------------------------------------
+
+bool PagineAltreOff::Cambiato(int pagina)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    const bool vxa = ctx_.edizione.VersioneVXA;
+    const auto diversi = [&](const QString& nome, std::span<const Parametro> g, std::initializer_list<int> indici) {
+        for (int i : indici)
+            if (ConvertoNumero(Box(nome, i)->text()) != Num(g[size_t(i)], 1))
+                return true;
+        return false;
+    };
+    switch (pagina) {
+    case 7: return diversi(QStringLiteral("ValFreq"), m.FreqCtrl, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+    case 8: return diversi(QStringLiteral("ValStechio"), m.Stechiometria, {0, 1, 2});
+    case 9:
+        if (veloAuto_->value() != int(Num(m.AutoA[1], 1)))
+            return true;
+        if (!vxa)
+            return false;
+        return diversi(QStringLiteral("ValAuto"), m.AutoA, {2, 5, 6, 8, 9, 10}) ||
+               (veloAuto_->value() == 6 && diversi(QStringLiteral("ValAuto"), m.AutoA, {3, 4, 7}));
+    case 10:
+        return veloAutoE_->value() != int(Num(m.AutoAE[1], 1)) ||
+               diversi(QStringLiteral("ValAutoE"), m.AutoAE, {2, 3, 4, 5, 6, 7, 8, 9, 10});
+    case 11:
+        if (veloAutoM_->value() != int(Num(m.AutoAM[1], 1)))
+            return true;
+        if (!vxa)
+            return false;
+        return diversi(QStringLiteral("ValAutoM"), m.AutoAM, {3, 4}) ||
+               (veloAutoM_->value() == 6 && diversi(QStringLiteral("ValAutoM"), m.AutoAM, {2}));
+    case 19:
+        for (int i = 0; i < 16; ++i)
+            if (ConvertoNumero(Box(QStringLiteral("Giri"), i)->text()) != Num(m.RPMZone[i], 1))
+                return true;
+        for (int r = 0; r < 8; ++r)
+            if (ConvertoNumero(Box(QStringLiteral("MAPV"), r)->text()) != Num(CelleMAPV[size_t(r)], 1))
+                return true;
+        for (int k = 0; k < 128; ++k)
+            if (ConvertoNumero(Box(QStringLiteral("LambdaRicco"), k)->text()) != Num(CelleLambdaRicco[size_t(k)], 1))
+                return true;
+        return false;
+    default: break;
+    }
+    if (pagina < 12 || pagina > 18)
+        return false;
+    QList<QWidget*> controlli;
+    return impostazioni::PaginaModificata(m, ValoriImposta(pagina, controlli));
+}
+
+// ---- writing ----------------------------------------------------------------------------------
+
+bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    bool ok = true;
+    const auto scrivo = [&](const Parametro& p, double v) {
+        ok = ScrivoValoreOff(immagine, p.Indirizzo, p.NByte, v) && ok;
+    };
+    // A record is patched only when what the page shows differs from what was loaded, so
+    // an untouched value keeps its bytes exactly.
+    const auto casella = [&](const QString& nome, int i, const Parametro& p, const std::function<double(double)>& f) {
+        const double x = ConvertoNumero(Box(nome, i)->text());
+        if (x != Num(p, 1))
+            scrivo(p, f(x));
+    };
+    const auto tale = [](double x) { return x; };
+    for (int i = 0; i < 12; ++i)
+        casella(QStringLiteral("ValFreq"), i, m.FreqCtrl[i], [](double x) { return ConvertoFrequenza(x); });
+    for (int i = 0; i < 3; ++i)
+        casella(QStringLiteral("ValStechio"), i, m.Stechiometria[i], tale);
+    // The two pages' switches are one byte, moved together by their bars.
+    if (Num(m.AutoAE[0], 1) != Num(m.AutoAE[0], 0))
+        scrivo(m.AutoAE[0], Num(m.AutoAE[0], 1) * 255);
+    // The preset bytes (page 1's records 3, 4, 7 and 8, page 2's 11 to 14) are written
+    // from page 1's boxes, which the bars fill with their presets.
+    casella(QStringLiteral("ValAuto"), 2, m.AutoA[2], [](double x) { return x * 2; });
+    for (int i = 3; i <= 10; ++i)
+        casella(QStringLiteral("ValAuto"), i, m.AutoA[i], tale);
+    for (int i = 2; i <= 10; ++i)
+        casella(QStringLiteral("ValAutoE"), i, m.AutoAE[i], tale);
+    if (Num(m.AutoAM[0], 1) != Num(m.AutoAM[0], 0))
+        scrivo(m.AutoAM[0], Num(m.AutoAM[0], 1) * 255);
+    for (int i = 2; i <= 4; ++i)
+        casella(QStringLiteral("ValAutoM"), i, m.AutoAM[i], tale);
+    for (int i = 0; i < 16; ++i)
+        casella(QStringLiteral("Giri"), i, m.RPMZone[i], tale);
+    const quint8 tipo = w_.TipoConversioneMAPOff;
+    for (int r = 0; r < 8; ++r)
+        casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)],
+                [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); });
+    for (int k = 0; k < 128; ++k)
+        casella(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], tale);
+    return ok;
+}
+
+bool PagineAltreOff::ScrivoImposta(ImmagineEEPROM& immagine)
+{
+    MemoriaCentralina& m = ctx_.MemoriaOff;
+    const bool ris10 = ctx_.risoluzione.Risoluzione10Bit;
+    bool ok = true;
+    const auto scrivo = [&](const Parametro& p, double v) {
+        ok = ScrivoValoreOff(immagine, p.Indirizzo, p.NByte, v) && ok;
+    };
+    for (const RecordImpostazione& r : RecordImpostazioni()) {
+        if (r.Gruppo == impostazioni::PaginaEmuLambda && r.Indice > 0)
+            continue;
+        QWidget* c = w_.findChild<QWidget*>(NomeControllo(r));
+        double x = 0;
+        if (auto* lista = qobject_cast<QComboBox*>(c))
+            x = lista->currentIndex();
+        else if (auto* box = qobject_cast<QLineEdit*>(c))
+            x = ConvertoNumero(box->text());
+        // A list with no choice keeps the image's byte.
+        if (!c || x < 0)
+            continue;
+        const Parametro& p = RecordDi(m, r);
+        if (x != Num(p, 2))
+            scrivo(p, impostazioni::ValoreGrezzo(r.Gruppo, r.Indice, x, ris10));
+    }
+    // The emulation pairs keep their period and are split by the new duty cycle.
+    const double ciclo = ConvertoNumero(Box(QStringLiteral("ValEMU"), 1)->text());
+    if (Lista("ConfR")->currentIndex() == 0 &&
+        ciclo != ConvertoNumero(w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->text())) {
+        for (int j = 1; j <= 11; j += 2) {
+            const double periodo = Num(m.EmuLambda[j], 2) + Num(m.EmuLambda[j + 1], 2);
+            const double a = std::nearbyint(ciclo * periodo / 100);
+            scrivo(m.EmuLambda[j], a);
+            scrivo(m.EmuLambda[j + 1], periodo - a);
+        }
+    }
+    return ok;
+}
+
+} // namespace torvex::offline

@@ -1,0 +1,544 @@
+// The offline editor's pages past the seventh (control frequency to identification) on
+// images built by the tests: what they show, what editing does, the checks, the change
+// tests and the bytes a save writes.
+#include "archive/ArchiveDb.h"
+#include "archive/CardBrowser.h"
+#include "core/Feedback.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "model/Conversioni.h"
+#include "model/Memoria.h"
+#include "offline/PagineAltreOff.h"
+#include "offline/VisOff.h"
+#include "support/ProgramFolder.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+using Byte = std::tuple<int, int, quint32>; // address, bytes, value
+
+// Control speeds (raw 8 shows 122) and settings within their ranges.
+const std::vector<Byte> Buoni{
+    {3154, 2, 8}, {3156, 2, 8}, {3158, 2, 8}, {3162, 2, 8}, {3248, 2, 8}, {3250, 2, 8}, {3252, 2, 8},
+    {3254, 2, 8}, {3256, 2, 8}, {3258, 2, 8}, {3260, 2, 8}, {3262, 2, 8}, {3082, 1, 0}, {3096, 2, 150},
+    {3146, 2, 2000}, {3206, 2, 40}, {3200, 2, 40}, {3204, 2, 2}, {3264, 2, 40}, {3214, 2, 781},
+    {3278, 2, 488}, {3176, 2, 5000}, {3202, 1, 0}, {3184, 2, 125}, {3186, 2, 500}, {3188, 2, 143},
+    {3190, 2, 230}, {3192, 2, 318}, {3194, 2, 405}, {3196, 2, 528}, {3084, 1, 0}, {3970, 2, 225},
+    {3972, 2, 265}, {3290, 1, 0}, {3292, 2, 2000}, {3180, 2, 4}, {3182, 2, 6}, {3936, 1, 0xFF},
+    {3322, 2, 4500}, {3320, 2, 2000}, {3794, 2, 240}, {3276, 2, 2400}, {3324, 1, 0}};
+
+class AltreOffTest : public ::testing::Test {
+protected:
+    AltreOffTest()
+    {
+        settings.NomeLingua = QStringLiteral("INGLESE");
+        EXPECT_TRUE(AproArchivioEEPROM(folder.path(), QStringLiteral("ARCHIVIO.MDB")));
+        ArchiveConnection c(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+        EXPECT_TRUE(c.open());
+        SchedaVeicolo s;
+        s.MARCA = QStringLiteral("Fiat").leftJustified(50);
+        s.MODELLO = QStringLiteral("Punto").leftJustified(50);
+        s.ANNO = QStringLiteral("2001");
+        s.FILE = QStringLiteral("P1");
+        s.TIPOEE = QStringLiteral("0");
+        EXPECT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+        messaggi.setSostituto([this](const QString& testo, int, const QString&, int) {
+            boxes << testo;
+            return risposta;
+        });
+    }
+
+    QString percorso() const
+    {
+        return PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
+    }
+    // A programmed image whose pages pass their checks, erased elsewhere, with the given
+    // values on top.
+    void scrivo(const std::vector<Byte>& valori) const
+    {
+        ImmagineEEPROM img = ImmagineEEPROM::cancellata();
+        img.impostoValore(3072, 2, 0x0101);
+        std::vector<Byte> tutti = Buoni;
+        tutti.insert(tutti.end(), valori.begin(), valori.end());
+        for (const auto& [indirizzo, n, v] : tutti)
+            EXPECT_TRUE(img.impostoValore(indirizzo, n, v));
+        QDir().mkpath(QFileInfo(percorso()).path());
+        ASSERT_EQ(writeImage(percorso(), img), ImageStatus::Ok);
+    }
+    // Opens the window on the card's image.
+    std::unique_ptr<VisOff> apro(const std::vector<Byte>& valori, Edizione e = {})
+    {
+        scrivo(valori);
+        auto w = std::make_unique<VisOff>(ContestoOff{settings, messaggi, memoria, tarature, celle, e, risoluzione});
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->Visualizza_Click();
+        EXPECT_TRUE(w->Cartelle()->isVisibleTo(w.get()));
+        return w;
+    }
+    static offline::PagineAltreOff* pagine(VisOff& w) { return w.findChild<offline::PagineAltreOff*>(); }
+    static QLineEdit* box(VisOff& w, const QString& nome) { return w.findChild<QLineEdit*>(nome); }
+    static QString testo(VisOff& w, const QString& nome) { return box(w, nome)->text(); }
+    static bool rosso(QWidget* x) { return x->styleSheet().contains(QLatin1String("red")); }
+    static bool mostrato(VisOff& w, const QString& nome) { return !w.findChild<QWidget*>(nome)->isHidden(); }
+    // The installer types `valore` into a box and leaves it.
+    static void digito(VisOff& w, const QString& nome, const QString& valore)
+    {
+        QLineEdit* b = box(w, nome);
+        pagine(w)->Entro(b);
+        b->setText(valore);
+        pagine(w)->Lascio(b);
+    }
+    QString cifre(int indirizzo, int n) const
+    {
+        ImmagineEEPROM img;
+        EXPECT_EQ(readImage(percorso(), img), ImageStatus::Ok);
+        return img.cifre(indirizzo, n);
+    }
+
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    MessageBox messaggi{settings};
+    MemoriaCentralina memoria;
+    TabellaTarature tarature;
+    BaseMapCells celle;
+    InputResolution risoluzione;
+    QStringList boxes;
+    int risposta = RispostaNo;
+};
+
+const Edizione VXA{true, false};
+const Edizione EN{false, true};
+
+// Self-adaptation page 1: switch 3842, times 3798 and 3800, steps 3804.
+std::vector<Byte> autoA(quint32 acceso, quint32 t3, quint32 t4, quint32 passi)
+{
+    return {{3842, 1, acceso}, {3798, 2, t3}, {3800, 2, t4}, {3804, 1, passi}};
+}
+
+TEST_F(AltreOffTest, TheSpeedPresetIsReadFromTheSelfAdaptationValues)
+{
+    struct Caso {
+        std::vector<Byte> byte;
+        int posizione;
+        bool caselle;
+    };
+    for (const Caso& c : {Caso{autoA(1, 250, 250, 4), 1, true}, Caso{autoA(1, 250, 200, 4), 6, true},
+                          Caso{autoA(0, 250, 250, 4), 5, false}, Caso{autoA(0xFF, 100, 100, 10), 4, true}}) {
+        auto w = apro(c.byte, VXA);
+        auto* barra = w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"));
+        EXPECT_EQ(barra->value(), c.posizione);
+        EXPECT_EQ(w->findChild<QScrollBar*>(QStringLiteral("VeloAutoE"))->value(), c.posizione);
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("ValAutoV_1"))->text(),
+                  settings.LeggoTesto("VELOAUTO", QStringLiteral("VELO.%1").arg(c.posizione)));
+        EXPECT_FALSE(rosso(w->findChild<QLabel*>(QStringLiteral("ValAutoV_1"))));
+        EXPECT_EQ(mostrato(*w, "ValAuto_2"), c.caselle);
+        // At a preset the preset values stand as labels; at 6 the boxes are free.
+        EXPECT_EQ(mostrato(*w, "ValAuto_3"), c.caselle && c.posizione == 6);
+        EXPECT_EQ(mostrato(*w, "ValAutoV_3"), c.caselle && c.posizione < 5);
+        EXPECT_EQ(memoria.AutoA[1].Dato[1], TestoValore(c.posizione, QStringLiteral("#0")));
+    }
+}
+
+TEST_F(AltreOffTest, SpeedBarsFillPresetsAndKeepPagesOneAndTwoTogether)
+{
+    auto w = apro(autoA(1, 250, 250, 4), VXA);
+    auto* velo = w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"));
+    auto* veloE = w->findChild<QScrollBar*>(QStringLiteral("VeloAutoE"));
+    velo->setValue(2);
+    EXPECT_EQ(testo(*w, "ValAuto_3"), "     200");
+    EXPECT_EQ(testo(*w, "ValAuto_4"), "     200");
+    EXPECT_EQ(testo(*w, "ValAuto_7"), "       6");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("ValAutoV_7"))->text(), "       6");
+    EXPECT_EQ(veloE->value(), 2);
+    EXPECT_TRUE(rosso(w->findChild<QLabel*>(QStringLiteral("ValAutoV_1"))));
+
+    veloE->setValue(5);
+    EXPECT_EQ(velo->value(), 5);
+    EXPECT_EQ(memoria.AutoA[0].Dato[1], "       0");
+    EXPECT_EQ(memoria.AutoAE[0].Dato[1], "       0");
+    for (const char* nome : {"ValAuto_2", "ValAuto_3", "ValAutoV_3", "ValAuto_10", "ValAutoE_2", "ValAutoE_10"})
+        EXPECT_FALSE(mostrato(*w, nome)) << nome;
+    EXPECT_EQ(testo(*w, "ValAuto_3"), "     200");
+
+    // The idle bar switches nothing off: its record stays as loaded at position 5; a speed
+    // switches it on.
+    memoria.AutoAM[0].Dato[1] = QStringLiteral("       0");
+    w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->setValue(5);
+    EXPECT_EQ(memoria.AutoAM[0].Dato[1], "       0");
+    EXPECT_FALSE(mostrato(*w, "ValAutoM_2"));
+    w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->setValue(3);
+    EXPECT_EQ(testo(*w, "ValAutoM_2"), "       5");
+    EXPECT_EQ(memoria.AutoAM[0].Dato[1], "       1");
+}
+
+TEST_F(AltreOffTest, BaseAndEnEditionsNeverShowTheVxaValues)
+{
+    // The same image in two windows one after the other: the base edition hides what a
+    // preset position would show in VXA, and an EN window shows one frequency row.
+    for (const Edizione& e : {Edizione{}, EN}) {
+        auto w = apro(autoA(1, 300, 300, 2), e);
+        for (const char* nome : {"ValAuto_2", "ValAuto_3", "ValAutoV_3", "Umi_72", "ValAutoE_2", "ValAutoM_3"})
+            EXPECT_FALSE(mostrato(*w, nome)) << nome;
+        EXPECT_EQ(w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"))->value(), 0);
+        EXPECT_EQ(mostrato(*w, "ValFreq_0"), !e.VersioneEN);
+        EXPECT_TRUE(mostrato(*w, "ValFreq_3"));
+        EXPECT_EQ(mostrato(*w, "ValCom_9"), false);
+        EXPECT_FALSE(mostrato(*w, "BoxC"));
+    }
+}
+
+TEST_F(AltreOffTest, PagesShowTheImageInTheirUnits)
+{
+    // Frequency raw 8, stoichiometry 77, emulation pair 225/265, inhibition erased.
+    auto w = apro({{3158, 2, 8}, {3172, 1, 77}, {3970, 2, 225}, {3972, 2, 265}, {3084, 1, 0}, {3180, 2, 0xFFFF}}, VXA);
+    EXPECT_EQ(testo(*w, "ValFreq_0"), "     122");
+    EXPECT_EQ(box(*w, "ValFreq_0")->toolTip(), "1 - 130");
+    EXPECT_EQ(testo(*w, "ValStechio_0"), "      77");
+    EXPECT_EQ(testo(*w, "ValEMU_1").trimmed(), "46");
+    EXPECT_EQ(testo(*w, "ValInibiz_0").trimmed(), "32768");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("UmiI_41"))->text(), settings.LeggoTesto("MISURE", "MISURA.10"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("ConfR"))->itemText(1), "NC1/NC2");
+    w.reset();
+
+    // The duty cycle of other pairs: a = 0 shows 0, an erased pair 50, a pair of zeros 0.
+    for (const auto& [a, b, ciclo] : std::vector<std::tuple<quint32, quint32, const char*>>{
+             {0, 40, "0"}, {0xFFFF, 0xFFFF, "50"}, {0, 0, "0"}}) {
+        auto v = apro({{3970, 2, a}, {3972, 2, b}});
+        EXPECT_EQ(testo(*v, "ValEMU_1").trimmed(), ciclo);
+        EXPECT_EQ(testo(*v, "AppoggioEmu"), testo(*v, "ValEMU_1"));
+    }
+}
+
+TEST_F(AltreOffTest, TankGaugeMarkersProposalsAndDrags)
+{
+    risoluzione.Risoluzione10Bit = false;
+    // Levels in 10-bit units in the image: reserve 0, level 1 1023 (255 on the 8-bit page).
+    auto w = apro({{3184, 2, 0}, {3186, 2, 1023}, {3188, 2, 0}, {3190, 2, 1023}, {3192, 2, 1023},
+                   {3194, 2, 1023}, {3196, 2, 1023}});
+    offline::PagineAltreOff* p = pagine(*w);
+    EXPECT_EQ(p->TopMarcatore(0), 4740);
+    EXPECT_EQ(p->TopMarcatore(1), 3000);
+    EXPECT_EQ(testo(*w, "ValSerb_3"), "     255");
+
+    // A new empty or full level proposes the other five, the extra-full level within 255.
+    digito(*w, "ValSerb_0", "0");
+    digito(*w, "ValSerb_1", "250");
+    EXPECT_EQ(testo(*w, "ValSerb_6"), "     255");
+    EXPECT_TRUE(rosso(box(*w, "ValSerb_6")));
+
+    w.reset();
+    risoluzione.Risoluzione10Bit = true;
+    auto d = apro({});
+    digito(*d, "ValSerb_0", "100");
+    digito(*d, "ValSerb_1", "900");
+    QStringList proposti;
+    for (int i : {2, 6, 3, 4, 5})
+        proposti << testo(*d, QStringLiteral("ValSerb_%1").arg(i)).trimmed();
+    EXPECT_EQ(proposti, (QStringList{"140", "948", "330", "520", "710"}));
+    EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(140, true));
+
+    // A reserve typed below the empty level goes back; dragging it below stops at empty.
+    digito(*d, "ValSerb_2", "50");
+    EXPECT_EQ(testo(*d, "ValSerb_2").trimmed(), "140");
+    pagine(*d)->Livello_MouseMove(0, 1, 5, 900);
+    EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(100, true));
+    EXPECT_EQ(testo(*d, "ValSerb_2").trimmed(), "100");
+    // With the right button nothing moves.
+    pagine(*d)->Livello_MouseMove(0, 2, 5, -600);
+    EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(100, true));
+}
+
+TEST_F(AltreOffTest, IdentificationTextsOfAnImage)
+{
+    const auto con = [](ImmagineEEPROM& img, int indirizzo, const char* testo) {
+        for (int i = 0; testo[i]; ++i)
+            img.impostoValore(indirizzo + i, 1, quint8(testo[i]));
+    };
+    ImmagineEEPROM img = ImmagineEEPROM::cancellata();
+    con(img, 4028, "ABCDEFGH1234");
+    con(img, 4080, "S1xYZ2V3");
+    con(img, 4062, "k");
+    offline::Identificazione id = offline::DecodificoIdentificazione(img);
+    EXPECT_EQ(id.InfCentra[2], "ABCDEFGH-1234");
+    EXPECT_EQ(id.InfCentra[4], "K");
+    EXPECT_EQ(id.DatiCentr, (std::array<QString, 5>{"1", "2", "xYZ", "V3", "S"}));
+    // The information suffix is shown when it is all "S" or a valid code.
+    for (const auto& [suffisso, atteso] : std::vector<std::pair<const char*, const char*>>{
+             {"SSSSSSSS", "ABCDEFG.SSSSSSSS"},
+             {"ABCDE12R", "ABCDEFG.ABCDE12R   "},
+             {"ABCDE1XR", "ABCDEFG"}}) {
+        con(img, 4040, "ABCDEFG");
+        con(img, 4048, suffisso);
+        EXPECT_EQ(offline::DecodificoIdentificazione(img).InfCentra[3], atteso) << suffisso;
+    }
+    EXPECT_EQ(offline::DecodificoIdentificazione(ImmagineEEPROM::cancellata()).InfCentra[3].size(), 7);
+
+    // Typing into the code fields: letters only, but digits only in the EEPROM version.
+    auto w = apro({}, VXA);
+    EXPECT_TRUE(mostrato(*w, "BoxC"));
+    offline::PagineAltreOff* p = pagine(*w);
+    EXPECT_FALSE(p->Tasto(box(*w, "DatiCentr_2"), Qt::Key_1, "1"));
+    EXPECT_TRUE(p->Tasto(box(*w, "DatiCentr_2"), Qt::Key_A, "a"));
+    EXPECT_TRUE(p->Tasto(box(*w, "DatiCentr_3"), Qt::Key_1, "1"));
+    EXPECT_FALSE(p->Tasto(box(*w, "DatiCentr_3"), Qt::Key_A, "a"));
+    digito(*w, "DatiCentr_2", "ab");
+    EXPECT_EQ(testo(*w, "DatiCentr_2"), "AB ");
+}
+
+TEST_F(AltreOffTest, BaseMapCellsAndTheirEditing)
+{
+    // Zone 0 at 12000 rpm, cell 9 at 100, the top of the rpm range at 6500.
+    auto w = apro({{0, 2, 12000}, {57, 1, 100}, {3150, 2, 6500}});
+    EXPECT_EQ(testo(*w, "Giri_0"), "12000");
+    EXPECT_EQ(testo(*w, "Giri_15"), " 6500");
+    EXPECT_EQ(box(*w, "Giri_3")->toolTip(), "0 - 6500");
+    EXPECT_EQ(testo(*w, "LambdaRicco_9"), "100");
+    EXPECT_TRUE(box(*w, "LambdaRicco_9")->isReadOnly());
+    EXPECT_FALSE(pagine(*w)->Cambiato(19));
+
+    for (const auto& [scritto, atteso] : std::vector<std::pair<const char*, const char*>>{
+             {"3", "  5"}, {"250", "210"}, {"7.5", "  8"}, {"6.5", "  6"}}) {
+        digito(*w, "LambdaRicco_20", scritto);
+        EXPECT_EQ(testo(*w, "LambdaRicco_20"), atteso) << scritto;
+        EXPECT_TRUE(box(*w, "LambdaRicco_20")->isReadOnly());
+    }
+    EXPECT_TRUE(rosso(box(*w, "LambdaRicco_20")));
+    EXPECT_TRUE(pagine(*w)->Cambiato(19));
+    digito(*w, "LambdaRicco_9", "12");
+    EXPECT_EQ(testo(*w, "LambdaRicco_0"), "  5");
+
+    digito(*w, "LambdaRicco_17", "100");
+    digito(*w, "LambdaRicco_23", "160");
+    pagine(*w)->Distribuisci_Click();
+    QStringList colonna;
+    for (int k = 18; k <= 22; ++k) {
+        colonna << testo(*w, QStringLiteral("LambdaRicco_%1").arg(k)).trimmed();
+        EXPECT_TRUE(rosso(box(*w, QStringLiteral("LambdaRicco_%1").arg(k))));
+    }
+    EXPECT_EQ(colonna, (QStringList{"110", "120", "130", "140", "150"}));
+    const auto righe = offline::Distribuisco(200, 260);
+    EXPECT_EQ(righe, (std::array<double, 5>{210, 210, 210, 210, 210}));
+}
+
+TEST_F(AltreOffTest, ASaveWritesOnlyWhatWasEdited)
+{
+    const std::vector<Byte> immagine{{3146, 2, 2000}, {3970, 2, 60}, {3972, 2, 40}, {3084, 1, 0},
+                                     {3162, 2, 8},    {3180, 2, 65535}, {3276, 2, 2420}, {0, 2, 12000}};
+    auto w = apro(immagine, VXA);
+    QFile f(percorso());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+    f.close();
+
+    digito(*w, "ValCom_2", "2500");
+    EXPECT_TRUE(rosso(box(*w, "ValCom_2")));
+    digito(*w, "Anom_4", "6");
+    digito(*w, "ValInibiz_0", "7");
+    digito(*w, "ValEMU_1", "30");
+    digito(*w, "LambdaRicco_5", "77");
+    digito(*w, "ValStechio_2", "9");
+    // The control frequency shares its bytes with the changeover frequency: the edit of one
+    // box is the value saved.
+    digito(*w, "ValFreq_9", "61");
+    EXPECT_EQ(testo(*w, "ValCom_10").trimmed(), "61");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_EQ(cifre(3146, 2), "09C4");
+    EXPECT_FALSE(rosso(box(*w, "ValCom_2")));
+    EXPECT_EQ(cifre(3276, 2), "00F0");
+    EXPECT_EQ(cifre(3180, 2), "000E");
+    EXPECT_EQ(cifre(3970, 4), "001E0046");
+    EXPECT_EQ(cifre(53, 1), "4D");
+    EXPECT_EQ(cifre(3174, 1), "09");
+    EXPECT_EQ(cifre(3162, 2), "0010");
+    // Untouched neighbours keep their bytes: the other inhibition word, the 5-digit zone.
+    EXPECT_EQ(cifre(3182, 2), "0006");
+    EXPECT_EQ(cifre(0, 2), "2EE0");
+    EXPECT_EQ(testo(*w, "ValCom_2").trimmed(), "2500");
+
+    // A moved speed bar writes its presets through page 1's boxes; a halved value doubles.
+    w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"))->setValue(3);
+    digito(*w, "ValAuto_2", "15");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_EQ(cifre(3798, 4) + cifre(3804, 1), "0096009608");
+    EXPECT_EQ(cifre(3796, 2), "001E");
+    EXPECT_EQ(cifre(3842, 1), "FF");
+
+    // The writer on its own takes what the boxes show, checked or not.
+    digito(*w, "Anom_4", "3");
+    EXPECT_TRUE(w->SalvoImpostaOff(percorso()));
+    EXPECT_EQ(cifre(3276, 2), "0078");
+}
+
+TEST_F(AltreOffTest, KeysListsAndFixedTextsOfThePages)
+{
+    settings.NomeLingua = QStringLiteral("ITALIANO");
+    auto w = apro({{3082, 1, 0}}, VXA);
+    offline::PagineAltreOff* p = pagine(*w);
+    QLineEdit* b = box(*w, "ValFreq_0");
+    b->setText("12");
+    struct Caso {
+        int tasto;
+        const char* testo;
+        bool passa;
+        const char* dopo;
+    };
+    for (const Caso& c : {Caso{Qt::Key_5, "5", true, "12"}, Caso{Qt::Key_Minus, "-", false, "12"},
+                          Caso{Qt::Key_Period, ".", false, "12"}, Caso{Qt::Key_A, "a", false, "12"},
+                          Caso{Qt::Key_Return, "\r", false, "12"}, Caso{Qt::Key_Space, " ", false, ""}})
+        EXPECT_EQ(p->Tasto(b, c.tasto, c.testo), c.passa) << c.testo;
+    EXPECT_EQ(b->text(), "");
+    p->Lascio(b);
+    EXPECT_EQ(b->text(), "       0");
+    EXPECT_TRUE(rosso(b));
+
+    // The changeover type hides the TPS threshold for type 1 and marks the change at once.
+    auto* tipo = w->findChild<QComboBox*>(QStringLiteral("TipoCommu"));
+    EXPECT_FALSE(rosso(tipo));
+    EXPECT_TRUE(mostrato(*w, "ValCom_1"));
+    tipo->setCurrentIndex(1);
+    EXPECT_FALSE(mostrato(*w, "ValCom_1"));
+    EXPECT_FALSE(mostrato(*w, "LabMPI_1"));
+    EXPECT_TRUE(rosso(tipo));
+
+    // The relay configuration is marked when the installer leaves it, not before.
+    auto* confR = w->findChild<QComboBox*>(QStringLiteral("ConfR"));
+    confR->setCurrentIndex(1 - confR->currentIndex());
+    EXPECT_FALSE(rosso(confR));
+    QFocusEvent uscita(QEvent::FocusOut);
+    QCoreApplication::sendEvent(confR, &uscita);
+    EXPECT_TRUE(rosso(confR));
+
+    // Texts from the Italian file, and the layout's own fixed texts.
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMPI_12"))->text(), settings.LeggoTesto("VisOff", "LABSERB.0"));
+    EXPECT_EQ(tipo->itemText(1), settings.LeggoTesto("TIPOCOMMU", "TIPO.1"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Fonica"))->itemText(2), settings.LeggoTesto("FONICA", "TIPO.2"));
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("TipoS"))->itemText(2), "   0 - 5     V ");
+    EXPECT_EQ(w->findChild<QComboBox*>(QStringLiteral("Assorb"))->itemText(2), settings.LeggoTesto("TIPOLAMBDA1", "TIPO.2"));
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabTarati_0"))->text(), "Tipo segnale : ");
+    EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMPI_74"))->text(), "Tempo diagnosi sonda lambda : ");
+    EXPECT_FALSE(settings.LeggoTesto("VisOff", "LABFREQ.0").isEmpty());
+}
+
+TEST_F(AltreOffTest, ChecksShowTheFailingPageAndField)
+{
+    auto w = apro({{3146, 2, 2000}}, VXA);
+    w->show();
+    offline::PagineAltreOff* p = pagine(*w);
+    QFile f(percorso());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+
+    digito(*w, "ValCom_2", "1000");
+    w->Salva_Click();
+    EXPECT_EQ(w->Cartelle()->currentIndex(), 12);
+    EXPECT_EQ(w->focusWidget(), box(*w, "ValCom_2"));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+    f.close();
+    EXPECT_FALSE(p->Controllo(12));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCOMMUT"));
+
+    // Both the box and the oscillation list failing: the list takes the focus.
+    w->findChild<QComboBox*>(QStringLiteral("Oscilla"))->setCurrentIndex(-1);
+    EXPECT_FALSE(p->Controllo(12));
+    EXPECT_EQ(w->focusWidget(), w->findChild<QComboBox*>(QStringLiteral("Oscilla")));
+    digito(*w, "ValCom_2", "2000");
+    w->findChild<QComboBox*>(QStringLiteral("Oscilla"))->setCurrentIndex(0);
+    EXPECT_TRUE(p->Controllo(12));
+
+    // The tank levels must rise, on the 8-bit scale here, V0 <= V2 <= V3 <= V4 <= V5 <= V1 <= V6.
+    const std::array<const char*, 7> buoni{"10", "200", "15", "30", "45", "60", "220"};
+    const auto livelli = [&](int i, const char* v) {
+        for (int k = 0; k < 7; ++k)
+            box(*w, QStringLiteral("ValSerb_%1").arg(k))->setText(k == i ? v : buoni[size_t(k)]);
+    };
+    livelli(-1, "");
+    EXPECT_TRUE(p->Controllo(13));
+    for (const auto& [i, v] : std::vector<std::pair<int, const char*>>{{2, "5"}, {5, "210"}, {1, "230"}, {6, "256"}}) {
+        livelli(i, v);
+        EXPECT_FALSE(p->Controllo(13)) << i;
+    }
+
+    // Frequency and self-adaptation pages against their records' limits.
+    digito(*w, "ValFreq_4", "131");
+    EXPECT_FALSE(p->Controllo(7));
+    EXPECT_EQ(w->focusWidget(), box(*w, "ValFreq_4"));
+    EXPECT_EQ(w->Cartelle()->currentIndex(), 7);
+    digito(*w, "ValAutoE_5", "256");
+    EXPECT_FALSE(p->Controllo(10));
+    EXPECT_TRUE(p->Controllo(3));
+}
+
+TEST_F(AltreOffTest, ChangeTestsFollowWhatThePageShows)
+{
+    auto w = apro({{3084, 1, 0xFF}, {3842, 1, 1}, {3798, 2, 250}, {3800, 2, 250}, {3804, 1, 4}}, VXA);
+    offline::PagineAltreOff* p = pagine(*w);
+    for (int pagina = 7; pagina <= 19; ++pagina)
+        EXPECT_FALSE(p->Cambiato(pagina)) << pagina;
+    w->Indietro_Click();
+    EXPECT_TRUE(boxes.isEmpty());
+
+    w.reset();
+    w = apro({{3084, 1, 0xFF}, {3842, 1, 1}, {3798, 2, 250}, {3800, 2, 250}, {3804, 1, 4}}, VXA);
+    p = pagine(*w);
+    // The duty cycle counts only while the relay configuration shows it.
+    digito(*w, "ValEMU_1", "70");
+    EXPECT_FALSE(p->Cambiato(14));
+    w->findChild<QComboBox*>(QStringLiteral("ConfR"))->setCurrentIndex(0);
+    EXPECT_TRUE(p->Cambiato(14));
+    // A preset field counts only at position 6; the bar itself always.
+    digito(*w, "ValAuto_3", "120");
+    EXPECT_FALSE(p->Cambiato(9));
+    digito(*w, "ValAuto_5", "3");
+    EXPECT_TRUE(p->Cambiato(9));
+    EXPECT_FALSE(p->Cambiato(11));
+    w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->setValue(0);
+    EXPECT_TRUE(p->Cambiato(11));
+
+    w->Indietro_Click();
+    EXPECT_EQ(boxes, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_20")});
+    EXPECT_FALSE(w->Cartelle()->isVisibleTo(w.get()));
+
+    // One rich-lambda cell is enough; No leaves the file as it was.
+    w.reset();
+    boxes.clear();
+    w = apro({});
+    QFile f(percorso());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray prima = f.readAll();
+    f.close();
+    digito(*w, "LambdaRicco_40", "99");
+    w->Indietro_Click();
+    EXPECT_EQ(boxes.size(), 1);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), prima);
+}
+
+} // namespace
+} // namespace torvex
