@@ -51,6 +51,29 @@ public:
         return writeImage(percorso, img_) == ImageStatus::Ok;
     }
 
+    // Values with which the lambda, cut-off, idle, full-load, over-revs, transients and
+    // releases pages all pass their checks in the VXA edition.
+    ImmagineProva& PagineMessaPValide()
+    {
+        Byte(3352, 255).Byte(3074, 0).Parola(3120, 0).Parola(3122, 1023).Parola(3126, 300).Parola(3124, 700)
+            .Byte(3167, 10).Byte(3166, 10).Parola(3154, 10).Parola(3156, 10);
+        Byte(3100, 0).Byte(3312, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Parola(3150, 7000)
+            .Parola(3092, 100).Parola(3094, 200).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10).Parola(3178, 100)
+            .Byte(3168, 1).Byte(3268, 10).Parola(3210, 20);
+        Parola(3116, 1000).Byte(3102, 0).Parola(3112, 200).Parola(3114, 250).Parola(3130, 300).Parola(3128, 700)
+            .Parola(3260, 10).Parola(3158, 10).Byte(3164, 10);
+        Parola(3142, 3000).Parola(3144, 2800).Parola(3108, 300).Parola(3110, 250).Byte(3171, 1).Byte(3354, 255)
+            .Parola(3134, 300).Parola(3132, 700);
+        Parola(3148, 5000);
+        Byte(3598, 0).Parola(3662, 100).Parola(3262, 10).Parola(3658, 100).Parola(3270, 100).Parola(3660, 100);
+        Byte(3726, 0);
+        for (int k = 0; k < 5; ++k)
+            Parola(3584 + 2 * k, 1000).Parola(3712 + 2 * k, 1000);
+        for (int k = 0; k < 4; ++k)
+            Parola(3600 + 2 * k, 100).Parola(3728 + 2 * k, 100);
+        return *this;
+    }
+
 private:
     ImmagineEEPROM img_;
 };

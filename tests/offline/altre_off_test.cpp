@@ -1,6 +1,8 @@
 // The offline editor's pages past the seventh (control frequency to identification) on
 // images built by the tests: what they show, what editing does, the checks, the change
 // tests and the bytes a save writes.
+#include "ImmagineProva.h"
+
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
 #include "core/Feedback.h"
@@ -71,8 +73,8 @@ protected:
     // values on top.
     void scrivo(const std::vector<Byte>& valori) const
     {
-        ImmagineEEPROM img = ImmagineEEPROM::cancellata();
-        img.impostoValore(3072, 2, 0x0101);
+        // The tuning pages 0 to 6 pass too, so a save is not stopped by their checks.
+        ImmagineEEPROM img = test::ImmagineProva().PagineMessaPValide().Immagine();
         std::vector<Byte> tutti = Buoni;
         tutti.insert(tutti.end(), valori.begin(), valori.end());
         for (const auto& [indirizzo, n, v] : tutti)
