@@ -53,7 +53,10 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     lettura_.completata = [this](int) { FineLettura(); };
     lettura_.scaduta = [this](int c) { Scaduta(c); };
     scrittura_.completata = [this](int c) { FineScrittura(c); };
-    scrittura_.rifiutata = [this](int) { setEnabled(true); };
+    scrittura_.rifiutata = [this](int) {
+        setEnabled(true);
+        RiprendoLeggoTPS();
+    };
     scrittura_.scaduta = [this](int c) { Scaduta(c); };
 }
 
@@ -141,7 +144,15 @@ void MessaP::FineLettura()
     applica_[0]->setEnabled(true);
     applica_[1]->setEnabled(true);
     inMemor_->setEnabled(true);
-    if (pagina_ && pagina_->FineLettura())
+    sondaggio_ = pagina_ && pagina_->FineLettura();
+    if (sondaggio_)
+        LeggoTPS.start();
+}
+
+void MessaP::RiprendoLeggoTPS()
+{
+    // The tick tests the page's own conditions; a silent unit (time-out) is not polled again.
+    if (sondaggio_ && !chiusa_)
         LeggoTPS.start();
 }
 
@@ -280,8 +291,10 @@ MessaP::Uscita MessaP::EsitoUscita()
         Beep();
         if (s_.messaggi.showNotice(s_.settings.LeggoTesto(QStringLiteral("MessaP"), QStringLiteral("SEGNALAZIONE_1")),
                                    PulsantiSiNo + IconaDomanda)
-            != RispostaSi)
+            != RispostaSi) {
+            RiprendoLeggoTPS();
             return Uscita::Resta;
+        }
     }
     if (!nonMemorizzati)
         return Uscita::Chiudi;
@@ -290,13 +303,15 @@ MessaP::Uscita MessaP::EsitoUscita()
         s_.settings.LeggoTesto(QStringLiteral("MessaP"), QStringLiteral("SEGNALAZIONE_2")), PulsantiSiNo + IconaDomanda);
     if (risposta == RispostaSi) {
         const CodaScrittura coda = pagina_->Ripristino();
-        if (!coda.Valida() || coda.trame.empty())
+        if (!coda.Valida() || coda.trame.empty()) {
+            RiprendoLeggoTPS();
             return Uscita::Resta;
+        }
         Invio(codice::RipristinoMessaP, coda, false);
         return Uscita::Ripristino;
     }
     if (risposta == RispostaNo)
-        LeggoTPS.start();
+        RiprendoLeggoTPS();
     return Uscita::Resta;
 }
 

@@ -97,6 +97,8 @@ private:
     void FineLettura();
     void FineScrittura(int codice);
     void Scaduta(int codice);
+    // The live poll again, on a page that polls, once the installer is back on the page.
+    void RiprendoLeggoTPS();
     void Chiudo();
 
     const ServiziMessaP s_;
@@ -113,6 +115,7 @@ private:
     QPushButton* inMemor_ = nullptr;
     QPushButton* esci_ = nullptr;
     bool chiusa_ = false;
+    bool sondaggio_ = false;  // the page polls live values (its read started LeggoTPS)
 };
 
 } // namespace torvex

@@ -286,6 +286,37 @@ TEST_F(IdlePage, LivePollReadsTheThrottleThresholdsAndResumesAfterAnApply)
     EXPECT_EQ(memoria.Minimo[5].Dato[0], memoria.Minimo[5].Dato[1]);
 }
 
+// The live thresholds keep coming whenever the installer is back on the page: after a
+// refused write and after declining to leave with unapplied edits.
+TEST_F(IdlePage, LivePollResumesAfterARefusalAndADeclinedLeave)
+{
+    tarature.TPS[5].Dato = 1;
+    unit.liveMemory[176] = char(255);
+    unit.eeprom[3102] = char(255);
+    apro(pagina::Minimo, vxa());
+    ASSERT_TRUE(finestra->LeggoTPS.isActive());
+    const std::function<void()> casi[] = {
+        [&] {
+            unit.refuseAt(int(unit.received().size()) + 2);
+            finestra->Applica_Click(0);
+            EXPECT_FALSE(finestra->LeggoTPS.isActive());
+            ASSERT_TRUE(fine());
+        },
+        [&] {
+            scrivo("ValMin_9", "7");
+            risposte = {RispostaNo};
+            finestra->Esci_Click();
+            EXPECT_EQ(domande.size(), 1);
+            EXPECT_FALSE(finestra->Chiusa());
+        },
+    };
+    for (std::size_t n = 0; n < std::size(casi); ++n) {
+        SCOPED_TRACE(n);
+        casi[n]();
+        EXPECT_TRUE(finestra->LeggoTPS.isActive());
+    }
+}
+
 TEST_F(IdlePage, LeavingPutsBackTheStoredValues)
 {
     apro(pagina::Minimo, vxa());
