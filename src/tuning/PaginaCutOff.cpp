@@ -834,8 +834,13 @@ std::vector<SequenzaTrame::Passo> PaginaCutOff::LetturaTPS()
                              Parametro& r = P(k);
                              r.ImpostoValore(1, Disp(double(ValoreRisposta(risposta, 0, r.NByte))));
                              cutVis_[k]->setText(r.Dato[1]);
-                             r.Dato[0] = r.Dato[1];
-                             cutDef_[k]->setText(r.Dato[0]);
+                             // The stored column follows only on the stored threshold's own
+                             // scale: stored pressures stay what the unit keeps, for F2 and
+                             // the restore on leaving.
+                             if (ConvertoNumero(P(2).Dato[0]) != 0) {
+                                 r.Dato[0] = r.Dato[1];
+                                 cutDef_[k]->setText(r.Dato[0]);
+                             }
                              // The working column now shows what the unit works with.
                              ImpostoRosso(intestazioni_[0], true);
                              ImpostoRosso(intestazioni_[1], false);

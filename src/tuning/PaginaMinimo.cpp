@@ -581,8 +581,13 @@ std::vector<SequenzaTrame::Passo> PaginaMinimo::LetturaTPS()
                              Parametro& r = P(i);
                              r.ImpostoValore(1, Disp(ctx_, double(ValoreRisposta(risposta, 0, r.NByte))));
                              minVis_[i]->setText(r.Dato[1]);
-                             r.Dato[0] = r.Dato[1];
-                             minDef_[i]->setText(r.Dato[0]);
+                             // The stored column follows only on the stored threshold's own
+                             // scale: stored pressures stay what the unit keeps, for F2 and
+                             // the restore on leaving.
+                             if (ConvertoNumero(P(2).Dato[0]) != 0) {
+                                 r.Dato[0] = r.Dato[1];
+                                 minDef_[i]->setText(r.Dato[0]);
+                             }
                              // The working column now shows what the unit works with.
                              ImpostoRosso(intestazioni_[0], true);
                              ImpostoRosso(intestazioni_[1], false);

@@ -324,6 +324,26 @@ TEST_F(CutOffPage, LivePollReadsTheThrottleThresholdsEveryThreeSecondsWhileTheWi
     EXPECT_EQ(testo("CutVis_3"), "     100");
 }
 
+// Stored pressure thresholds with the throttle type working: the live throttle values are
+// not taken for stored pressures, so writing the stored values puts the unit's own back.
+TEST_F(CutOffPage, LivePollLeavesStoredPressureThresholdsAsStored)
+{
+    tarature.TPS[5].Dato = 1;
+    unit.liveMemory[75] = char(255);
+    apro(pagina::CutOff);
+    const QString salvato = testo("CutDef_3");
+    metto(unit.liveMemory, 12, 2, 1023);
+    finestra->LeggoTPS_Timer();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(testo("CutVis_3"), "     255");
+    EXPECT_EQ(testo("CutDef_3"), salvato);
+    const int prima = int(unit.received().size());
+    finestra->Applica_Click(1);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima).filter(QRegularExpression("^W001[24]")),
+              (QStringList{"W0012000200C8", "W00140002012C"}));
+}
+
 TEST_F(CutOffPage, PollSendsNothingForThePressureTypeOrAnUncalibratedThrottle)
 {
     for (double calibrato : {1.0, 0.0}) {

@@ -286,6 +286,25 @@ TEST_F(IdlePage, LivePollReadsTheThrottleThresholdsAndResumesAfterAnApply)
     EXPECT_EQ(memoria.Minimo[5].Dato[0], memoria.Minimo[5].Dato[1]);
 }
 
+// Stored pressure thresholds with the throttle type working: the live throttle values are
+// not taken for stored pressures, so writing the stored values puts the unit's own back.
+TEST_F(IdlePage, LivePollLeavesStoredPressureThresholdsAsStored)
+{
+    tarature.TPS[5].Dato = 1;
+    unit.liveMemory[176] = char(255);
+    apro(pagina::Minimo, vxa());
+    metto(unit.liveMemory, 23, 2, 1023);
+    finestra->LeggoTPS_Timer();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(testo("MinVis_3"), "     255");
+    EXPECT_EQ(testo("MinDef_3"), "     577");
+    const int prima = int(unit.received().size());
+    finestra->Applica_Click(1);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima).filter(QRegularExpression("^W0(023|179)")),
+              (QStringList{"W0023000200C8", "W01790002012C"}));
+}
+
 // The live thresholds keep coming whenever the installer is back on the page: after a
 // refused write and after declining to leave with unapplied edits.
 TEST_F(IdlePage, LivePollResumesAfterARefusalAndADeclinedLeave)
