@@ -383,7 +383,9 @@ void PaginaBande::CodaTabella(CodaScrittura& coda, Fonte fonte, bool memorizza)
     const int tipo = TipoPompa(fonte == Fonte::Controlli ? 2 : 0);
     auto voce = [&](int z, int c) -> CodaScrittura::Voce {
         const double v = Valore(z, c, fonte);
-        const double grezzo = c == 3 ? Colonna3(v) : c == 5 ? Inverto(v, tipo) : v;
+        // A column-5 value past its byte stays as typed, so the width check refuses it
+        // instead of the inversion turning it into another byte.
+        const double grezzo = c == 3 ? Colonna3(v) : c == 5 && v <= 255 ? Inverto(v, tipo) : v;
         return {&tabella_[z][c], grezzo, v, ControlloCelle + 10 * RigaColonna(c) + z + 1};
     };
     // Columns 2 to 5 live in the EEPROM only: an apply writes them there too.

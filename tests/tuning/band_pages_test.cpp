@@ -319,6 +319,23 @@ TEST_F(BandPages, ChecksRefuseTheFirstBadValueAndOpenTheTableOnABadCell)
     }
 }
 
+// With transients off the check tests no cell: a pump step past its byte is still refused,
+// never inverted into another byte (300 would go as D4).
+TEST_F(BandPages, APumpStepPastItsByteIsRefusedWithTransientsOff)
+{
+    apro(pagina::Transitori, vxa());
+    finestra->show();
+    finestra->Form_KeyDown(Qt::Key_F6, Qt::NoModifier);
+    cella(4, 1, QStringLiteral("300"));
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    w<ListaScelta>("AbilTrans")->Scelgo(1);
+    const int prima = int(unit.received().size());
+    finestra->Applica_Click(0);
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLTRANS"));
+    settle(30);
+    EXPECT_EQ(int(unit.received().size()), prima);
+}
+
 TEST_F(BandPages, ApplyWritesTheValuesTheEepromOnlyColumnsAndTheFrameOfTheBandTheEngineIsIn)
 {
     giri = QStringLiteral("    2500");
