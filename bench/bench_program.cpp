@@ -167,6 +167,14 @@ struct Banco {
         QProcess p;
         p.setProgram(QCoreApplication::applicationFilePath());
         p.setArguments({ruolo, cartella.path()});
+        // TORVEX_BENCH_WRAP runs the streaming program under a profiler, e.g.
+        // "valgrind --tool=callgrind": instruction counts do not vary with the machine's load.
+        const QString avvolto = qEnvironmentVariable("TORVEX_BENCH_WRAP");
+        if (!avvolto.isEmpty() && ruolo == QLatin1String("--stream-program")) {
+            QStringList parti = avvolto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            p.setProgram(parti.takeFirst());
+            p.setArguments(parti + QStringList{QCoreApplication::applicationFilePath(), ruolo, cartella.path()});
+        }
         p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QElapsedTimer t;
         t.start();

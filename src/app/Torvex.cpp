@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "firmware/SoftwareDb.h"
 #include "live/Grafici.h"
+#include "live/Widgets.h"
 #include "model/ImageFile.h"
 
 #include <QAction>
@@ -50,11 +51,12 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Qt::darkGray, 1));
-        p.setBrush(palette().color(QPalette::Window));
-        p.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.drawImage(0, 0, immagine_.Immagine(size(), devicePixelRatioF(), palette().color(QPalette::Window), Qt::darkGray,
+                                             1.5, true));
     }
+
+private:
+    ImmagineLampada immagine_;
 };
 
 // A plain toolbar icon: a rounded square with a short mark, drawn here so no image files
@@ -460,6 +462,9 @@ void Torvex::AproGrafici()
 void Torvex::AggiornoLampade()
 {
     for (auto [lampada, colore] : {std::pair{RxOK, ctx_.live.Lampade.RxOK}, {RxKO, ctx_.live.Lampade.RxKO}}) {
+        // The lamps blink with the frames: one that keeps its colour is not drawn again.
+        if (lampada->palette().color(QPalette::Window) == colore)
+            continue;
         QPalette p = lampada->palette();
         p.setColor(QPalette::Window, colore);
         lampada->setPalette(p);

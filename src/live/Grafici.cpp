@@ -72,10 +72,17 @@ Grafici::Grafici(Live& live, QWidget* parent)
         labMot_[size_t(i)] = lab;
         auto* dati = new ClickLabel(boxDati_);
         dati->setObjectName(QStringLiteral("DatiMot_%1").arg(i));
-        dati->setStyleSheet(QStringLiteral("background: black; color: #00ff00;"));
+        // Colours from the palette, filled by the label itself, and a fixed size: a value
+        // changes at every frame, and a style sheet, a repaint of the box beneath and a
+        // layout request for each change cost more than drawing the text.
+        QPalette nero = dati->palette();
+        nero.setColor(QPalette::Window, Qt::black);
+        nero.setColor(QPalette::WindowText, QColor(0, 255, 0));
+        dati->setPalette(nero);
+        dati->setAutoFillBackground(true);
         dati->setFont(grassetto);
         dati->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        dati->resize(1335 / Tw, 285 / Tw);
+        dati->setFixedSize(1335 / Tw, 285 / Tw);
         dati->hide();
         connect(dati, &ClickLabel::clicked, this, [this, i] { live_.DisegnoGrafici(i, false); Aggiorno(); });
         datiMot_[size_t(i)] = dati;
@@ -160,6 +167,7 @@ Grafici::Grafici(Live& live, QWidget* parent)
     visualizzo_[0]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.1")));
     visualizzo_[1]->setText(live_.LeggoTesto(QStringLiteral("Grafici"), QStringLiteral("VISUALIZZO.0")));
     commu_->setPixmap(commut_[0]);
+    cellaCommu_ = 0;
     live_.TraccioGrafico(live_.ModoUnita);
     Aggiorno();
     Ridimensiono.start();
@@ -218,9 +226,9 @@ void Grafici::AggiornoLampade()
         led_[i]->setFillColor(s.Led[i]);
     ledC_->setFillColor(s.LedC);
     const int cella = qBound(0, s.CellaCommu, 3);
-    if (commu_->property("cella").toInt() != cella || commu_->pixmap().isNull()) {
+    if (cellaCommu_ != cella) {
         commu_->setPixmap(commut_[size_t(cella)]);
-        commu_->setProperty("cella", cella);
+        cellaCommu_ = cella;
     }
 }
 
@@ -268,8 +276,8 @@ void Grafici::Dispongo()
         ClickLabel* dati = datiMot_[size_t(i)];
         QLabel* lab = labMot_[size_t(i)];
         const double larghezzaDati = larghezzaBox * 0.65;
-        dati->setGeometry(int((larghezzaBox / 2 - larghezzaDati / 2) / Tw), int((riga * passo + altezzaBox * 0.06) / Tw),
-                          int(larghezzaDati / Tw), 285 / Tw);
+        dati->setFixedSize(int(larghezzaDati / Tw), 285 / Tw);
+        dati->move(int((larghezzaBox / 2 - larghezzaDati / 2) / Tw), int((riga * passo + altezzaBox * 0.06) / Tw));
         lab->adjustSize();
         lab->move(int((larghezzaBox / 2 - lab->width() * Tw / 2.0) / Tw), int((riga * passo + altezzaBox * 0.025) / Tw));
         for (QWidget* c : {static_cast<QWidget*>(dati), static_cast<QWidget*>(lab)}) {

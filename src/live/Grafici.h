@@ -68,6 +68,7 @@ private:
     LampWidget* ledC_ = nullptr;
     QLabel* commu_ = nullptr;
     std::array<QPixmap, 4> commut_;
+    int cellaCommu_ = -1; // the cell commu_ shows
     std::array<QPushButton*, 2> visualizzo_{};
     std::array<Pannello, 4> pannelli_{};
 };

@@ -64,7 +64,9 @@ void PictureWidget::paintEvent(QPaintEvent* event)
         PreparoLinee();
     QPainter p(this);
     const QRect r = event->rect();
-    p.fillRect(r, surface_.BackColor);
+    // The image is opaque: only what lies outside it needs the back colour.
+    if (!surface_.Image().rect().contains(r))
+        p.fillRect(r, surface_.BackColor);
     p.drawImage(r.topLeft(), surface_.Image(), r);
     p.drawImage(r.topLeft(), linee_, r);
 }
@@ -82,17 +84,45 @@ void LampWidget::setFillColor(const QColor& colore)
     update();
 }
 
+const QImage& ImmagineLampada::Immagine(QSize dimensione, qreal scala, const QColor& riempimento, const QColor& bordo,
+                                        qreal margine, bool rotonda)
+{
+    const QSize pixel = (QSizeF(dimensione) * scala).toSize();
+    if (pixel != pixel_ || scala != scala_ || bordo != bordo_ || margine != margine_ || rotonda != rotonda_) {
+        immagini_.clear();
+        pixel_ = pixel;
+        scala_ = scala;
+        bordo_ = bordo;
+        margine_ = margine;
+        rotonda_ = rotonda;
+    }
+    const QRgb chiave = riempimento.rgba();
+    for (const auto& [colore, immagine] : immagini_)
+        if (colore == chiave)
+            return immagine;
+    if (immagini_.size() >= 8)
+        immagini_.clear();
+    QImage immagine(pixel, QImage::Format_ARGB32_Premultiplied);
+    immagine.setDevicePixelRatio(scala);
+    immagine.fill(Qt::transparent);
+    {
+        QPainter p(&immagine);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(bordo, 1));
+        p.setBrush(riempimento);
+        const QRectF r = QRectF(QPointF(0, 0), QSizeF(dimensione)).adjusted(margine, margine, -margine, -margine);
+        if (rotonda)
+            p.drawEllipse(r);
+        else
+            p.drawRect(r);
+    }
+    return immagini_.emplace_back(chiave, std::move(immagine)).second;
+}
+
 void LampWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1));
-    p.setBrush(colore_);
-    const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    if (rotonda_)
-        p.drawEllipse(r);
-    else
-        p.drawRect(r);
+    p.drawImage(0, 0, immagine_.Immagine(size(), devicePixelRatioF(), colore_, Qt::black, 0.5, rotonda_));
 }
 
 void ClickLabel::mousePressEvent(QMouseEvent* event)

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 namespace torvex {
@@ -37,6 +38,23 @@ private:
     std::vector<LineControl> lineeDisegnate_;
 };
 
+// A lamp's picture, drawn once for its colours and size and then only copied: a lamp blinks
+// several times a second, and an antialiased shape costs far more to draw than to copy.
+class ImmagineLampada {
+public:
+    const QImage& Immagine(QSize dimensione, qreal scala, const QColor& riempimento, const QColor& bordo, qreal margine,
+                           bool rotonda);
+
+private:
+    // One picture per fill colour (a lamp takes a few colours in turn), all of one shape.
+    std::vector<std::pair<QRgb, QImage>> immagini_;
+    QSize pixel_;
+    qreal scala_ = 0;
+    QColor bordo_;
+    qreal margine_ = -1;
+    bool rotonda_ = true;
+};
+
 // A lamp (a filled shape) whose fill colour can be read back.
 class LampWidget : public QWidget {
     Q_OBJECT
@@ -51,6 +69,7 @@ protected:
 private:
     QColor colore_ = Qt::white;
     bool rotonda_;
+    ImmagineLampada immagine_;
 };
 
 class ClickLabel : public QLabel {
