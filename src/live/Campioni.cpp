@@ -33,6 +33,17 @@ bool ScrivoTutto(QFile& f, const QByteArray& dati)
 void AggiungoCampo(QByteArray& out, QStringView testo, int larghezza)
 {
     const qsizetype n = std::min<qsizetype>(testo.size(), larghezza);
+    const QStringView parte = testo.first(n);
+    if (std::all_of(parte.begin(), parte.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        // Plain ASCII, the usual case: written in place, a byte a character.
+        const qsizetype inizio = out.size();
+        out.resize(inizio + larghezza);
+        char* d = out.data() + inizio;
+        for (qsizetype i = 0; i < n; ++i)
+            d[i] = char(parte[i].unicode());
+        std::fill(d + n, d + larghezza, ' ');
+        return;
+    }
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = testo[i].unicode();
         if (u < 0x80)

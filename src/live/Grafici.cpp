@@ -206,12 +206,17 @@ void Grafici::Aggiorno()
         p.pannello->setEnabled(modello.Abilitato);
         if (!modello.Visibile)
             continue;
-        p.pannello->setGeometry(InPixel(modello.Geometria));
-        p.nome->setGeometry(InPixel(modello.GeometriaNomeC));
+        // Called at every frame: a widget that keeps its place is left alone.
+        auto colloco = [](QWidget* w, const QRect& r) {
+            if (w->geometry() != r)
+                w->setGeometry(r);
+        };
+        colloco(p.pannello, InPixel(modello.Geometria));
+        colloco(p.nome, InPixel(modello.GeometriaNomeC));
         p.nome->setText(modello.NomeC);
-        p.scalaY->setGeometry(InPixel(modello.BoxScalaY));
-        p.grafico->setGeometry(InPixel(modello.GraficoC));
-        p.scalaX->setGeometry(InPixel(modello.BoxScalaX));
+        colloco(p.scalaY, InPixel(modello.BoxScalaY));
+        colloco(p.grafico, InPixel(modello.GraficoC));
+        colloco(p.scalaX, InPixel(modello.BoxScalaX));
         p.scalaY->Aggiorno();
         p.grafico->Aggiorno();
         p.scalaX->Aggiorno();
