@@ -47,6 +47,8 @@ struct AgganciCalibrazione {
     // The base map by displacement (Cilindrata) opened without blocking, after the lambda
     // step of a unit not yet programmed. Unset: the run ends there.
     std::function<void()> AproCilindrata;
+    // Where the acquisition's sound cues go instead of the audio output. Unset: they play.
+    std::function<void(int indice)> RiproduzioneSuono;
 };
 
 class Calibrazione : public QObject {

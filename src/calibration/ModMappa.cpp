@@ -66,6 +66,7 @@ ModMappa::ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& me
 {
     setObjectName(Sezione);
     setModal(true);
+    musica_.Registro = calibrazione.Agganci.RiproduzioneSuono;
     Costruisco();
     MMod.setObjectName(QStringLiteral("MMod"));
     MMod.setInterval(200);

@@ -11,10 +11,6 @@
 
 namespace torvex {
 
-namespace {
-ScopedCueRecorder* registro = nullptr;
-} // namespace
-
 struct Suoni::Dati {
 #ifdef TORVEX_SUONI
     std::vector<std::unique_ptr<QSoundEffect>> effetti;
@@ -35,8 +31,8 @@ void Suoni::Play(int indice)
 {
     if (indice < 0 || size_t(indice) >= file_.size())
         return;
-    if (registro) {
-        registro->cues_.push_back(indice);
+    if (Registro) {
+        Registro(indice);
         return;
     }
 #ifdef TORVEX_SUONI
@@ -60,16 +56,6 @@ void Suoni::Play(int indice)
     effetto.stop();
     effetto.play();
 #endif
-}
-
-ScopedCueRecorder::ScopedCueRecorder()
-{
-    registro = this;
-}
-
-ScopedCueRecorder::~ScopedCueRecorder()
-{
-    registro = nullptr;
 }
 
 } // namespace torvex

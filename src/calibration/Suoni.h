@@ -4,6 +4,7 @@
 // no audio output or the file is missing, a cue is skipped without a word.
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,25 +21,14 @@ public:
     // Plays cue `indice` from its start (a cue still playing starts over).
     void Play(int indice);
 
+    // When set, a cue goes here instead of the audio output (tests record the cues and no
+    // audio is touched).
+    std::function<void(int indice)> Registro;
+
 private:
     struct Dati;
     std::vector<QString> file_;
     std::unique_ptr<Dati> dati_;
-};
-
-// For tests: while alive, cues are recorded here instead of played (no audio is touched).
-// Not nestable.
-class ScopedCueRecorder {
-public:
-    ScopedCueRecorder();
-    ~ScopedCueRecorder();
-    ScopedCueRecorder(const ScopedCueRecorder&) = delete;
-    ScopedCueRecorder& operator=(const ScopedCueRecorder&) = delete;
-    const std::vector<int>& cues() const { return cues_; }
-
-private:
-    friend class Suoni;
-    std::vector<int> cues_;
 };
 
 } // namespace torvex

@@ -28,7 +28,13 @@ namespace {
 struct E2eBaseMapAcquisition : test::E2eFixture {
     // The menu item is offered by the editions that sell the acquisition.
     E2eBaseMapAcquisition() { edition = QStringLiteral("VXA"); }
-    ScopedCueRecorder cues;  // no audio in tests
+    std::vector<int> cues; // recorded instead of played: no audio in tests
+    void SetUp() override
+    {
+        test::E2eFixture::SetUp();
+        if (ctx)
+            ctx->calibrazione.Agganci.RiproduzioneSuono = [this](int i) { cues.push_back(i); };
+    }
     double ora = 36000;
 
     // A programmed unit whose zones put points 1 and 2 at 3000 and 3500 rpm and the others
@@ -201,7 +207,7 @@ TEST_F(E2eBaseMapAcquisition, SevenPointsAreAcquiredStoredInBothCopiesAndTheUnit
         f.MMod_Timer();
         for (int p = 0; p < 7; ++p)
             EXPECT_EQ(f.GiriMap[size_t(p)]->fillColor(), QColor(0, 255, 0)) << p;
-        EXPECT_EQ(cues.cues(), (std::vector<int>{0, 0, 0, 1}));
+        EXPECT_EQ(cues, (std::vector<int>{0, 0, 0, 1}));
         EXPECT_EQ(folder.read("1234567_3.AMP"), QByteArray("$2,0=100\r\n$2,1=141\r\n$3,2=120\r\n"));
 
         // Three seconds later the table is completed and stored, column by column.

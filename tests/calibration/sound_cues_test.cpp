@@ -15,12 +15,11 @@ TEST(SoundCues, PlayingWithoutAudioOrWithoutItsFileNeverFails)
     for (int i : {0, 1, 1, 0, 7, -1})
         suoni.Play(i);
     QCoreApplication::processEvents();
-    {
-        ScopedCueRecorder registro;
-        for (int i : {1, 0, 9})
-            suoni.Play(i);
-        EXPECT_EQ(registro.cues(), (std::vector<int>{1, 0}));
-    }
+    std::vector<int> registro;
+    suoni.Registro = [&registro](int i) { registro.push_back(i); };
+    for (int i : {1, 0, 9})
+        suoni.Play(i);
+    EXPECT_EQ(registro, (std::vector<int>{1, 0}));
 }
 
 } // namespace
