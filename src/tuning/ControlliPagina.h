@@ -1,5 +1,5 @@
 #pragma once
-// Helpers the idle and full-load pages share: the spec-style object names of control
+// Helpers the idle and full-load pages share: the indexed object names of control
 // arrays, plain-text labels, showing a control with its enabled state, the display scales
 // of the load and lambda thresholds, option-list positions, and the linking of a pair of
 // records that bound each other.
