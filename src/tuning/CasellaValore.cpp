@@ -48,19 +48,6 @@ void StileSalvato(QLabel* etichetta)
     etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-QString NomeControllo(const char* array, int indice)
-{
-    return QString::fromLatin1(array) + u'_' + QString::number(indice);
-}
-
-QLabel* EtichettaPagina(QWidget* padre, const QString& nomeOggetto, const QString& testo)
-{
-    auto* l = new QLabel(testo, padre);
-    l->setObjectName(nomeOggetto);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 CasellaValore::CasellaValore(Parametro& record, int indice, int lunghezza, bool decimaleAmmesso,
                              const QString& formato, QWidget* parent)
     : QLineEdit(parent)

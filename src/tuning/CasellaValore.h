@@ -28,10 +28,6 @@ bool Rosso(const QWidget* controllo);
 QString IntervalloValori(const Parametro& record, const QString& separatore);
 // A stored-value label: green text on black, plain text.
 void StileSalvato(QLabel* etichetta);
-// The objectName of item `indice` of a control array: "ValAuto_3".
-QString NomeControllo(const char* array, int indice);
-// A plain-text label of a page (language and unit texts never carry markup).
-QLabel* EtichettaPagina(QWidget* padre, const QString& nomeOggetto, const QString& testo = {});
 
 class CasellaValore : public QLineEdit {
     Q_OBJECT

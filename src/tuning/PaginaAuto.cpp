@@ -7,6 +7,7 @@
 #include "model/Memoria.h"
 #include "model/PresetVelocita.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -165,11 +166,11 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
 
     for (int r = 1; r <= d_.righe; ++r) {
         const int e = d_.baseEtichette + r;
-        QLabel* caption = EtichettaPagina(
-            cornice, NomeControllo("LabMP", e),
+        QLabel* caption = pagine::Etichetta(
+            cornice, pagine::Nome("LabMP", e),
             st.LeggoTesto(QStringLiteral("MessaP"), QString::fromLatin1(d_.prefisso) + QString::number(r + d_.scarto)));
         griglia->addWidget(caption, r, 0);
-        QLabel* def = EtichettaPagina(cornice, NomeControllo(d_.salvato, r));
+        QLabel* def = pagine::Etichetta(cornice, pagine::Nome(d_.salvato, r));
         StileSalvato(def);
         def->setMinimumWidth(larghezza);
         salvati_[r] = def;
@@ -186,7 +187,7 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
             barra_->setObjectName(QString::fromLatin1(d_.barra));
             barra_->setMinimumWidth(std::max(larghezzaTesti, larghezza * 3 / 2));
             barra_->cambio = [this] { Velo_Change(); };
-            testoBarra_ = EtichettaPagina(gruppo, NomeControllo(d_.testoBarra, 1));
+            testoBarra_ = pagine::Etichetta(gruppo, pagine::Nome(d_.testoBarra, 1));
             testoBarra_->setAlignment(Qt::AlignCenter);
             ImpostoRosso(testoBarra_, false);
             colonna->addWidget(barra_);
@@ -196,14 +197,14 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
         }
 
         auto* box = new CasellaValore(R(r), r, LunghezzaDato, false, {}, cornice);
-        box->setObjectName(NomeControllo(d_.casella, r));
+        box->setObjectName(pagine::Nome(d_.casella, r));
         box->setFixedWidth(larghezza);
         box->setToolTip(IntervalloValori(R(r), QStringLiteral("-")));
         caselle_[r] = box;
         griglia->addWidget(box, r, 1);
         if (Governata(r)) {
             // The preset's value, read-only, in the place of the box.
-            QLabel* sopra = EtichettaPagina(cornice, NomeControllo(d_.testoBarra, r));
+            QLabel* sopra = pagine::Etichetta(cornice, pagine::Nome(d_.testoBarra, r));
             StileSalvato(sopra);
             sopra->setFixedSize(larghezza, box->sizeHint().height());
             sopra->setVisible(false);
@@ -213,8 +214,8 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
         }
         if (funzione_ == pagina::AutoA && r == 2) {
             const QString misura = st.LeggoTesto(QStringLiteral("MISURE"), QStringLiteral("MISURA.2"));
-            umi_ = EtichettaPagina(cornice, NomeControllo("Umi", 72), misura);
-            umiDef_ = EtichettaPagina(cornice, NomeControllo("UmiDef", 72), misura);
+            umi_ = pagine::Etichetta(cornice, pagine::Nome("Umi", 72), misura);
+            umiDef_ = pagine::Etichetta(cornice, pagine::Nome("UmiDef", 72), misura);
             griglia->addWidget(umi_, r, 2);
             griglia->addWidget(umiDef_, r, 4);
         }

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "model/Memoria.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 
 #include <QComboBox>
@@ -74,28 +75,6 @@ int PaginaBande::RigaColonna(int colonna)
 double PaginaBande::Inverto(double x, int tipoPompa)
 {
     return tipoPompa != 0 || x == 0 ? x : 256 - x;
-}
-
-void PaginaBande::Mostro(QWidget* w, bool visibile)
-{
-    if (!w)
-        return;
-    w->setVisible(visibile);
-    w->setEnabled(visibile);
-}
-
-QLabel* PaginaBande::Etichetta(QWidget* cornice, const QString& nomeOggetto, const QString& testo)
-{
-    auto* l = new QLabel(testo, cornice);
-    l->setObjectName(nomeOggetto);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
-QString PaginaBande::VoceLista(const QComboBox* lista, double valore)
-{
-    const qint64 i = toInteger(valore);
-    return i >= 0 && i < lista->count() ? lista->itemText(int(i)) : QString();
 }
 
 QString PaginaBande::Testo(const char* sezione, const QString& chiave) const

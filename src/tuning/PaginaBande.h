@@ -101,10 +101,6 @@ protected:
     // working value; a store shows the stored values in TransitTDef.
     void ConfermataTabella(const TramaScrittura& trama);
 
-    static void Mostro(QWidget* w, bool visibile);
-    static QLabel* Etichetta(QWidget* cornice, const QString& nomeOggetto, const QString& testo = {});
-    // The text of a list's item at position `valore` (empty for no item).
-    static QString VoceLista(const QComboBox* lista, double valore);
     QString Testo(const char* sezione, const QString& chiave) const;
 
     RigaTabella* const tabella_;

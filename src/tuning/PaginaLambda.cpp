@@ -7,6 +7,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GraficoLambda.h"
 
 #include <QComboBox>
@@ -29,17 +30,9 @@ QString testo(const ContestoPagina& c, const char* chiave)
     return c.settings.LeggoTesto(QStringLiteral("MessaP"), QString::fromLatin1(chiave));
 }
 
-QLabel* etichetta(QWidget* padre, const QString& nome, const QString& t = {})
-{
-    auto* l = new QLabel(t, padre);
-    l->setObjectName(nome);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
-
 QLabel* salvato(QWidget* padre, const QString& nome, int larghezza)
 {
-    QLabel* l = etichetta(padre, nome);
+    QLabel* l = pagine::Etichetta(padre, nome);
     StileSalvato(l);
     l->setFixedWidth(larghezza);
     return l;
@@ -110,11 +103,11 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         Parametro& r = m.Lambda[i];
         const QString chiave = QStringLiteral("LABLAMBDA.") + QString::number(i);
         QLabel* caption =
-            etichetta(cornice, QStringLiteral("LabMP_%1").arg(i), ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), chiave));
+            pagine::Etichetta(cornice, QStringLiteral("LabMP_%1").arg(i), ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), chiave));
         labMP_.append(caption);
         const QString unita = (i == 1 || i == 2) ? misura9 : (i == 5 || i == 6) ? misura3 : QString();
-        QLabel* u = etichetta(cornice, QStringLiteral("Umi_%1").arg(i), unita);
-        QLabel* ud = etichetta(cornice, QStringLiteral("UmiDef_%1").arg(i), unita);
+        QLabel* u = pagine::Etichetta(cornice, QStringLiteral("Umi_%1").arg(i), unita);
+        QLabel* ud = pagine::Etichetta(cornice, QStringLiteral("UmiDef_%1").arg(i), unita);
         umi_.append(u);
         umiDef_.append(ud);
         QWidget* lavoro = scelgoMAP_;
@@ -250,8 +243,8 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
     limiti(m.ZoneGiri, 7, "LabRPM", labRPM_, labRPMDef_, false);
     for (GraficoLambda* g : {bLam_, bLamDef_}) {
         const bool l = g == bLam_;
-        g->Assi(etichetta(g, QStringLiteral("LabLa_%1").arg(l ? 0 : 3), testo(ctx_, "LABLA.0")),
-                etichetta(g, QStringLiteral("LabLa_%1").arg(l ? 1 : 2), testo(ctx_, "LABLA.1")));
+        g->Assi(pagine::Etichetta(g, QStringLiteral("LabLa_%1").arg(l ? 0 : 3), testo(ctx_, "LABLA.0")),
+                pagine::Etichetta(g, QStringLiteral("LabLa_%1").arg(l ? 1 : 2), testo(ctx_, "LABLA.1")));
         g->hide();
     }
     if (!base)

@@ -7,6 +7,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
 
@@ -74,7 +75,7 @@ void PaginaRilasci::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLa
     // Extra width goes past the columns, which keep their own.
     griglia->setColumnStretch(5, 1);
     for (int n = 0; n < 3; ++n)
-        griglia->addWidget(Etichetta(cornice, QStringLiteral("LabMP_%1").arg(PrimaEtichetta + n),
+        griglia->addWidget(pagine::Etichetta(cornice, QStringLiteral("LabMP_%1").arg(PrimaEtichetta + n),
                                      Testo("MessaP", QStringLiteral("LABRIL.%1").arg(n))),
                            n + 1, 0);
 
@@ -88,11 +89,11 @@ void PaginaRilasci::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLa
     valRil_->setObjectName(QStringLiteral("ValRil_1"));
     valRil_->entrata = [this](int) { NascondoTabelle(); };
     lista->seguente = valRil_;
-    rilDef0_ = Etichetta(cornice, QStringLiteral("RilDef_0"));
-    rilDef1_ = Etichetta(cornice, QStringLiteral("RilDef_1"));
+    rilDef0_ = pagine::Etichetta(cornice, QStringLiteral("RilDef_0"));
+    rilDef1_ = pagine::Etichetta(cornice, QStringLiteral("RilDef_1"));
     const QString misura = Testo("MISURE", QStringLiteral("MISURA.5"));
-    umi_ = Etichetta(cornice, QStringLiteral("Umi_111"), misura);
-    umiDef_ = Etichetta(cornice, QStringLiteral("UmiDef_111"), misura);
+    umi_ = pagine::Etichetta(cornice, QStringLiteral("Umi_111"), misura);
+    umiDef_ = pagine::Etichetta(cornice, QStringLiteral("UmiDef_111"), misura);
     const int larghezza = valRil_->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;
     for (QWidget* w : {static_cast<QWidget*>(lista), static_cast<QWidget*>(valRil_),
                        static_cast<QWidget*>(rilDef0_), static_cast<QWidget*>(rilDef1_)})
@@ -141,7 +142,7 @@ std::vector<SequenzaTrame::Passo> PaginaRilasci::LetturaIniziale()
                                  } else if (lato == 1) {
                                      abilRil_->Scelgo(int(v));
                                  } else {
-                                     rilDef0_->setText(VoceLista(abilRil_, v));
+                                     rilDef0_->setText(pagine::VoceLista(abilRil_, v));
                                      MostroSalvati(int(v));
                                  }
                              }});
@@ -158,16 +159,16 @@ std::vector<SequenzaTrame::Passo> PaginaRilasci::LetturaIniziale()
 
 void PaginaRilasci::AbilitoRilasci(int flag)
 {
-    Mostro(valRil_, flag == 0);
-    Mostro(tasto_, flag == 0);
+    pagine::Mostro(valRil_, flag == 0);
+    pagine::Mostro(tasto_, flag == 0);
     umi_->setVisible(flag == 0);
 }
 
 void PaginaRilasci::MostroSalvati(int flag)
 {
-    Mostro(rilDef1_, flag == 0);
+    pagine::Mostro(rilDef1_, flag == 0);
     umiDef_->setVisible(flag == 0);
-    Mostro(tastoDef_, flag == 0);
+    pagine::Mostro(tastoDef_, flag == 0);
 }
 
 // ---- the check --------------------------------------------------------------------------------
@@ -252,7 +253,7 @@ void PaginaRilasci::Confermata(const TramaScrittura& trama, int /*codice*/)
         } else if (trama.aggiorna == Aggiorna::Salvato) {
             if (k == 0) {
                 const double valore = ConvertoNumero(v.testo);
-                rilDef0_->setText(VoceLista(abilRil_, valore));
+                rilDef0_->setText(pagine::VoceLista(abilRil_, valore));
                 MostroSalvati(int(toInteger(valore)));
             } else {
                 rilDef1_->setText(v.testo);

@@ -7,6 +7,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
 
@@ -115,7 +116,7 @@ void PaginaTransitori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, 
     for (int n = 0; n <= Singoli; ++n) {
         const int e = PrimaEtichetta + n;
         QList<QWidget*> controlli;
-        QLabel* didascalia = Etichetta(cornice, QStringLiteral("LabMP_%1").arg(e), Testo("MessaP", QStringLiteral("LABTRANS.%1").arg(n)));
+        QLabel* didascalia = pagine::Etichetta(cornice, QStringLiteral("LabMP_%1").arg(e), Testo("MessaP", QStringLiteral("LABTRANS.%1").arg(n)));
         griglia->addWidget(didascalia, posizione, 0);
         controlli << didascalia;
         if (n == Singoli) {
@@ -128,14 +129,14 @@ void PaginaTransitori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, 
             CostruiscoTabella(cornice, VXAoEN() ? 7 : 6, tasto, tastoDef);
             break;
         }
-        QLabel* def = Etichetta(cornice, QStringLiteral("TransDef_%1").arg(n));
+        QLabel* def = pagine::Etichetta(cornice, QStringLiteral("TransDef_%1").arg(n));
         StileSalvato(def);
         transDef_[n] = def;
         griglia->addWidget(def, posizione, 3);
         controlli << def;
         if (Misure[n]) {
-            umi_[e] = Etichetta(cornice, QStringLiteral("Umi_%1").arg(e), misura(Misure[n]));
-            umiDef_[e] = Etichetta(cornice, QStringLiteral("UmiDef_%1").arg(e), umi_[e]->text());
+            umi_[e] = pagine::Etichetta(cornice, QStringLiteral("Umi_%1").arg(e), misura(Misure[n]));
+            umiDef_[e] = pagine::Etichetta(cornice, QStringLiteral("UmiDef_%1").arg(e), umi_[e]->text());
             griglia->addWidget(umi_[e], posizione, 2);
             griglia->addWidget(umiDef_[e], posizione, 4);
             controlli << umi_[e] << umiDef_[e];
@@ -173,10 +174,10 @@ void PaginaTransitori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, 
             ++posizione;
         } else {
             for (QWidget* w : controlli)
-                Mostro(w, false);
+                pagine::Mostro(w, false);
         }
     }
-    segnalazione1_ = Etichetta(cornice, QStringLiteral("Segnalazione1"));
+    segnalazione1_ = pagine::Etichetta(cornice, QStringLiteral("Segnalazione1"));
     segnalazione1_->setWordWrap(true);
     QPalette p = segnalazione1_->palette();
     p.setColor(QPalette::WindowText, Qt::red);
@@ -224,10 +225,10 @@ std::vector<SequenzaTrame::Passo> PaginaTransitori::LetturaIniziale()
                              const double v = Mostrato(k, double(ValoreRisposta(risposta, 0, rec.NByte)));
                              rec.ImpostoValore(0, v);
                              if (k == 0) {
-                                 transDef_[0]->setText(VoceLista(abilTrans_, v));
+                                 transDef_[0]->setText(pagine::VoceLista(abilTrans_, v));
                                  MostroSalvati(int(v));
                              } else if (k == 5) {
-                                 transDef_[5]->setText(VoceLista(tipoPomp_, v));
+                                 transDef_[5]->setText(pagine::VoceLista(tipoPomp_, v));
                              } else {
                                  transDef_[k]->setText(rec.Dato[0]);
                              }
@@ -254,11 +255,11 @@ void PaginaTransitori::AbilitoTransitori(int flag)
 {
     for (int k : {1, 2, 3, 4, 6}) {
         const bool mostra = flag == 0 && RigaOfferta(k);
-        Mostro(valTrans_[k], mostra);
+        pagine::Mostro(valTrans_[k], mostra);
         umi_[PrimaEtichetta + k]->setVisible(mostra);
     }
-    Mostro(tipoPomp_, flag == 0);
-    Mostro(tasto_, flag == 0);
+    pagine::Mostro(tipoPomp_, flag == 0);
+    pagine::Mostro(tasto_, flag == 0);
 }
 
 void PaginaTransitori::MostroSalvati(int flag)
@@ -266,11 +267,11 @@ void PaginaTransitori::MostroSalvati(int flag)
     for (int j = 1; j <= 6; ++j) {
         // The stored pump speed, fade and lean-control time show in the VXA edition only.
         const bool mostra = flag == 0 && (j == 1 || j >= 5 || ctx_.edizione.VersioneVXA);
-        Mostro(transDef_[j], mostra);
+        pagine::Mostro(transDef_[j], mostra);
         if (umiDef_.contains(PrimaEtichetta + j))
             umiDef_[PrimaEtichetta + j]->setVisible(mostra);
     }
-    Mostro(tastoDef_, flag == 0);
+    pagine::Mostro(tastoDef_, flag == 0);
 }
 
 // ---- the check --------------------------------------------------------------------------------
@@ -416,10 +417,10 @@ void PaginaTransitori::Confermata(const TramaScrittura& trama, int /*codice*/)
         } else if (trama.aggiorna == Aggiorna::Salvato) {
             const double valore = ConvertoNumero(v.testo);
             if (k == 0) {
-                transDef_[0]->setText(VoceLista(abilTrans_, valore));
+                transDef_[0]->setText(pagine::VoceLista(abilTrans_, valore));
                 MostroSalvati(int(toInteger(valore)));
             } else if (k == 5) {
-                transDef_[5]->setText(VoceLista(tipoPomp_, valore));
+                transDef_[5]->setText(pagine::VoceLista(tipoPomp_, valore));
             } else {
                 transDef_[k]->setText(v.testo);
             }

@@ -7,6 +7,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -14,19 +15,6 @@
 namespace torvex {
 
 namespace {
-
-QString nome(const char* array, int indice)
-{
-    return QString::fromLatin1(array) + u'_' + QString::number(indice);
-}
-
-QLabel* etichetta(QWidget* cornice, const QString& nomeOggetto, const QString& testo)
-{
-    auto* l = new QLabel(testo, cornice);
-    l->setObjectName(nomeOggetto);
-    l->setTextFormat(Qt::PlainText);
-    return l;
-}
 
 const DescrizionePaginaValori FuoriGiri{pagina::FuoriGiri, 257, 2, "LABFG.", 35, "MISURA.4", "ValFG", "FGDef",
                                         "CTRLFG", false, false, false, "#0", false};
@@ -73,17 +61,17 @@ void PaginaValori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         const int e = d_.baseEtichette + n;
         const QString didascalia =
             ctx_.settings.LeggoTesto(QStringLiteral("MessaP"), QString::fromLatin1(d_.prefisso) + QString::number(n));
-        QLabel* caption = etichetta(cornice, nome("LabMP", e), didascalia);
-        QLabel* umi = etichetta(cornice, nome("Umi", e), misura);
-        QLabel* umiDef = etichetta(cornice, nome("UmiDef", e), misura);
+        QLabel* caption = pagine::Etichetta(cornice, pagine::Nome("LabMP", e), didascalia);
+        QLabel* umi = pagine::Etichetta(cornice, pagine::Nome("Umi", e), misura);
+        QLabel* umiDef = pagine::Etichetta(cornice, pagine::Nome("UmiDef", e), misura);
         Parametro& r = Record(n);
         r.Dato[0] = QString(LunghezzaDato, u' ');
         r.Dato[1] = QString(LunghezzaDato, u' ');
         auto* box = new CasellaValore(r, n, LunghezzaDato, d_.decimaleAmmesso, QString::fromLatin1(d_.formatoCasella),
                                       cornice);
-        box->setObjectName(nome(d_.casella, n));
+        box->setObjectName(pagine::Nome(d_.casella, n));
         box->uscita = [this](int riga) { CasellaLasciata(riga); };
-        QLabel* def = etichetta(cornice, nome(d_.salvato, n), QString());
+        QLabel* def = pagine::Etichetta(cornice, pagine::Nome(d_.salvato, n), QString());
         StileSalvato(def);
         // Both columns hold a whole 8-character value text.
         const int larghezza = box->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;
