@@ -3,6 +3,7 @@
 //   - CPU while the unit streams 10 live frames a second to the graph window's four charts,
 //     against a main window with a 100 ms timer that does nothing;
 //   - start-up to the main window shown, against a bare main window built the same way.
+// The CPU figures are split into user space and kernel as well.
 // Each benchmark prints both figures and their ratio. TORVEX_BENCH_SECONDS sets how long
 // the CPU is measured (default 10 s).
 #include "app/AppContext.h"
@@ -21,9 +22,17 @@
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_ZERO_STATS
+#define CALLGRIND_DUMP_STATS_AT(x)
+#endif
+
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -38,11 +47,17 @@ constexpr int IntervalloTrame = 100; // ms: 10 live frames a second
 // live view, not of the first exchange.
 constexpr int IntervalloLento = 500;
 
-double SecondiCpu()
+// CPU seconds of this process so far: in user space and in the kernel.
+struct Cpu {
+    double utente = 0;
+    double sistema = 0;
+};
+Cpu CpuProcesso()
 {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+    rusage r{};
+    getrusage(RUSAGE_SELF, &r);
+    return {double(r.ru_utime.tv_sec) + double(r.ru_utime.tv_usec) / 1e6,
+            double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6};
 }
 
 int SecondiMisura()
@@ -55,12 +70,17 @@ int SecondiMisura()
 // Children
 // ---------------------------------------------------------------------------------------
 
-// Prints the CPU seconds the process uses during `secondi` seconds from now, then quits.
+// Prints the CPU seconds the process uses during `secondi` seconds from now, in user space
+// and in the kernel, then quits. Under callgrind the counts start here and the measured span
+// is dumped on its own.
 void MisuroCpu(int secondi)
 {
-    const double inizio = SecondiCpu();
+    CALLGRIND_ZERO_STATS;
+    const Cpu inizio = CpuProcesso();
     QTimer::singleShot(secondi * 1000, [inizio] {
-        std::printf("%.6f\n", SecondiCpu() - inizio);
+        CALLGRIND_DUMP_STATS_AT("measured");
+        const Cpu fine = CpuProcesso();
+        std::printf("%.6f %.6f\n", fine.utente - inizio.utente, fine.sistema - inizio.sistema);
         std::fflush(stdout);
         QCoreApplication::quit();
     });
@@ -167,10 +187,10 @@ struct Banco {
         QProcess p;
         p.setProgram(QCoreApplication::applicationFilePath());
         p.setArguments({ruolo, cartella.path()});
-        // TORVEX_BENCH_WRAP runs the streaming program under a profiler, e.g.
+        // TORVEX_BENCH_WRAP runs the measured processes under a profiler, e.g.
         // "valgrind --tool=callgrind": instruction counts do not vary with the machine's load.
         const QString avvolto = qEnvironmentVariable("TORVEX_BENCH_WRAP");
-        if (!avvolto.isEmpty() && ruolo == QLatin1String("--stream-program")) {
+        if (!avvolto.isEmpty()) {
             QStringList parti = avvolto.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             p.setProgram(parti.takeFirst());
             p.setArguments(parti + QStringList{QCoreApplication::applicationFilePath(), ruolo, cartella.path()});
@@ -213,8 +233,15 @@ void StreamingCpuRatio(benchmark::State& state)
     for (auto _ : state) {
         const auto programma = b.Figlio(QStringLiteral("--stream-program"));
         const auto minimo = b.Figlio(QStringLiteral("--stream-minimal"));
-        const double cpuProgramma = programma ? programma->trimmed().toDouble() : 0;
-        const double cpuMinimo = minimo ? minimo->trimmed().toDouble() : 0;
+        // "user kernel" seconds of each process.
+        auto leggo = [](const std::optional<QByteArray>& uscita) {
+            const QList<QByteArray> parti = uscita ? uscita->trimmed().split(' ') : QList<QByteArray>{};
+            return parti.size() == 2 ? Cpu{parti[0].toDouble(), parti[1].toDouble()} : Cpu{};
+        };
+        const Cpu p = leggo(programma);
+        const Cpu m = leggo(minimo);
+        const double cpuProgramma = p.utente + p.sistema;
+        const double cpuMinimo = m.utente + m.sistema;
         if (cpuProgramma <= 0 || cpuMinimo <= 0) {
             std::fprintf(stderr, "outputs: [%s] [%s]\n", programma ? programma->constData() : "-",
                          minimo ? minimo->constData() : "-");
@@ -225,6 +252,10 @@ void StreamingCpuRatio(benchmark::State& state)
         state.counters["program_cpu_ms"] = cpuProgramma * 1000;
         state.counters["minimal_cpu_ms"] = cpuMinimo * 1000;
         state.counters["ratio"] = cpuProgramma / cpuMinimo;
+        // The kernel's share (reads of the serial line, the buffer files, wake-ups) apart:
+        // it sets a floor that no drawing or decoding work removes.
+        state.counters["program_kernel_ms"] = p.sistema * 1000;
+        state.counters["minimal_kernel_ms"] = m.sistema * 1000;
     }
 }
 BENCHMARK(StreamingCpuRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -14,6 +14,15 @@ namespace torvex {
 
 namespace {
 constexpr int Tw = TwipsPerPixel;
+// Colours of a box that fills its own background: set on the palette rather than by a style
+// sheet, which makes Qt polish and paint the box and its children through a slower style.
+QPalette Colori(QPalette p, const QColor& fondo, const QColor& testo)
+{
+    p.setColor(QPalette::Window, fondo);
+    p.setColor(QPalette::WindowText, testo);
+    return p;
+}
+
 QRect InPixel(const QRect& twips)
 {
     return QRect(twips.x() / Tw, twips.y() / Tw, twips.width() / Tw, twips.height() / Tw);
@@ -67,7 +76,7 @@ Grafici::Grafici(Live& live, QWidget* parent)
         auto* lab = new QLabel(boxDati_);
         lab->setObjectName(QStringLiteral("LabMot_%1").arg(i));
         lab->setAutoFillBackground(true);
-        lab->setStyleSheet(QStringLiteral("background: white; color: blue;"));
+        lab->setPalette(Colori(lab->palette(), Qt::white, Qt::blue));
         lab->hide();
         labMot_[size_t(i)] = lab;
         auto* dati = new ClickLabel(boxDati_);
@@ -75,10 +84,7 @@ Grafici::Grafici(Live& live, QWidget* parent)
         // Colours from the palette, filled by the label itself, and a fixed size: a value
         // changes at every frame, and a style sheet, a repaint of the box beneath and a
         // layout request for each change cost more than drawing the text.
-        QPalette nero = dati->palette();
-        nero.setColor(QPalette::Window, Qt::black);
-        nero.setColor(QPalette::WindowText, QColor(0, 255, 0));
-        dati->setPalette(nero);
+        dati->setPalette(Colori(dati->palette(), Qt::black, QColor(0, 255, 0)));
         dati->setAutoFillBackground(true);
         dati->setFont(grassetto);
         dati->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -102,7 +108,9 @@ Grafici::Grafici(Live& live, QWidget* parent)
     boxCom_->setObjectName(QStringLiteral("BoxCom"));
     boxCom_->setGeometry(InPixel(QRect(210, 5640, 1695, 855)));
     boxCom_->setAutoFillBackground(true);
-    boxCom_->setStyleSheet(QStringLiteral("background: #505050;"));
+    QPalette grigio = boxCom_->palette();
+    grigio.setColor(QPalette::Window, QColor(0x50, 0x50, 0x50));
+    boxCom_->setPalette(grigio);
     const int sinistreLed[4] = {360, 540, 720, 900};
     for (int i = 0; i < 4; ++i) {
         auto* led = new LampWidget(boxCom_);
@@ -139,7 +147,8 @@ Grafici::Grafici(Live& live, QWidget* parent)
         p.nome = new QLabel(p.pannello);
         p.nome->setObjectName(QStringLiteral("NomeC_%1").arg(k));
         p.nome->setFont(grassetto);
-        p.nome->setStyleSheet(QStringLiteral("background: white; color: %1;").arg(modello.Colore.name()));
+        p.nome->setAutoFillBackground(true);
+        p.nome->setPalette(Colori(p.nome->palette(), Qt::white, modello.Colore));
         p.scalaY = new PictureWidget(modello.BoxScalaY, p.pannello);
         p.scalaY->setObjectName(QStringLiteral("BoxScalaY_%1").arg(k));
         p.grafico = new PictureWidget(modello.GraficoC, p.pannello);

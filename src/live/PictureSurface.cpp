@@ -243,17 +243,42 @@ void PictureSurface::Print(const QString& text)
     if (!Finito(a))
         return;
     const QFontMetricsF& fm = Metriche();
-    const QPointF base(a.x(), a.y() + fm.ascent());
+    const QStaticText* statico = TestoStatico(text);
     Dipingo([&](QPainter& p) {
         p.setFont(Font);
         p.setPen(ForeColor);
-        p.drawText(base, text);
+        if (statico)
+            p.drawStaticText(a, *statico);
+        else
+            p.drawText(QPointF(a.x(), a.y() + fm.ascent()), text);
     });
     TestiStampati.push_back(text);
     CurrentY += TextHeight(text);
     // Glyphs may stand out of their advance by a little: a margin of a quarter of the line.
     const int margine = int(std::ceil(fm.height() / 4)) + 1;
     Cambiato(QRectF(a, QSizeF(Avanzamento(text), fm.height())).toAlignedRect().adjusted(-margine, -margine, margine, margine));
+}
+
+const QStaticText* PictureSurface::TestoStatico(const QString& text)
+{
+    if (fontStatici_ != Font) {
+        fontStatici_ = Font;
+        testiStatici_.clear();
+    }
+    auto t = testiStatici_.find(text);
+    if (t == testiStatici_.end()) {
+        if (testiStatici_.size() > 512) // labels only: a few hundred texts at most
+            testiStatici_.clear();
+        testiStatici_.insert(text, std::nullopt);
+        return nullptr;
+    }
+    if (!t->has_value()) {
+        QStaticText nuovo(text);
+        nuovo.setTextFormat(Qt::PlainText);
+        nuovo.prepare(QTransform(), Font);
+        t->emplace(nuovo);
+    }
+    return &**t;
 }
 
 qreal PictureSurface::Avanzamento(const QString& text) const

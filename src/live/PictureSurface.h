@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
+#include <QStaticText>
 #include <QString>
 
 #include <memory>
@@ -152,6 +153,13 @@ private:
     // Widths of the texts measured with that font: axis labels are measured at every
     // redraw of their axis, and measuring shapes the text anew.
     mutable QHash<QString, qreal> larghezze_;
+    // Texts drawn again are laid out once and kept: shaping a label costs far more than
+    // drawing its glyphs, and an axis draws the same few labels again at every change of
+    // scale. A text seen for the first time is drawn directly (keeping its layout costs more
+    // than drawing it once); null until then.
+    const QStaticText* TestoStatico(const QString& text);
+    QHash<QString, std::optional<QStaticText>> testiStatici_;
+    QFont fontStatici_;
 };
 
 // Drawing primitives shared by every chart of the program.

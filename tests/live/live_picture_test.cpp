@@ -111,5 +111,45 @@ TEST(PictureWidget, GridLinesLookAsIfDrawnOnThePicture)
     EXPECT_EQ(Grab(w), atteso);
 }
 
+// Labels are drawn from a laid-out copy kept per text: they must come out exactly as the text
+// drawn at its baseline, wherever the scale puts them and in any font the charts use.
+TEST(PictureSurface, PrintDrawsWhatDrawingTheTextAtItsBaselineDraws)
+{
+    struct Caso {
+        QString testo;
+        double x, y; // user scale: 0..300 across, 8000 at the top to 0 at the bottom
+        int punti;
+        bool grassetto;
+    };
+    const Caso casi[] = {
+        {QStringLiteral("1234"), 40, 6000, 7, false},
+        {QStringLiteral("-0.25"), 13.3, 4123.7, 7, false}, // falls between pixels
+        {QStringLiteral("14.7 V"), 200, 7990, 9, true},
+        {QStringLiteral("rpm x1000"), 0.4, 250, 8, false},
+    };
+    for (const Caso& c : casi) {
+        Grafico g;
+        g.s.Font.setPointSize(c.punti);
+        g.s.Font.setBold(c.grassetto);
+        g.s.ForeColor = Qt::yellow;
+        g.s.Cls();
+        QImage atteso = g.s.Image().copy();
+        {
+            QPainter p(&atteso);
+            p.setFont(g.s.Font);
+            p.setPen(Qt::yellow);
+            const QPointF a = g.s.InPixel(c.x, c.y);
+            p.drawText(QPointF(a.x(), a.y() + QFontMetricsF(g.s.Font).ascent()), c.testo);
+        }
+        for (int volta = 0; volta < 3; ++volta) { // drawn, then laid out and kept, then from what was kept
+            g.s.Cls();
+            g.s.CurrentX = c.x;
+            g.s.CurrentY = c.y;
+            g.s.Print(c.testo);
+            EXPECT_EQ(g.s.Image(), atteso) << c.testo.toStdString() << ", time " << volta;
+        }
+    }
+}
+
 } // namespace
 } // namespace torvex
