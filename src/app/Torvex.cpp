@@ -16,12 +16,14 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -59,24 +61,21 @@ private:
     ImmagineLampada immagine_;
 };
 
-// A plain toolbar icon: a rounded square with a short mark, drawn here so no image files
-// are needed.
-QIcon iconaPulsante(const QString& segno, const QColor& colore)
+// A toolbar icon: a rounded square with a short mark, kept as raw 32 x 32 premultiplied RGBA
+// pixels built into the program (tools/make-icons draws them). No icon when it is missing.
+QIcon iconaPulsante(const char* segno)
 {
-    QPixmap pix(32, 32);
-    pix.fill(Qt::transparent);
-    QPainter p(&pix);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colore.darker(150), 1.5));
-    p.setBrush(colore);
-    p.drawRoundedRect(QRectF(2, 2, 28, 28), 6, 6);
-    QFont f = p.font();
-    f.setBold(true);
-    f.setPixelSize(segno.size() > 2 ? 10 : 14);
-    p.setFont(f);
-    p.setPen(Qt::white);
-    p.drawText(QRectF(2, 2, 28, 28), Qt::AlignCenter, segno);
-    return QIcon(pix);
+    constexpr int lato = 32;
+    QFile file(QStringLiteral(":/icone/%1.rgba").arg(QLatin1String(segno)));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray pixel = file.readAll();
+    if (pixel.size() != lato * lato * 4)
+        return {};
+    const QImage immagine(reinterpret_cast<const uchar*>(pixel.constData()), lato, lato, lato * 4,
+                          QImage::Format_RGBA8888_Premultiplied);
+    // Converted into an image of its own before `pixel` goes.
+    return QIcon(QPixmap::fromImage(immagine.convertToFormat(QImage::Format_ARGB32_Premultiplied)));
 }
 
 // The settings-menu items an edition shows: the EN edition only the calibrations 0, 1 and 3
@@ -307,31 +306,28 @@ void Torvex::CreoBarraStrumenti()
         const char* chiave; // empty: a separator
         const char* suggerimento;
         const char* segno;
-        QColor colore;
     };
-    const QColor archivio(40, 110, 170), centralina(30, 130, 80), messa(190, 110, 20), info(120, 70, 150),
-        utilita(90, 90, 90), esci(170, 40, 40);
     const Tasto tasti[] = {
-        {"Apri_File", "&Inizio memorizzazione dati", "REC", archivio},
-        {"Chiudi_File", "Fine memorizzazione dati", "STOP", archivio},
-        {"", "", "", {}},
-        {"EEprom_File", "Salva su file", "SAVE", centralina},
-        {"EEprom_Prog", "Programmazione EEprom", "PRG", centralina},
-        {"OffLine", "Visualizzazione offline", "OFF", centralina},
-        {"EEprom_Setup", "Setup EEPROM", "CLR", centralina},
-        {"", "", "", {}},
-        {"Programma", "", "S19", info},
-        {"", "", "", {}},
-        {"Messa_Punto", "Messa a punto", "TUN", messa},
-        {"Impostazioni", "Impostazioni", "SET", messa},
-        {"", "", "", {}},
-        {"Anomalie", "Anomalie", "ERR", info},
-        {"Storico", "Storico eventi", "HIS", info},
-        {"", "", "", {}},
-        {"Utilita", "Utilita'", "UTL", utilita},
-        {"Configurazione", "Configurazione", "CFG", utilita},
-        {"", "", "", {}},
-        {"Esci", "Uscita", "EXIT", esci},
+        {"Apri_File", "&Inizio memorizzazione dati", "REC"},
+        {"Chiudi_File", "Fine memorizzazione dati", "STOP"},
+        {"", "", ""},
+        {"EEprom_File", "Salva su file", "SAVE"},
+        {"EEprom_Prog", "Programmazione EEprom", "PRG"},
+        {"OffLine", "Visualizzazione offline", "OFF"},
+        {"EEprom_Setup", "Setup EEPROM", "CLR"},
+        {"", "", ""},
+        {"Programma", "", "S19"},
+        {"", "", ""},
+        {"Messa_Punto", "Messa a punto", "TUN"},
+        {"Impostazioni", "Impostazioni", "SET"},
+        {"", "", ""},
+        {"Anomalie", "Anomalie", "ERR"},
+        {"Storico", "Storico eventi", "HIS"},
+        {"", "", ""},
+        {"Utilita", "Utilita'", "UTL"},
+        {"Configurazione", "Configurazione", "CFG"},
+        {"", "", ""},
+        {"Esci", "Uscita", "EXIT"},
     };
     for (const Tasto& t : tasti) {
         const QString chiave = QString::fromLatin1(t.chiave);
@@ -339,7 +335,7 @@ void Torvex::CreoBarraStrumenti()
             Pulsanti.append(MenuPrincipale->addSeparator());
             continue;
         }
-        auto* a = new QAction(iconaPulsante(QString::fromLatin1(t.segno), t.colore), chiave, this);
+        auto* a = new QAction(iconaPulsante(t.segno), chiave, this);
         a->setObjectName(chiave);
         a->setToolTip(QString::fromLatin1(t.suggerimento));
         MenuPrincipale->addAction(a);

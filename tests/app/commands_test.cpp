@@ -90,6 +90,9 @@ TEST_F(CommandsTest, MenusAndToolbarFollowTheEditionAtStart)
             ++checked;
         }
         EXPECT_EQ(checked, 14 + 11 + 3 + 5 + 2 + 5 + 15 + 3 + 2 + 1 + 10 + 6 * 2 + 5 + 17);
+        for (const QAction* b : w->Pulsanti) // the pictures built into the program are found
+            EXPECT_TRUE(b->objectName().isEmpty() || b->icon().pixmap(32, 32).size() == QSize(32, 32))
+                << b->objectName().toStdString();
         const QString suffix[] = {"", " (VXA)", " (DIESEL)"};
         EXPECT_EQ(w->windowTitle(), text("CAPTION") + suffix[ed]);
         EXPECT_EQ(item("MenuImp_4")->text(), ed == En ? text("MENUIMPEN.4") : text("MENUIMP.4"));
