@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace torvex {
@@ -13,8 +13,8 @@ namespace torvex {
 namespace {
 
 struct Pattern {
-    QString prefix;
-    QString suffix;
+    QStringView prefix;
+    QStringView suffix;
     int minIntegerDigits = 0; // "0" placeholders before the point
     bool point = false;
     int fixedDecimals = 0;    // "0" placeholders after the point
@@ -42,8 +42,8 @@ Pattern parsePattern(const QString& formato)
         p.prefix = formato;
         return p;
     }
-    p.prefix = formato.left(first);
-    p.suffix = formato.mid(last + 1);
+    p.prefix = QStringView(formato).left(first);
+    p.suffix = QStringView(formato).mid(last + 1);
     for (qsizetype i = first; i <= last; ++i) {
         const QChar c = formato[i];
         if (c == u'.') {
@@ -61,20 +61,33 @@ Pattern parsePattern(const QString& formato)
     return p;
 }
 
+// Digits of a number laid out around its point, in a fixed buffer: the live view formats
+// thousands of readings a second, and building them a character at a time in strings cost
+// more than the rest of decoding a frame.
+struct Cifre {
+    static constexpr int Massimo = 400; // 309 integer digits of the largest double, decimals
+    char integer[Massimo];               // without leading zeros, maybe empty
+    int nInteger = 0;
+    char fraction[Massimo];
+    int nFraction = 0;
+};
+
 // |value| rounded half away from zero to `decimals` decimals, on its 15-significant-digit
 // decimal form: the integer digits (no leading zeros, maybe empty) and exactly `decimals`
 // fraction digits.
-void roundedDigits(double magnitude, int decimals, QString* integer, QString* fraction)
+void roundedDigits(double magnitude, int decimals, Cifre* out)
 {
+    // d0.d1...d14 e exponent: the 15 significant digits, correctly rounded, as printf writes them.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", magnitude);
-    QString digits;
+    const auto fine = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, 14).ptr;
+    char digits[Cifre::Massimo + 2];
+    int n = 0;
     int exponent = 0;
-    for (const char* c = buf; *c; ++c) {
+    for (const char* c = buf; c < fine; ++c) {
         if (*c >= '0' && *c <= '9') {
-            digits += QLatin1Char(*c);
+            digits[n++] = *c;
         } else if (*c == 'e') {
-            exponent = std::atoi(c + 1);
+            std::from_chars(c + (c[1] == '+' ? 2 : 1), fine, exponent);
             break;
         }
     }
@@ -82,38 +95,39 @@ void roundedDigits(double magnitude, int decimals, QString* integer, QString* fr
     int pointAt = exponent + 1;
     const int keep = pointAt + decimals;
     if (keep < 0) {
-        digits.clear();
-    } else if (keep < digits.size()) {
-        const bool up = digits[keep] >= u'5';
-        digits.truncate(keep);
+        n = 0;
+    } else if (keep < n) {
+        const bool up = digits[keep] >= '5';
+        n = keep;
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && digits[i] == u'9')
-                digits[i--] = u'0';
+            while (i >= 0 && digits[i] == '9')
+                digits[i--] = '0';
             if (i >= 0) {
-                digits[i] = QChar(digits[i].unicode() + 1);
+                ++digits[i];
             } else {
-                digits.prepend(u'1');
+                std::memmove(digits + 1, digits, size_t(n));
+                digits[0] = '1';
+                ++n;
                 ++pointAt;
             }
         }
     }
-    // Lay the kept digits out around the point.
-    QString all;
-    int lead = 0;
-    if (pointAt < 0) {
-        lead = -pointAt;
+    // Lay the kept digits out around the point: zeros before them when the point lies to
+    // their left, zeros after them up to the decimals asked.
+    const int lead = pointAt < 0 ? -pointAt : 0;
+    if (pointAt < 0)
         pointAt = 0;
+    auto cifra = [&](int i) { return i < lead || i - lead >= n ? '0' : digits[i - lead]; };
+    out->nInteger = 0;
+    for (int i = 0; i < pointAt; ++i) {
+        const char c = cifra(i);
+        if (out->nInteger > 0 || c != '0')
+            out->integer[out->nInteger++] = c;
     }
-    all = QString(lead, u'0') + digits;
-    const int width = pointAt + decimals;
-    if (all.size() < width)
-        all += QString(width - all.size(), u'0');
-    all.truncate(width);
-    *integer = all.left(pointAt);
-    *fraction = all.mid(pointAt);
-    while (!integer->isEmpty() && integer->front() == u'0')
-        integer->remove(0, 1);
+    out->nFraction = decimals;
+    for (int i = 0; i < decimals; ++i)
+        out->fraction[i] = cifra(pointAt + i);
 }
 
 } // namespace
@@ -126,34 +140,46 @@ QString formatNumber(double value, const QString& formato)
         return QString::number(value, 'g', 15);
 
     const Pattern p = parsePattern(formato);
-    QString integer;
-    QString fraction;
+    // Decimals past what a double's 15 significant digits reach are zeros: the buffer holds
+    // fewer, and the fixed ones beyond it are written as zeros at the end.
+    const int decimali = std::min(p.decimals, Cifre::Massimo - 1);
+    Cifre c;
     const double magnitude = std::fabs(value);
     if (magnitude < 1e15 && magnitude == std::floor(magnitude)) {
         // A whole number of at most 15 digits needs no rounding: the live readings are such
         // numbers, formatted by the thousand every second.
         const qint64 m = qint64(magnitude);
         if (m != 0)
-            integer = QString::number(m);
-        fraction = QString(p.decimals, u'0');
+            c.nInteger = int(std::to_chars(c.integer, c.integer + sizeof c.integer, m).ptr - c.integer);
+        c.nFraction = decimali;
+        std::fill_n(c.fraction, decimali, '0');
     } else {
-        roundedDigits(magnitude, p.decimals, &integer, &fraction);
+        roundedDigits(magnitude, decimali, &c);
     }
-    const bool zero = !std::any_of(integer.cbegin(), integer.cend(), [](QChar c) { return c != u'0'; })
-        && !std::any_of(fraction.cbegin(), fraction.cend(), [](QChar c) { return c != u'0'; });
+    const bool zero = std::all_of(c.integer, c.integer + c.nInteger, [](char d) { return d == '0'; })
+        && std::all_of(c.fraction, c.fraction + c.nFraction, [](char d) { return d == '0'; });
 
-    if (integer.size() < p.minIntegerDigits)
-        integer.prepend(QString(p.minIntegerDigits - integer.size(), u'0'));
-    while (fraction.size() > p.fixedDecimals && fraction.back() == u'0')
-        fraction.chop(1);
+    while (c.nFraction > p.fixedDecimals && c.fraction[c.nFraction - 1] == '0')
+        --c.nFraction;
 
-    QString out = p.prefix;
+    // sign, zeros to the least integer digits, the digits, the point and the decimals
+    const int zeri = std::max(0, p.minIntegerDigits - c.nInteger);
+    QString out;
+    out.reserve(p.prefix.size() + 1 + zeri + c.nInteger + 1 + c.nFraction + p.suffix.size());
+    out += p.prefix;
     if (value < 0 && !zero)
         out += u'-';
-    out += integer;
-    if (p.point)
-        out += u'.' + fraction;
-    return out + p.suffix;
+    if (zeri > 0)
+        out += QString(zeri, u'0');
+    out += QLatin1String(c.integer, c.nInteger);
+    if (p.point) {
+        out += u'.';
+        out += QLatin1String(c.fraction, c.nFraction);
+        if (p.fixedDecimals > decimali)
+            out += QString(p.fixedDecimals - decimali, u'0');
+    }
+    out += p.suffix;
+    return out;
 }
 
 qint64 toInteger(double value)

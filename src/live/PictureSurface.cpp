@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace torvex {
 
@@ -444,6 +445,14 @@ void DisegnoAsseTempoEsteso(PictureSurface& box, LineControl& linea, double infe
     xalto = double(toInteger(xalto));
     basso = double(toInteger(basso));
     const PictureSurface::Disegno disegno(box);
+    // The labels end DistanzaEtichetta left of the axis, past the longest tick, so they never
+    // meet a tick: they are printed after all the ticks, which then go out in one call.
+    struct Etichetta {
+        QString testo;
+        double x, y;
+    };
+    std::vector<Etichetta> etichette;
+    etichette.reserve(size_t(divisioni) + 1);
     double yprec = alto;
     double vprec = 0;
     for (int i = 0; i <= divisioni; ++i) {
@@ -451,15 +460,14 @@ void DisegnoAsseTempoEsteso(PictureSurface& box, LineControl& linea, double infe
         box.Line(linea.X1, y, linea.X1 - TaccaDivisione, y, linea.BorderColor);
         const double v = ValoreDivisione(superiore, inferiore, divisioni, i);
         if (i == 0 || v != vprec) {
-            const QString testo = formatNumber(v, formato);
-            box.CurrentX = xalto - DistanzaEtichetta - box.TextWidth(testo);
+            QString testo = formatNumber(v, formato);
+            const double x = xalto - DistanzaEtichetta - box.TextWidth(testo);
             // Centred on its tick, but kept whole inside the box: at small chart sizes the
             // lowest and highest labels would reach past its edges.
             const double h = box.TextHeight(testo);
             const double primo = box.ScaleTop();
             const double ultimo = std::max(primo, box.ScaleTop() + box.ScaleHeight() - h);
-            box.CurrentY = std::clamp(y - h / 2, primo, ultimo);
-            box.Print(testo);
+            etichette.push_back({std::move(testo), x, std::clamp(y - h / 2, primo, ultimo)});
         }
         vprec = v;
         for (int j = 1; j <= suddivisioni - 1; ++j) {
@@ -467,6 +475,11 @@ void DisegnoAsseTempoEsteso(PictureSurface& box, LineControl& linea, double infe
             box.Line(linea.X1, ys, linea.X1 - TaccaBreve, ys, linea.BorderColor);
         }
         yprec = y;
+    }
+    for (const Etichetta& e : etichette) {
+        box.CurrentX = e.x;
+        box.CurrentY = e.y;
+        box.Print(e.testo);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 using namespace torvex;
 
@@ -23,6 +24,8 @@ TEST_P(FormatNumber, WritesThePattern)
     const FormatCase& c = GetParam();
     EXPECT_EQ(formatNumber(c.value, c.formato), c.expected) << c.value << " " << c.formato;
 }
+
+const std::string UnoETrecentoZeri = "1" + std::string(300, '0');
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatNumber, ::testing::Values(
     // Halves go away from zero, for either sign (not to even).
@@ -43,7 +46,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, FormatNumber, ::testing::Values(
     FormatCase{-5, "#0.00", "-5.00"}, FormatCase{0, "0.0#", "0.0"}, FormatCase{-0.0, "0", "0"},
     FormatCase{-850, "#", "-850"},
     FormatCase{12.5, "", "12.5"},
-    FormatCase{5, "#0 V", "5 V"}));
+    FormatCase{5, "#0 V", "5 V"},
+    FormatCase{1e300, "0", UnoETrecentoZeri.c_str()}, // written on its 15 significant digits
+    FormatCase{5e-324, "0.0##", "0.0"}, FormatCase{-1e-300, "0.00", "0.00"},
+    FormatCase{123.456, "Value: 000.00 bar", "Value: 123.46 bar"}));
 
 TEST(ToInteger, HalvesGoToEven)
 {
