@@ -154,11 +154,28 @@ bool BufferCampioni::SalvoCampioniGrafico()
         AggiungoRigaGrafico(grezzi, CampioniGrafico[size_t(i)], true);
     }
     NumCampioni = -1;
-    QFile fv(FileGrafico(0));
-    QFile fg(FileGrafico(1));
-    const bool okv = fv.open(QIODevice::WriteOnly | QIODevice::Append) && ScrivoTutto(fv, valori);
-    const bool okg = fg.open(QIODevice::WriteOnly | QIODevice::Append) && ScrivoTutto(fg, grezzi);
-    return okv && okg;
+    bool ok = true;
+    for (int m : {0, 1}) {
+        QFile* f = FileAperto(m);
+        if (!f || !ScrivoTutto(*f, m == 0 ? valori : grezzi) || !f->flush()) {
+            aperti_[size_t(m)].reset();
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+QFile* BufferCampioni::FileAperto(int modoUnita)
+{
+    std::unique_ptr<QFile>& f = aperti_[size_t(modoUnita)];
+    if (!f) {
+        f = std::make_unique<QFile>(FileGrafico(modoUnita));
+        if (!f->open(QIODevice::ReadWrite | QIODevice::Append)) {
+            f.reset();
+            return nullptr;
+        }
+    }
+    return f.get();
 }
 
 bool BufferCampioni::EsportoGrafico()
@@ -181,6 +198,8 @@ bool BufferCampioni::EsportoGrafico()
 
 void BufferCampioni::SvuotoGrafico()
 {
+    for (auto& f : aperti_)
+        f.reset();
     QFile::remove(FileGrafico(0));
     QFile::remove(FileGrafico(1));
     OrigineTempo = 0;
@@ -224,16 +243,31 @@ void BufferCampioni::LeggoCampioniGrafico(int modoUnita, const std::array<int, 4
 {
     if (std::none_of(canali.begin(), canali.end(), [](int c) { return c >= 0 && c < NumeroCanali; }))
         return;
-    QFile f(FileGrafico(modoUnita));
-    if (!f.open(QIODevice::ReadOnly))
+    // The file kept open for appending, or one opened for this reading when none is.
+    QFile proprio(FileGrafico(modoUnita));
+    QFile* aperto = aperti_[size_t(modoUnita)].get();
+    QFile& f = aperto ? *aperto : proprio;
+    if (!aperto && !f.open(QIODevice::ReadOnly))
         return;
     const qint64 n = f.size() / LunghezzaRigaGrafico;
     if (n == 0)
         return;
     // The file is read as one piece, newest record first, each record parsed once.
     QByteArray copia;
-    const char* dati = reinterpret_cast<const char*>(f.map(0, n * LunghezzaRigaGrafico));
+    // Unmapped when done: a file kept open would keep every mapping until it is closed.
+    struct Mappa {
+        QFile& f;
+        uchar* dati;
+        ~Mappa()
+        {
+            if (dati)
+                f.unmap(dati);
+        }
+    } mappa{f, f.map(0, n * LunghezzaRigaGrafico)};
+    const char* dati = reinterpret_cast<const char*>(mappa.dati);
     if (!dati) {
+        if (!f.seek(0))
+            return;
         copia = f.read(n * LunghezzaRigaGrafico);
         if (copia.size() != n * LunghezzaRigaGrafico)
             return;

@@ -12,11 +12,13 @@
 #include "live/Canali.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QPointF>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 namespace torvex {
 
@@ -86,6 +88,12 @@ public:
                               const Linea& linea, const Punto& punto) const;
 
 private:
+    // The buffer files stay open for appending while the charts run: they are written and
+    // read back at every scroll and change of scale, and opening them each time cost more
+    // kernel time than the rest of the work. Opened on the first write, closed before the
+    // files are deleted and after a failed write (the next write opens them again).
+    QFile* FileAperto(int modoUnita);
+    std::array<std::unique_ptr<QFile>, 2> aperti_;
     QString cartella_;
     const DescrizioniCanali& descrizioni_;
 };

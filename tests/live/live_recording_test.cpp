@@ -2,6 +2,8 @@
 #include "LiveFixture.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace torvex::test {
 namespace {
@@ -162,6 +164,42 @@ TEST(GraphFileRedraw, NewestFirstWithGapsAtValuesThatAreNoNumber)
     // joined to it and the reading stops.
     EXPECT_EQ(tratti, (std::vector<QString>{"0:P5,60", "0:L5,60-4,50", "0:P2,30", "0:L2,30-1,20"}));
     EXPECT_EQ(b.NumCampioni, -1);
+}
+
+// The buffer files are kept open between writes: emptying the charts must still leave only
+// what comes after it, in the files and in what a redraw reads back.
+TEST(GraphFileRedraw, AfterEmptyingOnlyTheNewSamplesAreWrittenAndRead)
+{
+    TempProgramFolder cartella(false);
+    DescrizioniCanali descrizioni;
+    BufferCampioni b(cartella.path(), descrizioni);
+    auto aggiungo = [&](int da, int a) {
+        for (int t = da; t <= a; ++t) {
+            Campione c;
+            c.Tempo = t;
+            c.Valore[0] = QStringLiteral("%1").arg(t * 10, 8);
+            b.AggiungoCampione(c);
+        }
+        ASSERT_TRUE(b.SalvoCampioniGrafico());
+    };
+    auto letti = [&] {
+        std::vector<QPointF> punti;
+        b.LeggoCampioniGrafico(0, {0, -1, -1, -1}, 0, [&](int, QPointF, QPointF a) { punti.push_back(a); },
+                               [&](int, QPointF p) { punti.push_back(p); });
+        return punti;
+    };
+    aggiungo(1, 3);
+    aggiungo(4, 5); // appended to the open files
+    EXPECT_EQ(letti().size(), 5u);
+    EXPECT_EQ(QFileInfo(b.FileGrafico(1)).size(), 5 * LunghezzaRigaGrafico);
+
+    b.SvuotoGrafico();
+    EXPECT_FALSE(QFile::exists(b.FileGrafico(0)));
+    EXPECT_FALSE(QFile::exists(b.FileGrafico(1)));
+    aggiungo(1, 2);
+    EXPECT_EQ(QFileInfo(b.FileGrafico(0)).size(), 2 * LunghezzaRigaGrafico);
+    EXPECT_EQ(QFileInfo(b.FileGrafico(1)).size(), 2 * LunghezzaRigaGrafico);
+    EXPECT_EQ(letti(), (std::vector<QPointF>{{2, 20}, {1, 10}}));
 }
 
 TEST(GraphFileLines, FixedFieldsOfBothFiles)
