@@ -3,9 +3,9 @@
 //   - CPU while the unit streams 10 live frames a second to the graph window's four charts,
 //     against a main window with a 100 ms timer that does nothing;
 //   - start-up to the main window shown, against a bare main window built the same way.
-// The CPU figures are split into user space and kernel as well.
-// Each benchmark prints both figures and their ratio. TORVEX_BENCH_SECONDS sets how long
-// the CPU is measured (default 10 s).
+// Each benchmark prints both figures and their ratio, medians of several runs; the CPU
+// figures also give the kernel's part. TORVEX_BENCH_SECONDS sets how long the CPU is
+// measured in each run (default 10 s).
 #include "app/AppContext.h"
 #include "app/Torvex.h"
 #include "support/SimulatedUnit.h"
@@ -207,6 +207,8 @@ struct Banco {
             if (uscita.startsWith("ready\n")) {
                 uscita.remove(0, 6);
                 unita.startLiveStream(IntervalloTrame);
+                // Every run sees the same readings from here, so runs and versions compare.
+                passo = 0;
             }
         }
         uscita += p.readAllStandardOutput();
@@ -227,44 +229,53 @@ Banco& Condiviso()
     return banco;
 }
 
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void StreamingCpuRatio(benchmark::State& state)
 {
     Banco& b = Condiviso();
+    // "user kernel" seconds of a process.
+    auto leggo = [](const std::optional<QByteArray>& uscita) {
+        const QList<QByteArray> parti = uscita ? uscita->trimmed().split(' ') : QList<QByteArray>{};
+        return parti.size() == 2 ? Cpu{parti[0].toDouble(), parti[1].toDouble()} : Cpu{};
+    };
     for (auto _ : state) {
-        const auto programma = b.Figlio(QStringLiteral("--stream-program"));
-        const auto minimo = b.Figlio(QStringLiteral("--stream-minimal"));
-        // "user kernel" seconds of each process.
-        auto leggo = [](const std::optional<QByteArray>& uscita) {
-            const QList<QByteArray> parti = uscita ? uscita->trimmed().split(' ') : QList<QByteArray>{};
-            return parti.size() == 2 ? Cpu{parti[0].toDouble(), parti[1].toDouble()} : Cpu{};
-        };
-        const Cpu p = leggo(programma);
-        const Cpu m = leggo(minimo);
-        const double cpuProgramma = p.utente + p.sistema;
-        const double cpuMinimo = m.utente + m.sistema;
-        if (cpuProgramma <= 0 || cpuMinimo <= 0) {
-            std::fprintf(stderr, "outputs: [%s] [%s]\n", programma ? programma->constData() : "-",
-                         minimo ? minimo->constData() : "-");
-            state.SkipWithError("a measured process failed");
-            return;
+        // A few rounds, each process in turn, and the medians: the minimal program uses only
+        // a few milliseconds, so one busy moment of the machine moves a single ratio a lot.
+        std::vector<double> programma, minimo, kernelProgramma, kernelMinimo;
+        for (int giro = 0; giro < 3; ++giro) {
+            const auto uscitaProgramma = b.Figlio(QStringLiteral("--stream-program"));
+            const auto uscitaMinimo = b.Figlio(QStringLiteral("--stream-minimal"));
+            const Cpu p = leggo(uscitaProgramma);
+            const Cpu m = leggo(uscitaMinimo);
+            if (p.utente + p.sistema <= 0 || m.utente + m.sistema <= 0) {
+                std::fprintf(stderr, "outputs: [%s] [%s]\n", uscitaProgramma ? uscitaProgramma->constData() : "-",
+                             uscitaMinimo ? uscitaMinimo->constData() : "-");
+                state.SkipWithError("a measured process failed");
+                return;
+            }
+            programma.push_back(p.utente + p.sistema);
+            minimo.push_back(m.utente + m.sistema);
+            kernelProgramma.push_back(p.sistema);
+            kernelMinimo.push_back(m.sistema);
         }
+        const double cpuProgramma = Mediana(programma);
+        const double cpuMinimo = Mediana(minimo);
         state.SetIterationTime(cpuProgramma);
         state.counters["program_cpu_ms"] = cpuProgramma * 1000;
         state.counters["minimal_cpu_ms"] = cpuMinimo * 1000;
         state.counters["ratio"] = cpuProgramma / cpuMinimo;
         // The kernel's share (reads of the serial line, the buffer files, wake-ups) apart:
         // it sets a floor that no drawing or decoding work removes.
-        state.counters["program_kernel_ms"] = p.sistema * 1000;
-        state.counters["minimal_kernel_ms"] = m.sistema * 1000;
+        state.counters["program_kernel_ms"] = Mediana(kernelProgramma) * 1000;
+        state.counters["minimal_kernel_ms"] = Mediana(kernelMinimo) * 1000;
     }
 }
 BENCHMARK(StreamingCpuRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 void StartupRatio(benchmark::State& state)
 {
