@@ -285,7 +285,7 @@ void StartupRatio(benchmark::State& state)
     b.Figlio(QStringLiteral("--start-program"));
     for (auto _ : state) {
         std::vector<double> programma, minimo;
-        for (int i = 0; i < 9; ++i) {
+        for (int i = 0; i < 15; ++i) {
             double s = 0;
             if (!b.Figlio(QStringLiteral("--start-program"), &s)) {
                 state.SkipWithError("the program did not start");
