@@ -5,7 +5,8 @@
 // is stored as its raw 32 x 32 pixels, premultiplied RGBA bytes in that order: the program
 // takes them as they are, where decoding 14 compressed pictures costs about what drawing
 // them did.
-// Build the target make_icons and run it with src/app/icone to draw them again.
+// Build the target make_icons and run it with src/app/icone to draw them again (with
+// QT_QPA_PLATFORM=offscreen where there is no display).
 #include <QColor>
 #include <QDir>
 #include <QFile>
