@@ -10,6 +10,7 @@
 #include "model/Conversioni.h"
 #include "model/Tarature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -417,7 +418,10 @@ void Live::AggiornoGrafici()
             link_.TimeOutDati.start();
     }
 
-    bool preparati = false;
+    // Only the charts whose value axis changed are wiped and drawn anew from the file: the
+    // others hold their traces already, and drawing them again over themselves changed
+    // nothing but cost most of the tick.
+    std::array<bool, 4> preparati{};
     for (int k = 0; k < 4; ++k) {
         const int c = CanaliGrafici[size_t(k)].Canale;
         if (c < 0)
@@ -426,12 +430,12 @@ void Live::AggiornoGrafici()
         if (d.LimiteMin[m] != d.LimiteMinDisegnato[m] || d.LimiteMax[m] != d.LimiteMaxDisegnato[m]) {
             PreparoPannello(k);
             CalcoloScalaY(c, k);
-            preparati = true;
+            preparati[size_t(k)] = true;
         }
     }
-    if (preparati) {
+    if (std::find(preparati.begin(), preparati.end(), true) != preparati.end()) {
         SalvoCampioniGrafico();
-        LeggoCampioniGrafico();
+        LeggoCampioniGrafico(preparati);
     }
     segnoDisegnati();
 

@@ -281,11 +281,13 @@ TEST_F(ChartsTest, TheDrawnTraceFollowsTheSamples)
 // A scroll moves the pictures instead of drawing them again when it can: after every scroll,
 // for a chart width where it can and one where it cannot, the charts must equal the charts
 // drawn anew from the buffer file.
-TEST_F(ChartsTest, ScrolledChartsEqualChartsDrawnAnewFromTheBufferFile)
+// After a scroll, and after a change of scale that redraws only the charts whose axis
+// changed, every chart shows what drawing all of them anew from the buffer file shows.
+TEST_F(ChartsTest, ScrolledOrRescaledChartsEqualChartsDrawnAnewFromTheBufferFile)
 {
     grafici->show();
     const auto larghezza = [this] { return live->Pannelli[0].GraficoC.PixelSize().width(); };
-    std::vector<int> lati;
+    int confronti = 0;
     for (bool esatto : {true, false}) {
         for (int w = 900; w < 960; ++w) {
             grafici->resize(w, 700);
@@ -303,9 +305,21 @@ TEST_F(ChartsTest, ScrolledChartsEqualChartsDrawnAnewFromTheBufferFile)
             t.tps = campo(i < 400 ? 300 + 100 * std::sin(i / 13.0) : 900, 4); // a jump: the axis widens
             t.p1 = campo(200 + (i % 37), 4);
             const qint32 origine = live->Campioni.OrigineTempo;
+            const auto assi = [this] {
+                std::vector<qint32> a;
+                for (const auto& g : live->CanaliGrafici) {
+                    if (g.Canale < 0)
+                        continue;
+                    const DescrizioneCanale& d = live->DescrizioneCanali[size_t(g.Canale)];
+                    a.insert(a.end(), {d.LimiteMinDisegnato[live->ModoUnita], d.LimiteMaxDisegnato[live->ModoUnita]});
+                }
+                return a;
+            };
+            const auto assiPrima = assi();
             Tick(t);
-            if (live->Campioni.OrigineTempo == origine)
+            if (live->Campioni.OrigineTempo == origine && assi() == assiPrima)
                 continue;
+            ++confronti;
             std::array<QImage, 4> scorsi;
             for (size_t k = 0; k < 4; ++k)
                 scorsi[k] = live->Pannelli[k].GraficoC.Image().copy();
@@ -316,6 +330,7 @@ TEST_F(ChartsTest, ScrolledChartsEqualChartsDrawnAnewFromTheBufferFile)
         }
         EXPECT_GE(live->Campioni.OrigineTempo, 300);
     }
+    EXPECT_GT(confronti, 20) << "scrolls and changes of scale compared";
 }
 
 TEST_F(ChartsTest, ReapplyingTheSavedChoicesLeavesTheSettingsFileAlone)
