@@ -30,6 +30,9 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         // later start from another computer sharing the folder.
         if (istanza_)
             istanza_->unlock();
+        // So does the serial port's lock file in the system's lock folder, which only closing
+        // the port removes: other serial programs would take the cable for busy.
+        link.Telefono().close();
         std::fflush(nullptr);
         std::_Exit(0);
     };

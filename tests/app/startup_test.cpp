@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -177,20 +178,43 @@ TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
     EXPECT_TRUE(Main(elsewhere));
 }
 
+// The lock files the serial port takes for a device, in whichever of the system's lock
+// folders it uses.
+QStringList LockPorta(const QString& dispositivo)
+{
+    QString nome = dispositivo;
+    nome.remove(QRegularExpression(QStringLiteral("^/dev/"))).replace(QLatin1Char('/'), QLatin1Char('_'));
+    QStringList trovati;
+    for (const char* cartella : {"/var/lock", "/run/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp",
+                                 "/var/tmp", "/var/lock/lockdev"}) {
+        const QString f = QLatin1String(cartella) + QStringLiteral("/LCK..") + nome;
+        if (QFile::exists(f))
+            trovati << f;
+    }
+    return trovati;
+}
+
 // Every way out ends the process at once; the running-instance marker must go with it, or a
-// folder shared with another computer would refuse every later start there.
-TEST(StartupEnd, EndingTheProgramLeavesNoInstanceMarkBehind)
+// folder shared with another computer would refuse every later start there, and so must the
+// serial port's lock file, or other serial programs would find the cable busy.
+TEST(StartupEnd, EndingTheProgramLeavesNoInstanceMarkOrPortLockBehind)
 {
     test::TempProgramFolder folder;
+    test::SimulatedUnit unit;
+    ASSERT_TRUE(unit.linkAs(folder.file("COM1")));
     EXPECT_EXIT(
         {
             AppContext ctx(folder.path(), {});
             if (!ctx.PrendoIstanza() || !QFile::exists(folder.file(FileIstanza)))
                 std::_Exit(3);
+            ctx.link.CreoConfigIni();
+            if (ctx.link.AproSeriale() || LockPorta(unit.devicePath()).isEmpty())
+                std::_Exit(4);
             ctx.TerminoProgramma();
         },
         ::testing::ExitedWithCode(0), "");
     EXPECT_FALSE(QFile::exists(folder.file(FileIstanza)));
+    EXPECT_EQ(LockPorta(unit.devicePath()).join(", ").toStdString(), "");
 }
 
 TEST_F(StartupTest, ClosingTheMainWindowEndsTheProgramEvenWithAChartInUse)
