@@ -32,7 +32,8 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
             istanza_->unlock();
         // So does the serial port's lock file in the system's lock folder, which only closing
         // the port removes: other serial programs would take the cable for busy.
-        link.Telefono().close();
+        if (link.Telefono().isOpen())
+            link.Telefono().close();
         std::fflush(nullptr);
         std::_Exit(0);
     };
