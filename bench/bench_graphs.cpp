@@ -14,6 +14,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+// Under "valgrind --tool=callgrind --collect-atstart=no" only the measured scrolling ticks
+// are counted.
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
+
 #include <memory>
 
 namespace {
@@ -92,7 +100,9 @@ void ScrollingTick(benchmark::State& state)
             b.Tick();
         state.ResumeTiming();
         const qint32 origine = b.live->Campioni.OrigineTempo;
+        CALLGRIND_TOGGLE_COLLECT;
         b.Tick();
+        CALLGRIND_TOGGLE_COLLECT;
         if (b.live->Campioni.OrigineTempo == origine)
             state.SkipWithError("the measured tick did not scroll");
     }
