@@ -1,7 +1,8 @@
 // The whole program against a minimal Qt program, each in a process of its own started from
 // this executable, with a simulated unit in this process at the far end of the serial line:
 //   - CPU while the unit streams 10 live frames a second to the graph window's four charts,
-//     against a main window with a 100 ms timer that does nothing;
+//     against a main window with a 100 ms timer that does nothing, and beside the floor: the
+//     same window only receiving the frames and ticking its timer, as the program must;
 //   - start-up to the main window shown, against a bare main window built the same way.
 // Each benchmark prints both figures and their ratio, medians of several runs; the CPU
 // figures also give the kernel's part. TORVEX_BENCH_SECONDS sets how long the CPU is
@@ -14,10 +15,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QProcess>
+#include <QSerialPort>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
@@ -47,17 +50,19 @@ constexpr int IntervalloTrame = 100; // ms: 10 live frames a second
 // live view, not of the first exchange.
 constexpr int IntervalloLento = 500;
 
-// CPU seconds of this process so far: in user space and in the kernel.
+// CPU seconds of this process so far, in user space and in the kernel, and the times it
+// went to sleep waiting for something (each one a wake-up later).
 struct Cpu {
     double utente = 0;
     double sistema = 0;
+    long attese = 0;
 };
 Cpu CpuProcesso()
 {
     rusage r{};
     getrusage(RUSAGE_SELF, &r);
     return {double(r.ru_utime.tv_sec) + double(r.ru_utime.tv_usec) / 1e6,
-            double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6};
+            double(r.ru_stime.tv_sec) + double(r.ru_stime.tv_usec) / 1e6, r.ru_nvcsw};
 }
 
 int SecondiMisura()
@@ -71,7 +76,7 @@ int SecondiMisura()
 // ---------------------------------------------------------------------------------------
 
 // Prints the CPU seconds the process uses during `secondi` seconds from now, in user space
-// and in the kernel, then quits. Under callgrind the counts start here and the measured span
+// and in the kernel, and its wake-ups, then quits. Under callgrind the counts start here and the measured span
 // is dumped on its own.
 void MisuroCpu(int secondi)
 {
@@ -80,7 +85,8 @@ void MisuroCpu(int secondi)
     QTimer::singleShot(secondi * 1000, [inizio] {
         CALLGRIND_DUMP_STATS_AT("measured");
         const Cpu fine = CpuProcesso();
-        std::printf("%.6f %.6f\n", fine.utente - inizio.utente, fine.sistema - inizio.sistema);
+        std::printf("%.6f %.6f %ld\n", fine.utente - inizio.utente, fine.sistema - inizio.sistema,
+                    fine.attese - inizio.attese);
         std::fflush(stdout);
         QCoreApplication::quit();
     });
@@ -126,16 +132,21 @@ int FiglioProgramma(int argc, char** argv, const QString& cartella, bool soloAvv
     return app.exec();
 }
 
-// A main window like the program's (a menu and an MDI area inside) with a 100 ms timer
-// doing nothing.
-int FiglioMinimo(int argc, char** argv, bool soloAvvio)
+// A main window like the program's: a menu and an MDI area inside.
+void MostroFinestraMinima(QMainWindow& finestra)
 {
-    QApplication app(argc, argv);
-    QMainWindow finestra;
     finestra.menuBar()->addMenu(QStringLiteral("&File"))->addAction(QStringLiteral("E&xit"));
     finestra.setCentralWidget(new QMdiArea(&finestra));
     finestra.resize(800, 600);
     finestra.show();
+}
+
+// The minimal main window with a 100 ms timer doing nothing.
+int FiglioMinimo(int argc, char** argv, bool soloAvvio)
+{
+    QApplication app(argc, argv);
+    QMainWindow finestra;
+    MostroFinestraMinima(finestra);
     if (soloAvvio) {
         QTimer::singleShot(0, &app, [&] {
             finestra.repaint();
@@ -146,6 +157,29 @@ int FiglioMinimo(int argc, char** argv, bool soloAvvio)
     QTimer vuoto;
     QObject::connect(&vuoto, &QTimer::timeout, [] {});
     vuoto.start(IntervalloTrame);
+    QTimer::singleShot(3000, [] { MisuroCpu(SecondiMisura()); });
+    return app.exec();
+}
+
+// The least any program built like this one does while the unit streams: the minimal main
+// window, a port whose receive event only appends what arrives to a buffer, and a 100 ms
+// timer that empties it. It wakes for every frame and for every tick, as the program must;
+// its CPU over the minimal program's is the ratio no drawing or decoding work can go below.
+int FiglioSoglia(int argc, char** argv, const QString& cartella)
+{
+    QApplication app(argc, argv);
+    QMainWindow finestra;
+    MostroFinestraMinima(finestra);
+    QSerialPort porta(QFileInfo(cartella + QStringLiteral("/COM1")).canonicalFilePath());
+    if (!porta.open(QIODevice::ReadWrite))
+        return 2;
+    QByteArray ricevuti;
+    QObject::connect(&porta, &QSerialPort::readyRead, [&] { ricevuti += porta.readAll(); });
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ricevuti.clear(); });
+    tick.start(IntervalloTrame);
+    std::printf("ready\n");
+    std::fflush(stdout);
     QTimer::singleShot(3000, [] { MisuroCpu(SecondiMisura()); });
     return app.exec();
 }
@@ -238,41 +272,56 @@ double Mediana(std::vector<double> v)
 void StreamingCpuRatio(benchmark::State& state)
 {
     Banco& b = Condiviso();
-    // "user kernel" seconds of a process.
+    // "user kernel wake-ups" of a process.
     auto leggo = [](const std::optional<QByteArray>& uscita) {
         const QList<QByteArray> parti = uscita ? uscita->trimmed().split(' ') : QList<QByteArray>{};
-        return parti.size() == 2 ? Cpu{parti[0].toDouble(), parti[1].toDouble()} : Cpu{};
+        return parti.size() == 3 ? Cpu{parti[0].toDouble(), parti[1].toDouble(), parti[2].toLong()} : Cpu{};
+    };
+    // The medians of one kind of process over the rounds.
+    struct Serie {
+        std::vector<double> cpu, kernel, risvegli;
+        void aggiungo(const Cpu& c)
+        {
+            cpu.push_back(c.utente + c.sistema);
+            kernel.push_back(c.sistema);
+            risvegli.push_back(double(c.attese));
+        }
     };
     for (auto _ : state) {
         // A few rounds, each process in turn, and the medians: the minimal program uses only
         // a few milliseconds, so one busy moment of the machine moves a single ratio a lot.
-        std::vector<double> programma, minimo, kernelProgramma, kernelMinimo;
+        Serie programma, minimo, soglia;
         for (int giro = 0; giro < 3; ++giro) {
-            const auto uscitaProgramma = b.Figlio(QStringLiteral("--stream-program"));
-            const auto uscitaMinimo = b.Figlio(QStringLiteral("--stream-minimal"));
-            const Cpu p = leggo(uscitaProgramma);
-            const Cpu m = leggo(uscitaMinimo);
-            if (p.utente + p.sistema <= 0 || m.utente + m.sistema <= 0) {
-                std::fprintf(stderr, "outputs: [%s] [%s]\n", uscitaProgramma ? uscitaProgramma->constData() : "-",
-                             uscitaMinimo ? uscitaMinimo->constData() : "-");
-                state.SkipWithError("a measured process failed");
-                return;
+            for (auto [ruolo, serie] : {std::pair{"--stream-program", &programma}, std::pair{"--stream-minimal", &minimo},
+                                        std::pair{"--stream-floor", &soglia}}) {
+                const auto uscita = b.Figlio(QLatin1String(ruolo));
+                const Cpu c = leggo(uscita);
+                if (c.utente + c.sistema <= 0) {
+                    std::fprintf(stderr, "%s printed [%s]\n", ruolo, uscita ? uscita->constData() : "-");
+                    state.SkipWithError("a measured process failed");
+                    return;
+                }
+                serie->aggiungo(c);
             }
-            programma.push_back(p.utente + p.sistema);
-            minimo.push_back(m.utente + m.sistema);
-            kernelProgramma.push_back(p.sistema);
-            kernelMinimo.push_back(m.sistema);
         }
-        const double cpuProgramma = Mediana(programma);
-        const double cpuMinimo = Mediana(minimo);
+        const double cpuProgramma = Mediana(programma.cpu);
+        const double cpuMinimo = Mediana(minimo.cpu);
         state.SetIterationTime(cpuProgramma);
         state.counters["program_cpu_ms"] = cpuProgramma * 1000;
         state.counters["minimal_cpu_ms"] = cpuMinimo * 1000;
         state.counters["ratio"] = cpuProgramma / cpuMinimo;
-        // The kernel's share (reads of the serial line, the buffer files, wake-ups) apart:
-        // it sets a floor that no drawing or decoding work removes.
-        state.counters["program_kernel_ms"] = Mediana(kernelProgramma) * 1000;
-        state.counters["minimal_kernel_ms"] = Mediana(kernelMinimo) * 1000;
+        // The kernel's share (reads of the serial line, the buffer files, wake-ups) apart.
+        state.counters["program_kernel_ms"] = Mediana(programma.kernel) * 1000;
+        state.counters["minimal_kernel_ms"] = Mediana(minimo.kernel) * 1000;
+        // Wake-ups over the measure: the minimal program wakes once per tick, the program and
+        // the floor twice per frame (the frame on the line, then the processing timer).
+        state.counters["program_wakeups"] = Mediana(programma.risvegli);
+        state.counters["minimal_wakeups"] = Mediana(minimo.risvegli);
+        // What only receiving the frames and ticking the timer costs, against the minimal
+        // program: no work on the frames can bring the ratio below it.
+        state.counters["floor_cpu_ms"] = Mediana(soglia.cpu) * 1000;
+        state.counters["floor_ratio"] = Mediana(soglia.cpu) / cpuMinimo;
+        state.counters["floor_wakeups"] = Mediana(soglia.risvegli);
     }
 }
 BENCHMARK(StreamingCpuRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -320,6 +369,8 @@ int main(int argc, char** argv)
             return FiglioProgramma(argc, argv, cartella, true);
         if (ruolo == "--stream-minimal")
             return FiglioMinimo(argc, argv, false);
+        if (ruolo == "--stream-floor")
+            return FiglioSoglia(argc, argv, cartella);
         if (ruolo == "--start-minimal")
             return FiglioMinimo(argc, argv, true);
     }
