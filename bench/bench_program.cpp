@@ -76,8 +76,8 @@ int SecondiMisura()
 // ---------------------------------------------------------------------------------------
 
 // Prints the CPU seconds the process uses during `secondi` seconds from now, in user space
-// and in the kernel, and its wake-ups, then quits. Under callgrind the counts start here and the measured span
-// is dumped on its own.
+// and in the kernel, and its wake-ups, then quits. Under callgrind the counts start here and
+// the measured span is dumped on its own.
 void MisuroCpu(int secondi)
 {
     CALLGRIND_ZERO_STATS;
