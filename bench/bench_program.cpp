@@ -1,8 +1,9 @@
 // The whole program against a minimal Qt program, each in a process of its own started from
 // this executable, with a simulated unit in this process at the far end of the serial line:
 //   - CPU while the unit streams 10 live frames a second to the graph window's four charts,
-//     against a main window with a 100 ms timer that does nothing, and beside the floor: the
-//     same window only receiving the frames and ticking its timer, as the program must;
+//     against a main window with a 100 ms timer that does nothing, and beside two floors: the
+//     same window only receiving the frames and ticking its timer, as the program must, and
+//     that window showing one reading of each frame in one box;
 //   - start-up to the main window shown, against a bare main window built the same way.
 // Each benchmark prints both figures and their ratio, medians of several runs; the CPU
 // figures also give the kernel's part. TORVEX_BENCH_SECONDS sets how long the CPU is
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenuBar>
@@ -165,18 +167,32 @@ int FiglioMinimo(int argc, char** argv, bool soloAvvio)
 // window, a port whose receive event only appends what arrives to a buffer, and a 100 ms
 // timer that empties it. It wakes for every frame and for every tick, as the program must;
 // its CPU over the minimal program's is the ratio no drawing or decoding work can go below.
-int FiglioSoglia(int argc, char** argv, const QString& cartella)
+// With `unValore` the tick also shows the first reading of the newest frame in one box of
+// fixed size, as a value box of the program does: the least a live view costs.
+int FiglioSoglia(int argc, char** argv, const QString& cartella, bool unValore)
 {
     QApplication app(argc, argv);
     QMainWindow finestra;
     MostroFinestraMinima(finestra);
+    QLabel valore(finestra.centralWidget());
+    valore.setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    valore.setAutoFillBackground(true);
+    valore.setGeometry(20, 20, 80, 20);
+    valore.setVisible(unValore);
     QSerialPort porta(QFileInfo(cartella + QStringLiteral("/COM1")).canonicalFilePath());
     if (!porta.open(QIODevice::ReadWrite))
         return 2;
     QByteArray ricevuti;
     QObject::connect(&porta, &QSerialPort::readyRead, [&] { ricevuti += porta.readAll(); });
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ricevuti.clear(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        // A frame is STX, its letter, the readings, ETX: the first reading is 4 characters.
+        const qsizetype fine = ricevuti.lastIndexOf('\x03');
+        const qsizetype inizio = fine > 0 ? ricevuti.lastIndexOf('\x02', fine) : -1;
+        if (unValore && inizio >= 0 && fine - inizio > 6)
+            valore.setText(QString::fromLatin1(ricevuti.mid(inizio + 2, 4)));
+        ricevuti.clear();
+    });
     tick.start(IntervalloTrame);
     std::printf("ready\n");
     std::fflush(stdout);
@@ -290,10 +306,10 @@ void StreamingCpuRatio(benchmark::State& state)
     for (auto _ : state) {
         // A few rounds, each process in turn, and the medians: the minimal program uses only
         // a few milliseconds, so one busy moment of the machine moves a single ratio a lot.
-        Serie programma, minimo, soglia;
+        Serie programma, minimo, soglia, unValore;
         for (int giro = 0; giro < 3; ++giro) {
             for (auto [ruolo, serie] : {std::pair{"--stream-program", &programma}, std::pair{"--stream-minimal", &minimo},
-                                        std::pair{"--stream-floor", &soglia}}) {
+                                        std::pair{"--stream-floor", &soglia}, std::pair{"--stream-one-value", &unValore}}) {
                 const auto uscita = b.Figlio(QLatin1String(ruolo));
                 const Cpu c = leggo(uscita);
                 if (c.utente + c.sistema <= 0) {
@@ -322,6 +338,9 @@ void StreamingCpuRatio(benchmark::State& state)
         state.counters["floor_cpu_ms"] = Mediana(soglia.cpu) * 1000;
         state.counters["floor_ratio"] = Mediana(soglia.cpu) / cpuMinimo;
         state.counters["floor_wakeups"] = Mediana(soglia.risvegli);
+        // The floor showing one changing reading per frame: the least any live view costs.
+        state.counters["one_value_cpu_ms"] = Mediana(unValore.cpu) * 1000;
+        state.counters["one_value_ratio"] = Mediana(unValore.cpu) / cpuMinimo;
     }
 }
 BENCHMARK(StreamingCpuRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -370,7 +389,9 @@ int main(int argc, char** argv)
         if (ruolo == "--stream-minimal")
             return FiglioMinimo(argc, argv, false);
         if (ruolo == "--stream-floor")
-            return FiglioSoglia(argc, argv, cartella);
+            return FiglioSoglia(argc, argv, cartella, false);
+        if (ruolo == "--stream-one-value")
+            return FiglioSoglia(argc, argv, cartella, true);
         if (ruolo == "--start-minimal")
             return FiglioMinimo(argc, argv, true);
     }
