@@ -599,13 +599,20 @@ void Calibrazione::RispostaDivisori(const QString& trama)
 
 void Calibrazione::FineDivisori()
 {
-    // Refused or unanswered: the unit keeps its dividers, and so does the run.
-    tarature_.DivGiri[0].Dato = divisoriInviati_.Dieci;
-    tarature_.DivGiri[1].Dato = divisoriInviati_.Mille;
-    Passo.PassoAcquisizione = 11;
+    // Refused or unanswered: the unit keeps its dividers, and so must the run. What it keeps
+    // is what was last stored, not the step's starting placeholder (1000 in a one-byte cell,
+    // which a later store would write as E8). A blank unit has nothing stored: its run ends.
+    Taratura* div = tarature_.DivGiri;
     setHourglass(false);
     link_.OperazioneInCorso = -1;
     AbilitoFinestra(true);
+    if (div[0].DatoSalvato < 0 || div[1].DatoSalvato < 0) {
+        TerminoConErrore();
+        return;
+    }
+    div[0].Dato = div[0].DatoSalvato;
+    div[1].Dato = div[1].DatoSalvato;
+    Passo.PassoAcquisizione = 11;
     Beep();
     if (finestra_)
         finestra_->Segnalazione->setText(Testo(QStringLiteral("SCRITTURA_NON_RIUSCITA")));

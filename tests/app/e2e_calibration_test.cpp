@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -79,8 +80,8 @@ struct E2eCalibration : test::E2eFixture {
     }
     int fase() const { return ctx->calibrazione.Passo.PassoAcquisizione; }
 
-    // A whole MAP step: atmospheric reading, the rpm calibration, the idle reading.
-    void passoMAP(int atmosferica, int minimo, int giriMinimo = 850, bool rifiutoP1 = false)
+    // The MAP step up to the rpm calibration: atmospheric reading, engine running 5 s.
+    void finoAiGiri(int atmosferica, int minimo)
     {
         frame(0, atmosferica, 100, 450);
         frame(0, atmosferica, 100, 450, 10);      // engine stopped for 10 s
@@ -89,6 +90,19 @@ struct E2eCalibration : test::E2eFixture {
         frame(850, minimo, 100, 450);
         frame(850, minimo, 100, 450, 5);          // running 5 s: the rpm calibration offered
         ASSERT_TRUE(finestra()->Accetta->isVisible());
+    }
+
+    // The next divider write refused by the unit.
+    void rifiutoDivisori()
+    {
+        settle(50);
+        unit.refuseAt(int(unit.received().size()));
+    }
+
+    // A whole MAP step: atmospheric reading, the rpm calibration, the idle reading.
+    void passoMAP(int atmosferica, int minimo, int giriMinimo = 850, bool rifiutoP1 = false)
+    {
+        finoAiGiri(atmosferica, minimo);
         finestra()->GiriAlMin1->setText("850");
         finestra()->Accetta_Click();
         ASSERT_TRUE(libero());
@@ -422,6 +436,30 @@ TEST_F(E2eConfirmation, ARefusedStoreFrameKeepsTheEarlierOnesSavedAndSaysSo)
     EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_5"));
 }
 
+TEST_F(E2eCalibration, ABlankUnitRefusingItsDividersEndsTheRunAndSaysSo)
+{
+    // A blank unit has no stored dividers to fall back on: going on would carry the step's
+    // placeholder into the first acquisition.
+    calibrazioneRichiesta();
+    unit.stopLiveStream();
+    orologio();
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
+    finestra()->Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+    finoAiGiri(900, 300);
+    rifiutoDivisori();
+    finestra()->GiriAlMin1->setText("850");
+    ScopedBeepCounter beep;
+    finestra()->Accetta_Click();
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(finestra(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_GE(beep.count(), 1);
+    ASSERT_FALSE(boxes.isEmpty());
+    EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
+    EXPECT_TRUE(w->isEnabled());
+}
+
 TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
 {
     programmataConnessa();
@@ -472,6 +510,41 @@ TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
     } else {
         EXPECT_EQ(inviati.last(), "W0127000100");
     }
+}
+
+TEST_F(E2eConfirmation, ARpmCalibrationTheUnitDidNotTakeLeavesItsStoredDividersInTheStore)
+{
+    // The unit holds a divider for 10 of 20 (a wheel giving twice the pulses) and does not
+    // take the new dividers; the step goes on and its results are stored.
+    unit.eeprom[3100] = 1;
+    unit.eeprom[3102] = 1;
+    unit.eeprom[3079] = char(20);
+    programmataConnessa();
+    ASSERT_EQ(ctx->Tarature.DivGiri[0].DatoSalvato, 20);
+    orologio();
+    w->MenuImp[1]->trigger();
+    ASSERT_TRUE(libero());
+    finoAiGiri(900, 300);
+    rifiutoDivisori();
+    finestra()->GiriAlMin1->setText("1700");
+    finestra()->Accetta_Click();
+    ASSERT_TRUE(libero());
+    ASSERT_EQ(fase(), 11);
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 5);
+    frame(850, 300, 100, 450, 10);
+    ASSERT_TRUE(libero());
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 2);
+    ASSERT_EQ(fase(), 99);
+    const qsizetype prima = unit.received().size();
+    finestra()->Conferma[1]->click();
+    ASSERT_TRUE(libero());
+    ASSERT_TRUE(azzerato());
+    const QStringList divisore = sentFrom(prima).filter(QRegularExpression("^S30780002"));
+    ASSERT_EQ(divisore.size(), 1);
+    EXPECT_EQ(divisore[0].mid(11, 2), "14") << "the unit kept 20: its EEPROM must not get another divider";
+    EXPECT_EQ(ctx->Tarature.DivGiri[0].DatoSalvato, 20);
 }
 
 } // namespace
