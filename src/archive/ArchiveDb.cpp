@@ -507,67 +507,40 @@ QString PercorsoImmagine(const QString& percorsoProgramma, const QString& marca,
 // ---- card table -------------------------------------------------------------------------
 
 namespace {
-QString condizioneChiave()
+// A key field as a card's file path uses it (trimmed of every blank at both ends) and with the
+// case the lists drop ("Straße" and its list key "STRASSE" are one card).
+QString formaChiave(const QString& s)
 {
-    return confrontoTesto(QStringLiteral("MARCA"), QStringLiteral(":marca")) + QStringLiteral(" AND ") +
-           confrontoTesto(QStringLiteral("MODELLO"), QStringLiteral(":modello")) + QStringLiteral(" AND ") +
-           confrontoTesto(QStringLiteral("FILE"), QStringLiteral(":file"));
+    return s.trimmed().toUpper();
 }
 
-// The text without its trailing blanks, as RTRIM leaves it.
-QString senzaBlanchiFinali(const QString& s)
-{
-    qsizetype n = s.size();
-    while (n > 0 && s.at(n - 1) == QLatin1Char(' '))
-        --n;
-    return s.left(n);
-}
-
-bool soloAscii(const QString& s)
-{
-    for (const QChar c : s) {
-        if (c.unicode() > 0x7F)
-            return false;
-    }
-    return true;
-}
-
-// The rowids of the cards with that key (case and trailing blanks ignored), first one first;
-// nullopt when the query failed. The engine's NOCASE folds only ASCII letters, so a key holding
-// others (an accented brand or model) is compared here, where every letter folds.
+// The rowids of the cards with that key, first one first; nullopt when the query failed. Two
+// keys are one card exactly when they name the same file (PercorsoFileScheda trims every blank)
+// whatever the letters' case; the engine's RTRIM and NOCASE cannot say that, so the comparison
+// is made here.
 std::optional<QList<qint64>> righeScheda(QSqlDatabase& db, const QString& tabella, const QString& marca,
                                          const QString& modello, const QString& file, QString& errore)
 {
     QList<qint64> righe;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    if (soloAscii(marca) && soloAscii(modello) && soloAscii(file)) {
-        q.prepare(QStringLiteral("SELECT rowid FROM %1 WHERE %2 ORDER BY rowid").arg(tabella, condizioneChiave()));
-        q.bindValue(QStringLiteral(":marca"), marca);
-        q.bindValue(QStringLiteral(":modello"), modello);
-        q.bindValue(QStringLiteral(":file"), file);
-        if (!q.exec()) {
-            errore = q.lastError().text();
-            return std::nullopt;
-        }
-        while (q.next())
-            righe << q.value(0).toLongLong();
-        return righe;
-    }
     if (!q.exec(QStringLiteral("SELECT rowid, MARCA, MODELLO, FILE FROM %1 ORDER BY rowid").arg(tabella))) {
         errore = q.lastError().text();
         return std::nullopt;
     }
-    const QString chiave[] = {senzaBlanchiFinali(marca), senzaBlanchiFinali(modello), senzaBlanchiFinali(file)};
+    const QString chiave[] = {formaChiave(marca), formaChiave(modello), formaChiave(file)};
     while (q.next()) {
         bool uguale = true;
         for (int i = 0; i < 3 && uguale; ++i) {
             const QVariant v = q.value(i + 1);
-            uguale = !v.isNull() &&
-                     QString::compare(senzaBlanchiFinali(v.toString()), chiave[i], Qt::CaseInsensitive) == 0;
+            uguale = !v.isNull() && formaChiave(v.toString()) == chiave[i];
         }
         if (uguale)
             righe << q.value(0).toLongLong();
+    }
+    if (q.lastError().isValid()) {
+        errore = q.lastError().text();
+        return std::nullopt;
     }
     return righe;
 }

@@ -74,8 +74,9 @@ private:
 };
 
 // The comparison the old engine made between a text column and a bound value: case and
-// trailing blanks ignored, case folded for ASCII letters only (the engine's NOCASE); the card
-// lookups of TabellaSchede fold every letter. E.g. confrontoTesto("MARCA", ":marca").
+// trailing blanks ignored, case folded for ASCII letters only (the engine's NOCASE). Card
+// lookups do not use it: they compare keys as the cards' file paths and lists take them.
+// E.g. confrontoTesto("MARCA", ":marca").
 QString confrontoTesto(const QString& colonna, const QString& parametro);
 
 // Makes sure `percorso` is a usable SQLite database holding `schema` (statements of the form
