@@ -70,12 +70,19 @@ void ValoriDaImmagine(const ImmagineEEPROM& immagine, int offsetPagina, PaginaCe
 {
     const QString cifre = cifreImmagine(immagine);
     qsizetype k = 2 * qsizetype(offsetPagina);
+    bool inizio = true;
     for (int i = 0; i < celle::Posizioni; ++i) {
         celle.Valore[i].clear();
         if (offsetPagina + i >= celle::DimensioneImmagine)
             break;
-        if (celle.NByte[i] == celle::Nascosta)
+        if (celle.NByte[i] == celle::Nascosta) {
+            // Covered by a cell of the page before: its byte was shown there, but it is still
+            // the byte at this position.
+            if (inizio)
+                k += 2;
             continue;
+        }
+        inizio = false;
         const int n = 2 * (celle.NByte[i] + 1);
         celle.Valore[i] = cifre.mid(k, n);
         k += n;
@@ -128,8 +135,13 @@ QString DidascaliaPagina(int base, int pagina)
 int IndirizzoCella(const PaginaCelle& celle, int base, int pagina, int posizione)
 {
     int indirizzo = base + pagina * celle::Posizioni;
-    for (int j = 0; j < posizione && j < celle::Posizioni; ++j)
-        indirizzo += celle.NByte[j] + 1;
+    bool inizio = true;
+    for (int j = 0; j < posizione && j < celle::Posizioni; ++j) {
+        // Positions covered by a cell of the page before still take their byte.
+        const bool coperta = celle.NByte[j] == celle::Nascosta;
+        indirizzo += coperta && inizio ? 1 : celle.NByte[j] + 1;
+        inizio = inizio && coperta;
+    }
     return indirizzo;
 }
 

@@ -163,6 +163,8 @@ void SequenzaScrittura::Conferma(const QString& risposta)
     link_.OperazioneInCorso = passo.codice;
     if (avanzamento && passo.avanzamento >= 0)
         avanzamento(passo.avanzamento);
+    // Acknowledgements carry no address: one that came twice must not acknowledge the next frame.
+    link_.SvuotoRicezione();
     link_.InvioProssimaTrama();
 }
 

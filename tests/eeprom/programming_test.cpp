@@ -417,6 +417,51 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
     }
 }
 
+// Acknowledgements carry no address: a unit that answers one block twice must not have its
+// later answers taken for the frames after theirs, or a refused marker ends as a success.
+TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuccess)
+{
+    struct Caso {
+        const char* nome;
+        int doppia;     // index of the frame answered twice, among the marker's own "S" frames
+        int marcatore;  // index of the marker frame
+        std::function<QWidget&()> avvio;
+        std::function<QString()> testo;
+        QString fatto;  // the text of a finished run
+    };
+    const Caso casi[] = {
+        {"programming", 50, 91,
+         [&]() -> QWidget& {
+             Programma& w = apro();
+             w.TastoProg()->click();
+             return w;
+         },
+         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_3")},
+        {"erase", 80, 123,
+         [&]() -> QWidget& {
+             InEEPROM& w = aproAzzeramento();
+             w.Inizializza()->click();
+             w.TastoSI()->click();
+             return w;
+         },
+         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_1")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.eeprom = prima;
+        const int base = int(unit.received().size());
+        unit.repeatAt(base + c.doppia);
+        unit.refuseAt(base + c.marcatore);
+        QWidget& w = c.avvio();
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + c.marcatore; }));
+        ASSERT_TRUE(attendo(w));
+        settle();
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), prima.mid(3072, 2)) << "the unit refused its marker";
+        EXPECT_NE(c.testo().toStdString(), c.fatto.toStdString())
+            << "a refused write reported as done";
+    }
+}
+
 TEST_F(Scrittura, TheWindowCannotBeClosedWhileItWaitsForTheUnit)
 {
     unit.setSilent(true);
