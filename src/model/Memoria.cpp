@@ -258,6 +258,11 @@ void CreoTabellaParametri(MemoriaCentralina& m, TabellaTarature& tarature, qint1
     imposto(m.MappaBase, {{3290, NessunaRAM, 1}, {3292, NessunaRAM, 2}});
     imposto(m.Led, {{3324, NessunaRAM, 1}});
 
+    // The unit counts these times in half seconds: shown with their half, a value read goes
+    // back to the unit as it came, not rounded to a whole second and doubled.
+    for (Parametro* p : {&m.CutOff[12], &m.Minimo[11], &m.AutoA[2]})
+        p->Formato = QStringLiteral("#0.0");
+
     CreoTabellaCelle(m, tarature, celle);
 }
 

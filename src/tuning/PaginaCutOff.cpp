@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <cmath>
+
 namespace torvex {
 
 using namespace pagine;
@@ -596,7 +598,9 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
             }
         }
     }
-    if (ctx_.edizione.VersioneVXA && fuori(12, x(12)))
+    // A time in half seconds: a typed fraction that is no half would be sent rounded.
+    const double mezzi = x(12) * 2;
+    if (ctx_.edizione.VersioneVXA && (fuori(12, x(12)) || mezzi != std::floor(mezzi)))
         return {false, valCut_[12], chiave};
     return {};
 }

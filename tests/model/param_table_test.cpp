@@ -263,7 +263,9 @@ TEST_F(ParamTable, RecordsWithoutACell)
         if (&p == &m->AutoA[1] || &p == &m->AutoAE[1] || &p == &m->AutoAM[1])
             continue;
         EXPECT_TRUE(p.NByte == 1 || p.NByte == 2) << "record " << n;
-        EXPECT_EQ(p.Formato, "#0") << "record " << n;
+        // Times the unit counts in half seconds show their half.
+        const bool mezzi = &p == &m->CutOff[12] || &p == &m->Minimo[11] || &p == &m->AutoA[2];
+        EXPECT_EQ(p.Formato, mezzi ? "#0.0" : "#0") << "record " << n;
         EXPECT_EQ(!InEEPROMInterna(p.Indirizzo), esterni.count(n) == 1) << "record " << n;
     }
     // 6 thresholds, 3 speed positions, 2 x 16 band-table cells, 12 lambda-emulation

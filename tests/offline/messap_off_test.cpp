@@ -165,7 +165,7 @@ TEST_F(MessaPOffTest, ConvertedValuesShowAsTheInstallerReadsThem)
     for (size_t r = 0; r < colonna5.size(); ++r)
         EXPECT_EQ(griglia(*w, "RilasciR")->Testo(4, int(r) + 1).trimmed(), colonna5[r].mostrato) << r;
     EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 6350);
-    EXPECT_EQ(testo(*w, "ValMin_11").trimmed(), "150");
+    EXPECT_EQ(testo(*w, "ValMin_11").trimmed(), "150.0");
 }
 
 TEST_F(MessaPOffTest, ListBytesSelectTheirItemsInEachEdition)

@@ -81,7 +81,7 @@ TEST_F(AutoPages, OpeningReadsFindThePositionsAndShowTheValues)
          {"R02560001", "O38420001", "O37960002", "R02410002", "O37980002", "R02430002", "O38000002", "R02450001",
           "O38020001", "R02460001", "O38030001", "R02470001", "O38040001", "R02480001", "O38050001", "R02490001",
           "O38060001", "R02500001", "O38070001"},
-         {{"ValAuto_2", "       4"}, {"AutoDef_2", "       4"}, {"ValAutoV_3", "     200"}, {"ValAutoV_4", "     200"},
+         {{"ValAuto_2", "     3.5"}, {"AutoDef_2", "     3.5"}, {"ValAutoV_3", "     200"}, {"ValAutoV_4", "     200"},
           {"ValAutoV_7", "       6"}, {"ValAuto_8", "      12"}, {"AutoDef_3", "     300"}, {"AutoDef_10", "      24"},
           {"Umi_72", "s"}},
          "ValAutoV_1", 2, 0},
@@ -296,7 +296,7 @@ TEST_F(AutoPages, StoreOfPage9WritesNineValuesThenTheOnOffAndOneBlock)
     EXPECT_EQ(testo("AutoDef_1"), velo(2));
     EXPECT_EQ(memoria.AutoA[1].Dato[0].trimmed(), "2");
     // Record 2 has no working copy: it now holds what the unit stored, so leaving asks nothing.
-    EXPECT_EQ(memoria.AutoA[2].Dato[1].trimmed(), "3");
+    EXPECT_EQ(memoria.AutoA[2].Dato[1].trimmed(), "3.0");
     EXPECT_FALSE(Rosso(w("ValAuto_2")));
     finestra->Esci_Click();
     EXPECT_TRUE(domande.isEmpty());
@@ -433,6 +433,16 @@ TEST_F(AutoPages, PositionTextsComeFromTheirSection)
     EXPECT_EQ(TestoVelocita(settings, 6), velo(6));
     EXPECT_EQ(TestoVelocita(settings, -1), velo(6));
     EXPECT_FALSE(velo(6).isEmpty());
+}
+
+// The stored disable time of page 9 (3.5 s, kept as 7 half seconds) is not edited: storing
+// the page keeps it.
+TEST_F(AutoPages, StoringPage9KeepsAnUntouchedHalfSecondDisableTime)
+{
+    apro(pagina::AutoA, VXA);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3796, 2), 7);
 }
 
 } // namespace

@@ -97,7 +97,7 @@ TEST_F(CutOffPage, OpeningReadAsksEveryRecordStoredThenWorkingAndFillsThePage)
 
     const std::pair<const char*, const char*> mostrati[] = {
         {"ValCut_0", "    1800"}, {"CutDef_0", "    1700"}, {"ValCut_3", "     577"}, {"CutDef_4", "     819"},
-        {"ValCut_5", "      10"}, {"ValCut_12", "       5"}, {"CutDef_9", "     250"}, {"ValCut_11", "      20"},
+        {"ValCut_5", "      10"}, {"ValCut_12", "     5.0"}, {"CutDef_9", "     250"}, {"ValCut_11", "      20"},
     };
     for (const auto& [nome, valore] : mostrati)
         EXPECT_EQ(testo(nome), valore) << nome;
@@ -211,6 +211,8 @@ TEST_F(CutOffPage, ChecksRefuseTheFirstBadValueInTheirOrder)
         {{{"ValCut_4", "577"}}, "ValCut_4"},             // exit threshold must exceed entry by one
         {{{"ValCut_6", "0"}}, "ValCut_6"},               // VXA only
         {{{"ValCut_12", "40000"}}, "ValCut_12"},         // 80000 does not fit two bytes
+        {{{"ValCut_12", "7.25"}}, "ValCut_12"},          // no whole number of half seconds
+        {{{"ValCut_12", "7.5"}}, ""},
         {{{"ValCut_12", "30000"}}, ""},
     };
     for (const Caso& c : casi) {
@@ -377,6 +379,21 @@ TEST_F(CutOffPage, LeavingPutsBackEveryValueTheZonesAndTheTable)
     EXPECT_TRUE(inviate[29].startsWith("W13740016"));
     EXPECT_EQ(leggo(unit.liveMemory, 43, 2), 1700);
     EXPECT_EQ(quint8(unit.liveMemory[1374]), 30);
+}
+
+// The unit keeps the time of record 12 in half seconds. An odd count (7.5 s) the installer
+// never touched must reach the unit as it is when the page is applied or stored.
+TEST_F(CutOffPage, AnUntouchedHalfSecondTimeIsWrittenBackUnchanged)
+{
+    metto(unit.liveMemory, 235, 2, 15);
+    metto(unit.eeprom, 3210, 2, 15);
+    apro(pagina::CutOff, vxa());
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 235, 2), 15);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3210, 2), 15);
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST_F(IdlePage, OpeningReadAsksWorkingThenStoredValuesAndFillsThePage)
 
     const std::pair<const char*, const char*> mostrati[] = {
         {"ValMin_0", "     900"}, {"MinDef_0", "     850"}, {"ValMin_3", "     577"}, {"MinDef_4", "     819"},
-        {"ValMin_7", "      98"}, {"ValMin_9", "       5"}, {"MinDef_9", "       4"}, {"ValMin_11", "       4"},
-        {"MinDef_11", "       3"}, {"UmiDef_16", "mbar"},    {"Umi_16", "mbar"},
+        {"ValMin_7", "      98"}, {"ValMin_9", "       5"}, {"MinDef_9", "       4"}, {"ValMin_11", "     4.0"},
+        {"MinDef_11", "     3.0"}, {"UmiDef_16", "mbar"},    {"Umi_16", "mbar"},
     };
     for (const auto& [nome, valore] : mostrati)
         EXPECT_EQ(testo(nome), valore) << nome;
@@ -214,8 +214,8 @@ TEST_F(IdlePage, StoreWritesEachValueToWorkingMemoryThenEepromAndRecordsWhatWasS
     EXPECT_EQ(leggo(unit.eeprom, 3160, 2), 4);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(memoria.Minimo[i].Dato[0], memoria.Minimo[i].Dato[1]) << i;
-    EXPECT_EQ(memoria.Minimo[11].Dato[0], "       2");
-    EXPECT_EQ(testo("MinDef_11"), "       2");
+    EXPECT_EQ(memoria.Minimo[11].Dato[0], "     2.0");
+    EXPECT_EQ(testo("MinDef_11"), "     2.0");
     EXPECT_EQ(testo("MinDef_10"), settings.LeggoTesto("INIBIZ", "TIPO.0"));
     EXPECT_TRUE(visibile("MinDef_11"));
     EXPECT_TRUE(visibile("UmiDef_24"));
@@ -351,6 +351,16 @@ TEST_F(IdlePage, LeavingPutsBackTheStoredValues)
     EXPECT_EQ(inviate[0], "W005100020352");
     EXPECT_EQ(inviate[10], "W02340001FF");
     EXPECT_EQ(quint8(unit.liveMemory[76]), 4);
+}
+
+// The rich control time is kept in half seconds: an untouched odd count goes back as it is.
+TEST_F(IdlePage, AnUntouchedHalfSecondTimeIsWrittenBackUnchanged)
+{
+    metto(unit.liveMemory, 198, 2, 9);
+    apro(pagina::Minimo, vxa());
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 198, 2), 9);
 }
 
 } // namespace
