@@ -75,9 +75,13 @@ void FinestraCancello::AvvioLettura(QStringView lettere, const QString& coda, In
         io->link_.TimeOutDatiSecondoFlusso();
     });
 
-    // One operation at a time on the link (the service viewer may be reading).
+    // One operation at a time on the link (the service viewer may be reading). What the
+    // window shows then is not the unit's: it says so, as a read that got no answer does.
     if (link_.OperazioneInCorso != -1) {
         Beep();
+        const QString testo = TestoScadenzaLettura();
+        if (!testo.isEmpty())
+            segnalazione_->setText(testo);
         return;
     }
     link_.IndiceParametro = -1;

@@ -208,7 +208,8 @@ void Ident::Salva_Click()
     std::array<QString, NumeroCampiCodice> campi;
     // Every box, the sensor type too: a blank one would make a write frame without its data.
     for (int i = 0; i < NumeroCampiCodice; ++i) {
-        campi[size_t(i)] = datiCentr_[size_t(i)]->text().trimmed();
+        // Upper-cased as leaving the box does: Salva may be pressed while a box is being edited.
+        campi[size_t(i)] = MaiuscoleAscii(datiCentr_[size_t(i)]->text().trimmed());
         if (campi[size_t(i)].size() != LarghezzaCampo[size_t(i)]) {
             Beep();
             datiCentr_[size_t(i)]->setFocus();

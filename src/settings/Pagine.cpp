@@ -85,6 +85,13 @@ EsitoControllo Fallito(int record, const char* chiave)
     return {false, record, QString::fromLatin1(chiave)};
 }
 
+const char* ChiavePagina(int pagina)
+{
+    static const char* const chiavi[NumeroPagine] = {"CTRLCOMMUT", "CTRLSERBATOIO", "CTRLEMU", "CTRLINIBIZ",
+                                                     "CTRLLED",    "CTRLMAPPA",     "CTRLANOMALIE"};
+    return chiavi[pagina];
+}
+
 EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     EsitoControllo esito;
@@ -415,16 +422,33 @@ bool RiempioGuidata(MemoriaCentralina& m, ValoriPagina& v, const ImmagineEEPROM&
 EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     const std::span<const Parametro> g = Gruppo(m, v.Pagina);
+    EsitoControllo esito;
     switch (v.Pagina) {
-    case PaginaCommutazione: return CtrlCommutazione(g, v, o, voci);
-    case PaginaSerbatoio: return CtrlSerbatoio(g, v, o);
-    case PaginaEmuLambda: return CtrlEmuLambda(v, voci);
-    case PaginaInibiz: return CtrlCaselle(g, v, 0, "CTRLINIBIZ");
-    case PaginaLed: return IndiceFuori(v.Indice[0], voci) ? Fallito(0, "CTRLLED") : EsitoControllo{};
-    case PaginaMappaBase: return CtrlMappaBase(g, v, voci);
-    case PaginaAnomalie: return Ctrl_Anomalie(g, v);
+    case PaginaCommutazione: esito = CtrlCommutazione(g, v, o, voci); break;
+    case PaginaSerbatoio: esito = CtrlSerbatoio(g, v, o); break;
+    case PaginaEmuLambda: esito = CtrlEmuLambda(v, voci); break;
+    case PaginaInibiz: esito = CtrlCaselle(g, v, 0, "CTRLINIBIZ"); break;
+    case PaginaLed: esito = IndiceFuori(v.Indice[0], voci) ? Fallito(0, "CTRLLED") : EsitoControllo{}; break;
+    case PaginaMappaBase: esito = CtrlMappaBase(g, v, voci); break;
+    case PaginaAnomalie: esito = Ctrl_Anomalie(g, v); break;
     default: return {};
     }
+    if (!esito.Valido)
+        return esito;
+    // Some limits are wider than the record's bytes once the value is scaled for the unit (a
+    // halved time up to 65535): such a value would reach the unit cut to its low bytes. A box
+    // still showing the value read is left out: it goes back as it came (or, in the offline
+    // editor, is not written at all), while its rounded text may not scale back into the bytes.
+    for (int r = 0; r < int(g.size()); ++r) {
+        if (ControlloRecord(v.Pagina, r) != Controllo::Casella || (v.Pagina == PaginaEmuLambda && r == 1))
+            continue;
+        if (ConvertoNumero(v.Testo[r]) == Numero(g[r], 1))
+            continue;
+        const qint64 grezzo = GrezzoDaScrivere(m, v, Sorgente::Controlli, o, r);
+        if (grezzo < 0 || grezzo >= (qint64(1) << (8 * g[r].NByte)))
+            return Fallito(r, ChiavePagina(v.Pagina));
+    }
+    return esito;
 }
 
 QString CampoEsadecimale(double valore, int nByte)

@@ -265,6 +265,38 @@ TEST_F(E2eSettings, EveryPageIsStoredFrameByFrame)
     }
 }
 
+// A halved time is kept by the unit in two bytes: a box value whose double does not fit them
+// must never be recorded, white, as stored while the unit holds what the cut left.
+TEST_F(E2eSettings, ATimeTooLongForItsTwoBytesIsNeverShownAsStored)
+{
+    const struct {
+        int pagina, record, indirizzo;
+        const char* testo;
+    } casi[] = {
+        {3, 0, 3180, "32768"}, // 65536 goes out as 0000
+        {3, 1, 3182, "65535"}, // the record's own maximum: 131070 goes out as FFFE
+        {0, 4, 3200, "40000"},
+    };
+    for (const auto& c : casi) {
+        const auto parola = [&] {
+            return (quint8(unit.eeprom[c.indirizzo]) << 8) | quint8(unit.eeprom[c.indirizzo + 1]);
+        };
+        const int prima = parola();
+        Apro(c.pagina, [&](Imposta& f) {
+            f.Casella(c.record)->setText(QLatin1String(c.testo));
+            f.Casella_LostFocus(c.record);
+            ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+            QLineEdit* box = f.Casella(c.record);
+            if (Imposta::Rosso(box)) {
+                EXPECT_EQ(parola(), prima) << c.testo << ": refused, the unit keeps its value";
+            } else {
+                EXPECT_EQ(ValoreMostrato(c.pagina, c.record, parola(), true), ConvertoNumero(box->text()))
+                    << c.testo << ": shown as stored, the unit holds raw " << parola();
+            }
+        });
+    }
+}
+
 TEST_F(E2eSettings, AFailedCheckSendsNothing)
 {
     Apro(3, [&](Imposta& f) {

@@ -166,6 +166,34 @@ TEST_F(InfoUnita, TheIdentificationCodeIsWrittenOnlyInTheVxaEditionAndOnlyWhenWe
         EXPECT_EQ(unit.eeprom[a], 'S') << a;
 }
 
+// A letter typed in lower case is upper-cased when its box is left; saving while the box is
+// still being edited (its button clicked, or F1) must write the code as the box rule makes it.
+TEST_F(InfoUnita, TheCodeIsWrittenUpperCasedWhateverWaySaveIsPressed)
+{
+    const std::function<void(Ident&)> salvo[] = {
+        [](Ident& w) { QTest::mouseClick(w.Salva(), Qt::LeftButton); },
+        [](Ident& w) { QTest::keyClick(w.DatiCentr(2), Qt::Key_F1); },
+    };
+    for (const auto& premo : salvo) {
+        auto w = apriIdent(true);
+        ASSERT_TRUE(pronta(*w));
+        w->activateWindow();
+        const char* campi[5] = {"A", "B", "", "12", "R"};
+        for (int i = 0; i < 5; ++i)
+            w->DatiCentr(i)->setText(QLatin1String(campi[i]));
+        w->DatiCentr(2)->setFocus();
+        QTest::keyClicks(w->DatiCentr(2), "xyz");
+        const qsizetype letti = unit.received().size();
+        int reset = 0;
+        link.RipristinoDopoTimeOut = [&] { ++reset; };
+        premo(*w);
+        ASSERT_TRUE(runUntil([&] { return reset == 1; }));
+        EXPECT_EQ(ricevuti(letti).value(1).toStdString(), "I01820003" "58595A");
+        EXPECT_EQ(unit.eeprom.mid(182, 3).toStdString(), "XYZ");
+        link.RipristinoDopoTimeOut = nullptr;
+    }
+}
+
 // ---- fault list -----------------------------------------------------------------------------------
 
 TEST_F(InfoUnita, TheFaultListShowsFaultNineFirstThenTheOthersInOrder)
@@ -212,6 +240,23 @@ TEST_F(InfoUnita, TheFaultListShowsFaultNineFirstThenTheOthersInOrder)
                       piena ? settings.LeggoTesto("ELENCO_ANOMALIE", "NOME_" + n) : QString()) << r;
         }
     }
+}
+
+// The service viewer may hold the link when the fault list opens: a list that could not be
+// read must not pass for an erased fault memory.
+TEST_F(InfoUnita, AFaultListThatCouldNotReadSaysSo)
+{
+    scrivo(3936, QByteArray(32, 0)); // all nine faults stored
+    link.OperazioneInCorso = 70;     // the viewer's read is under way
+    const qsizetype da = unit.received().size();
+    Anomalie w(settings, link);
+    w.show();
+    settle();
+    EXPECT_TRUE(ricevuti(da).isEmpty());
+    EXPECT_TRUE(w.ElencoAnomalie()->item(0, 0)->text().isEmpty());
+    EXPECT_EQ(w.Segnalazione()->text().toStdString(), testo("ERRORI", "ERRORE_18").toStdString())
+        << "an empty list with no word reads as no faults";
+    link.OperazioneInCorso = -1;
 }
 
 TEST_F(InfoUnita, ClearingTheFaultsWritesFFFrameByFrame)
