@@ -522,9 +522,11 @@ void PagineMessaPOff::CreoGrafico()
     bLam_ = new GraficoLambda(true, &w_);
     bLam_->setObjectName(QStringLiteral("B_Lam"));
     for (int i = 0; i < 40; ++i) {
-        tLamInf_[size_t(i)] = new CasellaValore(m_.LamInf[i], i, 4, false, {}, bLam_);
+        // Five characters: a threshold that is not rescaled (an erased cell reads 65535)
+        // must show whole, or its cut text would be taken for an edit and saved.
+        tLamInf_[size_t(i)] = new CasellaValore(m_.LamInf[i], i, 5, false, {}, bLam_);
         tLamInf_[size_t(i)]->setObjectName(QStringLiteral("T_LamInf_%1").arg(i));
-        tLamSup_[size_t(i)] = new CasellaValore(m_.LamSup[i], i, 4, false, {}, bLam_);
+        tLamSup_[size_t(i)] = new CasellaValore(m_.LamSup[i], i, 5, false, {}, bLam_);
         tLamSup_[size_t(i)]->setObjectName(QStringLiteral("T_LamSup_%1").arg(i));
         bLam_->Cella(i, tLamInf_[size_t(i)], tLamSup_[size_t(i)]);
     }

@@ -51,6 +51,9 @@ struct VoceOff {
     const Parametro* Record;
     bool Attiva;
     std::function<bool(ImmagineEEPROM&, double)> Scrivo;
+    // Its bytes mean something else now (the stored form follows another control that was
+    // changed): it is patched even when its own text is as loaded.
+    bool Riscrivo = false;
 };
 
 class PagineMessaPOff : public QObject {

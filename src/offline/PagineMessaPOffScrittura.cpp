@@ -44,6 +44,11 @@ double N(const QWidget* w)
     return 0;
 }
 
+bool Modificata(const VoceOff& v)
+{
+    return v.Attiva && (v.Riscrivo || v.Mostrato != Caricato(*v.Record));
+}
+
 } // namespace
 
 bool PagineMessaPOff::Cambiato(int pagina)
@@ -51,8 +56,7 @@ bool PagineMessaPOff::Cambiato(int pagina)
     if (pagina < 0 || pagina > 6)
         return false;
     const auto voci = VociDi(pagina);
-    return std::any_of(voci.begin(), voci.end(),
-                       [](const VoceOff& v) { return v.Attiva && v.Mostrato != Caricato(*v.Record); });
+    return std::any_of(voci.begin(), voci.end(), Modificata);
 }
 
 bool PagineMessaPOff::Scrivo(ImmagineEEPROM& immagine)
@@ -61,7 +65,7 @@ bool PagineMessaPOff::Scrivo(ImmagineEEPROM& immagine)
     // bytes exactly, whatever its display rounds it to.
     for (int pagina = 0; pagina <= 6; ++pagina)
         for (const VoceOff& v : VociDi(pagina))
-            if (v.Attiva && v.Mostrato != Caricato(*v.Record) && !v.Scrivo(immagine, v.Mostrato))
+            if (Modificata(v) && !v.Scrivo(immagine, v.Mostrato))
                 return false;
     return true;
 }
@@ -226,6 +230,9 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
     case 5: {
         Parametro* t = m_.Transitori;
         const bool inversa = tipoPomp_->currentIndex() == 0;
+        // The pump-shot row is stored as 256 - v with the first pump type only: once the
+        // type is switched, its untouched bytes must be rewritten to keep what the table shows.
+        const bool altraPompa = tipoPomp_->currentIndex() != int(Caricato(t[5]));
         e(abilTrans_->currentIndex(), t[0], true, converto(t[0], volte(255)));
         e(box(valTrans_[1]), t[1], true, patch(t[1]));
         e(box(valTrans_[2]), t[2], !base_, converto(t[2], frequenza));
@@ -246,6 +253,7 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
                       return ScrivoValoreOff(img, p.Indirizzo, p.NByte, x) &&
                              (!base_ || c > 2 || ScrivoValoreOff(img, ril.Indirizzo, ril.NByte, v));
                   });
+                voci.back().Riscrivo = c == 5 && altraPompa;
             }
         break;
     }

@@ -586,5 +586,55 @@ TEST_F(MessaPOffTest, LeavingAsksAboutAnEditOnlyAnEditionShows)
     }
 }
 
+TEST_F(MessaPOffTest, APumpTypeSwitchKeepsThePumpShotsTheTableShows)
+{
+    // The pump-shot row is stored inverted with the first pump type and as is with the
+    // second: switching the type must not change what the untouched row means.
+    struct Caso {
+        int tipo;      // pump-type byte in the image
+        int grezzo;    // first pump-shot byte
+        int mostrato;  // what the table shows for it
+        int nuovoTipo; // item chosen before saving
+        int atteso;    // the byte that keeps the shown value with the new type
+    };
+    for (const Caso& c : {Caso{0, 216, 40, 1, 40}, Caso{255, 40, 40, 0, 216}}) {
+        ImmagineProva img;
+        img.Byte(3598, 0).Byte(3652, quint32(c.tipo)).Byte(3640, quint32(c.grezzo));
+        auto w = apro(img, VXA);
+        ASSERT_EQ(griglia(*w, "TransitT")->Testo(4, 1).trimmed().toInt(), c.mostrato);
+        lista(*w, "TipoPomp")->setCurrentIndex(c.nuovoTipo);
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        EXPECT_EQ(ValoreImmagine(salvata(), 3652, 1), c.nuovoTipo * 255);
+        EXPECT_EQ(ValoreImmagine(salvata(), 3640, 1), c.atteso) << "pump type " << c.tipo;
+        EXPECT_EQ(griglia(*w, "TransitT")->Testo(4, 1).trimmed().toInt(), c.mostrato)
+            << "after the save the table shows " << griglia(*w, "TransitT")->Testo(4, 1).toStdString();
+    }
+}
+
+TEST_F(MessaPOffTest, UnrescaledLambdaThresholdsSaveUntouchedWhateverTheirWidth)
+{
+    // Lambda thresholds that are not rescaled keep their raw value, up to five digits in an
+    // erased cell: an untouched one must neither look edited nor be saved cut short.
+    struct Caso {
+        int tipoSonda;
+        bool dieciBit;
+    };
+    for (const Caso& c : {Caso{0, false}, Caso{2, true}}) {
+        risoluzione.Risoluzione10Bit = c.dieciBit;
+        ImmagineProva img; // the threshold cells stay erased (FFFF)
+        img.Byte(3074, quint32(c.tipoSonda)).Byte(3352, 0);
+        auto w = apro(img, VXA);
+        ASSERT_EQ(lista(*w, "ScelgoMAP")->currentIndex(), 0);
+        EXPECT_EQ(ConvertoNumero(testo(*w, "T_LamSup_0")), 65535) << "shown " << testo(*w, "T_LamSup_0").toStdString();
+        EXPECT_FALSE(w->Pagine.Cambiato.front()(0)) << c.tipoSonda;
+        const QByteArray prima = file();
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        EXPECT_EQ(ValoreImmagine(salvata(), 3360, 2), 65535) << c.tipoSonda;
+        EXPECT_TRUE(file() == prima) << "the save changed an untouched image";
+    }
+}
+
 } // namespace
 } // namespace torvex
