@@ -235,6 +235,12 @@ void MenuAutoA1_Click(Torvex& f, AppContext& ctx, int indice)
 // Items 0 to 3: a calibration run from that step, once the unit is in the state for it.
 void AvvioTaratura(AppContext& ctx, int passo)
 {
+    // The run's start drops whatever waits for the unit (the start-up read, whose window does
+    // not block the menus): while an operation holds the link, the run waits for its end.
+    if (ctx.link.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
     if (!StatoPermetteTaratura(ctx.live.ValoriCanali[0].Grezzo[canale::Commut])) {
         Beep();
         ctx.messageBox.showNotice(ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_21")),

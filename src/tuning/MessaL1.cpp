@@ -108,13 +108,18 @@ void CasellaMappa::LascioSeInModifica()
 void CasellaMappa::focusInEvent(QFocusEvent* e)
 {
     QLineEdit::focusInEvent(e);
-    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
+    // A box whose edit was only interrupted resumes it with its value on entry.
+    if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason && !inModifica_)
         Entro();
 }
 
 void CasellaMappa::focusOutEvent(QFocusEvent* e)
 {
     QLineEdit::focusOutEvent(e);
+    // Disabling the window for an operation takes the focus away: that is not the installer
+    // leaving the box, and half a number must not be taken as the value.
+    if (!isEnabled())
+        return;
     if (e->reason() != Qt::ActiveWindowFocusReason && e->reason() != Qt::PopupFocusReason)
         LascioSeInModifica();
 }
@@ -318,7 +323,7 @@ bool MessaL1::Form_Load()
     s_.link.CodaComandi.clear();
     if (!sequenza_.Avvio(codice::LetturaMappaBase, LetturaIniziale(), false))
         return false;
-    setEnabled(false);
+    Occupo();
     return true;
 }
 
@@ -384,16 +389,30 @@ std::vector<SequenzaTrame::Passo> MessaL1::LetturaIniziale()
 
 // ---- ends of the operations -----------------------------------------------------------------
 
-void MessaL1::Completata(int codice)
+void MessaL1::Occupo()
+{
+    sospesa_ = qobject_cast<CasellaMappa*>(focusWidget());
+    setEnabled(false);
+}
+
+void MessaL1::Libero()
 {
     setEnabled(true);
+    if (sospesa_ && sospesa_->InModifica())
+        sospesa_->setFocus(Qt::OtherFocusReason);
+    sospesa_ = nullptr;
+}
+
+void MessaL1::Completata(int codice)
+{
+    Libero();
     if (codice == codice::LetturaMappaBase)
         TVis.start();
 }
 
 void MessaL1::Rifiutata(int codice)
 {
-    setEnabled(true);
+    Libero();
     if (codice == codice::MemorizzoMappaBase) {
         // The boxes still red were not written everywhere: say so, a store never ends silently.
         Beep();
@@ -410,7 +429,7 @@ void MessaL1::Scaduta(int codice)
         Beep();
         segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
     }
-    setEnabled(true);
+    Libero();
     if (s_.link.Stato.FlussoDatiAttivo)
         s_.link.TimeOutDati.start();
 }
@@ -528,7 +547,7 @@ void MessaL1::Memorizza_Click()
                          }});
     }
     if (sequenza_.Avvio(codice::MemorizzoMappaBase, std::move(passi), false))
-        setEnabled(false);
+        Occupo();
 }
 
 void MessaL1::Confermata(const TramaMappa& t)
@@ -635,7 +654,7 @@ void MessaL1::RileggoReset_Timer()
                          numeroFrame_ = (blocco + 1) % mappa::Righe;
                      }});
     if (sequenza_.Avvio(codice::RiletturaReset, std::move(passo), false))
-        setEnabled(false);
+        Occupo();
 }
 
 // ---- keyboard and closing ---------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "tuning/SequenzaTrame.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QLineEdit>
 #include <QTimer>
 #include <array>
@@ -66,6 +67,7 @@ public:
     void Entro();
     void Lascio();
     void LascioSeInModifica();
+    bool InModifica() const { return inModifica_; }
 
     std::function<void(CasellaMappa*)> entrata;
     std::function<void(CasellaMappa*)> uscita;
@@ -127,6 +129,10 @@ private:
     void Uscita(CasellaMappa* c);
     void Confermata(const TramaMappa& t);
     void Completata(int codice);
+    // The window is disabled while its operation holds the link; the box being typed into
+    // keeps its edit open and gets the focus back when the window is enabled again.
+    void Occupo();
+    void Libero();
     void Rifiutata(int codice);
     void Scaduta(int codice);
     void Premo(QPushButton* tasto, const std::function<void()>& azione);
@@ -156,6 +162,7 @@ private:
     std::array<int, mappa::Righe> mapvInAttesa_{};
     std::array<int, mappa::Celle> celleInAttesa_{};
     bool chiusa_ = false;
+    QPointer<CasellaMappa> sospesa_;
 };
 
 } // namespace torvex

@@ -6,6 +6,7 @@
 #include "app/Torvex.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
+#include "link/Link.h"
 #include "support/Dialogs.h"
 #include "support/ProgramFolder.h"
 
@@ -201,6 +202,29 @@ TEST_F(MenuTest, ACalibrationWithoutTheUnitReadyIsRefusedAndNothingIsSent)
         EXPECT_TRUE(ctx.link.CodaComandi.isEmpty());
     }
     EXPECT_TRUE(StatoPermetteTaratura(QStringLiteral("0101")));
+}
+
+TEST_F(MenuTest, ACalibrationIsRefusedWhileAnotherOperationHoldsTheLink)
+{
+    Torvex& f = *finestra;
+    // The unit is ready for a run, but the start-up read of the unit (its window does not
+    // block the menus) is waiting for a block.
+    ctx.live.ValoriCanali[0].Grezzo[13] = QStringLiteral("0001");
+    const QString attesa = TramaSeriale(u'L', 16, 16);
+    ctx.link.OperazioneInCorso = 80;
+    ctx.link.CodaComandi = attesa;
+    ctx.link.TimeOutComandi.start();
+    ScopedBeepCounter beep;
+    f.MenuImp[1]->trigger();
+    EXPECT_EQ(ctx.link.OperazioneInCorso, 80);
+    EXPECT_EQ(ctx.link.CodaComandi, attesa);
+    EXPECT_TRUE(ctx.link.TimeOutComandi.isActive());
+    EXPECT_EQ(ctx.linkState.ModoAcquisizione, -1);
+    EXPECT_EQ(beep.count(), 1);
+    if (ctx.linkState.ModoAcquisizione != -1)
+        ctx.calibrazione.GestiscoAutoTar(-1, false);
+    ctx.link.TimeOutComandi.stop();
+    ctx.link.OperazioneInCorso = -1;
 }
 
 TEST_F(MenuTest, TheGraphWindowsServiceKeyShowsTheAccessPromptInItsEditionOnly)

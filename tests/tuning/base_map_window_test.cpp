@@ -9,6 +9,9 @@
 #include "model/StatoUnita.h"
 #include "tuning/MessaL1.h"
 
+#include <QApplication>
+#include <QTest>
+
 namespace torvex {
 namespace {
 
@@ -377,6 +380,31 @@ TEST_F(BaseMapWindow, ASilentOpeningReadKeepsWhatCameAndOnlyLeaving)
     EXPECT_FALSE(altra.Form_Load());
     EXPECT_EQ(link.OperazioneInCorso, 81);
     link.OperazioneInCorso = -1;
+}
+
+TEST_F(BaseMapWindow, ThePeriodicReReadDoesNotCutShortWhatIsBeingTyped)
+{
+    apriMappa();
+    mappa->show();
+    QApplication::setActiveWindow(mappa.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mappa.get()));
+    // The installer types "120" into a cell of the re-read block, in the view state: the
+    // re-read tick falls between the first digit and the next ones.
+    CasellaMappa* c = mappa->LambdaRicco(3);
+    c->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(c->hasFocus());
+    QTest::keyClick(c, Qt::Key_Space);
+    QTest::keyClick(c, Qt::Key_1);
+    mappa->RileggoReset_Timer();
+    ASSERT_TRUE(fine());
+    // The next digits go wherever the keyboard focus now is.
+    QWidget* dove = QApplication::focusWidget();
+    QTest::keyClicks(dove ? dove : static_cast<QWidget*>(mappa.get()), "20");
+    EXPECT_TRUE(c->hasFocus());
+    EXPECT_EQ(c->text().trimmed(), "120");
+    // Nothing was left yet: no cell holds a value the installer did not type.
+    EXPECT_EQ(celle.StatoCelleLambdaRicco[3], 0);
+    EXPECT_FALSE(Rosso(c));
 }
 
 } // namespace
