@@ -330,11 +330,17 @@ void MessaP::Esci_Click()
 
 bool MessaP::Form_QueryUnload(int unloadMode)
 {
-    if (unloadMode != 0 || !esci_ || !esci_->isEnabled())
+    if (unloadMode != 0 || !esci_)
+        return false;
+    // A pending operation keeps the window until its replies are handled: the window is
+    // disabled while it waits, and closing it would cut the write-back of the stored values
+    // short, leaving the unit on the values applied.
+    if (s_.link.OperazioneInCorso != -1)
+        return true;
+    if (!esci_->isEnabled())
         return false;
     const bool resta = EsitoUscita() != Uscita::Chiudi;
-    // A pending operation (one already running, or the restore just started) keeps the
-    // window until its replies are handled.
+    // The restore just started keeps the window the same way.
     return resta || s_.link.OperazioneInCorso != -1;
 }
 

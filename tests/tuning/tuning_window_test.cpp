@@ -3,7 +3,10 @@
 // check with its restore.
 #include "tuning/TuningFixture.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFile>
+#include <QWindow>
 
 namespace torvex {
 namespace {
@@ -307,6 +310,31 @@ TEST_F(TuningWindow, AFailedCheckRecoloursTheHeadingsAndSendsNothing)
     EXPECT_TRUE(Rosso(w("LabTxt_8")));
     EXPECT_FALSE(QFile::exists(folder.file("TXMESS.TXT")));
     EXPECT_EQ(link.OperazioneInCorso, -1);
+}
+
+TEST_F(TuningWindow, CloseBoxDuringTheRestoreOnLeavingLetsTheRestoreFinish)
+{
+    apro(pagina::FuoriGiri);
+    finestra->show();
+    scrivo("ValFG_0", "7000");
+    scrivo("ValFG_1", "5500");
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    ASSERT_EQ(leggo(unit.liveMemory, 39, 2), 7000);
+    risposte = {RispostaSi};
+    finestra->Esci_Click();
+    ASSERT_EQ(link.OperazioneInCorso, codice::RipristinoMessaP);
+    // The installer, tired of waiting, presses the close box while the write-back runs.
+    QCloseEvent chiusura;
+    QCoreApplication::sendEvent(finestra->windowHandle(), &chiusura);
+    // The program holds the window only as long as it is open (its exec returns on the close).
+    if (finestra->Chiusa())
+        finestra.reset();
+    fine();
+    settle();
+    // The stored values must be back in the unit's working memory, whatever became of the window.
+    EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 6000);
+    EXPECT_EQ(leggo(unit.liveMemory, 41, 2), 5000);
 }
 
 } // namespace
