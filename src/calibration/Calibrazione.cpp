@@ -553,7 +553,7 @@ void Calibrazione::Accetta()
     }
     f->SegnalazioneAlternata(Testo(QStringLiteral("SEGNALAZIONE_2")));
     Taratura* div = tarature_.DivGiri;
-    divisoriInviati_ = {div[0].Dato, div[1].Dato};  // what the unit keeps if it refuses
+    const Divisori prima{div[0].Dato, div[1].Dato};  // put back when nothing could be sent
     const Divisori d = CalcoloDivisori(live_.ValoriCanali[0].Grezzo[canale::Giri], f->GiriAlMin1->text(),
                                        unita_.EEPROMProgrammata, div[1].DatoSalvato);
     div[0].Dato = d.Dieci;
@@ -566,8 +566,8 @@ void Calibrazione::Accetta()
     f->Informo->hide();
     if (!InvioOperazione(CodiceAccettoTaratura,
                          TramaSeriale(CorpoScritturaTaratura(div[0])) + TramaSeriale(CorpoScritturaTaratura(div[1])))) {
-        div[0].Dato = divisoriInviati_.Dieci;
-        div[1].Dato = divisoriInviati_.Mille;
+        div[0].Dato = prima.Dieci;
+        div[1].Dato = prima.Mille;
     }
 }
 

@@ -180,8 +180,6 @@ private:
     // The set-up choices sent under code 82, stored once the unit took every frame.
     ScelteImpostazione scelteInviate_;
     double sogliaInviata_ = 0;
-    // The dividers sent under code 310, saved once the unit took both.
-    Divisori divisoriInviati_;
     // The entries each frame of a store carries, marked saved as the unit takes the frame.
     std::vector<std::vector<Taratura*>> vociConferma_;
 };

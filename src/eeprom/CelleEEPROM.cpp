@@ -37,6 +37,21 @@ QString cifreImmagine(const ImmagineEEPROM& immagine)
     return immagine.BloccoEsterno + immagine.BloccoInterno;
 }
 
+// Bytes from the page's start to position `posizione`: a cell takes its width and a position
+// it covers takes none, but positions before the page's first cell, covered by a cell of the
+// page before, still take their own byte.
+int ScartoPosizione(const PaginaCelle& celle, int posizione)
+{
+    int scarto = 0;
+    bool inizio = true;
+    for (int j = 0; j < posizione && j < celle::Posizioni; ++j) {
+        const bool coperta = celle.NByte[j] == celle::Nascosta;
+        scarto += coperta && inizio ? 1 : celle.NByte[j] + 1;
+        inizio = inizio && coperta;
+    }
+    return scarto;
+}
+
 } // namespace
 
 int LarghezzaDaTesto(const QString& testo)
@@ -69,23 +84,14 @@ void LeggoNomiCelle(const QString& fileNomi, int primoIndirizzo, PaginaCelle& ce
 void ValoriDaImmagine(const ImmagineEEPROM& immagine, int offsetPagina, PaginaCelle& celle)
 {
     const QString cifre = cifreImmagine(immagine);
-    qsizetype k = 2 * qsizetype(offsetPagina);
-    bool inizio = true;
     for (int i = 0; i < celle::Posizioni; ++i) {
         celle.Valore[i].clear();
         if (offsetPagina + i >= celle::DimensioneImmagine)
             break;
-        if (celle.NByte[i] == celle::Nascosta) {
-            // Covered by a cell of the page before: its byte was shown there, but it is still
-            // the byte at this position.
-            if (inizio)
-                k += 2;
+        if (celle.NByte[i] == celle::Nascosta)
             continue;
-        }
-        inizio = false;
-        const int n = 2 * (celle.NByte[i] + 1);
-        celle.Valore[i] = cifre.mid(k, n);
-        k += n;
+        const qsizetype k = 2 * qsizetype(offsetPagina + ScartoPosizione(celle, i));
+        celle.Valore[i] = cifre.mid(k, 2 * (celle.NByte[i] + 1));
     }
 }
 
@@ -134,15 +140,7 @@ QString DidascaliaPagina(int base, int pagina)
 
 int IndirizzoCella(const PaginaCelle& celle, int base, int pagina, int posizione)
 {
-    int indirizzo = base + pagina * celle::Posizioni;
-    bool inizio = true;
-    for (int j = 0; j < posizione && j < celle::Posizioni; ++j) {
-        // Positions covered by a cell of the page before still take their byte.
-        const bool coperta = celle.NByte[j] == celle::Nascosta;
-        indirizzo += coperta && inizio ? 1 : celle.NByte[j] + 1;
-        inizio = inizio && coperta;
-    }
-    return indirizzo;
+    return base + pagina * celle::Posizioni + ScartoPosizione(celle, posizione);
 }
 
 bool ScrivoDatiImmagine(ImmagineEEPROM& immagine, int offsetImmagine, const QString& dati)

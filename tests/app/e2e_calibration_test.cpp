@@ -92,6 +92,17 @@ struct E2eCalibration : test::E2eFixture {
         ASSERT_TRUE(finestra()->Accetta->isVisible());
     }
 
+    // The run ended on a failed write: window gone, beeped, said so, main window back.
+    void finitaConErrore(const ScopedBeepCounter& beep)
+    {
+        EXPECT_EQ(finestra(), nullptr);
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+        EXPECT_GE(beep.count(), 1);
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
+        EXPECT_TRUE(w->isEnabled());
+    }
+
     // The next divider write refused by the unit.
     void rifiutoDivisori()
     {
@@ -452,12 +463,7 @@ TEST_F(E2eCalibration, ABlankUnitRefusingItsDividersEndsTheRunAndSaysSo)
     ScopedBeepCounter beep;
     finestra()->Accetta_Click();
     ASSERT_TRUE(libero());
-    EXPECT_EQ(finestra(), nullptr);
-    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
-    EXPECT_GE(beep.count(), 1);
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
-    EXPECT_TRUE(w->isEnabled());
+    finitaConErrore(beep);
 }
 
 TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
@@ -469,12 +475,7 @@ TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
     ScopedBeepCounter beep;
     passoMAP(900, 300, 850, true);
     ASSERT_TRUE(libero());
-    EXPECT_EQ(finestra(), nullptr);
-    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
-    EXPECT_GE(beep.count(), 1);
-    ASSERT_FALSE(boxes.isEmpty());
-    EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
-    EXPECT_TRUE(w->isEnabled());
+    finitaConErrore(beep);
 }
 
 TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
