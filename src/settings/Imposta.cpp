@@ -89,6 +89,8 @@ Imposta::Imposta(Servizi servizi, int pagina, QWidget* parent, std::optional<Gui
     , valori_(pagina_)
 {
     setObjectName(QStringLiteral("Imposta"));
+    // The guided pages show the TPS threshold as the calibration gave it, in the unit's scale.
+    s_.opzioni.SogliaTPSInScalaUnita = guidata_.has_value();
     Lampeggio.setObjectName(QStringLiteral("Lampeggio"));
     Lampeggio.setInterval(500);
 
@@ -373,7 +375,8 @@ void Imposta::PreparoPagina()
         const int copia[11] = {-1, -1, -1, -1, -1, 4, 4, -1, 7, 2, -1};
         for (int i = 1; i <= 10; ++i)
             Umi(i)->setText(misure[i] >= 0 ? misura(misure[i]) : Umi(copia[i])->text());
-        Casella(1)->setToolTip(limite(1, scala8(g[1].LimiteMin)) + trattino + limite(1, scala8(g[1].LimiteMax)));
+        const auto scalaTPS = [&](double x) { return o.SogliaTPSInScalaUnita ? x : scala8(x); };
+        Casella(1)->setToolTip(limite(1, scalaTPS(g[1].LimiteMin)) + trattino + limite(1, scalaTPS(g[1].LimiteMax)));
         for (int i = 2; i <= 10; ++i)
             Casella(i)->setToolTip(intervallo(i, trattino));
         if (!o.VersioneVXA) {

@@ -102,7 +102,7 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
             if (i == 9 && !o.VersioneVXA)
                 continue;
             double minimo = g[i].LimiteMin, massimo = g[i].LimiteMax;
-            if (i == 1) {
+            if (i == 1 && !o.SogliaTPSInScalaUnita) {
                 minimo = Scala8Bit(minimo, o.Risoluzione10Bit);
                 massimo = Scala8Bit(massimo, o.Risoluzione10Bit);
             }

@@ -50,6 +50,9 @@ struct Opzioni {
     bool Risoluzione10Bit = true; // inputs shown 0..1023, else 0..255
     bool VersioneVXA = false;
     bool VersioneEN = false;
+    // The changeover TPS threshold is shown in the unit's own 0..1023 scale whatever the
+    // inputs (the guided installation shows and writes the calibration value as it is).
+    bool SogliaTPSInScalaUnita = false;
 };
 
 // The raw value of record i as the page shows it (a list's index for list records).

@@ -230,6 +230,33 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
 }
 
+// With 8-bit inputs the changeover TPS threshold still stands on the station in the unit's own
+// 0..1023 scale, as the calibration gave it and as it goes into the map: it is checked in that
+// scale, so the calibrated value passes and reaches the map unchanged.
+TEST_F(E2eInstallazione, WithEightBitInputsTheCalibratedTpsThresholdPassesAndGoesIntoTheMapAsItIs)
+{
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    allaCilindrata();
+    ctx->resolution.Risoluzione10Bit = false;
+    ctx->Tarature.Altri_TPS[2].Dato = 612;
+    scelgo("A");
+    inst().FinestraCilindrata()->Avanti->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    Imposta* f = impostazioni();
+    EXPECT_EQ(f->Casella(1)->text().trimmed(), QStringLiteral("612"));
+    EXPECT_EQ(f->Casella(1)->toolTip(), QStringLiteral("0 - 1023")) << "the range of the box's own scale";
+    compilo(*f);
+    f->Casella(1)->setText(QStringLiteral("612"));
+    QTest::keyClick(f, Qt::Key_F4);
+    ASSERT_EQ(f->FunzioneScelta(), 1) << f->Segnalazione()->text().toStdString();
+    for (int pagina = 1; pagina < 3; ++pagina) {
+        compilo(*f);
+        QTest::keyClick(f, Qt::Key_F4);
+    }
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    EXPECT_EQ(record(66).mid(16, 4), "0264");
+}
+
 TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
 {
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());

@@ -263,7 +263,8 @@ TEST_F(Pagine, PageChecks)
         std::vector<std::pair<int, int>> liste;
         int fallito; // -1: valid
     };
-    const Opzioni base{true, false, false}, vxa{true, true, false}, bit8{false, false, false};
+    const Opzioni base{true, false, false}, vxa{true, true, false}, bit8{false, false, false},
+        guidata8{false, false, false, true};
     const std::vector<std::pair<int, const char*>> commut = {{1, "150"}, {2, "2000"}, {3, "40"}, {4, "20"},
                                                             {5, "1"},   {6, "20"},   {7, "8"},  {8, "5"},
                                                             {9, "5000"}, {10, "120"}};
@@ -282,6 +283,8 @@ TEST_F(Pagine, PageChecks)
         {"return rpm checked in VXA", 0, vxa, con(commut, 9, "1"), liste, 9},
         {"8-bit TPS up to 255", 0, bit8, con(commut, 1, "255"), liste, -1},
         {"8-bit TPS above 255", 0, bit8, con(commut, 1, "256"), liste, 1},
+        {"guided TPS in the unit's scale", 0, guidata8, con(commut, 1, "612"), liste, -1},
+        {"guided TPS above the unit's scale", 0, guidata8, con(commut, 1, "1024"), liste, 1},
         {"oscillation list after a failed box", 0, base, con(commut, 2, "1"), {{0, 0}, {11, -1}}, 11},
         {"changeover type unset", 0, base, commut, {{0, -1}, {11, 0}}, 0},
         {"tank all empty", 1, base, {}, {}, -1},
