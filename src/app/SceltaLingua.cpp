@@ -75,9 +75,15 @@ void SceltaLingua::Scegli_Click()
         scritta_ = settings_.ScrivoImpostazione(settings_.file(QString::fromLatin1(torvxini::File)),
                                                 QString::fromLatin1(torvxini::SectionImpostazioni),
                                                 QString::fromLatin1(torvxini::KeyLingua), linguaScelta_.trimmed());
-        Beep();
-        messaggi_.showNotice(settings_.LeggoTesto(QStringLiteral("SceltaLingua"), QStringLiteral("SEGNALAZIONE_1")),
-                             PulsantiOK + IconaEsclamazione);
+        if (scritta_) {
+            Beep();
+            messaggi_.showNotice(settings_.LeggoTesto(QStringLiteral("SceltaLingua"), QStringLiteral("SEGNALAZIONE_1")),
+                                 PulsantiOK + IconaEsclamazione);
+        } else {
+            // The failed write was reported; the next start would bring the old language
+            // back, so ending the program now for it would only lose the session.
+            linguaScelta_ = settings_.NomeLingua;
+        }
     }
     chiudo();
 }

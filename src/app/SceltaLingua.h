@@ -21,7 +21,8 @@ public:
     bool linguaScritta() const { return scritta_; }
 
     // Writes the picked language when it differs from the one in use, tells the installer
-    // the change applies from the next start, and closes.
+    // the change applies from the next start, and closes. A write that fails leaves the
+    // language in use as the one chosen.
     void Scegli_Click();
     // Closes without writing, forgetting the language picked in the list.
     void Esci_Click();

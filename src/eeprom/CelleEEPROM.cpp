@@ -5,6 +5,7 @@
 #include "core/Profile.h"
 #include "link/Link.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace torvex {
@@ -262,8 +263,15 @@ void PaginaNomi::CambiatoNByte(int riga, int larghezza)
     for (int k = 1; k <= vecchia && riga + k < Righe; ++k)
         NBytePagina[riga + k] = 0;
     for (int k = 1; k <= larghezza && riga + k < Righe; ++k) {
-        NomiPagina[riga + k].clear();
-        NBytePagina[riga + k] = celle::Nascosta;
+        // A wide cell that goes under the new one leaves the rows past it uncovered: they
+        // are one-byte cells again, or the viewer would shift every cell after them.
+        const int coperta = riga + k;
+        for (int m = 1; m <= NBytePagina[coperta] && coperta + m < Righe; ++m) {
+            if (coperta + m > riga + larghezza)
+                NBytePagina[coperta + m] = 0;
+        }
+        NomiPagina[coperta].clear();
+        NBytePagina[coperta] = celle::Nascosta;
     }
     if (larghezza != vecchia)
         PaginaModificata = true;
@@ -280,10 +288,30 @@ bool PaginaNomi::SalvoNomiCelle(const QString& fileNomi) const
         ok = scrivo(fileNomi, celle::ChiaveNome, primo + i, NomiPagina[i].trimmed()) && ok;
         ok = scrivo(fileNomi, celle::ChiaveNByte, primo + i, QString::number(NBytePagina[i])) && ok;
     }
-    // A wide last cell covers the first addresses of the next page.
-    for (int k = 1; k <= NBytePagina[Righe - 1]; ++k) {
-        ok = scrivo(fileNomi, celle::ChiaveNome, primo + Righe - 1 + k, QString()) && ok;
-        ok = scrivo(fileNomi, celle::ChiaveNByte, primo + Righe - 1 + k, QString::number(celle::Nascosta)) && ok;
+    // A cell near the end that reaches past it covers the first addresses of the next page.
+    // An address there left covered by an earlier save, which no cell reaches any more, is a
+    // one-byte cell again: the viewer counts a covered address as no byte, so it would put
+    // every cell after it at the wrong address.
+    const int dopo = primo + Righe;
+    int portata = 0;
+    for (int r = 0; r < Righe; ++r)
+        portata = std::max(portata, r + NBytePagina[r] - (Righe - 1));
+    const auto larghezzaDopo = [&](int j) {
+        return LarghezzaDaTesto(leggo(fileNomi, celle::ChiaveNByte, dopo + j, QStringLiteral("0")));
+    };
+    for (int j = 0; j < celle::MassimaLarghezza; ++j) {
+        if (j < portata) {
+            ok = scrivo(fileNomi, celle::ChiaveNome, dopo + j, QString()) && ok;
+            ok = scrivo(fileNomi, celle::ChiaveNByte, dopo + j, QString::number(celle::Nascosta)) && ok;
+            continue;
+        }
+        if (larghezzaDopo(j) != celle::Nascosta)
+            continue;
+        bool sottoCellaDopo = false;
+        for (int i = 0; i < j; ++i)
+            sottoCellaDopo = sottoCellaDopo || larghezzaDopo(i) >= j - i;
+        if (!sottoCellaDopo)
+            ok = scrivo(fileNomi, celle::ChiaveNByte, dopo + j, QStringLiteral("0")) && ok;
     }
     return ok;
 }

@@ -132,10 +132,12 @@ struct PaginaNomi {
     // surrounding blanks; the buffer takes the text as typed.
     void CambiatoNome(int riga, const QString& testo);
     // Row r gets width code w: the rows its old width covered become 1-byte cells again,
-    // the rows the new one covers (on this page) are emptied and covered.
+    // the rows the new one covers (on this page) are emptied and covered, and rows that a
+    // covered wide cell reached past the new one become 1-byte cells again.
     void CambiatoNByte(int riga, int larghezza);
-    // Writes the page to the names file, and covers the next page's first addresses when
-    // the last row's width reaches past it. False when a write failed.
+    // Writes the page to the names file, and covers the next page's first addresses as far
+    // as a cell of the page reaches past its last row; a covered one there that no cell
+    // reaches any more becomes a 1-byte cell again. False when a write failed.
     bool SalvoNomiCelle(const QString& fileNomi) const;
     // Whether row i is an address of the memory (page 21 has 16).
     bool RigaReale(int riga) const;

@@ -12,6 +12,7 @@
 #include "support/ProgramFolder.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -117,6 +118,25 @@ TEST_F(DialogTest, LeavingTheLanguageDialogAfterPickingKeepsTheFileAndTheLanguag
     // What the configuration menu compares: no change, so the program goes on.
     EXPECT_EQ(d.LinguaScelta(), settings.NomeLingua);
     EXPECT_TRUE(domande.isEmpty());
+}
+
+TEST_F(DialogTest, ALanguageThatCouldNotBeWrittenIsNeitherAnnouncedNorTakenAsChosen)
+{
+    // Nothing can be written where the settings file should be.
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("TORVX.INI")));
+    QStringList riportati;
+    settings.ScritturaNonRiuscita = [&](const QString& file) { riportati << file; };
+    SceltaLingua d(settings, messaggi);
+    controllo<QListWidget>(d, QStringLiteral("ListaLingue"))->setCurrentRow(0); // INGLESE.LNG
+    controllo<QPushButton>(d, QStringLiteral("Scegli"))->click();
+
+    EXPECT_TRUE(d.chiusa());
+    EXPECT_EQ(riportati.size(), 1);
+    EXPECT_FALSE(d.linguaScritta());
+    // No word of a new language at the next start, and the configuration menu sees no change,
+    // so the program goes on in the language it has.
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_EQ(d.LinguaScelta(), settings.NomeLingua);
 }
 
 // ---- TipoComp --------------------------------------------------------------------------

@@ -274,6 +274,51 @@ TEST_F(ViewerNames, TheLastRowsWidthCoversTheNextPagesFirstAddressesInTheFile)
     EXPECT_EQ(leggo("NByte_", 3263), "0");
 }
 
+// Whatever widths are picked, the file the editor leaves lets the viewer put each cell at its
+// own address: a covered address always lies under a wider cell before it.
+TEST_F(ViewerNames, WidthsChangedInTheEditorKeepEveryViewerCellAtItsOwnAddress)
+{
+    const auto celleAlloStessoIndirizzo = [&](const char* caso) {
+        PaginaCelle celle;
+        LeggoNomiCelle(nomi, 0, celle);
+        for (int i = 0; i < celle::Posizioni; ++i) {
+            if (celle.NByte[i] != celle::Nascosta) {
+                EXPECT_EQ(IndirizzoCella(celle, 0, 0, i), i) << caso << ", position " << i;
+            }
+        }
+    };
+    struct Passo {
+        const char* caso;
+        int riga;
+        int larghezza;
+    };
+    // Each step on external page 0, saved as the window saves it.
+    const Passo passi[] = {
+        {"32 bit at the last row", 47, 3},
+        {"the last row narrowed", 47, 0},
+        {"32 bit two rows before the end", 46, 3},
+        {"the row before the end narrowed", 46, 0},
+        {"16 bit at row 10", 10, 1},
+        {"16 bit at row 9 over it", 9, 1},
+        {"row 9 narrowed", 9, 0},
+    };
+    PaginaNomi pagina;
+    pagina.LeggoNomiLabel(nomi, 0, 0);
+    for (const Passo& p : passi) {
+        pagina.CambiatoNByte(p.riga, p.larghezza);
+        ASSERT_TRUE(pagina.SalvoNomiCelle(nomi));
+        celleAlloStessoIndirizzo(p.caso);
+    }
+    // A two-byte cell that starts the next page keeps the address it covers.
+    scrivo(48, "GIRI", "1");
+    scrivo(49, "", "-1");
+    pagina.CambiatoNome(0, "PRIMA");
+    ASSERT_TRUE(pagina.SalvoNomiCelle(nomi));
+    EXPECT_EQ(leggo("NByte_", 48), "1");
+    EXPECT_EQ(leggo("NByte_", 49), "-1");
+    celleAlloStessoIndirizzo("the next page's first cell");
+}
+
 TEST(ViewerCells, TheShippedCellNamesGiveEveryParameterCellItsWidth)
 {
     const QString ini = test::sourceDataDir() + "/CONFEE.INI";
