@@ -12,6 +12,10 @@
 #include "tuning/ZoneLambda.h"
 
 #include <QComboBox>
+#include <QGridLayout>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace torvex::pagine {
 
@@ -194,6 +198,31 @@ GrigliaTabella* GrigliaZoneLavoro(QWidget* padre, std::function<Parametro*(int r
             r->Dato[2] = g->Testo(riga, colonna);
     };
     return g;
+}
+
+void Affianco(GrigliaTabella* lavoro, GrigliaTabella* salvato)
+{
+    if (!lavoro->isVisible() || !salvato->isVisible())
+        return;
+    QRect l = lavoro->geometry();
+    QRect s = salvato->geometry();
+    if (!l.intersects(s))
+        return;
+    l.moveLeft(std::max(0, s.left() - l.width()));
+    if (l.intersects(s) && salvato->parentWidget())
+        s.moveLeft(std::min(l.right() + 1, salvato->parentWidget()->width() - s.width()));
+    lavoro->setGeometry(l);
+    salvato->setGeometry(s);
+}
+
+void SpazioCoppie(QGridLayout* layout, std::initializer_list<std::pair<const GrigliaTabella*, const GrigliaTabella*>> coppie)
+{
+    int larghezza = 0;
+    for (const auto& [lavoro, salvato] : coppie)
+        larghezza = std::max(larghezza, lavoro->Larghezza() + salvato->Larghezza());
+    // An empty row across every column: the page is never narrower, whatever else it holds.
+    layout->addItem(new QSpacerItem(larghezza, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), layout->rowCount(), 0, 1,
+                    -1);
 }
 
 } // namespace torvex::pagine

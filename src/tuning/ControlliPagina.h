@@ -12,9 +12,11 @@
 #include <QList>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QComboBox;
+class QGridLayout;
 
 namespace torvex {
 
@@ -82,6 +84,14 @@ std::vector<double> ValoriZone(const Parametro* tabella, const GrigliaTabella& g
 // (recordRiga), whose edit text Dato(2) follows each cell left; "-" and the decimal point
 // only where the edition (tutteLeZone) and the record's format allow them.
 GrigliaTabella* GrigliaZoneLavoro(QWidget* padre, std::function<Parametro*(int riga)> recordRiga, bool tutteLeZone);
+
+// A working table and its stored twin open at once stand side by side, the working one on
+// the left: when one had to be moved in from the window's edge over the other, the working
+// one makes way to the left (and, short of room there, the twin to the right).
+void Affianco(GrigliaTabella* lavoro, GrigliaTabella* salvato);
+// Keeps the page at least as wide as the widest pair of `coppie` side by side, so that the
+// two tables of a pair always find room next to each other.
+void SpazioCoppie(QGridLayout* layout, std::initializer_list<std::pair<const GrigliaTabella*, const GrigliaTabella*>> coppie);
 
 } // namespace pagine
 } // namespace torvex

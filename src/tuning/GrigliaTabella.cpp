@@ -156,11 +156,17 @@ void GrigliaTabella::LascioCella()
         Lascio(currentRow(), currentColumn());
 }
 
-void GrigliaTabella::MostroPresso(const QAbstractButton* tasto, bool destra, bool sopra, bool adattaAltezza)
+int GrigliaTabella::Larghezza() const
 {
     int larghezza = 2 * frameWidth();
     for (int c = 0; c < columnCount(); ++c)
         larghezza += columnWidth(c);
+    return larghezza;
+}
+
+void GrigliaTabella::MostroPresso(const QAbstractButton* tasto, bool destra, bool sopra, bool adattaAltezza)
+{
+    const int larghezza = Larghezza();
     int altezza = height();
     if (adattaAltezza)
         altezza = rowHeight(0) * rowCount() + 2 * frameWidth() + 5;
@@ -168,10 +174,13 @@ void GrigliaTabella::MostroPresso(const QAbstractButton* tasto, bool destra, boo
     if (tasto->parentWidget() != parentWidget() && parentWidget())
         t.moveTopLeft(tasto->parentWidget()->mapTo(parentWidget(), t.topLeft()));
     int x = destra ? t.right() + 1 - larghezza : t.left();
-    const int y = sopra ? t.bottom() + 1 - altezza : t.top();
-    // Never past the right edge of what holds it.
-    if (parentWidget())
+    int y = sopra ? t.bottom() + 1 - altezza : t.top();
+    // Never past the right or bottom edge of what holds it: rows out there could be
+    // neither seen nor clicked.
+    if (parentWidget()) {
         x = std::min(x, parentWidget()->width() - larghezza);
+        y = std::min(y, parentWidget()->height() - altezza);
+    }
     setGeometry(std::max(0, x), std::max(0, y), larghezza, altezza);
     setEnabled(true);
     show();

@@ -51,8 +51,11 @@ public:
 
     // Shown over the page with its height fitted to its rows: with `destra` its right edge on
     // the button's right edge, otherwise its left edge on the button's left edge; its bottom on
-    // the button's bottom (sopra false: its top on the button's top). Enabled and raised.
+    // the button's bottom (sopra false: its top on the button's top), moved in as far as it
+    // takes to stay inside what holds it. Enabled and raised.
     void MostroPresso(const QAbstractButton* tasto, bool destra, bool sopra = true, bool adattaAltezza = true);
+    // The width it takes when shown: every column and the frame.
+    int Larghezza() const;
     // Hidden and disabled.
     void Nascondo();
 

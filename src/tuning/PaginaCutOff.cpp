@@ -272,6 +272,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
     for (GrigliaTabella* g : {griglia_, grigliaDef_})
         for (int c = 0; c < 3; ++c)
             g->ImpostoTesto(0, c, testo(QStringLiteral("RESCO.%1").arg(c)));
+    SpazioCoppie(griglia, {{griglia_, grigliaDef_}});
     Mostro(resetCO_, false, false);
     Mostro(resetCODef_, false, false);
 }
@@ -513,6 +514,7 @@ void PaginaCutOff::ResetCO_Click()
     griglia_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, valCut_[1]->text(), 2, TabellaZone::CutOff,
                                             ctx_.edizione, indici_));
     griglia_->MostroPresso(resetCO_, true);
+    Affianco(griglia_, grigliaDef_);
 }
 
 void PaginaCutOff::ResetCODef_Click()
@@ -520,6 +522,7 @@ void PaginaCutOff::ResetCODef_Click()
     grigliaDef_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, P(1).Dato[0], 0, TabellaZone::CutOff,
                                                ctx_.edizione, indiciDef_));
     grigliaDef_->MostroPresso(resetCODef_, false);
+    Affianco(griglia_, grigliaDef_);
 }
 
 void PaginaCutOff::NascondoTabelle()

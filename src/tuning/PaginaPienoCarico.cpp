@@ -264,6 +264,11 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
             g->setColumnWidth(c, std::max(g->columnWidth(c), g->fontMetrics().horizontalAdvance(g->Testo(0, c)) + 16));
         g->Nascondo();
     }
+    // Only the VXA edition offers the lambda map.
+    if (VXA())
+        SpazioCoppie(griglia, {{griglia_, grigliaDef_}, {lambda_, lambdaDef_}});
+    else
+        SpazioCoppie(griglia, {{griglia_, grigliaDef_}});
 }
 
 std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
@@ -521,6 +526,7 @@ void PaginaPienoCarico::ResetPC_Click()
     griglia_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, valPC_[1]->text(), 2, TabellaZone::PienoCarico,
                                             ctx_.edizione, indici_));
     griglia_->MostroPresso(resetPC_, true);
+    Affianco(griglia_, grigliaDef_);
 }
 
 void PaginaPienoCarico::ResetPCDef_Click()
@@ -530,6 +536,7 @@ void PaginaPienoCarico::ResetPCDef_Click()
     grigliaDef_->ImpostoRighe(RigheGrigliaZone(ctx_.memoria, P(1).Dato[0], 0, TabellaZone::PienoCarico,
                                                ctx_.edizione, indiciDef_));
     grigliaDef_->MostroPresso(resetPCDef_, false);
+    Affianco(griglia_, grigliaDef_);
 }
 
 void PaginaPienoCarico::TastoMappa_Click()
@@ -537,6 +544,7 @@ void PaginaPienoCarico::TastoMappa_Click()
     griglia_->Nascondo();
     grigliaDef_->Nascondo();
     lambda_->MostroPresso(tastoMappa_, true);
+    Affianco(lambda_, lambdaDef_);
 }
 
 void PaginaPienoCarico::TastoMappaDef_Click()
@@ -544,6 +552,7 @@ void PaginaPienoCarico::TastoMappaDef_Click()
     griglia_->Nascondo();
     grigliaDef_->Nascondo();
     lambdaDef_->MostroPresso(tastoMappaDef_, false);
+    Affianco(lambda_, lambdaDef_);
 }
 
 void PaginaPienoCarico::NascondoTabelle()

@@ -575,6 +575,31 @@ TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
     EXPECT_EQ(file(), prima);
 }
 
+TEST_F(MessaPOffTest, EveryPopUpTableOpensWholeInsideTheWindow)
+{
+    // Every table button offered: the step and reset corrections in use, the lambda map
+    // chosen for full load, transients and releases on; zones every 500 rpm from 500.
+    ImmagineProva img;
+    for (int i = 0; i < 15; ++i)
+        img.Parola(2 * i, quint32(500 * (i + 1)));
+    img.Parola(3150, 8000).Parola(3140, 1000).Parola(3144, 1000).Byte(3168, 0).Byte(3170, 1).Byte(3171, 255)
+        .Byte(3354, 0).Byte(3598, 0).Byte(3726, 0);
+    auto w = apro(img, VXA);
+    w->show();
+    const std::pair<const char*, const char*> tabelle[] = {
+        {"ResetCO", "Giri_ResCO"}, {"ResetPC", "Giri_ResPC"}, {"TastoMappa", "Giri_Lambda"},
+        {"TastoTrans", "TransitT"}, {"TastoRil", "RilasciR"}};
+    for (const auto& [tasto, nome] : tabelle) {
+        auto* t = w->findChild<QPushButton*>(tasto);
+        w->Cartelle()->setCurrentWidget(t->parentWidget());
+        ASSERT_TRUE(t->isVisible()) << tasto;
+        t->click();
+        GrigliaTabella* g = griglia(*w, nome);
+        ASSERT_TRUE(g->isVisible()) << nome;
+        EXPECT_TRUE(w->rect().contains(g->geometry())) << nome << " lies past the window's edge";
+    }
+}
+
 TEST_F(MessaPOffTest, LeavingAsksAboutAnEditOnlyAnEditionShows)
 {
     for (Edizione e : {Base, EN, VXA}) {

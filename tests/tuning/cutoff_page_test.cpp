@@ -199,6 +199,23 @@ TEST_F(CutOffPage, CellEditingWritesTheEditedValueOfTheZoneTheRowShows)
     EXPECT_EQ(int(unit.received().size()), prima);
 }
 
+TEST_F(CutOffPage, WorkingAndStoredTablesOpenSideBySide)
+{
+    // The stored twin, pulled in from the window's right edge, must not cover the working
+    // table's value column, whichever of the two opens first.
+    apro(pagina::CutOff, vxa());
+    finestra->show();
+    for (const auto& [primo, secondo] : {std::pair{Qt::Key_F6, Qt::Key_F7}, std::pair{Qt::Key_F7, Qt::Key_F6}}) {
+        finestra->Form_KeyDown(primo, Qt::NoModifier);
+        finestra->Form_KeyDown(secondo, Qt::NoModifier);
+        GrigliaTabella* salvato = pagina().Giri_ResCODef();
+        ASSERT_TRUE(tabella().isVisible() && salvato->isVisible());
+        EXPECT_FALSE(tabella().geometry().intersects(salvato->geometry())) << primo - Qt::Key_F1 + 1;
+        EXPECT_TRUE(finestra->rect().contains(salvato->geometry()));
+        finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    }
+}
+
 TEST_F(CutOffPage, ChecksRefuseTheFirstBadValueInTheirOrder)
 {
     struct Caso {

@@ -372,6 +372,38 @@ TEST_F(FullLoadPage, LeavingPutsBackEveryValueAndBothTables)
     }
 }
 
+TEST_F(FullLoadPage, WorkingAndStoredTablesOpenSideBySide)
+{
+    // The reset table and the lambda map in use in both columns: all four buttons offered.
+    metto(unit.liveMemory, 137, 1, 0);
+    metto(unit.eeprom, 3170, 1, 0);
+    metto(unit.eeprom, 3171, 1, 255);
+    metto(unit.eeprom, 3354, 1, 0);
+    apro(pagina::PienoCarico, vxa());
+    finestra->show();
+    struct Caso {
+        int primo, secondo;
+        GrigliaTabella* lavoro;
+        GrigliaTabella* salvato;
+    } casi[] = {
+        {Qt::Key_F6, Qt::Key_F7, pagina().Giri_ResCO(), pagina().Giri_ResCODef()},
+        {Qt::Key_F7, Qt::Key_F6, pagina().Giri_ResCO(), pagina().Giri_ResCODef()},
+        {Qt::Key_F8, Qt::Key_F9, pagina().Giri_Lambda(), pagina().Giri_LambdaDef()},
+        {Qt::Key_F9, Qt::Key_F8, pagina().Giri_Lambda(), pagina().Giri_LambdaDef()},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.primo - Qt::Key_F1 + 1);
+        finestra->Form_KeyDown(c.primo, Qt::NoModifier);
+        finestra->Form_KeyDown(c.secondo, Qt::NoModifier);
+        ASSERT_TRUE(c.lavoro->isVisible() && c.salvato->isVisible());
+        // Neither covers the other, and both lie inside the window.
+        EXPECT_FALSE(c.lavoro->geometry().intersects(c.salvato->geometry()));
+        for (GrigliaTabella* g : {c.lavoro, c.salvato})
+            EXPECT_TRUE(finestra->rect().contains(g->geometry())) << g->objectName().toStdString();
+        finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    }
+}
+
 TEST_F(FullLoadPage, AnUnappliedLambdaThresholdIsAskedAboutInEveryEdition)
 {
     // The pair is sent from its boxes in every edition, so leaving it edited asks first.
