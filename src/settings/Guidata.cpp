@@ -56,8 +56,22 @@ void PreparoEmuLambda(MemoriaCentralina& m, int configurazione, double ciclo)
     }
 }
 
+std::array<std::optional<qint64>, MassimoRecord> GrezziPagina(const MemoriaCentralina& m, const ValoriPagina& v)
+{
+    std::array<std::optional<qint64>, MassimoRecord> grezzi{};
+    const std::span<const Parametro> g = Gruppo(m, v.Pagina);
+    for (int r = 0; r < int(g.size()); ++r) {
+        if (ControlloRecord(v.Pagina, r) != Controllo::Casella || v.Pagina == PaginaEmuLambda)
+            continue;
+        if (ConvertoNumero(v.Testo[std::size_t(r)]) == ConvertoNumero(g[r].Dato[1]))
+            grezzi[std::size_t(r)] = v.Letto[std::size_t(r)];
+    }
+    return grezzi;
+}
+
 void ScrivoMappaGuidata(ImmagineEEPROM& mappa, const MemoriaCentralina& m, const TabellaTarature& t,
-                        const BaseMapCells& celle, bool risoluzione10Bit, std::optional<QDate> oggi)
+                        const BaseMapCells& celle, bool risoluzione10Bit, std::optional<QDate> oggi,
+                        const GrezziInvariati& grezzi)
 {
     const auto campo = [](double v, int n) { return CampoEsadecimale(v, n); };
     const auto record = [&mappa](int r) {
@@ -111,23 +125,30 @@ void ScrivoMappaGuidata(ImmagineEEPROM& mappa, const MemoriaCentralina& m, const
     quattroCoppie(95, 96, al[2], al[3]);
 
     const Parametro* c = m.Commutazione;
+    // Record i of page 0: its raw value when kept, else the value its text gives.
+    const auto com = [&](int i, double daTesto) {
+        const std::optional<qint64>& g = grezzi.Commutazione[std::size_t(i)];
+        return g ? double(*g) : daTesto;
+    };
     Patch(mappa, 65, 21, campo(CN(c[0]) * 255, 1));
-    Patch(mappa, 66, 17, campo(CN(c[1]), 2));
-    Patch(mappa, 69, 21, campo(CN(c[2]), 2));
-    Patch(mappa, 70, 21, campo(ConvertoFrequenza(CN(c[10])), 2));
-    Patch(mappa, 71, 17, campo(CN(c[9]), 2));
-    Patch(mappa, 73, 1, campo(CN(c[4]) * 2, 2));
-    Patch(mappa, 73, 9, campo(CN(c[5]) * 2, 2) + campo(CN(c[3]), 2));
-    Patch(mappa, 73, 29, campo(ConvertoScala1024Inv(CN(c[7])), 2));
+    Patch(mappa, 66, 17, campo(com(1, CN(c[1])), 2));
+    Patch(mappa, 69, 21, campo(com(2, CN(c[2])), 2));
+    Patch(mappa, 70, 21, campo(com(10, ConvertoFrequenza(CN(c[10]))), 2));
+    Patch(mappa, 71, 17, campo(com(9, CN(c[9])), 2));
+    Patch(mappa, 73, 1, campo(com(4, CN(c[4]) * 2), 2));
+    Patch(mappa, 73, 9, campo(com(5, CN(c[5]) * 2), 2) + campo(com(3, CN(c[3])), 2));
+    Patch(mappa, 73, 29, campo(com(7, ConvertoScala1024Inv(CN(c[7]))), 2));
     Patch(mappa, 73, 5, campo(CN(c[11]) * 255, 1));
-    Patch(mappa, 77, 1, campo(CN(c[6]) * 2, 2));
-    Patch(mappa, 77, 29, campo(ConvertoScala1024Inv(CN(c[8])), 2));
+    Patch(mappa, 77, 1, campo(com(6, CN(c[6]) * 2), 2));
+    Patch(mappa, 77, 29, campo(com(8, ConvertoScala1024Inv(CN(c[8]))), 2));
 
     QString serbatoio;
     for (int i = 0; i < 7; ++i) {
         double v = CN(m.Serbatoio[i]);
         if (!risoluzione10Bit)
             v = CalcoloProporzione(v, 255, 1023, true);
+        if (const std::optional<qint64>& g = grezzi.Serbatoio[std::size_t(i)])
+            v = double(*g);
         serbatoio += campo(v, 2);
     }
     Patch(mappa, 72, 1, serbatoio);

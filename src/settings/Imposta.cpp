@@ -909,11 +909,13 @@ void Imposta::Avanti_Click()
     MemoriaCentralina& m = s_.memoria;
     const auto testo = [](Parametro& p, const QString& t) { p.ImpostoValore(2, ConvertoNumero(t)); };
     if (pagina_ == PaginaCommutazione) {
+        grezziGuidati_.Commutazione = GrezziPagina(m, valori_);
         m.Commutazione[0].ImpostoValore(2, valori_.Indice[0]);
         for (int i = 1; i <= 10; ++i)
             testo(m.Commutazione[i], valori_.Testo[i]);
         m.Commutazione[11].ImpostoValore(2, valori_.Indice[11]);
     } else if (pagina_ == PaginaSerbatoio) {
+        grezziGuidati_.Serbatoio = GrezziPagina(m, valori_);
         for (int i = 0; i < 7; ++i)
             testo(m.Serbatoio[i], valori_.Testo[i]);
     }
@@ -934,7 +936,8 @@ void Imposta::Avanti_Click()
     PreparoEmuLambda(m, valori_.Indice[0], ConvertoNumero(valori_.Testo[1]));
     const bool data = guidata_->DataValida && *guidata_->DataValida;
     ScrivoMappaGuidata(mappa, m, *guidata_->Tarature, *guidata_->Celle, s_.opzioni.Risoluzione10Bit,
-                       data && guidata_->Oggi ? std::optional<QDate>(guidata_->Oggi()) : std::nullopt);
+                       data && guidata_->Oggi ? std::optional<QDate>(guidata_->Oggi()) : std::nullopt,
+                       grezziGuidati_);
     if (writeImage(guidata_->Mappa, mappa) != ImageStatus::Ok) {
         ErroreMappa();
         return;

@@ -8,6 +8,7 @@
 //
 // The window registers the continuations of its codes (85, 115, 116, 119) with the link for
 // its life; destroyed while one of them is pending, it ends that operation.
+#include "settings/Guidata.h"
 #include "settings/Indicatore.h"
 #include "settings/Pagine.h"
 
@@ -166,6 +167,8 @@ private:
     Servizi s_;
     int pagina_;
     std::optional<Guidata> guidata_;
+    // Pages 0 and 1 of a first installation: the raw values of the boxes left as filled in.
+    impostazioni::GrezziInvariati grezziGuidati_;
     impostazioni::ValoriPagina valori_;
     std::vector<impostazioni::TramaScrittura> trame_;
     QString testoPrecedente_;

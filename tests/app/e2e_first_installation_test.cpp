@@ -257,6 +257,47 @@ TEST_F(E2eInstallazione, WithEightBitInputsTheCalibratedTpsThresholdPassesAndGoe
     EXPECT_EQ(record(66).mid(16, 4), "0264");
 }
 
+// Boxes the installer leaves as they were filled in go into the map with the unit's raw values,
+// not rebuilt from their rounded text (8-bit inputs: the tank values are shown on 0..255).
+TEST_F(E2eInstallazione, UntouchedBoxesGoIntoTheMapWithTheirRawValues)
+{
+    const struct {
+        int indirizzo;
+        QByteArray grezzo;
+    } casi[] = {
+        {3200, "0029"}, {3204, "0029"}, {3264, "0029"},          // halved times, 41 shown as 21
+        {3214, "0320"}, {3278, "0320"},                          // 0..30 scale, 800 shown as 8
+        {3162, "0064"},                                          // frequency, 100 shown as 10
+        {3184, "00C8012D00D200DC00E6012C01F4"},                  // tank levels 200..500
+    };
+    // The map's record and the column of an internal address, both from 0.
+    const auto posto = [](int indirizzo) { return std::pair{(indirizzo - 3072) / 16 + 64, (indirizzo % 16) * 2}; };
+    QByteArray mappa = MappaProva();
+    for (const auto& c : casi) {
+        const auto [r, colonna] = posto(c.indirizzo);
+        mappa.replace(r * 34 + colonna, c.grezzo.size(), c.grezzo);
+    }
+    folder.write("MAPPAB.MPP", mappa);
+    bianca();
+    ctx->resolution.Risoluzione10Bit = false;
+    ctx->Tarature.Altri_TPS[2].Dato = 612;
+    ctx->linkState.ModoAcquisizione = 6;
+    inst().Agganci.AproImposta();
+    Imposta* f = impostazioni();
+    ASSERT_NE(f, nullptr);
+    f->Casella(3)->setText(QStringLiteral("50")); // a typed value goes as typed
+    for (int pagina = 0; pagina < 3; ++pagina) {
+        QTest::keyClick(f, Qt::Key_F4);
+        ASSERT_EQ(f->Segnalazione()->text().toStdString(), "") << pagina;
+    }
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    for (const auto& c : casi) {
+        const auto [r, colonna] = posto(c.indirizzo);
+        EXPECT_EQ(record(r + 1).mid(colonna, c.grezzo.size()).toStdString(), c.grezzo.toStdString()) << c.indirizzo;
+    }
+    EXPECT_EQ(record(73).mid(12, 4), "0032");
+}
+
 TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
 {
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
