@@ -85,7 +85,7 @@ bool PaginaSoloVXA(int pagina)
 
 QList<int> PagineControllate(const Edizione& e)
 {
-    return PagineFinoA(18, e);
+    return PagineFinoA(19, e);
 }
 
 QList<int> PagineConfrontate(const Edizione& e)

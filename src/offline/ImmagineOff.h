@@ -22,8 +22,8 @@ inline constexpr int PaginaTarature = 20;
 QString DidascaliaPagina(int pagina);
 // Pages whose tab, check and change test exist only in the VXA edition.
 bool PaginaSoloVXA(int pagina);
-// The pages whose check runs before a save (0 to 18) and whose change test runs before
-// leaving (0 to 19), in order, for an edition.
+// The pages whose check runs before a save and whose change test runs before leaving
+// (0 to 19), in order, for an edition.
 QList<int> PagineControllate(const Edizione& e);
 QList<int> PagineConfrontate(const Edizione& e);
 

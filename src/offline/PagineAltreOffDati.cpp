@@ -301,6 +301,14 @@ bool PagineAltreOff::Controllo(int pagina)
         return caselle(QStringLiteral("ValAutoM"), m.AutoAM,
                        veloAutoM_->value() == 6 ? std::vector<int>{2, 3, 4} : std::vector<int>{3, 4},
                        QStringLiteral("CTRLAUTOAM"));
+    case 19:
+        // A zone box shows five digits; the zone itself has two bytes.
+        for (int i = 0; i < 16; ++i) {
+            QLineEdit* box = Box(QStringLiteral("Giri"), i);
+            if (ConvertoNumero(box->text()) > 65535)
+                return Fallisco(pagina, box, QStringLiteral("CTRLGIRI"));
+        }
+        return true;
     default: break;
     }
     if (pagina < 12 || pagina > 18)

@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace torvex::offline {
 
@@ -33,6 +34,12 @@ double Caricato(const Parametro& p)
 bool Fuori(double v, const Parametro& p)
 {
     return v < p.LimiteMin || v > p.LimiteMax;
+}
+
+// A number past what the record's bytes hold would be saved as its low bytes only.
+bool OltreByte(double v, const Parametro& p)
+{
+    return v > std::ldexp(1.0, 8 * p.NByte) - 1;
 }
 
 double N(const QWidget* w)
@@ -216,7 +223,8 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
             e(box(valPC_[size_t(i)]), pc[i], !vxa_ || (gestione != 0 && controllo != 0), converto(pc[i], sondaInv));
         if (mappa >= 1)
             VociGiriRes(voci, m_.GiriResPC);
-        if (!base_ && (gestione == 1 || gestione == 2) && controllo == 0)
+        // The EN edition shows the lambda map whatever the two lists say: its edits count there.
+        if (en_ || (!base_ && (gestione == 1 || gestione == 2) && controllo == 0))
             for (int r = 0; r < 8; ++r)
                 for (int c : {1, 2})
                     e(ConvertoNumero(giriLambda_->Testo(r + 1, c)), m_.TabPC(r, c), true,
@@ -358,6 +366,9 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
             if (N(labRPM_[i - 1]) > N(labRPM_[i]) || N(labRPM_[i + 1]) < N(labRPM_[i]))
                 return grafico(labRPM_[i]);
         }
+        // The top edge has no range of its own, only the field's two bytes.
+        if (OltreByte(N(labRPM_[6]), m_.ZoneGiri[6]))
+            return grafico(labRPM_[6]);
     }
     if (tipo == 1 || !vxa_) {
         const double v1 = N(valLam_[1]);
@@ -506,12 +517,16 @@ bool PagineMessaPOff::CtrlPienoCarico()
     const bool lista = (vxa_ && gestione > 0) || en_;
     if (lista && Fuori(controllo, pc[10]))
         return Fallisco(3, pcFunz_, k);
-    if (!base_ && (en_ || gestione > 0) && controllo == 0 && (gestione == 1 || gestione == 2)) {
+    const bool inUso = !base_ && (en_ || gestione > 0) && controllo == 0 && (gestione == 1 || gestione == 2);
+    if (inUso || en_) {
         for (int r = 0; r < 8; ++r) {
             const double lo = Sonda(m_.TabPC(r, 2).LimiteMin);
             const double hi = Sonda(m_.TabPC(r, 1).LimiteMax);
             const double sup = ConvertoNumero(giriLambda_->Testo(r + 1, 1));
             const double inf = ConvertoNumero(giriLambda_->Testo(r + 1, 2));
+            // A map the unit does not use is checked only where it was edited.
+            if (!inUso && sup == Caricato(m_.TabPC(r, 1)) && inf == Caricato(m_.TabPC(r, 2)))
+                continue;
             if (inf > sup || sup > hi)
                 return FalliscoCella(3, giriLambda_, r + 1, 1, k);
             if (inf < lo || sup < inf)
@@ -553,11 +568,15 @@ bool PagineMessaPOff::CtrlTransitori()
         v6 = CalcoloProporzione(v6, 255, 1023, false);
     if (Fuori(v6, t[6]))
         return Fallisco(5, valTrans_[6], k);
+    // The base edition leaves its last row free within the field's bytes.
     const int righe = base_ ? 4 : 6;
     for (int r = 0; r < 4; ++r)
-        for (int g = 1; g <= righe && g < transitT_->rowCount(); ++g)
-            if (Fuori(ConvertoNumero(transitT_->Testo(g, r + 1)), m_.TabTransitori[r][CampoDiRiga[size_t(g)]]))
+        for (int g = 1; g <= 6 && g < transitT_->rowCount(); ++g) {
+            const double v = ConvertoNumero(transitT_->Testo(g, r + 1));
+            const Parametro& p = m_.TabTransitori[r][CampoDiRiga[size_t(g)]];
+            if (g <= righe ? Fuori(v, p) : OltreByte(v, p))
                 return FalliscoCella(5, transitT_, g, r + 1, k);
+        }
     return true;
 }
 

@@ -57,7 +57,7 @@ struct PagineOff {
     std::vector<std::function<bool(const ImmagineEEPROM&)>> PassiMessaP;
     // Settings-image page steps after the settings records are decoded.
     std::vector<std::function<bool(const ImmagineEEPROM&)>> PassiImposta;
-    // Checks of a page (0 to 18): false when it may not be saved (the check has shown its
+    // Checks of a page (0 to 19): false when it may not be saved (the check has shown its
     // page and its text). A set answers true for pages that are not its own.
     std::vector<std::function<bool(int pagina)>> Controllo;
     // Change tests of a page (0 to 19): true when a shown value differs from the loaded one.

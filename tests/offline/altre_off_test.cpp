@@ -338,6 +338,29 @@ TEST_F(AltreOffTest, BaseMapCellsAndTheirEditing)
     EXPECT_EQ(righe, (std::array<double, 5>{210, 210, 210, 210, 210}));
 }
 
+TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
+{
+    // Zone 3 (two bytes at 6) shows five digits; 70000 would be saved as 4464.
+    for (Edizione e : {Edizione{}, VXA}) {
+        auto w = apro({}, e);
+        w->show();
+        digito(*w, "Giri_3", "70000");
+        const QString prima = cifre(6, 2);
+        w->Salva_Click();
+        EXPECT_EQ(w->Cartelle()->currentIndex(), 19);
+        EXPECT_EQ(w->focusWidget(), box(*w, "Giri_3"));
+        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+        EXPECT_EQ(cifre(6, 2), prima);
+        EXPECT_FALSE(pagine(*w)->Controllo(19));
+        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLGIRI"));
+
+        digito(*w, "Giri_3", "65535");
+        w->Salva_Click();
+        EXPECT_EQ(w->Segnalazione()->text(), "");
+        EXPECT_EQ(cifre(6, 2), "FFFF");
+    }
+}
+
 TEST_F(AltreOffTest, ASaveWritesOnlyWhatWasEdited)
 {
     const std::vector<Byte> immagine{{3146, 2, 2000}, {3970, 2, 60}, {3972, 2, 40}, {3084, 1, 0},

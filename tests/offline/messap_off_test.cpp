@@ -448,6 +448,13 @@ TEST_F(MessaPOffTest, EachEditedValueReachesItsBytes)
         {"full-load type", VXA, voce("GestStep", 1), {{3171, 1, 1}}},
         {"full-load reset correction", EN, voce("TipoMappa", 2), {{3170, 1, 1}}},
         {"adaptive full-load gain shown in EN", EN, casella("ValPC_6", "30"), {{3244, 1, 30}}},
+        {"lambda map EN shows with the table control off", EN,
+         [=](MessaPOffTest& t, VisOff& w) {
+             auto* tasto = w.findChild<QPushButton*>(QStringLiteral("TastoMappa"));
+             EXPECT_TRUE(tasto->isEnabled() && !tasto->isHidden());
+             cella("Giri_Lambda", 1, 1, "100")(t, w);
+         },
+         {{3520, 2, 401}}}, // probe range 0-5 V
         {"over-rev return", Base, casella("ValFG_1", "5000"), {{3148, 2, 5000}}},
         {"transients off", Base, voce("AbilTrans", 1), {{3598, 1, 255}}},
         {"pump-shot column, first pump type", VXA, cella("TransitT", 4, 1, "40"), {{3640, 1, 216}}},
@@ -659,6 +666,80 @@ TEST_F(MessaPOffTest, UnrescaledLambdaThresholdsSaveUntouchedWhateverTheirWidth)
         EXPECT_EQ(ValoreImmagine(salvata(), 3360, 2), 65535) << c.tipoSonda;
         EXPECT_TRUE(file() == prima) << "the save changed an untouched image";
     }
+}
+
+TEST_F(MessaPOffTest, AValueItsBytesCannotHoldIsRefused)
+{
+    // Fields bounded above only by their two bytes: the top rpm edge of the lambda zones
+    // (3340) and, in the base edition, grid row 5 of the transients table (3632). A number
+    // past 65535 would reach the image as its low bytes only.
+    ImmagineProva zone;
+    zone.PagineMessaPValide().Byte(3352, 0).Parola(3120, 0).Parola(3122, 1023).Parola(3104, 0).Parola(3106, 1023);
+    for (int i = 0; i < 40; ++i)
+        zone.Parola(3360 + 4 * i, 600).Parola(3362 + 4 * i, 0);
+    for (int i = 0; i < 7; ++i)
+        zone.Parola(3328 + 2 * i, quint32(1000 * (i + 1)));
+    for (int i = 0; i < 4; ++i)
+        zone.Parola(3344 + 2 * i, quint32(100 * (i + 1)));
+    ImmagineProva valida;
+    valida.PagineMessaPValide();
+
+    struct Caso {
+        const ImmagineProva& img;
+        Edizione edizione;
+        const char* campo;
+        int pagina;
+    };
+    for (const Caso& c : {Caso{zone, VXA, "LabRPM_6", 0}, Caso{valida, Base, "TransitT", 5}}) {
+        for (const char* valore : {"70000", "65535"}) {
+            auto w = apro(c.img, c.edizione);
+            w->show();
+            const QByteArray prima = file();
+            GrigliaTabella* g = griglia(*w, "TransitT");
+            if (QLatin1String(c.campo) == QLatin1String("TransitT")) {
+                g->Cella(5, 1);
+                for (QChar ch : QStringLiteral(" ") + QString::fromLatin1(valore))
+                    g->Carattere(ch);
+                g->LascioCella();
+            } else {
+                scrivo(box(*w, QString::fromLatin1(c.campo)), QString::fromLatin1(valore));
+            }
+            if (QLatin1String(valore) == QLatin1String("65535")) {
+                EXPECT_TRUE(controllo(*w, c.pagina)) << c.campo;
+                continue;
+            }
+            w->Salva_Click();
+            EXPECT_EQ(w->Cartelle()->currentIndex(), c.pagina) << c.campo;
+            EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(QString::fromLatin1(c.campo))) << c.campo;
+            EXPECT_EQ(file(), prima) << c.campo;
+            if (g->hasFocus()) {
+                EXPECT_EQ(g->currentRow(), 5);
+                EXPECT_EQ(g->currentColumn(), 1);
+            }
+        }
+    }
+}
+
+TEST_F(MessaPOffTest, TheEnLambdaMapIsCheckedWhereItWasEdited)
+{
+    // EN with the table control off: the map (erased, 65535) is not in use and passes
+    // untouched; an edited row must be in range before it is saved.
+    ImmagineProva valida;
+    valida.PagineMessaPValide();
+    auto w = apro(valida, EN);
+    w->show();
+    for (const auto& [nome, valore] : {std::pair{"ValPC_5", "10"}, {"ValPC_6", "10"}, {"ValPC_8", "100"}})
+        scrivo(box(*w, QString::fromLatin1(nome)), QString::fromLatin1(valore));
+    EXPECT_TRUE(controllo(*w, 3)) << w->Segnalazione()->text().toStdString();
+
+    GrigliaTabella* mappa = griglia(*w, "Giri_Lambda");
+    mappa->Cella(2, 1);
+    for (QChar c : QStringLiteral(" 999"))
+        mappa->Carattere(c);
+    mappa->LascioCella();
+    EXPECT_FALSE(controllo(*w, 3));
+    EXPECT_EQ(w->focusWidget(), mappa);
+    EXPECT_EQ(mappa->currentRow(), 2);
 }
 
 } // namespace
