@@ -270,6 +270,12 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
     const int pagina = PaginaMenuImp(indice);
     if (pagina < 0)
         return;
+    // Not while another operation waits for the unit: the page's read would be refused and
+    // the window would open with nothing in it to use.
+    if (ctx.link.OperazioneInCorso != -1) {
+        Beep();
+        return;
+    }
     Imposta::Servizi servizi{ctx.settings, ctx.link, ctx.Memoria, ctx.messageBox,
                              {ctx.resolution.Risoluzione10Bit, ctx.edition.VersioneVXA, ctx.edition.VersioneEN},
                              [&ctx] { return ctx.live.ValoriCanali[0].Grezzo[canale::Livello]; }};

@@ -806,7 +806,17 @@ void Imposta::SenzaRisposta()
 bool Imposta::PaginaValida()
 {
     LeggoControlli();
-    const EsitoControllo esito = ControlloPagina(s_.memoria, valori_, s_.opzioni);
+    EsitoControllo esito = ControlloPagina(s_.memoria, valori_, s_.opzioni);
+    // The duty cycle splits again every emulation period the unit holds: a period beyond
+    // two bytes would send its second time cut to its low bytes.
+    if (esito.Valido && !guidata_ && pagina_ == PaginaEmuLambda) {
+        for (const TramaScrittura& t : TrameScrittura(s_.memoria, valori_, Sorgente::Controlli, s_.opzioni)) {
+            for (const auto& [r, grezzo] : t.Valori) {
+                if (r > 0 && (grezzo < 0 || grezzo > 0xFFFF))
+                    esito = {false, 1, QStringLiteral("CTRLEMU_PERIODO")};
+            }
+        }
+    }
     segnalazione_->clear();
     if (esito.Valido)
         return true;

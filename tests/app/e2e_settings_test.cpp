@@ -46,7 +46,8 @@ struct E2eSettings : test::E2eFixture {
             {3096, 600}, {3146, 2000}, {3206, 40}, {3200, 41}, {3204, 2}, {3264, 40}, {3214, 800},
             {3278, 500}, {3176, 5000}, {3162, 8},
             {3184, 100}, {3186, 800}, {3188, 120}, {3190, 300}, {3192, 512}, {3194, 700}, {3196, 1023},
-            {3970, 30}, {3972, 70}, {3180, 24}, {3182, 7}, {3292, 2500},
+            {3970, 30}, {3972, 70}, {3976, 112}, {3978, 133}, {3982, 112}, {3984, 133}, {3988, 112},
+            {3990, 133}, {3994, 112}, {3996, 133}, {4000, 112}, {4002, 133}, {3180, 24}, {3182, 7}, {3292, 2500},
             {3322, 4500}, {3320, 2000}, {3794, 240}, {3276, 2400},
         };
         for (const auto& [a, v] : parole) {
@@ -103,6 +104,16 @@ struct E2eSettings : test::E2eFixture {
     }
 
     QStringList Inviate() const { return sentFrom(inizio).filter(QRegularExpression("^[OSI]\\d")); }
+    // A page check that failed: its text shown, the window usable, and nothing more sent than
+    // the `inviate` frames of the page's read.
+    void RifiutataSenzaInvio(Imposta& f, const char* chiave, qsizetype inviate)
+    {
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", chiave));
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        EXPECT_TRUE(f.isEnabled());
+        settle(100);
+        EXPECT_EQ(Inviate().size(), inviate);
+    }
     QString Mostra(Imposta& f, int record) const { return f.Casella(record)->text(); }
 
     qsizetype inizio = 0;
@@ -297,16 +308,33 @@ TEST_F(E2eSettings, ATimeTooLongForItsTwoBytesIsNeverShownAsStored)
     }
 }
 
+// The duty cycle splits every emulation period the unit holds: a period beyond what two bytes
+// hold would send a second time cut to its low bytes, and record it whole as stored.
+TEST_F(E2eSettings, AnEmulationPeriodTooLongForItsTwoBytesIsNotSplit)
+{
+    for (int a : {3976, 3978}) {
+        unit.eeprom[a] = char(0xC0); // 49152 + 49152: the second time of 30 % would be 68813
+        unit.eeprom[a + 1] = 0;
+    }
+    const QByteArray prima = unit.eeprom.mid(3970, 36);
+    Apro(2, [&](Imposta& f) {
+        ASSERT_EQ(Mostra(f, 1), R8("30"));
+        f.Applica_Click(0);
+        RifiutataSenzaInvio(f, "CTRLEMU_PERIODO", 13);
+        EXPECT_EQ(unit.eeprom.mid(3970, 36), prima);
+        // Once the times are restored the duty cycle is stored again.
+        ASSERT_TRUE(Scrivo(f, [&] { f.InMemor_Click(); }));
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
+    });
+}
+
 TEST_F(E2eSettings, AFailedCheckSendsNothing)
 {
     Apro(3, [&](Imposta& f) {
         f.Casella(1)->setText("70000");
         f.Applica_Click(0);
-        EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "CTRLINIBIZ"));
-        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
-        EXPECT_TRUE(f.isEnabled());
-        settle(100);
-        EXPECT_EQ(Inviate().size(), 2);
+        RifiutataSenzaInvio(f, "CTRLINIBIZ", 2);
     });
 }
 

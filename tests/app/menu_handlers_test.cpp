@@ -227,6 +227,25 @@ TEST_F(MenuTest, ACalibrationIsRefusedWhileAnotherOperationHoldsTheLink)
     ctx.link.OperazioneInCorso = -1;
 }
 
+TEST_F(MenuTest, TheSettingsPagesAreRefusedWhileAnotherOperationHoldsTheLink)
+{
+    Torvex& f = *finestra;
+    const QString attesa = TramaSeriale(u'L', 16, 16);
+    ctx.link.OperazioneInCorso = 80; // the start-up read, whose window leaves the menus on
+    ctx.link.CodaComandi = attesa;
+    ScopedBeepCounter beep;
+    {
+        GuardiaModali guardia;
+        for (int voce : {6, 7, 8, 10, 11, 12, 14})
+            f.MenuImp[voce]->trigger();
+        EXPECT_TRUE(guardia.aperte.isEmpty()) << guardia.aperte.join(u',').toStdString();
+    }
+    EXPECT_EQ(beep.count(), 7);
+    EXPECT_EQ(ctx.link.OperazioneInCorso, 80);
+    EXPECT_EQ(ctx.link.CodaComandi, attesa);
+    ctx.link.OperazioneInCorso = -1;
+}
+
 TEST_F(MenuTest, TheGraphWindowsServiceKeyShowsTheAccessPromptInItsEditionOnly)
 {
     const auto tasto = [this] { ctx.live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier); };
