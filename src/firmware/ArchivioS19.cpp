@@ -234,15 +234,18 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                 }
                 if (!provvisorio.isEmpty()) {
                     esito.copia = SostituiscoCon(provvisorio, aFile);
-                    if (!esito.copia.ok) {
-                        if (esistente)
-                            a.salvo(*esistente);
-                        else
-                            a.cancello(voce->NOMES19);
-                        break;
-                    }
                 } else if (QFileInfo(aFile).isFile()) {
-                    QFile::remove(aFile);
+                    // An old file left under the new record would be downloaded as that version.
+                    errno = 0;
+                    if (!QFile::remove(aFile))
+                        esito.copia = EsitoCopia::fallita(ClasseErrore(errno));
+                }
+                if (!esito.copia.ok) {
+                    if (esistente)
+                        a.salvo(*esistente);
+                    else
+                        a.cancello(voce->NOMES19);
+                    break;
                 }
             }
         }

@@ -35,19 +35,25 @@ QList<QStringList> RigheGrigliaZone(const MemoriaCentralina& memoria, const QStr
         std::reverse(righe.begin(), righe.end());
         return righe;
     }
+    // Row k stands for zone indici[k - 1] in the cell editor and in the write-back, so each row
+    // records its own zone: a zone spanning both 2000 and 4000 gives one row, not a gap.
+    auto segno = [&](int i) {
+        if (righe.size() < 3)
+            indici[size_t(righe.size())] = i;
+    };
     for (int i = 0; i <= 14; ++i) {
         if (!isNumber(confine(i)) || !isNumber(confine(i + 1)))
             continue;
         const double a = ConvertoNumero(confine(i));
         const double b = ConvertoNumero(confine(i + 1));
         if (a < 2000 && b >= 2000) {
-            indici[0] = i;
+            segno(i);
             righe.append({aperto, QStringLiteral("2000"), valore(i)});
         } else if (a < 4000 && b >= 4000) {
-            indici[1] = i;
+            segno(i);
             righe.append({QStringLiteral("2000"), QStringLiteral("4000"), valore(i)});
         } else if (a >= 4000 && righe.size() < 3) {
-            indici[2] = i;
+            segno(i);
             righe.append({QStringLiteral("4000"), aperto, valore(i)});
         }
     }

@@ -26,7 +26,7 @@ using IndiciZone = std::array<int, 3>;
 // up to the open-ended top one, in ascending order (none when limite is not a number, or
 // is above the top breakpoint). Base edition:
 // three fixed ranges (up to 2000, 2000-4000, from 4000) with the value of the zone in
-// which each boundary falls, recorded in indici.
+// which each boundary falls, row k's zone recorded in indici[k - 1].
 QList<QStringList> RigheGrigliaZone(const MemoriaCentralina& memoria, const QString& limite, int valori,
                                     TabellaZone tabella, Edizione edizione, IndiciZone& indici);
 

@@ -6,6 +6,7 @@
 
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "support/FileRights.h"
 #include "support/ProgramFolder.h"
 
 #include <QLabel>
@@ -82,6 +83,37 @@ TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
         EXPECT_EQ(chiesti, QStringList{"FW2"});
         EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), si ? "S0 new" : "S0 FW2");
     }
+}
+
+TEST_F(SoftwareArchive, AnOldFileThatCannotGoLeavesTheEntryAsItWasAndTheUpdateFails)
+{
+    // The backup's FW2 is a newer version without a file: replacing the entry takes the old
+    // file away. When the old file cannot go, the entry must not claim the new version over it.
+    ASSERT_TRUE(CreoArchivioS19(chiavetta.path(), QStringLiteral("DBS19.MDB")));
+    {
+        ArchiveConnection c(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB")));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW2"), QStringLiteral("02.00"), QStringLiteral("new")}));
+    }
+    const QString file19 = programma.file(QStringLiteral("SOFTWARE/FILES19"));
+    const auto diritti = QFile::permissions(file19);
+    ASSERT_TRUE(QFile::setPermissions(file19, QFile::ReadOwner | QFile::ExeOwner));
+    EsitoAggiornamento esito;
+    {
+        test::ObeyFileRights obbedisco;
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        esito = AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW2")}, agganci);
+    }
+    ASSERT_TRUE(QFile::setPermissions(file19, diritti));
+    EXPECT_FALSE(esito.copia.ok);
+    EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), "S0 FW2");
+    ArchiveConnection c(archivio(programma.path()));
+    ASSERT_TRUE(c.open());
+    const auto voce = TabellaS19(c).cerco(QStringLiteral("FW2"));
+    ASSERT_TRUE(voce);
+    EXPECT_EQ(voce->VERSIONE, "01.02");
+    EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
 }
 
 TEST_F(SoftwareArchive, ANameThatCannotNameAFileIsLeftOut)

@@ -223,6 +223,40 @@ TEST_F(MessaPOffTest, EachImageFillsTheRpmTablesWithItsOwnZones)
     }
 }
 
+TEST_F(MessaPOffTest, BaseEditionSavesEachRpmTableRowToTheZoneItShows)
+{
+    // One zone from 1500 to 5000 rpm spans both fixed boundaries: the rows show zones 1, 2 and 3;
+    // the untouched first row leaves its zones as loaded.
+    struct Caso {
+        const char* griglia;
+        const char* lista;
+        int indirizzo;
+    };
+    for (const Caso& c : {Caso{"Giri_ResCO", "StepCut", 176}, Caso{"Giri_ResPC", "TipoMappa", 192}}) {
+        ImmagineProva img;
+        for (int i = 0; i < 16; ++i) {
+            img.Parola(i < 15 ? 2 * i : 3150, quint32(i < 2 ? 500 + 1000 * i : 4000 + 500 * i));
+            img.Byte(c.indirizzo + i, quint32(i));
+        }
+        auto w = apro(img);
+        lista(*w, c.lista)->setCurrentIndex(1);
+        GrigliaTabella* g = griglia(*w, c.griglia);
+        ASSERT_EQ(g->rowCount(), 4) << c.griglia;
+        for (const auto& [riga, valore] : {std::pair{2, QStringLiteral(" 50")}, std::pair{3, QStringLiteral(" 60")}}) {
+            g->Cella(riga, 2);
+            for (QChar ch : valore)
+                g->Carattere(ch);
+            g->LascioCella();
+        }
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        const ImmagineEEPROM s = salvata();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_EQ(ValoreImmagine(s, c.indirizzo + i, 1), i < 2 ? i : i == 2 ? 50 : 60)
+                << c.griglia << " zone " << i;
+    }
+}
+
 TEST_F(MessaPOffTest, TheLambdaMapHoldsTheImageFromTheStart)
 {
     ImmagineProva img;

@@ -199,6 +199,34 @@ TEST_F(CutOffPage, CellEditingWritesTheEditedValueOfTheZoneTheRowShows)
     EXPECT_EQ(int(unit.received().size()), prima);
 }
 
+TEST_F(CutOffPage, BaseEditionSendsEachRowToTheZoneItShows)
+{
+    // One zone from 1500 to 5000 rpm spans both fixed boundaries: the rows show zones 1, 2 and 3,
+    // and an edit in any of them must reach that zone.
+    for (int i = 0; i < 16; ++i) {
+        const int giri = i < 2 ? 500 + 1000 * i : 4000 + 500 * i;
+        metto(unit.liveMemory, ramZona(i), 2, giri);
+        metto(unit.eeprom, eeZona(i), 2, giri);
+    }
+    apro(pagina::CutOff);
+    finestra->show();
+    finestra->Form_KeyDown(Qt::Key_F6, Qt::NoModifier);
+    ASSERT_EQ(tabella().Righe(), 4);
+    EXPECT_EQ(zone(2), (QStringList{"4000", "--------", "12"}));
+    cella(2, "50");
+    cella(3, "60");
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    finestra->Form_KeyDown(Qt::Key_F6, Qt::NoModifier);
+    EXPECT_EQ(zone(2)[2], "50");
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(quint8(unit.liveMemory[1374 + i]), i < 2 ? 11 : i == 2 ? 50 : 60) << i;
+    // All of it applied: leaving asks only about the stored values, not about unapplied edits.
+    finestra->Esci_Click();
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
+}
+
 TEST_F(CutOffPage, WorkingAndStoredTablesOpenSideBySide)
 {
     // The stored twin, pulled in from the window's right edge, must not cover the working

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace torvex {
 namespace {
 
@@ -65,13 +67,38 @@ TEST_F(ZoneTable, BaseEditionShowsThreeFixedRangesAndRecordsTheirZones)
     confini({4000, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000, 8500, 9000, 9500, 10000, 10500, 11000, 11500});
     EXPECT_EQ(righe("", 1, TabellaZone::CutOff, {}),
               (QStringList{"4000/--------/v0", "4000/--------/v1", "4000/--------/v2"}));
-    EXPECT_EQ(indici, (IndiciZone{7, 7, 2}));
+    EXPECT_EQ(indici, (IndiciZone{0, 1, 2}));
 
     // One zone across both boundaries gives only the first range.
     indici = {7, 7, 7};
     confini({0, 1500, 4500, 5000, 5500, 6000, 6500, 7000, 7500, 8000, 8500, 9000, 9500, 10000, 10500, 11000});
     EXPECT_EQ(righe("", 1, TabellaZone::CutOff, {}).mid(0, 2), (QStringList{"--------/2000/v1", "4000/--------/v2"}));
-    EXPECT_EQ(indici[1], 7);
+    EXPECT_EQ(indici, (IndiciZone{1, 2, 3}));
+}
+
+TEST_F(ZoneTable, BaseEditionRowsStandForTheZonesTheyShow)
+{
+    // The cell editor and the write-back take row k as zone indici[k - 1], whatever the boundaries.
+    const std::vector<std::pair<const char*, std::vector<int>>> casi{
+        {"ranges in order", {0, 1500, 2500, 3500, 4500}},
+        {"one zone spans 2000 and 4000", {0, 1500, 4500, 5000}},
+        {"every zone from 4000", {4000, 4500, 5000, 5500}},
+        {"no zone below 2000", {2500, 3000, 4500, 5000}},
+    };
+    confini({});
+    for (const auto& [cosa, inizio] : casi) {
+        std::vector<int> rpm = inizio;
+        while (rpm.size() < 16)
+            rpm.push_back(rpm.back() + 500);
+        int i = 0;
+        for (int v : rpm)
+            m.RPMZone[i++].Dato[1] = QString::number(v).rightJustified(8);
+        indici = {9, 9, 9};
+        const QStringList r = righe("", 2, TabellaZone::CutOff, {});
+        ASSERT_EQ(r.size(), 3) << cosa;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_TRUE(r[k].endsWith(QStringLiteral("/e%1").arg(indici[size_t(k)]))) << cosa << " row " << k + 1;
+    }
 }
 
 } // namespace
