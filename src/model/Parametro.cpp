@@ -1,5 +1,6 @@
 #include "model/Parametro.h"
 
+#include "core/Helpers.h"
 #include "core/Numbers.h"
 
 namespace torvex {
@@ -7,6 +8,14 @@ namespace torvex {
 QString TestoValore(double valore, const QString& formato)
 {
     return (QString(LunghezzaDato, QLatin1Char(' ')) + formatNumber(valore, formato)).right(LunghezzaDato);
+}
+
+std::optional<double> Parametro::GrezzoDi(int indice, double mostrato) const
+{
+    const QString& testo = Dato[indice];
+    if (TestoGrezzo[indice].isEmpty() || TestoGrezzo[indice] != testo || ConvertoNumero(testo) != mostrato)
+        return std::nullopt;
+    return Grezzo[indice];
 }
 
 QString TestoFisso(const QString& testo)

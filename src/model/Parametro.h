@@ -4,6 +4,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 namespace torvex {
 
 // Addresses from here up are in the unit's internal EEPROM ("O" reads, "S" writes);
@@ -35,8 +37,24 @@ struct Parametro {
     // Empty in a fresh table; otherwise 8 characters (TestoValore / TestoFisso).
     QString Dato[3];
 
+    // The unit's raw value behind Dato[0] and Dato[1], kept with the text it gave: a value
+    // shown through a lossy conversion (a speed, a rescaled reading) goes back to the unit as
+    // it came while that text stands, instead of rebuilt from its rounded figure.
+    double Grezzo[2] = {0, 0};
+    QString TestoGrezzo[2] = {};
+
     // Dato[indice] := TestoValore(valore, Formato).
     void ImpostoValore(int indice, double valore) { Dato[indice] = TestoValore(valore, Formato); }
+    // Dato[indice] := TestoValore(mostrato, Formato), with `grezzo` as the raw value behind it.
+    void ImpostoValore(int indice, double mostrato, double grezzo)
+    {
+        ImpostoValore(indice, mostrato);
+        Grezzo[indice] = grezzo;
+        TestoGrezzo[indice] = Dato[indice];
+    }
+    // The raw value behind Dato[indice] while the text is the one it gave and `mostrato` is
+    // its figure; none otherwise.
+    std::optional<double> GrezzoDi(int indice, double mostrato) const;
 };
 
 // One row of a band table: six records side by side, columns 0 to 5.

@@ -104,6 +104,11 @@ double LamRec(const ContestoPagina& c, double v)
     return Scala(c).U(v);
 }
 
+double FrequenzaGrezza(const Parametro& r, int lato, double mostrato)
+{
+    return r.GrezzoDi(lato, mostrato).value_or(ConvertoFrequenza(mostrato));
+}
+
 double MAPMostrato(const ContestoPagina& c, double grezzo)
 {
     return ConvertoMAP(grezzo, 1, Trama(c), c.tarature);

@@ -52,6 +52,10 @@ double LamRec(const ContestoPagina& c, double v);
 // Manifold pressure: raw reading -> mbar and back.
 double MAPMostrato(const ContestoPagina& c, double grezzo);
 double MAPGrezzo(const ContestoPagina& c, double mbar);
+// Actuator speed (steps per second) -> the unit's value: the raw value the record's side
+// `lato` (0 stored, 1 working) came with while the speed is still the one it showed, so an
+// untouched speed goes back unchanged; otherwise ConvertoFrequenza of the speed.
+double FrequenzaGrezza(const Parametro& r, int lato, double mostrato);
 // A unit text of section "MISURE".
 QString Misura(const ContestoPagina& c, const char* chiave);
 

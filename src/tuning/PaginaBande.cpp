@@ -249,12 +249,11 @@ SequenzaTrame::Passo PaginaBande::ColonnaSalvata(RigaTabella* tabella, int colon
                 int p = 0;
                 for (int z = 0; z < Zone; ++z) {
                     Parametro& r = tabella[z][colonna];
-                    double v = double(ValoreRisposta(risposta, p, r.NByte));
+                    const double grezzo = double(ValoreRisposta(risposta, p, r.NByte));
                     p += r.NByte;
-                    if (colonna == 3)
-                        v = Colonna3(v);
-                    r.ImpostoValore(0, v);
-                    r.Dato[1] = r.Dato[0];
+                    const double v = colonna == 3 ? Colonna3(grezzo) : grezzo;
+                    r.ImpostoValore(0, v, grezzo);
+                    r.ImpostoValore(1, v, grezzo);
                     if (mostra) {
                         griglia_->ImpostoTesto(RigaColonna(colonna), z + 1, r.Dato[1]);
                         grigliaDef_->ImpostoTesto(RigaColonna(colonna), z + 1, r.Dato[0]);
@@ -362,9 +361,15 @@ void PaginaBande::CodaTabella(CodaScrittura& coda, Fonte fonte, bool memorizza)
     const int tipo = TipoPompa(fonte == Fonte::Controlli ? 2 : 0);
     auto voce = [&](int z, int c) -> CodaScrittura::Voce {
         const double v = Valore(z, c, fonte);
-        // A column-5 value past its byte stays as typed, so the width check refuses it
-        // instead of the inversion turning it into another byte.
-        const double grezzo = c == 3 ? Colonna3(v) : c == 5 && v <= 255 ? Inverto(v, tipo) : v;
+        double grezzo = v;
+        if (c == 3) {
+            // An untouched value goes back as it came, not rebuilt from its rounded figure.
+            grezzo = tabella_[z][c].GrezzoDi(fonte == Fonte::Salvati ? 0 : 1, v).value_or(Colonna3(v));
+        } else if (c == 5 && v <= 255) {
+            // A value past its byte stays as typed, so the width check refuses it instead
+            // of the inversion turning it into another byte.
+            grezzo = Inverto(v, tipo);
+        }
         return {&tabella_[z][c], grezzo, v, ControlloCelle + 10 * RigaColonna(c) + z + 1};
     };
     // Columns 2 to 5 live in the EEPROM only: an apply writes them there too.
@@ -432,8 +437,11 @@ void PaginaBande::ConfermataTabella(const TramaScrittura& trama)
             continue;
         if (pos.colonna == 1 && pos.zona + 1 < Zone)
             pos.tabella[pos.zona + 1][0].Dato[dato] = v.testo;
-        if (dato == 0 && pos.colonna >= 2)
+        if (dato == 0 && pos.colonna >= 2) {
             v.record->Dato[1] = v.testo;
+            v.record->Grezzo[1] = v.grezzo;
+            v.record->TestoGrezzo[1] = v.testo;
+        }
         if (dato != 0 || pos.tabella != tabella_)
             continue;
         grigliaDef_->ImpostoTesto(RigaColonna(pos.colonna), pos.zona + 1, v.testo);

@@ -337,6 +337,7 @@ void PaginaCutOff::SalvatoLetto(int k, double v)
             umiDef_[233]->setText(Misura("MISURA.7"));
         }
         umiDef_[234]->setText(umiDef_[233]->text());
+        r.ImpostoValore(0, v);
         break;
     case 7: {
         if (!VXAoEN()) {
@@ -357,10 +358,9 @@ void PaginaCutOff::SalvatoLetto(int k, double v)
         return;
     }
     default:
-        v = Mostrato(k, v);
+        r.ImpostoValore(0, Mostrato(k, v), v);
         break;
     }
-    r.ImpostoValore(0, v);
     cutDef_[k]->setText(r.Dato[0]);
 }
 
@@ -389,6 +389,7 @@ void PaginaCutOff::LavoroLetto(int k, double v)
         } else {
             v = MAP(v);
         }
+        r.ImpostoValore(1, v);
         break;
     case 7:
         if (!VXAoEN()) {
@@ -406,10 +407,9 @@ void PaginaCutOff::LavoroLetto(int k, double v)
         return;
     }
     default:
-        v = Mostrato(k, v);
+        r.ImpostoValore(1, Mostrato(k, v), v);
         break;
     }
-    r.ImpostoValore(1, v);
     valCut_[k]->setText(r.Dato[1]);
     if (k == 1) {
         r.LimiteMax = ConvertoNumero(P(0).Dato[1]);
@@ -652,11 +652,12 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
     }
     case 5:
     case 8:
-        return {r, ConvertoFrequenza(v), v, k};
+        return {r, FrequenzaGrezza(*r, controlli ? 1 : 0, v), v, k};
     case 6: {
         // Only the VXA edition sends the box; the others keep the stored value.
-        const double f = controlli && ctx_.edizione.VersioneVXA ? v : ConvertoNumero(r->Dato[0]);
-        return {r, ConvertoFrequenza(f), f, k};
+        const bool casella = controlli && ctx_.edizione.VersioneVXA;
+        const double f = casella ? v : ConvertoNumero(r->Dato[0]);
+        return {r, FrequenzaGrezza(*r, casella ? 1 : 0, f), f, k};
     }
     case 7: {
         if (controlli && !VXAoEN())

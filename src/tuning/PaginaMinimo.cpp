@@ -248,7 +248,7 @@ void PaginaMinimo::LavoroLetto(int i, double grezzo)
 {
     Parametro& r = P(i);
     const double v = Mostrato(i, grezzo, 1);
-    r.ImpostoValore(1, v);
+    r.ImpostoValore(1, v, grezzo);
     if (Lista(i)) {
         (i == 2 ? sogliaMin_ : inibiz_)->Scelgo(int(v));
         return;
@@ -288,7 +288,7 @@ void PaginaMinimo::SalvatoLetto(int i, double grezzo)
 {
     Parametro& r = P(i);
     const double v = Mostrato(i, grezzo, 0);
-    r.ImpostoValore(0, v);
+    r.ImpostoValore(0, v, grezzo);
     if (Lista(i)) {
         minDef_[i]->setText((i == 2 ? sogliaMin_ : inibiz_)->itemText(int(v)));
         if (i == 10)
@@ -455,7 +455,7 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
         return {r, LamRec(ctx_, v), v, i};
     case 7:
     case 8:
-        return {r, ConvertoFrequenza(v), v, i};
+        return {r, FrequenzaGrezza(*r, controlli ? 1 : 0, v), v, i};
     case 11:
         return {r, v * 2, v, i};
     default:

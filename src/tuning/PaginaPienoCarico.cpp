@@ -372,7 +372,7 @@ void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
 {
     Parametro& r = P(k);
     const double v = Mostrato(k, grezzo);
-    r.ImpostoValore(1, v);
+    r.ImpostoValore(1, v, grezzo);
     if (Lista(k)) {
         (k == 4 ? gestStep_ : k == 9 ? tipoMappa_ : pcFunz_)->Scelgo(int(v));
         return;
@@ -393,7 +393,7 @@ void PaginaPienoCarico::SalvatoLetto(int k, double grezzo)
 {
     Parametro& r = P(k);
     const double v = Mostrato(k, grezzo);
-    r.ImpostoValore(0, v);
+    r.ImpostoValore(0, v, grezzo);
     switch (k) {
     case 4:
         pcDef_[k]->setText(VoceLista(gestStep_, v));
@@ -709,7 +709,9 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
 {
     Parametro* r = &P(k);
     double v = ConvertoNumero(r->Dato[0]);
+    int lato = 0;
     if (fonte == Fonte::Controlli && DalControllo(k, memorizza)) {
+        lato = 1;
         if (k == 4 || k == 9 || k == 10)
             v = (k == 4 ? gestStep_ : k == 9 ? tipoMappa_ : pcFunz_)->currentIndex();
         else
@@ -724,7 +726,7 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
             return {r, v == 2 ? 255.0 : v, v, k};
         return {r, v == 0 ? 1.0 : 255.0, v, k};
     case 5:
-        return {r, ConvertoFrequenza(v), v, k};
+        return {r, FrequenzaGrezza(*r, lato, v), v, k};
     case 9:
         return {r, v >= 1 && v <= 3 ? v - 1 : 255.0, v, k};
     case 10:

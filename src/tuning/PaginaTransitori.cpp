@@ -85,14 +85,14 @@ double PaginaTransitori::Mostrato(int k, double grezzo) const
     }
 }
 
-double PaginaTransitori::Grezzo(int k, double mostrato) const
+double PaginaTransitori::Grezzo(int k, double mostrato, int lato) const
 {
     switch (k) {
     case 0:
     case 5:
         return mostrato * 255;
     case 2:
-        return ConvertoFrequenza(mostrato);
+        return pagine::FrequenzaGrezza(P(k), lato, mostrato);
     case 6:
         return ctx_.risoluzione.Risoluzione10Bit ? mostrato : CalcoloProporzione(mostrato, 255, 1023, true);
     default:
@@ -211,8 +211,9 @@ std::vector<SequenzaTrame::Passo> PaginaTransitori::LetturaIniziale()
         r.Dato[1] = r.Dato[0];
         passi.push_back({RichiestaLavoro(r), [this, k](const QString& risposta) {
                              Parametro& rec = P(k);
-                             const double v = Mostrato(k, double(ValoreRisposta(risposta, 0, rec.NByte)));
-                             rec.ImpostoValore(1, v);
+                             const double grezzo = double(ValoreRisposta(risposta, 0, rec.NByte));
+                             const double v = Mostrato(k, grezzo);
+                             rec.ImpostoValore(1, v, grezzo);
                              if (k == 0)
                                  abilTrans_->Scelgo(int(v));
                              else if (k == 5)
@@ -222,8 +223,9 @@ std::vector<SequenzaTrame::Passo> PaginaTransitori::LetturaIniziale()
                          }});
         passi.push_back({RichiestaSalvato(r), [this, k](const QString& risposta) {
                              Parametro& rec = P(k);
-                             const double v = Mostrato(k, double(ValoreRisposta(risposta, 0, rec.NByte)));
-                             rec.ImpostoValore(0, v);
+                             const double grezzo = double(ValoreRisposta(risposta, 0, rec.NByte));
+                             const double v = Mostrato(k, grezzo);
+                             rec.ImpostoValore(0, v, grezzo);
                              if (k == 0) {
                                  transDef_[0]->setText(pagine::VoceLista(abilTrans_, v));
                                  MostroSalvati(int(v));
@@ -327,7 +329,7 @@ CodaScrittura::Voce PaginaTransitori::Voce(int k, Fonte fonte) const
         v = tipoPomp_->currentIndex();
     else
         v = valTrans_[k]->Valore();
-    return {&P(k), Grezzo(k, v), v, k};
+    return {&P(k), Grezzo(k, v, fonte == Fonte::Salvati ? 0 : 1), v, k};
 }
 
 void PaginaTransitori::CodaRilasci(CodaScrittura& coda, Fonte fonte, bool memorizza)

@@ -51,7 +51,8 @@ private:
     // Rows 2 to 4 are offered in the VXA and EN editions only.
     bool RigaOfferta(int k) const;
     double Mostrato(int k, double grezzo) const;
-    double Grezzo(int k, double mostrato) const;
+    // `lato`: the side (0 stored, 1 working) an untouched value goes back to as it came.
+    double Grezzo(int k, double mostrato, int lato) const;
     // The stored-value labels by the stored enable flag.
     void MostroSalvati(int flag);
 

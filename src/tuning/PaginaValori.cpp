@@ -41,9 +41,9 @@ double PaginaValori::Mostrato(double grezzo) const
     return d_.frequenza ? ConvertoFrequenza(grezzo) : grezzo;
 }
 
-double PaginaValori::Grezzo(double mostrato) const
+double PaginaValori::Grezzo(const Parametro& r, int lato, double mostrato) const
 {
-    return d_.frequenza ? ConvertoFrequenza(mostrato) : mostrato;
+    return d_.frequenza ? pagine::FrequenzaGrezza(r, lato, mostrato) : mostrato;
 }
 
 void PaginaValori::Suggerimento(int riga, const QString& separatore)
@@ -104,13 +104,15 @@ std::vector<SequenzaTrame::Passo> PaginaValori::LetturaIniziale()
         Parametro& r = Record(n);
         passi.push_back({RichiestaLavoro(r), [this, n](const QString& risposta) {
                              Parametro& rec = Record(n);
-                             rec.ImpostoValore(1, Mostrato(double(ValoreRisposta(risposta, 0, rec.NByte))));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, rec.NByte));
+                             rec.ImpostoValore(1, Mostrato(grezzo), grezzo);
                              caselle_[n]->setText(rec.Dato[1]);
                              LavoroLetto(n);
                          }});
         passi.push_back({RichiestaSalvato(r), [this, n](const QString& risposta) {
                              Parametro& rec = Record(n);
-                             rec.ImpostoValore(0, Mostrato(double(ValoreRisposta(risposta, 0, rec.NByte))));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, rec.NByte));
+                             rec.ImpostoValore(0, Mostrato(grezzo), grezzo);
                              salvati_[n]->setText(rec.Dato[0]);
                          }});
     }
@@ -146,8 +148,9 @@ CodaScrittura PaginaValori::Coda(Fonte fonte, bool memorizza)
     std::vector<CodaScrittura::Voce> blocco;
     for (int n = 0; n < d_.righe; ++n) {
         Parametro& r = Record(n);
+        const int lato = fonte == Fonte::Caselle ? 1 : 0;
         const double v = fonte == Fonte::Caselle ? caselle_[n]->Valore() : ConvertoNumero(r.Dato[0]);
-        const CodaScrittura::Voce voce{&r, Grezzo(v), v, n};
+        const CodaScrittura::Voce voce{&r, Grezzo(r, lato, v), v, n};
         coda.W(voce);
         if (d_.bloccoEEPROM)
             blocco.push_back(voce);

@@ -65,7 +65,8 @@ protected:
     virtual void SalvatoConfermato(int /*riga*/) {}
 
     double Mostrato(double grezzo) const;  // raw -> shown
-    double Grezzo(double mostrato) const;  // shown -> raw
+    // shown -> raw; an untouched value of side `lato` (0 stored, 1 working) as it came
+    double Grezzo(const Parametro& r, int lato, double mostrato) const;
     // Range tool tip: Format(min) sep Format(max).
     void Suggerimento(int riga, const QString& separatore);
 

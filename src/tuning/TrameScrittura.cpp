@@ -51,7 +51,7 @@ std::optional<QString> CodaScrittura::Cifre(const Voce& v)
 
 ValoreTrasmesso CodaScrittura::Valore(const Voce& v)
 {
-    return {v.record, TestoValore(v.mostrato, v.record->Formato), v.controllo};
+    return {v.record, TestoValore(v.mostrato, v.record->Formato), v.controllo, double(toInteger(v.grezzo))};
 }
 
 void CodaScrittura::W(const Voce& v)

@@ -34,6 +34,7 @@ struct ValoreTrasmesso {
     Parametro* record = nullptr;
     QString testo;       // the value in display units as a value text (8 characters)
     int controllo = -1;  // index of the page control that shows it; -1 for none
+    double grezzo = 0;   // the raw value the frame carried
 };
 
 // What an accepted acknowledgement of a frame records in the model.

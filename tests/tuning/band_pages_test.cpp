@@ -392,7 +392,7 @@ TEST_F(BandPages, ApplyWritesTheValuesTheEepromOnlyColumnsAndTheFrameOfTheBandTh
     EXPECT_EQ(memoria.TabRilasci[2][0].Dato[1].trimmed(), "3000");
 
     // Releases: the breakpoints 1000 .. 5000, column 2 as the base edition's apply left it
-    // in the unit, column 3 as a period, column 5 inverted.
+    // in the unit, column 3 untouched as the unit holds it, column 5 inverted.
     for (int i = 0; i < 5; ++i)
         metto(unit.liveMemory, 155 + 2 * i, 2, 1000 * (i + 1));
     giri = QStringLiteral("    4500");
@@ -402,7 +402,7 @@ TEST_F(BandPages, ApplyWritesTheValuesTheEepromOnlyColumnsAndTheFrameOfTheBandTh
     ASSERT_TRUE(fine());
     EXPECT_EQ(ricevute(prima),
               (QStringList{"W0167000100", "W01650002012C", "W0155001003E807D00BB80FA01388",
-                           "S3728000800050032003C0046", "S37520008000A001400290031",
+                           "S3728000800050032003C0046", "S37520008000A001400280032",
                            "S37600012000700080009000A" + QStringLiteral("00FFC8F6"), "W01720002" + hex4(70)}));
 }
 
@@ -504,6 +504,18 @@ TEST_F(BandPages, LeavingAfterAnApplyPutsBackEverythingTheApplyWroteTheEepromInc
     EXPECT_EQ(leggo(unit.eeprom, 3730, 2), 50);
     EXPECT_EQ(leggo(unit.liveMemory, 150, 2), 6000);
     EXPECT_EQ(memoria.TabTransitori[1][2].Dato[1].trimmed(), "60");
+}
+
+TEST_F(BandPages, AnUntouchedPumpSpeedGoesBackAsItCame)
+{
+    // 100, shown 10 steps per second, went out rebuilt from that figure as 98; the base
+    // edition hides the box, and an apply writes it to the EEPROM too.
+    metto(unit.liveMemory, 177, 2, 100);
+    apro(pagina::Transitori);
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 177, 2), 100);
+    EXPECT_EQ(leggo(unit.eeprom, 3262, 2), 100);
 }
 
 } // namespace

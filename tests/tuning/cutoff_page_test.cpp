@@ -302,11 +302,12 @@ TEST_F(CutOffPage, StoreSendsEachValueToWorkingMemoryAndEepromAndTheTableAsOneBl
     EXPECT_FALSE(tabella().isVisibleTo(finestra.get()));
     ASSERT_TRUE(fine());
     const QString tabellaDati = QStringLiteral("1E1F202122232425") + QStringLiteral("3213141516171819");
+    // The untouched speeds (unit values 100, 50, 100, shown 10, 20, 10) go as they came.
     EXPECT_EQ(ricevute(prima),
               (QStringList{"W004300020DAC", "S313800020DAC", "W004500020D48", "S314000020D48", "W0075000100",
                            "S3100000200FF", "W0012000200C8", "S3092000200C8", "W00140002012C", "S30940002012C",
-                           "W008400020062", "S325200020062", "W008000020031", "S325000020031", "W01360001FF",
-                           "S3168000200FF", "W017000020062", "S325800020062", "W02000002012C", "S31780002012C",
+                           "W008400020064", "S325200020064", "W008000020032", "S325000020032", "W01360001FF",
+                           "S3168000200FF", "W017000020064", "S325800020064", "W02000002012C", "S31780002012C",
                            "W0053000100", "S3168000200FF", "W0229000114", "S3268000214FF", "W02350002000A",
                            "S32100002000A", "W13740016" + tabellaDati, "I01760016" + tabellaDati}));
     EXPECT_EQ(quint8(unit.eeprom[176 + 8]), 50);

@@ -419,5 +419,16 @@ TEST_F(FullLoadPage, AnUnappliedLambdaThresholdIsAskedAboutInEveryEdition)
     }
 }
 
+TEST_F(FullLoadPage, AnUntouchedSpeedGoesBackAsItCame)
+{
+    // The base edition sends the stored self-adaptation speed: 500, shown 2 steps per
+    // second, went out rebuilt from that figure as 488.
+    metto(unit.eeprom, 3256, 2, 500);
+    apro(pagina::PienoCarico);
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 140, 2), 500);
+}
+
 } // namespace
 } // namespace torvex

@@ -363,5 +363,22 @@ TEST_F(IdlePage, AnUntouchedHalfSecondTimeIsWrittenBackUnchanged)
     EXPECT_EQ(leggo(unit.liveMemory, 198, 2), 9);
 }
 
+TEST_F(IdlePage, UntouchedSpeedsAreWrittenBackUnchanged)
+{
+    // Shown 10 and 20 steps per second, rebuilt from those figures they were 98 and 49. The
+    // base edition hides row 7, whose box still goes out.
+    metto(unit.liveMemory, 183, 2, 100);
+    metto(unit.liveMemory, 88, 2, 50);
+    metto(unit.eeprom, 3260, 2, 500);
+    apro(pagina::Minimo);
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 183, 2), 100);
+    EXPECT_EQ(leggo(unit.liveMemory, 88, 2), 50);
+    finestra->Applica_Click(1);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 183, 2), 500);  // shown 2: rebuilt it was 488
+}
+
 } // namespace
 } // namespace torvex

@@ -167,6 +167,43 @@ TEST_F(TuningWindow, StoichiometryWritesItsThreeCellsAsOneFilledBlock)
     EXPECT_EQ(memoria.Stechiometria[2].Dato[0].trimmed(), "22");
 }
 
+TEST_F(TuningWindow, SpeedsLeftAsShownGoBackToTheUnitAsTheyCame)
+{
+    // A speed is shown rounded to whole steps per second, so several unit values show the
+    // same figure: an untouched one must not be rebuilt from that figure.
+    struct Riga {
+        int riga, ram, ee, lavoro, salvato;
+        const char* scritto;  // typed by the installer, or null
+        int applicato, ripristinato;
+    } righe[] = {
+        {0, 88, 3158, 100, 500, nullptr, 100, 500},  // shown 10 and 2: rebuilt they were 98 and 488
+        {5, 84, 3252, 50, 50, nullptr, 50, 50},      // shown 20: rebuilt 49
+        {11, 177, 3262, 48, 21, "25", 39, 21},       // typed: 1000 / 25 / 1.024 = 39.06
+    };
+    for (const Riga& r : righe) {
+        metto(unit.liveMemory, r.ram, 2, r.lavoro);
+        metto(unit.eeprom, r.ee, 2, r.salvato);
+    }
+    apro(pagina::FreqCtrl);
+    for (const Riga& r : righe)
+        if (r.scritto)
+            scrivo(QStringLiteral("ValFreq_%1").arg(r.riga), QString::fromLatin1(r.scritto));
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    for (const Riga& r : righe)
+        EXPECT_EQ(leggo(unit.liveMemory, r.ram, 2), r.applicato) << r.riga;
+    // The stored values put back (F2), and stored as they are (F5) after a second opening.
+    finestra->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    for (const Riga& r : righe)
+        EXPECT_EQ(leggo(unit.liveMemory, r.ram, 2), r.ripristinato) << r.riga;
+    apro(pagina::FreqCtrl);
+    finestra->Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    for (const Riga& r : righe)
+        EXPECT_EQ(leggo(unit.eeprom, r.ee, 2), r.ripristinato) << r.riga;
+}
+
 TEST_F(TuningWindow, ARefusalEndsTheOperationAndTheModelKeepsWhatTheUnitAccepted)
 {
     apro(pagina::FreqCtrl);
