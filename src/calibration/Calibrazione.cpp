@@ -546,7 +546,8 @@ void Calibrazione::Accetta()
     AutoTar* f = finestra_;
     if (!f)
         return;
-    if (!isNumber(f->GiriAlMin1->text())) {
+    // A speed of 0 (what a cleared box leaves) would send dividers of 1: refused like no number.
+    if (!isNumber(f->GiriAlMin1->text()) || ConvertoNumero(f->GiriAlMin1->text()) <= 0) {
         Beep();
         f->GiriAlMin1->setFocus();
         return;
@@ -724,7 +725,8 @@ void Calibrazione::Conferma(int indice)
         f->Segnalazione1->clear();
         if (edizione_.VersioneEN) {
             f->GiriMinimoInModifica = false;
-            if (!isNumber(f->GiriAlMin->text())) {
+            // An idle speed of 0 would store a divider of 1: refused like no number.
+            if (!isNumber(f->GiriAlMin->text()) || ConvertoNumero(f->GiriAlMin->text()) <= 0) {
                 Beep();
                 f->GiriAlMin->setFocus();
                 return;

@@ -20,8 +20,10 @@ double Controllo(const Contesto& c, const Taratura& voce, double x)
         return x != 0 ? 1 : 0;
     if (&voce == &t.TPS[5])
         return x > 1 ? 0 : x;
+    // The third speed-signal kind ("other signal") is stored in the EEPROM as 00, AA being its
+    // live-memory code: both read back as it, or confirming the page again would store FF over it.
     if (&voce == &t.RuotaFonica)
-        return x == 254 ? 1 : x == 170 ? 2 : 0;
+        return x == 254 ? 1 : x == 170 || x == 0 ? 2 : 0;
     if (&voce == &t.P1)
         return x == 17 ? 1 : x == 0 ? 0 : 2;
     return x;

@@ -129,7 +129,8 @@ EsitoTarature DecodificoTaratureOff(const ImmagineEEPROM& immagine, TabellaTarat
         prendo(voce, tale);
     for (Taratura& voce : t.DivGiri)
         prendo(voce, tale);
-    prendo(t.RuotaFonica, [](double x) { return x == 254 ? 1.0 : x == 170 ? 2.0 : 0.0; });
+    // As the unit's own decoding: the third speed-signal kind is stored as 00, AA being its live code.
+    prendo(t.RuotaFonica, [](double x) { return x == 254 ? 1.0 : x == 170 || x == 0 ? 2.0 : 0.0; });
     prendo(t.P1, [](double x) { return x == 17 ? 1.0 : x == 0 ? 0.0 : 2.0; });
     esito.TipoConversioneMAP = t.P1.DatoSalvato == 2 ? 0 : 1;
     prendo(t.SogliaFG, tale);

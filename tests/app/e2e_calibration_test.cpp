@@ -222,13 +222,17 @@ TEST_F(E2eCalibration, ABlankUnitAskingForCalibrationIsSetUpFrameByFrameAndItsDi
     // The rpm calibration: the installer reads twice the speed the unit reports.
     unit.live.giri = 850;
     ASSERT_TRUE(runUntil([&] { return ctx->live.ValoriCanali[0].Grezzo[canale::Giri].toInt() == 850; }));
-    {
-        ScopedBeepCounter beep;
-        f.GiriAlMin1->setText("");
-        f.Accetta_Click();  // no number typed
-        EXPECT_EQ(beep.count(), 1);
-    }
+    // No number, or a speed of 0 (what a cleared box leaves), would make dividers of 1.
     const qsizetype primaGiri = unit.received().size();
+    for (const char* digitato : {"", "0", "    0"}) {
+        ScopedBeepCounter beep;
+        f.GiriAlMin1->setText(digitato);
+        f.Accetta_Click();
+        EXPECT_EQ(beep.count(), 1) << digitato;
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1) << digitato;
+    }
+    settle(100);
+    EXPECT_EQ(unit.received().size(), primaGiri);
     f.GiriAlMin1->setText("1700");
     f.Accetta_Click();
     ASSERT_TRUE(runUntil([&] { return ctx->calibrazione.Passo.PassoAcquisizione == 11 && ctx->link.OperazioneInCorso == -1; }));
@@ -391,6 +395,14 @@ struct E2eConfirmation : E2eCalibration {
         ASSERT_EQ(fase(), 99);
         ASSERT_TRUE(finestra()->Conferma[1]->isEnabled());
     }
+    // The set-up page from the menu, once its command byte has reached the unit.
+    void paginaImpostazioni()
+    {
+        w->MenuImp[0]->trigger();
+        ASSERT_TRUE(libero());
+        ASSERT_TRUE(finestra() && finestra()->Conferma[0]->isVisible());
+        ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W01270001FF"; }));
+    }
 };
 
 TEST_F(E2eConfirmation, TheMapResultsAreStoredFrameByFrameThenTheCommandByteIsCleared)
@@ -481,13 +493,9 @@ TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
 TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
 {
     programmataConnessa();
-    w->MenuImp[0]->trigger();
-    ASSERT_TRUE(libero());
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
     AutoTar& f = *finestra();
-    ASSERT_TRUE(f.Conferma[0]->isVisible());
     f.CompP1->setCurrentIndex(-1);
-    // The menu's command byte has arrived.
-    ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W01270001FF"; }));
     const qsizetype prima = unit.received().size();
     f.Conferma[0]->click();
     settle(100);
@@ -511,6 +519,61 @@ TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
     } else {
         EXPECT_EQ(inviati.last(), "W0127000100");
     }
+}
+
+TEST_F(E2eConfirmation, TheThirdSpeedSignalKindStoredOnTheSetUpPageIsOfferedAgainAfterReconnecting)
+{
+    // Offered as the first kind instead, a second confirmation would store FF over it.
+    programmataConnessa();
+    const double p1 = ctx->Tarature.P1.DatoSalvato;  // kept, so the store ends the page
+    ASSERT_GE(p1, 0);
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+        AutoTar& f = *finestra();
+        if (volta == 0)
+            scelgo({1, 0, 1, 1, 1, 2, int(p1)}, "6200");
+        EXPECT_EQ(f.Fonica->currentIndex(), 2);
+        const qsizetype prima = unit.received().size();
+        f.Conferma[0]->click();
+        ASSERT_TRUE(libero());
+        ASSERT_TRUE(azzerato());
+        EXPECT_TRUE(sentFrom(prima)[0].endsWith("00FF"));
+        EXPECT_EQ(unit.eeprom[3080], char(0x00));
+        f.Esci_Click(3);
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+        ctx->link.TimeOutDati_Timer();  // the cable pulled: the next frame reads the unit again
+        ASSERT_TRUE(ctx->linkState.AttesaRiconnessione);
+        programmataConnessa();
+        EXPECT_EQ(ctx->Tarature.RuotaFonica.DatoSalvato, 2);
+    }
+}
+
+struct E2eConfirmationEN : E2eConfirmation {
+    E2eConfirmationEN() { edition = QStringLiteral("EN"); }
+};
+
+TEST_F(E2eConfirmationEN, AnIdleSpeedOf0IsRefusedLikeNoNumber)
+{
+    // Stored, it would give an idle divider of 1.
+    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+    AutoTar& f = *finestra();
+    unit.live.giri = 850;
+    ASSERT_TRUE(oneFrame());
+    ASSERT_EQ(f.GiriAlMin->text().trimmed(), "850");
+    const qsizetype prima = unit.received().size();
+    for (const char* digitato : {"", "    0"}) {
+        ScopedBeepCounter beep;
+        f.GiriMinimoInModifica = true;  // the installer is typing: the live speed stays out
+        f.GiriAlMin->setText(digitato);
+        f.Conferma[0]->click();
+        EXPECT_EQ(beep.count(), 1) << digitato;
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1) << digitato;
+    }
+    settle(100);
+    EXPECT_EQ(unit.received().size(), prima);
 }
 
 TEST_F(E2eConfirmation, ARpmCalibrationTheUnitDidNotTakeLeavesItsStoredDividersInTheStore)

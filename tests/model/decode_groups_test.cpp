@@ -328,7 +328,7 @@ TEST(DecodeCalibration, EntriesHoldOnlyTheirCodes)
         {"Sonda_Lambda(2)", {3076, 1, 1}, 1},      {"TPS(0)", {3077, 1, 255}, 1},
         {"TPS(0)", {3077, 1, 0}, 0},               {"TPS(5)", {3078, 1, 2}, 0},
         {"TPS(5)", {3078, 1, 1}, 1},               {"RuotaFonica", {3080, 1, 0xFE}, 1},
-        {"RuotaFonica", {3080, 1, 0xAA}, 2},       {"RuotaFonica", {3080, 1, 0}, 0},
+        {"RuotaFonica", {3080, 1, 0xAA}, 2},       {"RuotaFonica", {3080, 1, 0}, 2},
         {"RuotaFonica", {3080, 1, 0xFF}, 0},       {"P1", {3312, 1, 0x11}, 1},
         {"P1", {3312, 1, 2}, 2},                   {"P1", {3312, 1, 0}, 0},
         {"P1", {3312, 1, 0x55}, 2},                {"DivGiri(1)", {3208, 2, 1000}, 1000},

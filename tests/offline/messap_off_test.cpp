@@ -111,7 +111,9 @@ TEST_F(MessaPOffTest, CalibrationListsFollowTheirCodes)
         int p1, ruota;
         int compP1, tipoMAP, fonica;
     };
-    for (const Caso& c : {Caso{0x11, 0xFE, 1, 1, 1}, Caso{0xFF, 0xAA, 2, 0, 2}, Caso{0x00, 0x12, 0, 1, 0}}) {
+    // The third speed-signal kind is stored as 00 in the EEPROM, AA in the live memory: both read back.
+    for (const Caso& c : {Caso{0x11, 0xFE, 1, 1, 1}, Caso{0xFF, 0xAA, 2, 0, 2}, Caso{0x00, 0x12, 0, 1, 0},
+                          Caso{0x11, 0x00, 1, 1, 2}, Caso{0x11, 0xFF, 1, 1, 0}}) {
         auto w = apro(ImmagineProva().Byte(3312, quint32(c.p1)).Byte(3080, quint32(c.ruota)));
         EXPECT_EQ(lista(*w, "CompP1")->currentIndex(), c.compP1) << c.p1;
         EXPECT_EQ(w->TipoConversioneMAPOff, c.tipoMAP) << c.p1;
