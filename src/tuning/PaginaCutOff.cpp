@@ -330,14 +330,13 @@ void PaginaCutOff::SalvatoLetto(int k, double v)
     case 3:
     case 4:
         if (ConvertoNumero(P(2).Dato[0]) == 1) {
-            v = Disp(v);
+            r.ImpostoValore(0, Disp(v), v);
             umiDef_[233]->setText(Misura("MISURA.9"));
         } else {
-            v = MAP(v);
+            r.ImpostoValore(0, MAP(v), v);
             umiDef_[233]->setText(Misura("MISURA.7"));
         }
         umiDef_[234]->setText(umiDef_[233]->text());
-        r.ImpostoValore(0, v);
         break;
     case 7: {
         if (!VXAoEN()) {
@@ -384,12 +383,12 @@ void PaginaCutOff::LavoroLetto(int k, double v)
             else
                 P(3).LimiteMax = v;
             const double m = Disp(k == 3 ? P(4).LimiteMax : P(3).LimiteMin);
-            v = Disp(v);
-            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), v, m) : Intervallo(P(3), m, v));
+            const double d = Disp(v);
+            r.ImpostoValore(1, d, v);
+            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d, m) : Intervallo(P(3), m, d));
         } else {
-            v = MAP(v);
+            r.ImpostoValore(1, MAP(v), v);
         }
-        r.ImpostoValore(1, v);
         break;
     case 7:
         if (!VXAoEN()) {
@@ -647,8 +646,14 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
     }
     case 3:
     case 4: {
+        const int lato = controlli ? 1 : 0;
         const double tipo = controlli ? sogliaTM_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
-        return {r, tipo == 0 ? MAPGrezzo(v) : Rec(v), v, k};
+        const double convertito = tipo == 0 ? MAPGrezzo(v) : Rec(v);
+        // An untouched value goes back as it came, but only on the type it was shown by: after
+        // a switch of type the same figure means another thing.
+        if (tipo != ConvertoNumero(P(2).Dato[lato]))
+            return {r, convertito, v, k};
+        return {r, r->GrezzoDi(lato, v).value_or(convertito), v, k};
     }
     case 5:
     case 8:
@@ -840,13 +845,14 @@ std::vector<SequenzaTrame::Passo> PaginaCutOff::LetturaTPS()
     for (int k : {3, 4}) {
         passi.push_back({RichiestaLavoro(P(k)), [this, k](const QString& risposta) {
                              Parametro& r = P(k);
-                             r.ImpostoValore(1, Disp(double(ValoreRisposta(risposta, 0, r.NByte))));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, r.NByte));
+                             r.ImpostoValore(1, Disp(grezzo), grezzo);
                              cutVis_[k]->setText(r.Dato[1]);
                              // The stored column follows only on the stored threshold's own
                              // scale: stored pressures stay what the unit keeps, for F2 and
                              // the restore on leaving.
                              if (ConvertoNumero(P(2).Dato[0]) != 0) {
-                                 r.Dato[0] = r.Dato[1];
+                                 r.ImpostoValore(0, Disp(grezzo), grezzo);
                                  cutDef_[k]->setText(r.Dato[0]);
                              }
                              // The working column now shows what the unit works with.

@@ -292,7 +292,7 @@ void PaginaLambda::SogliaLetta(int riga, double grezzo)
         m.Lambda[1].LimiteMax = grezzo;
         Suggerimento(1, s.D(m.Lambda[1].LimiteMin), s.D(grezzo));
     }
-    m.Lambda[riga].ImpostoValore(1, s.D(grezzo));
+    m.Lambda[riga].ImpostoValore(1, s.D(grezzo), grezzo);
     valLam_[riga]->setText(m.Lambda[riga].Dato[1]);
 }
 
@@ -303,34 +303,36 @@ std::vector<SequenzaTrame::Passo> PaginaLambda::LetturaIniziale()
     for (int i = 0; i < RigheLambda; ++i) {
         passi.push_back({RichiestaSalvato(m.Lambda[i]), [this, i](const QString& risposta) {
                              Parametro& r = ctx_.memoria.Lambda[i];
-                             double v = double(ValoreRisposta(risposta, 0, r.NByte));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, r.NByte));
                              if (i == 0) {
-                                 ModoLetto(0, v);
+                                 ModoLetto(0, grezzo);
                                  return;
                              }
+                             double v = grezzo;
                              if (i == 1 || i == 2)
                                  v = Scala().D(v);
                              else if (i >= 5)
                                  v = ConvertoFrequenza(v);
-                             r.ImpostoValore(0, v);
+                             r.ImpostoValore(0, v, grezzo);
                              lamDef_[i]->setText(r.Dato[0]);
                          }});
         passi.push_back({RichiestaLavoro(m.Lambda[i]), [this, i](const QString& risposta) {
                              Parametro& r = ctx_.memoria.Lambda[i];
-                             double v = double(ValoreRisposta(risposta, 0, r.NByte));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, r.NByte));
                              if (i == 0) {
-                                 ModoLetto(1, v);
+                                 ModoLetto(1, grezzo);
                                  return;
                              }
                              if (i == 1 || i == 2) {
-                                 SogliaLetta(i, v);
+                                 SogliaLetta(i, grezzo);
                                  return;
                              }
+                             double v = grezzo;
                              if (i >= 5)
                                  v = ConvertoFrequenza(v);
                              else
                                  valLam_[i]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
-                             r.ImpostoValore(1, v);
+                             r.ImpostoValore(1, v, grezzo);
                              valLam_[i]->setText(r.Dato[1]);
                          }});
     }
@@ -367,7 +369,10 @@ std::vector<SequenzaTrame::Passo> PaginaLambda::LetturaIniziale()
                     Parametro* coppia[2] = {&ctx_.memoria.LamSup[c], &ctx_.memoria.LamInf[c]};
                     for (int j = 0; j < 2; ++j) {
                         Parametro& r = *coppia[j];
-                        r.Dato[dato] = testoCella(s.D(double(ValoreRisposta(risposta, 4 * k + 2 * j, 2))), r.Formato);
+                        const double grezzo = double(ValoreRisposta(risposta, 4 * k + 2 * j, 2));
+                        r.Dato[dato] = testoCella(s.D(grezzo), r.Formato);
+                        r.Grezzo[dato] = grezzo;
+                        r.TestoGrezzo[dato] = r.Dato[dato];
                         if (dato == 1)
                             (j == 0 ? tLamSup_ : tLamInf_)[c]->setText(r.Dato[1].left(4));
                         else
@@ -554,14 +559,14 @@ PaginaMessaP::Esito PaginaLambda::Controllo()
 
 // ---- writing --------------------------------------------------------------------------------------
 
-double PaginaLambda::Grezzo(int record, double mostrato) const
+double PaginaLambda::Grezzo(int record, double mostrato, const Parametro& da, int lato) const
 {
     if (record == 0)
         return mostrato * 255;
     if (record == 1 || record == 2)
-        return Scala().U(mostrato);
+        return da.GrezzoDi(lato, mostrato).value_or(Scala().U(mostrato));
     if (record >= 5)
-        return ConvertoFrequenza(mostrato);
+        return pagine::FrequenzaGrezza(da, lato, mostrato);
     return mostrato;
 }
 
@@ -617,6 +622,10 @@ void PaginaLambda::AccodoTabelle(CodaScrittura& coda, bool daiSalvati, bool eepr
     auto valore = [daiSalvati](const Parametro& r, CasellaValore* box) {
         return daiSalvati ? ConvertoNumero(r.Dato[0]) : box->Valore();
     };
+    // An untouched threshold goes back as it came, not rebuilt from its rounded figure.
+    auto soglia = [daiSalvati, s](const Parametro& r, double v) {
+        return r.GrezzoDi(daiSalvati ? 0 : 1, v).value_or(s.U(v));
+    };
     auto blocco = [&](std::vector<CodaScrittura::Voce> voci) {
         coda.BloccoW(voci);
         if (eeprom)
@@ -639,8 +648,8 @@ void PaginaLambda::AccodoTabelle(CodaScrittura& coda, bool daiSalvati, bool eepr
         for (int k = 4 * b; k < 4 * b + 4; ++k) {
             const double sup = valore(m.LamSup[k], tLamSup_[k]);
             const double inf = valore(m.LamInf[k], tLamInf_[k]);
-            celle.push_back({&m.LamSup[k], s.U(sup), sup, CtrlSup + k});
-            celle.push_back({&m.LamInf[k], s.U(inf), inf, CtrlInf + k});
+            celle.push_back({&m.LamSup[k], soglia(m.LamSup[k], sup), sup, CtrlSup + k});
+            celle.push_back({&m.LamInf[k], soglia(m.LamInf[k], inf), inf, CtrlInf + k});
         }
         blocco(celle);
     }
@@ -659,8 +668,13 @@ CodaScrittura PaginaLambda::Coda(Fonte fonte)
     CodaScrittura coda;
     for (int i = 0; i < RigheLambda; ++i) {
         double v = 0;
+        // The record and side (0 stored, 1 working) the value comes from.
+        int da = i;
+        int lato = 1;
         if (salvati) {
-            v = dato(i == 6 && !vxa ? 5 : i, 0);
+            da = i == 6 && !vxa ? 5 : i;
+            lato = 0;
+            v = dato(da, 0);
         } else if (i == 0) {
             v = modo;
         } else if (i == 1 || i == 2) {
@@ -668,17 +682,22 @@ CodaScrittura PaginaLambda::Coda(Fonte fonte)
                 if (modo != 0 && modo != 1)
                     continue;
                 v = modo == 1 ? box(i) : dato(i, 1);
+            } else if (modo == 0) {
+                lato = 0;
+                v = dato(i, 0);
             } else {
-                v = modo == 0 ? dato(i, 0) : box(i);
+                v = box(i);
             }
         } else if (i == 3) {
-            v = (vxa || memorizza) ? box(3) : dato(3, 0);
+            lato = (vxa || memorizza) ? 1 : 0;
+            v = lato == 1 ? box(3) : dato(3, 0);
         } else if (i == 6) {
-            v = box(vxa ? 6 : 5);
+            da = vxa ? 6 : 5;
+            v = box(da);
         } else {
             v = box(i);
         }
-        const CodaScrittura::Voce voce{&m.Lambda[i], Grezzo(i, v), v, i};
+        const CodaScrittura::Voce voce{&m.Lambda[i], Grezzo(i, v, m.Lambda[da], lato), v, i};
         coda.W(voce);
         if (!memorizza)
             continue;

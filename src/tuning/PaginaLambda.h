@@ -67,7 +67,9 @@ private:
     void Suggerimento(int riga, double minimo, double massimo);
     QLabel* Salvato(int controllo) const;
     void TestoSalvato(int controllo, const QString& testo);
-    double Grezzo(int record, double mostrato) const;
+    // shown -> raw; an untouched value as it came, the raw value side `lato` of record `da`
+    // holds while it still shows that figure
+    double Grezzo(int record, double mostrato, const Parametro& da, int lato) const;
     double TramaLunga() const;
 
     QComboBox* scelgoMAP_ = nullptr;

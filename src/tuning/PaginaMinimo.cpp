@@ -445,14 +445,19 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
         return {r, v * 255, v, i};
     case 3:
     case 4: {
+        const int lato = controlli ? 1 : 0;
         const double tipo = controlli ? sogliaMin_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
-        const double grezzo = tipo == 0 ? MAPGrezzo(ctx_, v)
-                                        : Rec(ctx_, v);
-        return {r, grezzo, v, i};
+        const double convertito = tipo == 0 ? MAPGrezzo(ctx_, v)
+                                            : Rec(ctx_, v);
+        // An untouched value goes back as it came, but only on the type it was shown by: after
+        // a switch of type the same figure means another thing.
+        if (tipo != ConvertoNumero(P(2).Dato[lato]))
+            return {r, convertito, v, i};
+        return {r, r->GrezzoDi(lato, v).value_or(convertito), v, i};
     }
     case 5:
     case 6:
-        return {r, LamRec(ctx_, v), v, i};
+        return {r, r->GrezzoDi(controlli ? 1 : 0, v).value_or(LamRec(ctx_, v)), v, i};
     case 7:
     case 8:
         return {r, FrequenzaGrezza(*r, controlli ? 1 : 0, v), v, i};
@@ -579,13 +584,14 @@ std::vector<SequenzaTrame::Passo> PaginaMinimo::LetturaTPS()
     for (int i : {3, 4}) {
         passi.push_back({RichiestaLavoro(P(i)), [this, i](const QString& risposta) {
                              Parametro& r = P(i);
-                             r.ImpostoValore(1, Disp(ctx_, double(ValoreRisposta(risposta, 0, r.NByte))));
+                             const double grezzo = double(ValoreRisposta(risposta, 0, r.NByte));
+                             r.ImpostoValore(1, Disp(ctx_, grezzo), grezzo);
                              minVis_[i]->setText(r.Dato[1]);
                              // The stored column follows only on the stored threshold's own
                              // scale: stored pressures stay what the unit keeps, for F2 and
                              // the restore on leaving.
                              if (ConvertoNumero(P(2).Dato[0]) != 0) {
-                                 r.Dato[0] = r.Dato[1];
+                                 r.ImpostoValore(0, Disp(ctx_, grezzo), grezzo);
                                  minDef_[i]->setText(r.Dato[0]);
                              }
                              // The working column now shows what the unit works with.

@@ -312,7 +312,7 @@ std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
     // The lambda map: column 0 (the rpm rows) unconverted, columns 1 and 2 on the display scale.
     auto cella = [this](int lato, int riga, int colonna, double grezzo) {
         Parametro& r = ctx_.memoria.TabPC(riga, colonna);
-        r.ImpostoValore(lato, colonna == 0 ? grezzo : LamDisp(ctx_, grezzo));
+        r.ImpostoValore(lato, colonna == 0 ? grezzo : LamDisp(ctx_, grezzo), grezzo);
         (lato == 1 ? lambda_ : lambdaDef_)->ImpostoTesto(riga + 1, colonna, r.Dato[lato]);
     };
     auto colonna0 = [cella](int lato) {
@@ -733,7 +733,7 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
         return {r, v * 255, v, k};
     case 11:
     case 12:
-        return {r, LamRec(ctx_, v), v, k};
+        return {r, r->GrezzoDi(lato, v).value_or(LamRec(ctx_, v)), v, k};
     default:
         return {r, v, v, k};
     }
@@ -781,7 +781,7 @@ CodaScrittura PaginaPienoCarico::Coda(Fonte fonte, bool memorizza)
             for (int c = 1; c <= 2; ++c) {
                 Parametro* r = &ctx_.memoria.TabPC(j, c);
                 const double v = ConvertoNumero(griglia ? lambda_->Testo(j + 1, c) : r->Dato[0]);
-                blocco.push_back({r, LamRec(ctx_, v), v, -1});
+                blocco.push_back({r, r->GrezzoDi(griglia ? 1 : 0, v).value_or(LamRec(ctx_, v)), v, -1});
             }
         }
         coda.BloccoW(blocco);

@@ -93,8 +93,11 @@ double PaginaTransitori::Grezzo(int k, double mostrato, int lato) const
         return mostrato * 255;
     case 2:
         return pagine::FrequenzaGrezza(P(k), lato, mostrato);
-    case 6:
-        return ctx_.risoluzione.Risoluzione10Bit ? mostrato : CalcoloProporzione(mostrato, 255, 1023, true);
+    case 6: {
+        const double convertito =
+            ctx_.risoluzione.Risoluzione10Bit ? mostrato : CalcoloProporzione(mostrato, 255, 1023, true);
+        return P(k).GrezzoDi(lato, mostrato).value_or(convertito);
+    }
     default:
         return mostrato;
     }

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <deque>
 #include <memory>
+#include <vector>
 
 namespace torvex::test {
 
@@ -100,6 +101,31 @@ protected:
         for (int i = 0; i < nByte; ++i)
             v = (v << 8) | quint8(memoria[indirizzo + i]);
         return v;
+    }
+
+    // A two-byte value as the unit holds it, working (RAM) and stored (EEPROM).
+    struct ValoreUnita {
+        int ram, ee, lavoro, salvato;
+    };
+    void metto(const std::vector<ValoreUnita>& valori)
+    {
+        for (const ValoreUnita& v : valori) {
+            metto(unit.liveMemory, v.ram, 2, v.lavoro);
+            metto(unit.eeprom, v.ee, 2, v.salvato);
+        }
+    }
+    // Untouched values go back as they came: after applying the boxes (F1) the unit works with
+    // each working value, after applying the stored values (F2) with each stored one.
+    void ApplicoInvariati(const std::vector<ValoreUnita>& valori)
+    {
+        finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+        ASSERT_TRUE(fine());
+        for (const ValoreUnita& v : valori)
+            EXPECT_EQ(leggo(unit.liveMemory, v.ram, 2), v.lavoro) << "address " << v.ram;
+        finestra->Form_KeyDown(Qt::Key_F2, Qt::NoModifier);
+        ASSERT_TRUE(fine());
+        for (const ValoreUnita& v : valori)
+            EXPECT_EQ(leggo(unit.liveMemory, v.ram, 2), v.salvato) << "address " << v.ram;
     }
 
     void limiti(int record, double min, double max)

@@ -343,9 +343,10 @@ TEST_F(BandPages, ApplyWritesTheValuesTheEepromOnlyColumnsAndTheFrameOfTheBandTh
     int prima = int(unit.received().size());
     finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
     ASSERT_TRUE(fine());
+    // The throttle threshold 512, shown 128 on 8-bit inputs, goes as it came (rebuilt: 514).
     EXPECT_EQ(ricevute(prima),
               (QStringList{"W0152000100", "W0153000201F4", "W01770002000A", "S32620002000A", "W02020002001E",
-                           "W023200020064", "W0223000100", "S3652000200FF", "W018500020202",
+                           "W023200020064", "W0223000100", "S3652000200FF", "W018500020200",
                            "W0142001003E807D00BB80FA01388", "S360000080032003C00460050",
                            "S36160008006400C8012C0190",
                            "S36320012000B000C000D000E100001C8", "W01740002003C"}));

@@ -442,5 +442,32 @@ TEST_F(CutOffPage, AnUntouchedHalfSecondTimeIsWrittenBackUnchanged)
     EXPECT_EQ(leggo(unit.eeprom, 3210, 2), 15);
 }
 
+TEST_F(CutOffPage, UntouchedThrottleThresholdsAreWrittenBackUnchanged)
+{
+    // On 8-bit inputs 400, 512 and 600 show 100, 128 and 150: rebuilt they were 401, 514, 602.
+    const std::vector<ValoreUnita> valori = {{Parametri[3].ram, Parametri[3].ee, 400, 512},
+                                             {Parametri[4].ram, Parametri[4].ee, 512, 600}};
+    unit.liveMemory[75] = char(255);  // the throttle type, on an uncalibrated throttle
+    unit.eeprom[3100] = char(255);
+    metto(valori);
+    apro(pagina::CutOff);
+    ApplicoInvariati(valori);
+
+    // Shown as pressures (200 and 300 show 577 and 819 mbar), the same figures typed after a
+    // switch to the throttle type are throttle values, sent as typed on 10-bit inputs.
+    risoluzione.Risoluzione10Bit = true;
+    unit.liveMemory[75] = char(0);
+    metto(unit.liveMemory, 12, 2, 200);
+    metto(unit.liveMemory, 14, 2, 300);
+    apro(pagina::CutOff);
+    pagina().SogliaTM()->Scelgo(1);
+    scrivo("ValCut_3", "577");
+    scrivo("ValCut_4", "819");
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 12, 2), 577);
+    EXPECT_EQ(leggo(unit.liveMemory, 14, 2), 819);
+}
+
 } // namespace
 } // namespace torvex

@@ -344,9 +344,9 @@ TEST_F(FullLoadPage, LambdaThresholdsGoBackToTheProbeScale)
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.liveMemory, 35, 2), 802);
     EXPECT_EQ(leggo(unit.liveMemory, 33, 2), 1023);
-    // The map's stored rows go back to the unit's scale too, not as shown (500 is shown as
-    // 125, which is 501 on the unit's scale).
-    EXPECT_EQ(leggo(unit.liveMemory, 1407, 2), 501);
+    // The map's untouched stored rows go back as the unit keeps them, not as shown (500 is
+    // shown as 125, which rebuilt is 501).
+    EXPECT_EQ(leggo(unit.liveMemory, 1407, 2), 500);
 }
 
 TEST_F(FullLoadPage, LeavingPutsBackEveryValueAndBothTables)
@@ -428,6 +428,19 @@ TEST_F(FullLoadPage, AnUntouchedSpeedGoesBackAsItCame)
     finestra->Applica_Click(0);
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.liveMemory, 140, 2), 500);
+}
+
+TEST_F(FullLoadPage, UntouchedLambdaThresholdsGoBackAsTheyCame)
+{
+    // 8-bit inputs, a 0-5 V probe: 99, 400, 90 and 380 show 25, 100, 22 and 95; rebuilt from
+    // those figures they were 100, 401, 88 and 381.
+    risoluzione.Risoluzione10Bit = false;
+    tarature.Sonda_Lambda[0].DatoSalvato = 2;
+    const std::vector<ValoreUnita> valori = {{Parametri[11].ram, Parametri[11].ee, 99, 90},
+                                             {Parametri[12].ram, Parametri[12].ee, 400, 380}};
+    metto(valori);
+    apro(pagina::PienoCarico, vxa());
+    ApplicoInvariati(valori);
 }
 
 } // namespace

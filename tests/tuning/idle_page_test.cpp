@@ -380,5 +380,42 @@ TEST_F(IdlePage, UntouchedSpeedsAreWrittenBackUnchanged)
     EXPECT_EQ(leggo(unit.liveMemory, 183, 2), 500);  // shown 2: rebuilt it was 488
 }
 
+TEST_F(IdlePage, UntouchedThresholdsAreWrittenBackUnchanged)
+{
+    // 8-bit inputs and a probe on the 470 scale: each of these shows a figure that, rebuilt,
+    // is one count off (400 shows 100, 401 from it).
+    risoluzione.Risoluzione10Bit = false;
+    tarature.Sonda_Lambda[0].DatoSalvato = 1;
+    const auto valore = [](int riga, int lavoro, int salvato) {
+        return ValoreUnita{Parametri[riga].ram, Parametri[riga].ee, lavoro, salvato};
+    };
+    const std::vector<ValoreUnita> valori = {
+        valore(3, 400, 512),  // throttle: 100 -> 401, 128 -> 514
+        valore(4, 512, 600),  // 128 -> 514, 150 -> 602
+        valore(5, 99, 99),    // lambda: 54 -> 100
+        valore(6, 401, 401),  // 218 -> 402
+    };
+    unit.liveMemory[176] = char(255);  // the throttle type, on an uncalibrated throttle
+    unit.eeprom[3102] = char(255);
+    metto(valori);
+    apro(pagina::Minimo, vxa());
+    ApplicoInvariati(valori);
+
+    // Shown as pressures (200 and 300 show 577 and 819 mbar), the same figures typed after a
+    // switch to the throttle type are throttle values, sent as typed on 10-bit inputs.
+    risoluzione.Risoluzione10Bit = true;
+    unit.liveMemory[176] = char(0);
+    metto(unit.liveMemory, 23, 2, 200);
+    metto(unit.liveMemory, 179, 2, 300);
+    apro(pagina::Minimo, vxa());
+    pagina().SogliaMin()->Scelgo(1);
+    scrivo("ValMin_3", "577");
+    scrivo("ValMin_4", "819");
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 23, 2), 577);
+    EXPECT_EQ(leggo(unit.liveMemory, 179, 2), 819);
+}
+
 } // namespace
 } // namespace torvex

@@ -139,6 +139,30 @@ TEST_F(LambdaPage, ApplyInZoneModeSendsTheRecordsThenTheBlocks)
     EXPECT_FALSE(Rosso(w("LabRPM_0")));
 }
 
+TEST_F(LambdaPage, UntouchedValuesGoBackToTheUnitAsTheyCame)
+{
+    // Shown through a lossy scale (8-bit inputs and a 0-5 V probe for the thresholds, whole
+    // steps per second for the speeds), each of these was rebuilt one or more counts off.
+    tarature.Sonda_Lambda[0].DatoSalvato = 2;
+    const std::vector<ValoreUnita> valori = {
+        {27, 3126, 400, 300},    // threshold 1: 100 -> 401, 75 -> 301
+        {25, 3124, 700, 700},    // threshold 2: 174 -> 698
+        {90, 3154, 100, 500},    // speed: 10 -> 98, 2 -> 488
+        {92, 3156, 50, 50},      // 20 -> 49
+        {1214, 3360, 600, 400},  // upper cell threshold: 150 -> 602, 100 -> 401
+        {1216, 3362, 400, 400},  // lower cell threshold
+    };
+    metto(valori);
+    apro(pagina::Lambda, VXA);
+    ApplicoInvariati(valori);
+    // Stored as they are (F5) after a second opening.
+    apro(pagina::Lambda, VXA);
+    finestra->Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    for (const ValoreUnita& v : valori)
+        EXPECT_EQ(leggo(unit.eeprom, v.ee, 2), v.salvato) << v.ee;
+}
+
 TEST_F(LambdaPage, ARefusedRpmBlockKeepsTheRecordsAcknowledgedBefore)
 {
     apro(pagina::Lambda, VXA);
