@@ -42,6 +42,13 @@ bool OltreByte(double v, const Parametro& p)
     return v > std::ldexp(1.0, 8 * p.NByte) - 1;
 }
 
+// An edit to a field the page's choices hide skips the field's range but is still saved: it
+// must fit the bytes (v * volte is what they hold), or they would come back as another value.
+bool NonCiSta(double v, const Parametro& p, double volte = 1)
+{
+    return v != Caricato(p) && OltreByte(v * volte, p);
+}
+
 double N(const QWidget* w)
 {
     if (auto* b = qobject_cast<const QLineEdit*>(w))
@@ -415,6 +422,8 @@ bool PagineMessaPOff::CtrlCutOff()
         for (int i : {8, 9})
             if (Fuori(v(i), c[i]))
                 return Fallisco(1, valCut_[size_t(i)], k);
+    } else if (NonCiSta(v(9), c[9])) { // 8 is stored as a period: two bytes always hold it
+        return Fallisco(1, valCut_[9], k);
     }
     if (Fuori(stepCut_->currentIndex(), c[10]))
         return Fallisco(1, stepCut_, k);
@@ -429,6 +438,10 @@ bool PagineMessaPOff::CtrlCutOff()
             if (rec >= 0 && rec < 16 && Fuori(ConvertoNumero(giriResCO_->Testo(j, 2)), m_.GiriResCO[rec]))
                 return FalliscoCella(1, giriResCO_, j, 2, k);
         }
+        // A row the rpm above leaves out keeps its edit, and it is saved.
+        for (const Parametro& p : m_.GiriResCO)
+            if (!base_ && NonCiSta(ConvertoNumero(p.Dato[2]), p))
+                return Fallisco(1, valCut_[1], k);
     }
     if (!base_ && Fuori(v(12), c[12]))
         return Fallisco(1, valCut_[12], k);
@@ -471,7 +484,7 @@ bool PagineMessaPOff::CtrlMinimo()
             return Fallisco(2, valMin_[size_t(i)], k);
     if (Fuori(inibiz_->currentIndex(), mi[10]))
         return Fallisco(2, inibiz_, k);
-    if (inibiz_->currentIndex() == 0 && Fuori(v(11), mi[11]))
+    if (inibiz_->currentIndex() == 0 ? Fuori(v(11), mi[11]) : NonCiSta(v(11), mi[11], 2))
         return Fallisco(2, valMin_[11], k);
     return true;
 }
@@ -502,6 +515,10 @@ bool PagineMessaPOff::CtrlPienoCarico()
         for (int i = 5; i <= 8; ++i)
             if (Fuori(v(i), pc[i]))
                 return Fallisco(3, valPC_[size_t(i)], k);
+    if (vxa_ && gestione != 2) // 5 is stored as a period: two bytes always hold it
+        for (int i = 6; i <= 8; ++i)
+            if (NonCiSta(v(i), pc[i]))
+                return Fallisco(3, valPC_[size_t(i)], k);
     if (Fuori(tipoMappa_->currentIndex(), pc[9]))
         return Fallisco(3, tipoMappa_, k);
     if (tipoMappa_->currentIndex() != 0) {
@@ -513,6 +530,9 @@ bool PagineMessaPOff::CtrlPienoCarico()
             if (rec >= 0 && rec < 16 && Fuori(ConvertoNumero(giriResPC_->Testo(j, 2)), m_.GiriResPC[rec]))
                 return FalliscoCella(3, giriResPC_, j, 2, k);
         }
+        for (const Parametro& p : m_.GiriResPC)
+            if (!base_ && NonCiSta(ConvertoNumero(p.Dato[2]), p))
+                return Fallisco(3, valPC_[1], k);
     }
     const bool lista = (vxa_ && gestione > 0) || en_;
     if (lista && Fuori(controllo, pc[10]))
@@ -555,8 +575,21 @@ bool PagineMessaPOff::CtrlTransitori()
     const Parametro* t = m_.Transitori;
     if (Fuori(abilTrans_->currentIndex(), t[0]))
         return Fallisco(5, abilTrans_, k);
-    if (abilTrans_->currentIndex() != 0)
+    if (abilTrans_->currentIndex() != 0) {
+        for (int i : {1, 3, 4}) // 2 is stored as a period: two bytes always hold it
+            if (NonCiSta(N(valTrans_[size_t(i)]), t[i]))
+                return Fallisco(5, valTrans_[size_t(i)], k);
+        // On 8-bit inputs the stored form is held within 1023.
+        if (ctx_.risoluzione.Risoluzione10Bit && NonCiSta(N(valTrans_[6]), t[6]))
+            return Fallisco(5, valTrans_[6], k);
+        for (int r = 0; r < 4; ++r)
+            for (int g = 1; g <= 6 && g < transitT_->rowCount(); ++g) {
+                const Parametro& p = m_.TabTransitori[r][CampoDiRiga[size_t(g)]];
+                if (NonCiSta(ConvertoNumero(transitT_->Testo(g, r + 1)), p))
+                    return FalliscoCella(5, transitT_, g, r + 1, k);
+            }
         return true;
+    }
     for (int i = 1; i <= 4; ++i)
         if ((!base_ || i == 1) && Fuori(N(valTrans_[size_t(i)]), t[i]))
             return Fallisco(5, valTrans_[size_t(i)], k);

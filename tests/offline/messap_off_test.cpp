@@ -778,5 +778,151 @@ TEST_F(MessaPOffTest, TheEnLambdaMapIsCheckedWhereItWasEdited)
     EXPECT_EQ(mappa->currentRow(), 2);
 }
 
+TEST_F(MessaPOffTest, AnEditedFieldAListThenHidesMustStillFitItsBytes)
+{
+    // A hidden field skips its range rules but an edit to it is still saved: a number past
+    // its bytes would be saved as its low bytes and come back, once the list is switched
+    // again, as a value nobody typed. The largest number the bytes hold passes.
+    ImmagineProva img;
+    img.PagineMessaPValide().Parola(3256, 98).Byte(3244, 10).Parola(3242, 100); // EN shows the adaptive rows
+
+    struct Caso {
+        Edizione e;
+        bool dieciBit;
+        const char* lista;
+        int mostra, scelta; // the item that shows the field, the one that hides it
+        const char* campo; // a box, or the transients table at riga, colonna
+        int riga, colonna;
+        const char* troppo;
+        const char* entra;
+        int pagina;
+        const char* chiave;
+    };
+    const Caso casi[] = {
+        {VXA, false, "TipoCutOff", 1, 0, "ValCut_9", 0, 0, "65536", "65535", 1, "CTRLCUTOFF"},
+        {EN, false, "TipoCutOff", 1, 0, "ValCut_9", 0, 0, "65536", "65535", 1, "CTRLCUTOFF"},
+        // Kept in half seconds: 32768 s would be 65536 halves in two bytes.
+        {Base, false, "Inibiz", 0, 1, "ValMin_11", 0, 0, "32768", "32767", 2, "CTRLMINIMO"},
+        {VXA, false, "GestStep", 2, 1, "ValPC_6", 0, 0, "256", "255", 3, "CTRLPC"},
+        {VXA, false, "GestStep", 2, 0, "ValPC_7", 0, 0, "65536", "65535", 3, "CTRLPC"},
+        {VXA, false, "GestStep", 2, 1, "ValPC_8", 0, 0, "65536", "65535", 3, "CTRLPC"},
+        {Base, false, "AbilTrans", 0, 1, "ValTrans_1", 0, 0, "65536", "65535", 5, "CTRLTRANS"},
+        {VXA, false, "AbilTrans", 0, 1, "ValTrans_3", 0, 0, "65536", "65535", 5, "CTRLTRANS"},
+        {VXA, false, "AbilTrans", 0, 1, "ValTrans_4", 0, 0, "65536", "65535", 5, "CTRLTRANS"},
+        {VXA, true, "AbilTrans", 0, 1, "ValTrans_6", 0, 0, "65536", "65535", 5, "CTRLTRANS"},
+        {VXA, false, "AbilTrans", 0, 1, "TransitT", 3, 2, "65536", "65535", 5, "CTRLTRANS"},
+        // The pump-shot row has one byte.
+        {Base, false, "AbilTrans", 0, 1, "TransitT", 4, 1, "256", "255", 5, "CTRLTRANS"},
+    };
+    for (const Caso& c : casi) {
+        for (const char* valore : {c.troppo, c.entra}) {
+            risoluzione.Risoluzione10Bit = c.dieciBit;
+            auto w = apro(img, c.e);
+            w->show();
+            const QByteArray prima = file();
+            w->Cartelle()->setCurrentIndex(c.pagina);
+            QComboBox* l = lista(*w, c.lista);
+            auto scelgo = [l](int i) {
+                l->setCurrentIndex(i);
+                QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
+            };
+            scelgo(c.mostra);
+            GrigliaTabella* g = griglia(*w, "TransitT");
+            const bool cella = QLatin1String(c.campo) == QLatin1String("TransitT");
+            if (cella) {
+                g->Cella(c.riga, c.colonna);
+                for (QChar ch : QStringLiteral(" ") + QString::fromLatin1(valore))
+                    g->Carattere(ch);
+                g->LascioCella();
+            } else {
+                ASSERT_TRUE(box(*w, c.campo)->isVisible()) << c.campo;
+                scrivo(box(*w, c.campo), QString::fromLatin1(valore));
+            }
+            scelgo(c.scelta);
+            if (!cella) {
+                ASSERT_FALSE(box(*w, c.campo)->isVisible()) << c.campo;
+            }
+            int fallita = -1;
+            for (int p = 0; p <= 6 && fallita < 0; ++p)
+                if (!controllo(*w, p))
+                    fallita = p;
+            const bool refuso = valore == c.troppo;
+            EXPECT_EQ(fallita, refuso ? c.pagina : -1) << c.campo << " = " << valore;
+            if (!refuso)
+                continue;
+            EXPECT_EQ(w->Cartelle()->currentIndex(), c.pagina) << c.campo;
+            EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", c.chiave)) << c.campo;
+            EXPECT_EQ(l->currentIndex(), c.scelta) << c.campo << ": the list was switched back";
+            if (cella) {
+                EXPECT_TRUE(g->isVisible());
+                EXPECT_EQ(g->currentRow(), c.riga);
+                EXPECT_EQ(g->currentColumn(), c.colonna);
+            }
+            w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
+            w->Salva_Click();
+            EXPECT_EQ(file(), prima) << c.campo;
+        }
+    }
+}
+
+TEST_F(MessaPOffTest, AnRpmTableRowTheRpmBoxThenHidesMustStillFitItsByte)
+{
+    // A table shows the zones from its page's rpm up: a row edited, then left out by a
+    // higher rpm, is still saved. Zones every 400 rpm.
+    ImmagineProva img;
+    img.PagineMessaPValide().Byte(3170, 0);
+    for (int i = 0; i < 15; ++i)
+        img.Parola(2 * i, quint32(400 * (i + 1)));
+    for (int i = 0; i < 16; ++i)
+        img.Byte(176 + i, 20).Byte(192 + i, 20);
+
+    struct Caso {
+        const char* lista;  // the item that offers the table is 1
+        const char* tasto;
+        const char* tabella;
+        const char* entrata;
+        const char* uscita; // the rpm the rows start from
+        int pagina;
+    };
+    for (const Caso& c : {Caso{"StepCut", "ResetCO", "Giri_ResCO", "ValCut_0", "ValCut_1", 1},
+                          Caso{"TipoMappa", "ResetPC", "Giri_ResPC", "ValPC_0", "ValPC_1", 3}}) {
+        for (const char* valore : {"256", "255"}) {
+            auto w = apro(img, VXA);
+            w->show();
+            const QByteArray prima = file();
+            w->Cartelle()->setCurrentIndex(c.pagina);
+            QComboBox* l = lista(*w, c.lista);
+            l->setCurrentIndex(1);
+            QMetaObject::invokeMethod(l, "activated", Q_ARG(int, 1));
+            w->findChild<QPushButton*>(c.tasto)->click();
+            GrigliaTabella* g = griglia(*w, c.tabella);
+            ASSERT_TRUE(g->isVisible()) << c.tabella;
+            g->Cella(1, 2);
+            for (QChar ch : QStringLiteral(" ") + QString::fromLatin1(valore))
+                g->Carattere(ch);
+            g->LascioCella();
+            g->Nascondo();
+            scrivo(box(*w, c.entrata), "5000");
+            scrivo(box(*w, c.uscita), "4000");
+            w->findChild<QPushButton*>(c.tasto)->click();
+            ASSERT_NE(g->Testo(1, 2).trimmed(), QString::fromLatin1(valore)) << c.tabella << ": the row is still shown";
+            g->Nascondo();
+            const bool refuso = QLatin1String(valore) == QLatin1String("256");
+            int fallita = -1;
+            for (int p = 0; p <= 6 && fallita < 0; ++p)
+                if (!controllo(*w, p))
+                    fallita = p;
+            EXPECT_EQ(fallita, refuso ? c.pagina : -1) << c.tabella << " " << valore;
+            if (!refuso)
+                continue;
+            EXPECT_EQ(w->Cartelle()->currentIndex(), c.pagina);
+            EXPECT_EQ(w->focusWidget(), box(*w, c.uscita)) << c.tabella;
+            w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
+            w->Salva_Click();
+            EXPECT_EQ(file(), prima) << c.tabella;
+        }
+    }
+}
+
 } // namespace
 } // namespace torvex
