@@ -98,9 +98,9 @@ protected:
 
 } // namespace
 
-QString Allineato(double valore, int lunghezza)
+QString Allineato(double valore, int lunghezza, const QString& formato)
 {
-    return (QString(lunghezza, QLatin1Char(' ')) + formatNumber(valore, QStringLiteral("#0"))).right(lunghezza);
+    return (QString(lunghezza, QLatin1Char(' ')) + formatNumber(valore, formato)).right(lunghezza);
 }
 
 int CellaLambda(double valore)
@@ -263,7 +263,7 @@ void PagineAltreOff::CreoPagineMessaP()
     MemoriaCentralina& m = ctx_.MemoriaOff;
     const Edizione& e = ctx_.edizione;
     const auto numero = [](const Parametro* p) {
-        return Casella{LunghezzaDato, [p] { return Num(*p, 1); }, Casella::Numero, 0};
+        return Casella{LunghezzaDato, [p] { return Num(*p, 1); }, Casella::Numero, 0, p->Formato};
     };
     const auto fine = [this](int pagina) {
         auto* g = static_cast<QGridLayout*>(w_.Pagina(pagina)->layout());
@@ -741,6 +741,8 @@ bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)
             casella->setReadOnly(false);
         return !casella->isReadOnly();
     }
+    if (ch == QLatin1Char('.') && c.Formato.contains(ch))
+        return !casella->isReadOnly();
     return false;
 }
 
@@ -773,7 +775,7 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
     if (casella->isReadOnly())
         return;
     const double v = ConvertoNumero(casella->text());
-    casella->setText(Allineato(v, c.Lunghezza));
+    casella->setText(Allineato(v, c.Lunghezza, c.Formato));
     // The idle speed preset field has a read-only twin that shows the same text.
     if (casella->objectName() == QLatin1String("ValAutoM_2"))
         Etichetta(QStringLiteral("ValAutoMV"), 2)->setText(casella->text());

@@ -15,6 +15,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 class QComboBox;
@@ -35,9 +36,9 @@ namespace offline {
 
 // ---- plain rules ------------------------------------------------------------------------
 
-// A whole number right-aligned in a box of `lunghezza` characters (the last characters
-// are kept when longer), halves away from zero.
-QString Allineato(double valore, int lunghezza);
+// A number in `formato` (a whole number by default) right-aligned in a box of `lunghezza`
+// characters (the last characters are kept when longer), halves away from zero.
+QString Allineato(double valore, int lunghezza, const QString& formato = QStringLiteral("#0"));
 
 // A rich-lambda cell as it is kept: rounded half to even, held within 5 to 210.
 int CellaLambda(double valore);
@@ -99,6 +100,7 @@ private:
         std::function<double()> Caricato; // the loaded number the change mark compares with
         enum Tipo { Numero, Lambda, Serbatoio, Ident } Genere = Numero;
         int Indice = 0;
+        QString Formato = QStringLiteral("#0"); // the record's: a time kept in half seconds shows its half
     };
 
     QString Testo(const char* sezione, const QString& chiave) const;
@@ -127,6 +129,8 @@ private:
     bool DecodificoImposta(const ImmagineEEPROM& immagine);
     bool ScrivoMessaP(ImmagineEEPROM& immagine);
     bool ScrivoImposta(ImmagineEEPROM& immagine);
+    // The emulation pairs a save writes (first record, first time, second time).
+    std::vector<std::tuple<int, double, double>> CoppieEmu() const;
 
     bool Fallisco(int pagina, QWidget* fuoco, const QString& chiave);
     // A settings page's controls as the settings rules read them, with the control of each

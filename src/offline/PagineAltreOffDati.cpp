@@ -291,6 +291,10 @@ bool PagineAltreOff::Controllo(int pagina)
         std::vector<int> indici{2, 5, 6, 8, 9, 10};
         if (veloAuto_->value() == 6)
             indici = {2, 3, 4, 5, 6, 7, 8, 9, 10};
+        // The disable time is saved in half seconds: its count must fit the record's bytes.
+        QLineEdit* tempo = Box(QStringLiteral("ValAuto"), 2);
+        if (std::nearbyint(ConvertoNumero(tempo->text()) * 2) > 65535)
+            return Fallisco(pagina, tempo, QStringLiteral("CTRLAUTOA"));
         return caselle(QStringLiteral("ValAuto"), m.AutoA, indici, QStringLiteral("CTRLAUTOA"));
     }
     case 10: return caselle(QStringLiteral("ValAutoE"), m.AutoAE, {2, 3, 4, 5, 6, 7, 8, 9, 10},
@@ -327,9 +331,15 @@ bool PagineAltreOff::Controllo(int pagina)
             v.Indice[11] = 0;
     }
     const impostazioni::EsitoControllo esito = impostazioni::ControlloPagina(m, v, o);
-    if (esito.Valido)
-        return true;
-    return Fallisco(pagina, controlli.value(esito.Record), esito.Chiave);
+    if (!esito.Valido)
+        return Fallisco(pagina, controlli.value(esito.Record), esito.Chiave);
+    // An image may hold an emulation period beyond two bytes: split again, one of its times
+    // would be saved cut to its low bytes.
+    if (pagina == 14)
+        for (const auto& [j, a, b] : CoppieEmu())
+            if (a < 0 || a > 0xFFFF || b < 0 || b > 0xFFFF)
+                return Fallisco(pagina, Box(QStringLiteral("ValEMU"), 1), QStringLiteral("CTRLEMU_PERIODO"));
+    return true;
 }
 
 // ---- change tests -------------------------------------------------------------------------------
@@ -429,6 +439,24 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     return ok;
 }
 
+std::vector<std::tuple<int, double, double>> PagineAltreOff::CoppieEmu() const
+{
+    // The emulation pairs keep their period and are split by the new duty cycle; nothing
+    // is written while the duty cycle is hidden or as loaded.
+    const MemoriaCentralina& m = ctx_.MemoriaOff;
+    const double ciclo = ConvertoNumero(Box(QStringLiteral("ValEMU"), 1)->text());
+    std::vector<std::tuple<int, double, double>> coppie;
+    if (Lista("ConfR")->currentIndex() != 0 ||
+        ciclo == ConvertoNumero(w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->text()))
+        return coppie;
+    for (int j = 1; j <= 11; j += 2) {
+        const double periodo = Num(m.EmuLambda[j], 2) + Num(m.EmuLambda[j + 1], 2);
+        const double a = std::nearbyint(ciclo * periodo / 100);
+        coppie.emplace_back(j, a, periodo - a);
+    }
+    return coppie;
+}
+
 bool PagineAltreOff::ScrivoImposta(ImmagineEEPROM& immagine)
 {
     MemoriaCentralina& m = ctx_.MemoriaOff;
@@ -453,16 +481,9 @@ bool PagineAltreOff::ScrivoImposta(ImmagineEEPROM& immagine)
         if (x != Num(p, 2))
             scrivo(p, impostazioni::ValoreGrezzo(r.Gruppo, r.Indice, x, ris10));
     }
-    // The emulation pairs keep their period and are split by the new duty cycle.
-    const double ciclo = ConvertoNumero(Box(QStringLiteral("ValEMU"), 1)->text());
-    if (Lista("ConfR")->currentIndex() == 0 &&
-        ciclo != ConvertoNumero(w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->text())) {
-        for (int j = 1; j <= 11; j += 2) {
-            const double periodo = Num(m.EmuLambda[j], 2) + Num(m.EmuLambda[j + 1], 2);
-            const double a = std::nearbyint(ciclo * periodo / 100);
-            scrivo(m.EmuLambda[j], a);
-            scrivo(m.EmuLambda[j + 1], periodo - a);
-        }
+    for (const auto& [j, a, b] : CoppieEmu()) {
+        scrivo(m.EmuLambda[j], a);
+        scrivo(m.EmuLambda[j + 1], b);
     }
     return ok;
 }

@@ -521,8 +521,10 @@ void VisOff::MostroImpostazioniOff()
         }
         auto* box = findChild<QLineEdit*>(nome);
         box->setText(p.Dato[2]);
-        box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
-                        formatNumber(p.LimiteMax, p.Formato));
+        // The duty-cycle box shows a percentage, not the emulation time whose record it uses.
+        if (r.Gruppo != impostazioni::PaginaEmuLambda)
+            box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
+                            formatNumber(p.LimiteMax, p.Formato));
         Bianco(box);
     }
     // The emulation box shows the duty cycle of the first pair, and keeps it aside.

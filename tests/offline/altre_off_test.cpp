@@ -34,15 +34,18 @@ namespace {
 
 using Byte = std::tuple<int, int, quint32>; // address, bytes, value
 
-// Control speeds (raw 8 shows 122) and settings within their ranges.
+// Control speeds (raw 8 shows 122) and settings within their ranges (the emulation pairs
+// at their usual times).
 const std::vector<Byte> Buoni{
     {3154, 2, 8}, {3156, 2, 8}, {3158, 2, 8}, {3162, 2, 8}, {3248, 2, 8}, {3250, 2, 8}, {3252, 2, 8},
     {3254, 2, 8}, {3256, 2, 8}, {3258, 2, 8}, {3260, 2, 8}, {3262, 2, 8}, {3082, 1, 0}, {3096, 2, 150},
     {3146, 2, 2000}, {3206, 2, 40}, {3200, 2, 40}, {3204, 2, 2}, {3264, 2, 40}, {3214, 2, 781},
     {3278, 2, 488}, {3176, 2, 5000}, {3202, 1, 0}, {3184, 2, 125}, {3186, 2, 500}, {3188, 2, 143},
     {3190, 2, 230}, {3192, 2, 318}, {3194, 2, 405}, {3196, 2, 528}, {3084, 1, 0}, {3970, 2, 225},
-    {3972, 2, 265}, {3290, 1, 0}, {3292, 2, 2000}, {3180, 2, 4}, {3182, 2, 6}, {3936, 1, 0xFF},
-    {3322, 2, 4500}, {3320, 2, 2000}, {3794, 2, 240}, {3276, 2, 2400}, {3324, 1, 0}};
+    {3972, 2, 265}, {3976, 2, 112}, {3978, 2, 133}, {3982, 2, 112}, {3984, 2, 133}, {3988, 2, 112},
+    {3990, 2, 133}, {3994, 2, 112}, {3996, 2, 133}, {4000, 2, 112}, {4002, 2, 133}, {3290, 1, 0},
+    {3292, 2, 2000}, {3180, 2, 4}, {3182, 2, 6}, {3936, 1, 0xFF}, {3322, 2, 4500}, {3320, 2, 2000},
+    {3794, 2, 240}, {3276, 2, 2400}, {3324, 1, 0}};
 
 class AltreOffTest : public ::testing::Test {
 protected:
@@ -110,6 +113,19 @@ protected:
         ImmagineEEPROM img;
         EXPECT_EQ(readImage(percorso(), img), ImageStatus::Ok);
         return img.cifre(indirizzo, n);
+    }
+    // A save refused by the check of `pagina`: the page shown with `campo` in focus, the save's
+    // own message, the `n` bytes at `indirizzo` unchanged, and then the check's text.
+    void Rifiutato(VisOff& w, int pagina, const char* campo, const char* chiave, int indirizzo, int n)
+    {
+        const QString prima = cifre(indirizzo, n);
+        w.Salva_Click();
+        EXPECT_EQ(w.Cartelle()->currentIndex(), pagina);
+        EXPECT_EQ(w.focusWidget(), box(w, campo));
+        EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+        EXPECT_EQ(cifre(indirizzo, n), prima);
+        EXPECT_FALSE(pagine(w)->Controllo(pagina));
+        EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", chiave));
     }
 
     test::TempProgramFolder folder;
@@ -212,6 +228,8 @@ TEST_F(AltreOffTest, PagesShowTheImageInTheirUnits)
     EXPECT_EQ(box(*w, "ValFreq_0")->toolTip(), "1 - 130");
     EXPECT_EQ(testo(*w, "ValStechio_0"), "      77");
     EXPECT_EQ(testo(*w, "ValEMU_1").trimmed(), "46");
+    // A percentage: the range of the emulation times it splits is not its own.
+    EXPECT_EQ(box(*w, "ValEMU_1")->toolTip(), "");
     EXPECT_EQ(testo(*w, "ValInibiz_0").trimmed(), "32768");
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("UmiI_41"))->text(), settings.LeggoTesto("MISURE", "MISURA.10"));
@@ -345,20 +363,54 @@ TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
         auto w = apro({}, e);
         w->show();
         digito(*w, "Giri_3", "70000");
-        const QString prima = cifre(6, 2);
-        w->Salva_Click();
-        EXPECT_EQ(w->Cartelle()->currentIndex(), 19);
-        EXPECT_EQ(w->focusWidget(), box(*w, "Giri_3"));
-        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
-        EXPECT_EQ(cifre(6, 2), prima);
-        EXPECT_FALSE(pagine(*w)->Controllo(19));
-        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLGIRI"));
+        Rifiutato(*w, 19, "Giri_3", "CTRLGIRI", 6, 2);
 
         digito(*w, "Giri_3", "65535");
         w->Salva_Click();
         EXPECT_EQ(w->Segnalazione()->text(), "");
         EXPECT_EQ(cifre(6, 2), "FFFF");
     }
+}
+
+TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
+{
+    // Raw 25 half seconds shows 12.5: passing through the box keeps it, a half can be
+    // typed, and a time whose half-second count two bytes cannot hold is refused.
+    auto w = apro({{3842, 1, 0xFF}, {3796, 2, 25}}, VXA);
+    offline::PagineAltreOff* p = pagine(*w);
+    digito(*w, "ValAuto_2", testo(*w, "ValAuto_2"));
+    EXPECT_EQ(testo(*w, "ValAuto_2"), "    12.5");
+    EXPECT_FALSE(rosso(box(*w, "ValAuto_2")));
+    EXPECT_FALSE(p->Cambiato(9));
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3796, 2), "0019");
+
+    EXPECT_TRUE(p->Tasto(box(*w, "ValAuto_2"), Qt::Key_Period, "."));
+    EXPECT_FALSE(p->Tasto(box(*w, "ValAuto_3"), Qt::Key_Period, "."));
+    digito(*w, "ValAuto_2", "20.5");
+    EXPECT_TRUE(rosso(box(*w, "ValAuto_2")));
+    w->Salva_Click();
+    EXPECT_EQ(cifre(3796, 2), "0029");
+
+    digito(*w, "ValAuto_2", "40000");
+    EXPECT_FALSE(p->Controllo(9));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLAUTOA"));
+}
+
+TEST_F(AltreOffTest, ADutyCycleThatCannotSplitAnEmulationPeriodIsNotSaved)
+{
+    // The second pair is erased: its period of 131070 split 30 to 70 would leave its
+    // second time (91749) cut to its low bytes; split 50 to 50 each half still fits.
+    auto w = apro({{3976, 2, 0xFFFF}, {3978, 2, 0xFFFF}}, VXA);
+    w->show();
+    digito(*w, "ValEMU_1", "30");
+    Rifiutato(*w, 14, "ValEMU_1", "CTRLEMU_PERIODO", 3970, 34);
+
+    digito(*w, "ValEMU_1", "50");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3970, 4) + cifre(3976, 4), "00F500F5FFFFFFFF");
 }
 
 TEST_F(AltreOffTest, ASaveWritesOnlyWhatWasEdited)
