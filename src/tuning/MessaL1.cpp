@@ -331,6 +331,8 @@ void MessaL1::ImpostoMappaGrezzo(int r, double grezzo)
 {
     const double mbar = ConvertoMAP(grezzo, 1, s_.tramaLunga ? s_.tramaLunga() : 0, s_.tarature);
     mapv_[size_t(r)]->setText(formatNumber(mbar, QStringLiteral("#0")));
+    mapvGrezzo_[size_t(r)] = grezzo;
+    mapvLetto_[size_t(r)] = mapv_[size_t(r)]->text();
 }
 
 std::vector<SequenzaTrame::Passo> MessaL1::LetturaIniziale()
@@ -513,9 +515,12 @@ void MessaL1::Memorizza_Click()
     const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
     for (int k = 0; k < mappa::Colonne; ++k)
         giri[size_t(k)] = ConvertoNumero(giri_[size_t(k)]->text());
-    for (int r = 0; r < mappa::Righe; ++r)
-        mapGrezzo[size_t(r)] =
-            double(toInteger(ConvertoMAPGrezzo(ConvertoNumero(mapv_[size_t(r)]->text()), 0, lunga, s_.tarature)));
+    for (int r = 0; r < mappa::Righe; ++r) {
+        const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
+        mapGrezzo[size_t(r)] = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)])
+                                   ? mapvGrezzo_[size_t(r)]
+                                   : double(toInteger(ConvertoMAPGrezzo(mbar, 0, lunga, s_.tarature)));
+    }
     for (int i = 0; i < mappa::Celle; ++i)
         celle[size_t(i)] = ConvertoNumero(celle_[size_t(i)]->text());
 

@@ -307,6 +307,37 @@ TEST_F(BaseMapWindow, StoreWritesEveryCopyAndWhitensWhatTheUnitAcknowledged)
     EXPECT_EQ(cella(*mappa, 4), "110");
 }
 
+// With the two-point sensor the shown pressure floors at 100 mbar and reads 1000 for every
+// breakpoint while the points are not acquired: an untouched breakpoint must go back as it came.
+TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
+{
+    struct Caso {
+        double punto380, punto1000;
+        QString digitato;  // typed into the top breakpoint, with the raw it stands for
+        int grezzo;
+    };
+    for (const Caso& caso : {Caso{300, 600, "1000", 600}, Caso{-1, -1, "", 0}}) {
+        tarature.P1.Dato = 2;
+        tarature.MAP[0].DatoSalvato = caso.punto380;
+        tarature.MAP[1].DatoSalvato = caso.punto1000;
+        for (int r = 0; r < 8; ++r)
+            metto(unit.eeprom, 32 + 2 * r, 2, MapGrezzo[r]);
+        apriMappa();
+        mappa->Modifica_Click(0);
+        digito(mappa->LambdaRicco(20), "99");
+        digito(mappa->MAPV(0), mappa->MAPV(0)->text().trimmed());  // its own figure typed again
+        if (!caso.digitato.isEmpty())
+            digito(mappa->MAPV(7), caso.digitato);
+        mappa->Memorizza_Click();
+        ASSERT_TRUE(fine());
+        for (int r = 0; r < 8; ++r) {
+            const int atteso = r == 7 && !caso.digitato.isEmpty() ? caso.grezzo : MapGrezzo[r];
+            EXPECT_EQ(leggo(unit.eeprom, 32 + 2 * r, 2), atteso) << caso.punto380 << " row " << r;
+            EXPECT_EQ(leggo(unit.liveMemory, r == 0 ? 219 : r == 7 ? 221 : 1052 + 2 * (r - 1), 2), atteso) << r;
+        }
+    }
+}
+
 TEST_F(BaseMapWindow, ARefusedOrSilentStoreLeavesUnwrittenBoxesRedAndSaysSo)
 {
     apriMappa();
