@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -60,6 +61,10 @@ CasellaMappa::CasellaMappa(Tipo tipo, int indice, QWidget* parent)
     static const char* const nomi[] = {"Giri_%1", "MAPV_%1", "LambdaRicco_%1"};
     setObjectName(QString::fromLatin1(nomi[int(tipo)]).arg(indice));
     setMaxLength(tipo == Tipo::Giri ? 4 : tipo == Tipo::MAPV ? 8 : 3);
+    // An rpm breakpoint takes digits pasted as typed (blanks are the alignment): it is stored
+    // unlimited, so a pasted minus would reach the unit in two's complement, -500 as 65036.
+    if (tipo == Tipo::Giri)
+        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), this));
     setAlignment(Qt::AlignRight);
     ImpostoRosso(this, false);
     coloreTesto(this, tipo == Tipo::Cella ? QColor(Qt::black) : QColor(0, 0, 192));

@@ -179,16 +179,22 @@ TEST_F(E2eCalibration, ABlankUnitAskingForCalibrationIsSetUpFrameByFrameAndItsDi
     EXPECT_EQ(f.CompP1->count(), 2);  // a blank unit gets the two-item pressure list
     EXPECT_EQ(f.TipoS->currentIndex(), 0);
 
-    // A box without a choice takes the focus; a threshold below 4000 beeps; nothing goes out.
+    // A box without a choice takes the focus; a threshold below 4000, or beyond the two
+    // bytes the unit keeps it in (70000 would become 4464 rpm), beeps; nothing goes out.
     const qsizetype prima = unit.received().size();
     {
         ScopedBeepCounter beep;
         scelgo({1, 0, 1, 1, 1, -1, 0}, "6200");
         f.Avanti_Click();
         EXPECT_EQ(beep.count(), 0);
-        scelgo({1, 0, 1, 1, 1, 2, 0}, "3999");
-        f.Avanti_Click();
-        EXPECT_EQ(beep.count(), 1);
+        int attesi = 0;
+        for (const char* soglia : {"3999", "65536", "70000"}) {
+            scelgo({1, 0, 1, 1, 1, 2, 0}, soglia);
+            f.TipoS->setFocus();
+            f.Avanti_Click();
+            EXPECT_EQ(beep.count(), ++attesi) << soglia;
+            EXPECT_EQ(f.focusWidget(), f.SogliaFG) << soglia;
+        }
         settle(100);
     }
     EXPECT_EQ(unit.received().size(), prima);

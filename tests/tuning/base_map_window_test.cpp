@@ -10,6 +10,7 @@
 #include "tuning/MessaL1.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 namespace torvex {
@@ -336,6 +337,33 @@ TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
             EXPECT_EQ(leggo(unit.liveMemory, r == 0 ? 219 : r == 7 ? 221 : 1052 + 2 * (r - 1), 2), atteso) << r;
         }
     }
+}
+
+TEST_F(BaseMapWindow, APastedSignOrLetterDoesNotReachTheStore)
+{
+    // The keys let only digits into an rpm breakpoint; pasting (Shift+Insert, the box's
+    // menu) must not let a minus in either: -500 would be stored as FE0C, 65036 rpm.
+    apriMappa();
+    mappa->show();
+    QApplication::setActiveWindow(mappa.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mappa.get()));
+    mappa->Modifica_Click(0);
+    CasellaMappa* c = mappa->Giri(3);
+    for (const char* incollato : {"-500", "5e9"}) {
+        c->setFocus(Qt::TabFocusReason);
+        c->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(incollato));
+        QTest::keyClick(c, Qt::Key_Insert, Qt::ShiftModifier);
+        mappa->Esci()->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(c->text().trimmed(), QString::number(GiriUnita[3])) << incollato;
+    }
+    const int prima = int(unit.received().size());
+    mappa->Memorizza_Click();
+    ASSERT_TRUE(fine());
+    QString giri;
+    for (int k = 0; k < 8; ++k)
+        giri += QStringLiteral("%1").arg(GiriUnita[k], 4, 16, QChar(u'0')).toUpper();
+    EXPECT_EQ(ricevute(prima).value(0), "I00000016" + giri);
 }
 
 TEST_F(BaseMapWindow, ARefusedOrSilentStoreLeavesUnwrittenBoxesRedAndSaysSo)
