@@ -170,6 +170,11 @@ void AutoTar::CreoPaginaImpostazione()
     auto lista = [this](const char* nome) {
         auto* c = Crea<QComboBox>(this, QString::fromLatin1(nome));
         c->setMinimumContentsLength(14);
+        // Filled after the window is built (and again for a programmed unit): the box follows
+        // its longest choice ("MAP and gas pressure (P1)", "P1 sensor, calibrated") and the
+        // window never squeezes it below that.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
         return c;
     };
     TTPS = lista("TTPS");

@@ -13,7 +13,8 @@ namespace torvex {
 int LarghezzaPerTitolo(const QWidget& finestra);
 
 // Installed on the application: each dialog or working window that is shown, or retitled
-// while shown, is made at least LarghezzaPerTitolo wide, and never narrower afterwards.
+// while shown, is made at least LarghezzaPerTitolo wide, and never narrower afterwards; a
+// window with a layout stays as wide as its layout needs as its controls change.
 class LarghezzaTitoli : public QObject {
 public:
     using QObject::QObject;

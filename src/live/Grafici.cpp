@@ -10,6 +10,9 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+#include <array>
+
 namespace torvex {
 
 namespace {
@@ -57,6 +60,20 @@ std::array<QPixmap, 4> StrisciaCommut()
     }
     return celle;
 }
+// A channel caption wider than the list gets a smaller font rather than losing its ends:
+// the list is a fixed share of the window, and at 800 pixels the longest captions overflow it.
+void AdattoDidascalia(QLabel* lab, const QFont& base, int larghezza)
+{
+    lab->setFont(base);
+    lab->adjustSize();
+    QFont piccolo = base;
+    while (lab->width() > larghezza && piccolo.pointSizeF() > 1) {
+        piccolo.setPointSizeF(piccolo.pointSizeF() - 0.5);
+        lab->setFont(piccolo);
+        lab->adjustSize();
+    }
+}
+
 } // namespace
 
 Grafici::Grafici(Live& live, QWidget* parent)
@@ -196,7 +213,8 @@ void Grafici::Aggiorno()
     for (int i = 0; i < NumeroCanali; ++i) {
         if (labMot_[size_t(i)]->text() != live_.TestoLabMot[size_t(i)]) {
             labMot_[size_t(i)]->setText(live_.TestoLabMot[size_t(i)]);
-            labMot_[size_t(i)]->adjustSize();
+            AdattoDidascalia(labMot_[size_t(i)], boxDati_->font(),
+                             spazioDidascalie_ > 0 ? spazioDidascalie_ : boxDati_->contentsRect().width());
         }
         if (datiMot_[size_t(i)]->text() != live_.TestoDatiMot[size_t(i)])
             datiMot_[size_t(i)]->setText(live_.TestoDatiMot[size_t(i)]);
@@ -282,6 +300,9 @@ void Grafici::Dispongo()
     const double altezzaBox = h * 0.88;
     const int sinistraBox = 120;
     boxDati_->setGeometry(InPixel(QRect(sinistraBox, 0, int(larghezzaBox), int(altezzaBox))));
+    // The box reaches a few pixels under the first chart: the captions end before it.
+    const std::array<PosizioneGrafico, 4> posizioni = CalcoloPosizioniGrafici(int(w), int(h));
+    spazioDidascalie_ = std::min(boxDati_->contentsRect().width(), posizioni[0].Sinistra / Tw - boxDati_->x());
     const double passo = altezzaBox / (righe + 2);
     for (int i = 0; i < NumeroCanali; ++i) {
         const int riga = live_.DescrizioneCanali[size_t(i)].PosizioneGrafico;
@@ -292,8 +313,10 @@ void Grafici::Dispongo()
         const double larghezzaDati = larghezzaBox * 0.65;
         dati->setFixedSize(int(larghezzaDati / Tw), 285 / Tw);
         dati->move(int((larghezzaBox / 2 - larghezzaDati / 2) / Tw), int((riga * passo + altezzaBox * 0.06) / Tw));
-        lab->adjustSize();
-        lab->move(int((larghezzaBox / 2 - lab->width() * Tw / 2.0) / Tw), int((riga * passo + altezzaBox * 0.025) / Tw));
+        AdattoDidascalia(lab, boxDati_->font(), spazioDidascalie_);
+        const int centrata = int((larghezzaBox / 2 - lab->width() * Tw / 2.0) / Tw);
+        lab->move(std::max(0, std::min(centrata, spazioDidascalie_ - lab->width())),
+                  int((riga * passo + altezzaBox * 0.025) / Tw));
         for (QWidget* c : {static_cast<QWidget*>(dati), static_cast<QWidget*>(lab)}) {
             c->show();
             c->setEnabled(true);
@@ -302,7 +325,7 @@ void Grafici::Dispongo()
     boxCom_->move(int((larghezzaBox / 2 - boxCom_->width() * Tw / 2.0) / Tw), int(altezzaBox * 0.855 / Tw));
     for (QPushButton* tasto : visualizzo_)
         tasto->setGeometry(InPixel(QRect(sinistraBox, int(altezzaBox), int(larghezzaBox), 375)));
-    live_.PosizioniGrafici = CalcoloPosizioniGrafici(int(w), int(h));
+    live_.PosizioniGrafici = posizioni;
 }
 
 bool Grafici::eventFilter(QObject* oggetto, QEvent* evento)

@@ -64,6 +64,7 @@ private:
     std::array<QLabel*, 17> labMot_{};
     std::array<ClickLabel*, 17> datiMot_{};
     QWidget* boxCom_ = nullptr;
+    int spazioDidascalie_ = 0; // the channel list's width left of the first chart, in pixels
     std::array<LampWidget*, 4> led_{};
     LampWidget* ledC_ = nullptr;
     QLabel* commu_ = nullptr;

@@ -253,7 +253,11 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             for (int k = 0; k < n; ++k)
                 gruppo[k].Dato[0] = gruppo[k].Dato[1] = QString(LunghezzaDato, u' ');
         }
-    cornice->setMinimumSize(bLam_->size());
+    // The frame holds the charts and its rows both: a minimum size set on the frame itself would
+    // override its rows' own, and squeezed the longest caption (row 3 of the VXA edition).
+    static_cast<QGridLayout*>(cornice->layout())
+        ->addItem(new QSpacerItem(bLam_->width(), bLam_->height(), QSizePolicy::Minimum, QSizePolicy::Minimum), 0, 0,
+                  RigheLambda + 2, 6);
 }
 
 void PaginaLambda::Suggerimento(int riga, double minimo, double massimo)

@@ -4,12 +4,16 @@
 // fast as the unit answers (never at the program's own interval).
 #include "AppFixture.h"
 #include "app/Torvex.h"
+#include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
 #include "eeprom/Connessione.h"
 #include "link/Link.h"
+#include "model/ImageFile.h"
 #include "support/EventLoop.h"
 #include "support/SimulatedUnit.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
 
@@ -102,6 +106,29 @@ struct E2eFixture : AppFixture {
         browser.Inf_Scheda(CardBrowser::Marca)->setText(brand);
         browser.Inf_Scheda(CardBrowser::Modello)->setText(model);
         browser.Inf_Scheda(CardBrowser::File)->setText(file);
+    }
+
+    // One card (Fiat Punto, file AB12) in the EEPROM archive, with the unit's memory as its
+    // saved image (also given in `salvata`), for the offline editor to open.
+    void cardWithTheUnitsImage(ImmagineEEPROM* salvata = nullptr)
+    {
+        {
+            ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+            ASSERT_TRUE(c.open());
+            SchedaVeicolo s;
+            s.MARCA = QStringLiteral("Fiat");
+            s.MODELLO = QStringLiteral("Punto");
+            s.FILE = QStringLiteral("AB12");
+            ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+        }
+        const QString percorso = PercorsoImmagine(folder.path(), "Fiat", "Punto", "AB12");
+        QDir().mkpath(QFileInfo(percorso).path());
+        ImmagineEEPROM immagine;
+        immagine.BloccoEsterno = QString::fromLatin1(unit.eeprom.left(1024).toHex().toUpper());
+        immagine.BloccoInterno = QString::fromLatin1(unit.eeprom.mid(3072, 1024).toHex().toUpper());
+        ASSERT_EQ(writeImage(percorso, immagine), ImageStatus::Ok);
+        if (salvata)
+            *salvata = immagine;
     }
 
     // Pixels of the given colour in a widget as it is drawn now.

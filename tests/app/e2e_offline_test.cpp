@@ -21,21 +21,8 @@ TEST_F(E2eOffline, AnOfflineSessionSendsNothingToTheUnit)
 {
     unit.startLiveStream(30);
     ASSERT_TRUE(connected());
-    {
-        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
-        ASSERT_TRUE(c.open());
-        SchedaVeicolo s;
-        s.MARCA = QStringLiteral("Fiat");
-        s.MODELLO = QStringLiteral("Punto");
-        s.FILE = QStringLiteral("AB12");
-        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
-    }
-    const QString percorso = PercorsoImmagine(folder.path(), "Fiat", "Punto", "AB12");
-    QDir().mkpath(QFileInfo(percorso).path());
     ImmagineEEPROM immagine;
-    immagine.BloccoEsterno = QString::fromLatin1(unit.eeprom.left(1024).toHex().toUpper());
-    immagine.BloccoInterno = QString::fromLatin1(unit.eeprom.mid(3072, 1024).toHex().toUpper());
-    ASSERT_EQ(writeImage(percorso, immagine), ImageStatus::Ok);
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage(&immagine));
     const qsizetype prima = unit.received().size();
 
     bool pagine = false;

@@ -10,9 +10,11 @@
 #include <QAction>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
 
@@ -85,6 +87,42 @@ TEST_F(GraphWindow, TheLowestValueLabelsStayWholeAtEverySize)
         }
     }
 }
+
+// Each channel caption of the list beside the charts stays whole inside the list and clear of
+// the charts, in either language and at every window size ("Pressione collett. (mbar)" lost
+// its first letters at 800).
+class GraphWindowCaptions : public GraphWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GraphWindowCaptions, StayWholeInTheChannelListAtEverySize)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QByteArray("Grafico_1=0\r\n[IMPOSTAZIONI]\r\nLingua=") + GetParam() + "\r\n"));
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam());
+    QWidget* list = w->Grafici()->findChild<QWidget*>(QStringLiteral("BoxDati"));
+    QWidget* chart = part("Pann_Grafico", 0);
+    ASSERT_TRUE(list && chart);
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1024, 720), QSize(1600, 1200)}) {
+        SCOPED_TRACE(size.width());
+        w->resize(size);
+        ASSERT_TRUE(layout());
+        int shown = 0;
+        for (QLabel* caption : list->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LabMot_")))) {
+            if (!caption->isVisibleTo(list))
+                continue;
+            ++shown;
+            const QString text = caption->text();
+            EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+            EXPECT_TRUE(list->rect().contains(caption->geometry()))
+                << text.toStdString() << " at " << caption->x() << ".." << caption->x() + caption->width() << " in "
+                << list->width();
+            // The list's box reaches a few pixels under the first chart: a caption ends before it.
+            const int end = caption->mapTo(w->Grafici(), QPoint(caption->width(), 0)).x();
+            EXPECT_LE(end, chart->x()) << text.toStdString();
+        }
+        EXPECT_GE(shown, 9);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, GraphWindowCaptions, ::testing::Values("INGLESE", "ITALIANO"));
 
 // A save in the resolution dialog rescales the charts of analogue inputs only (here chart 3
 // shows the tank level, chart 4 the engine speed), and they show it without another repaint.

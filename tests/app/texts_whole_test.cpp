@@ -1,0 +1,134 @@
+// Every caption and list choice of the tuning, offline editor and calibration windows shows
+// whole, in either language, at the size the window takes: a text wider than its room is cut
+// without a sign.
+#include "E2eFixture.h"
+#include "archive/ArchiveDb.h"
+#include "calibration/AutoTar.h"
+#include "calibration/Calibrazione.h"
+#include "model/ImageFile.h"
+#include "offline/VisOff.h"
+#include "support/Dialogs.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+struct TextsWhole : test::E2eFixture, ::testing::WithParamInterface<const char*> {
+    void SetUp() override
+    {
+        edition = QStringLiteral("VXA"); // the edition with every row and page
+        folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam() + "\r\n");
+        test::E2eFixture::SetUp();
+    }
+
+    // The one-line captions and the list choices of the window, as laid out now, that are
+    // wider than their room.
+    static QStringList cut(QWidget* window)
+    {
+        QCoreApplication::processEvents();
+        QStringList out;
+        const auto note = [&out](const QWidget* w, const QString& text, int room, int need) {
+            out << QStringLiteral("%1 \"%2\" %3/%4").arg(w->objectName(), text).arg(room).arg(need);
+        };
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(window) || l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull() ||
+                l->objectName() == QLatin1String("NomeFileVisualizzato")) // a path of any length
+                continue;
+            const int need = l->fontMetrics().horizontalAdvance(l->text());
+            if (need > l->contentsRect().width())
+                note(l, l->text(), l->contentsRect().width(), need);
+        }
+        // A list shows its choice in its edit field: each choice must fit there.
+        for (QComboBox* c : window->findChildren<QComboBox*>()) {
+            if (!c->isVisibleTo(window))
+                continue;
+            QStyleOptionComboBox option;
+            option.initFrom(c);
+            const int room =
+                c->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, c).width();
+            for (int i = 0; i < c->count(); ++i) {
+                const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
+                if (need > room)
+                    note(c, c->itemText(i), room, need);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_P(TextsWhole, TuningAndOfflinePagesShowEachCaptionWhole)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage());
+
+    // The lambda page: its rows beside the charts' frame.
+    bool seen = false;
+    test::onNextModal([&](QWidget* m) {
+        seen = true;
+        runUntil([&] { return m->isEnabled() && ctx->link.OperazioneInCorso == -1; });
+        const QStringList c = cut(m);
+        EXPECT_TRUE(c.isEmpty()) << "lambda page: " << c.join("; ").toStdString();
+        m->close();
+    });
+    w->findChild<QAction*>("MenuPunto_0")->trigger();
+    EXPECT_TRUE(seen);
+    runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
+
+    // The offline editor: its pages appear, in the window sized for the card list, once a card is opened.
+    int pages = 0;
+    test::onNextModal([&](QWidget* m) {
+        auto* v = qobject_cast<VisOff*>(m);
+        ASSERT_TRUE(v);
+        v->Browser()->ElencoEsi()->setCurrentRow(0);
+        v->Visualizza_Click();
+        auto* tabs = v->Cartelle();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            ++pages;
+            const QStringList c = cut(v);
+            EXPECT_TRUE(c.isEmpty()) << "offline page " << tabs->tabText(i).toStdString() << ": "
+                                     << c.join("; ").toStdString();
+        }
+        v->Indietro_Click();
+        v->close();
+    });
+    w->MenuPrincipale_ButtonClick("OFFLINE");
+    EXPECT_GT(pages, 15);
+}
+
+// The calibration window's set-up page, as a blank unit asks for its first calibration.
+TEST_P(TextsWhole, TheCalibrationSetUpPageShowsEachChoiceWhole)
+{
+    unit.eeprom[3072] = char(0xFF); // not programmed
+    unit.live.status1 = '0';
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    if (!ctx->live.GraficoInUso())
+        ctx->live.DisegnoGrafici(canale::Giri, false);
+    ASSERT_TRUE(runUntil([&] { return ctx->live.ValoriCanali[0].Valore[canale::Commut].startsWith(u'0'); }));
+    unit.live.status1 = '1';
+    ASSERT_TRUE(runUntil([&] { return ctx->calibrazione.Finestra() != nullptr; }, 5000));
+    runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
+    AutoTar* f = ctx->calibrazione.Finestra();
+    ASSERT_TRUE(f && f->CompP1->isVisible());
+    const QStringList c = cut(f);
+    EXPECT_TRUE(c.isEmpty()) << c.join("; ").toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, TextsWhole, ::testing::Values("INGLESE", "ITALIANO"));
+
+} // namespace
+} // namespace torvex
