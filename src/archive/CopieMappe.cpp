@@ -305,17 +305,19 @@ void CancFileB::Salva_Click()
     }
     {
         Occupato occupato(this);
+        bool tutte = true;
         for (const QString& nome : nomi) {
             Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_3") + nome + QLatin1Char(')'));
             QCoreApplication::processEvents();
             const QString file = FileMappa(CartellaLavoro(), nome);
-            if (!file.isEmpty() && QFileInfo(file).isFile())
-                QFile::remove(file);
+            if (!file.isEmpty() && QFileInfo(file).isFile() && !QFile::remove(file))
+                tutte = false;
         }
         Beep();
         riempio(ElencoEsi(), CartellaLavoro());
         mappa_->Pulisco();
-        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", "SEGNALAZIONE_4"));
+        // A map still on disk stays in the list: it must not be reported as deleted.
+        Segnalazione()->setText(settings_.LeggoTesto("CancFileB", tutte ? "SEGNALAZIONE_4" : "SEGNALAZIONE_5"));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
 #include "core/Feedback.h"
+#include "support/FileRights.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -124,6 +125,28 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
     EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("RipriPM", "SEGNALAZIONE_3"));
     EXPECT_EQ(test::contenuto(mappa(programma(), "A")), test::contenuto(mappa(chiavetta.path(), "A")));
     EXPECT_EQ(test::contenuto(mappa(programma(), "B")), "'b\r\n1 2 3\r\n");
+}
+
+TEST_F(PartialAndMaps, ABaseMapThatCannotBeDeletedIsNotReportedDeleted)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "a");
+    scrivoMappa(programma(), QStringLiteral("B"), "b");
+    const QString cartella = programma() + QStringLiteral("/MAPPE_CILINDRATE");
+    const auto diritti = QFile::permissions(cartella);
+    ASSERT_TRUE(QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner));
+    QString segnalazione;
+    QStringList rimaste;
+    {
+        test::ObeyFileRights obbedisco;
+        CancFileB f(settings, &watchdog);
+        scelgo(f.ElencoEsi(), {"B"});
+        f.Salva_Click();
+        segnalazione = f.Segnalazione()->text();
+        rimaste = voci(f.ElencoEsi());
+    }
+    ASSERT_TRUE(QFile::setPermissions(cartella, diritti));
+    EXPECT_EQ(rimaste, (QStringList{"A", "B"}));
+    EXPECT_EQ(segnalazione, settings.LeggoTesto("CancFileB", "SEGNALAZIONE_5"));
 }
 
 TEST_F(PartialAndMaps, ADestinationInTheProgramFolderDeletesNothing)
