@@ -55,6 +55,16 @@ bool inVisione(const AppContext& ctx)
     return ctx.linkState.ModoAcquisizione == -1;
 }
 
+// A command that starts an operation waits while another one holds the link: it beeps and
+// answers true, and the caller does nothing.
+bool RifiutoSeOccupato(const AppContext& ctx)
+{
+    if (ctx.link.OperazioneInCorso == -1)
+        return false;
+    Beep();
+    return true;
+}
+
 // The tuning window on page `pagina`, modal, with the item's caption. Not while another
 // operation waits for the unit: the page's read would take over its queue and its replies.
 void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascalia)
@@ -63,10 +73,8 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
         finestraNonDisponibile("MessaP");
         return;
     }
-    if (ctx.link.OperazioneInCorso != -1) {
-        Beep();
+    if (RifiutoSeOccupato(ctx))
         return;
-    }
     MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution,
                      [&ctx] { return ctx.live.TramaLunga; },
                      [&ctx] { return ctx.live.ValoriCanali[0].Valore[0]; }},
@@ -237,10 +245,8 @@ void AvvioTaratura(AppContext& ctx, int passo)
 {
     // The run's start drops whatever waits for the unit (the start-up read, whose window does
     // not block the menus): while an operation holds the link, the run waits for its end.
-    if (ctx.link.OperazioneInCorso != -1) {
-        Beep();
+    if (RifiutoSeOccupato(ctx))
         return;
-    }
     if (!StatoPermetteTaratura(ctx.live.ValoriCanali[0].Grezzo[canale::Commut])) {
         Beep();
         ctx.messageBox.showNotice(ctx.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_21")),
@@ -263,6 +269,9 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         return;
     }
     if (indice == f.MenuImp.size() - 1) {
+        // Its read on opening would be refused: the window would show nothing of the unit.
+        if (RifiutoSeOccupato(ctx))
+            return;
         Ident finestra(ctx.settings, ctx.edition, ctx.link, &f);
         f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
         return;
@@ -272,10 +281,8 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         return;
     // Not while another operation waits for the unit: the page's read would be refused and
     // the window would open with nothing in it to use.
-    if (ctx.link.OperazioneInCorso != -1) {
-        Beep();
+    if (RifiutoSeOccupato(ctx))
         return;
-    }
     Imposta::Servizi servizi{ctx.settings, ctx.link, ctx.Memoria, ctx.messageBox,
                              {ctx.resolution.Risoluzione10Bit, ctx.edition.VersioneVXA, ctx.edition.VersioneEN},
                              [&ctx] { return ctx.live.ValoriCanali[0].Grezzo[canale::Livello]; }};
@@ -312,6 +319,10 @@ void AproImpostaGuidata(Torvex& f, AppContext& ctx)
 void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice != 0)
+        return;
+    // Not while another operation waits for the unit: the history's read would be refused
+    // and the window would show an empty grid.
+    if (RifiutoSeOccupato(ctx))
         return;
     // The window keeps its own caption.
     StoricoA finestra(ctx.settings, ctx.link, ctx.Tarature, ctx.live.TramaLunga, &f);
@@ -563,10 +574,8 @@ void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
 {
     if (!inVisione(ctx))
         return;
-    if (ctx.link.OperazioneInCorso != -1) {
-        Beep();
+    if (RifiutoSeOccupato(ctx))
         return;
-    }
     ctx.linkState.ModoAcquisizione = 5;
     ctx.calibrazione.PrimaInstallazione = primaInstallazione;
     for (PuntoAcquisizione& p : ctx.calibrazione.PuntiAcquisizione) {

@@ -15,12 +15,14 @@
 #include "support/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -176,6 +178,43 @@ TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesThe
     EXPECT_FALSE(v);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+}
+
+// The viewer does not block the main window: the unit windows that read on opening wait for
+// its read instead of opening with nothing read, and the read keeps its queue and time-out.
+TEST_F(E2eViewer, UnitWindowsOfTheMenusWaitForTheViewersRead)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    unit.setSilent(true);  // the read waits for its first block
+    v->MenuF[3]->trigger();
+    const int codice = ctx->link.OperazioneInCorso;
+    const QString coda = ctx->link.CodaComandi;
+    ASSERT_NE(codice, -1);
+    // A window that opens all the same is noted and closed, so the test does not hang.
+    QString aperta;
+    QTimer guardia;
+    QObject::connect(&guardia, &QTimer::timeout, [&] {
+        if (QWidget* m = QApplication::activeModalWidget(); m && m->isVisible()) {
+            aperta = m->objectName();
+            m->close();
+        }
+    });
+    guardia.start(5);
+    for (QAction* voce : {w->MenuImp.last(), w->MenuStorico[0]}) {
+        aperta.clear();
+        ScopedBeepCounter beep;
+        voce->trigger();
+        EXPECT_TRUE(aperta.isEmpty()) << aperta.toStdString();
+        EXPECT_EQ(beep.count(), 1) << voce->text().toStdString();
+        EXPECT_EQ(ctx->link.OperazioneInCorso, codice);
+        EXPECT_EQ(ctx->link.CodaComandi, coda);
+        EXPECT_TRUE(ctx->link.TimeOutComandi.isActive());
+    }
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    v->close();
 }
 
 struct E2eViewerEN : E2eViewer {
