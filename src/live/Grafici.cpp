@@ -211,10 +211,15 @@ void Grafici::Ridimensiono_Timer()
 void Grafici::Aggiorno()
 {
     for (int i = 0; i < NumeroCanali; ++i) {
-        if (labMot_[size_t(i)]->text() != live_.TestoLabMot[size_t(i)]) {
-            labMot_[size_t(i)]->setText(live_.TestoLabMot[size_t(i)]);
-            AdattoDidascalia(labMot_[size_t(i)], boxDati_->font(),
+        QLabel* lab = labMot_[size_t(i)];
+        if (lab->text() != live_.TestoLabMot[size_t(i)]) {
+            const int centro = lab->x() + lab->width() / 2;
+            lab->setText(live_.TestoLabMot[size_t(i)]);
+            AdattoDidascalia(lab, boxDati_->font(),
                              spazioDidascalie_ > 0 ? spazioDidascalie_ : boxDati_->contentsRect().width());
+            // A new caption (another unit mode) keeps its place but ends before the first chart.
+            if (spazioDidascalie_ > 0)
+                lab->move(std::max(0, std::min(centro - lab->width() / 2, spazioDidascalie_ - lab->width())), lab->y());
         }
         if (datiMot_[size_t(i)]->text() != live_.TestoDatiMot[size_t(i)])
             datiMot_[size_t(i)]->setText(live_.TestoDatiMot[size_t(i)]);

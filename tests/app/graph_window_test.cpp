@@ -122,6 +122,35 @@ TEST_P(GraphWindowCaptions, StayWholeInTheChannelListAtEverySize)
     }
 }
 
+// A switch of the unit mode retitles the captions ("(mbar)" becomes "(mV)") without a new
+// layout: each one still fits the list and ends before the first chart.
+TEST_P(GraphWindowCaptions, StayWholeInTheChannelListAfterAModeSwitch)
+{
+    ASSERT_NO_FATAL_FAILURE(start(QByteArray("Grafico_1=0\r\n[IMPOSTAZIONI]\r\nLingua=") + GetParam() + "\r\n"));
+    QWidget* list = w->Grafici()->findChild<QWidget*>(QStringLiteral("BoxDati"));
+    QWidget* chart = part("Pann_Grafico", 0);
+    ASSERT_TRUE(list && chart);
+    for (const QSize size : {QSize(640, 480), QSize(800, 600), QSize(1600, 1200)}) {
+        w->resize(size);
+        ASSERT_TRUE(layout());
+        for (int mode : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << size.width() << " mode " << mode);
+            auto* button = w->Grafici()->findChild<QPushButton*>(QStringLiteral("Visualizzo_%1").arg(mode));
+            ASSERT_TRUE(button);
+            button->click();
+            for (QLabel* caption : list->findChildren<QLabel*>(QRegularExpression(QStringLiteral("^LabMot_")))) {
+                if (!caption->isVisibleTo(list))
+                    continue;
+                const QString text = caption->text();
+                EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(text)) << text.toStdString();
+                EXPECT_TRUE(list->rect().contains(caption->geometry())) << text.toStdString();
+                EXPECT_LE(caption->mapTo(w->Grafici(), QPoint(caption->width(), 0)).x(), chart->x())
+                    << text.toStdString();
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, GraphWindowCaptions, ::testing::Values("INGLESE", "ITALIANO"));
 
 // A save in the resolution dialog rescales the charts of analogue inputs only (here chart 3
