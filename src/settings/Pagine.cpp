@@ -471,7 +471,14 @@ std::vector<TramaScrittura> TrameScrittura(const MemoriaCentralina& m, const Val
             // A pair keeps the period known in the unit and is split by the duty cycle; the
             // second time is what is left of the period, so the two always add up to it.
             qint64 primo = v.Letto[records[0]], secondo = v.Letto[records[1]];
-            if (s == Sorgente::Controlli) {
+            // A pair whose own duty cycle shows as the box does goes back as the unit holds it:
+            // split again by the rounded figure, it moved (103 + 100 shows 51 and became 104 + 99).
+            const qint64 a = v.InUnita[records[0]], b = v.InUnita[records[1]];
+            if (s == Sorgente::Controlli && a + b > 0 &&
+                ConvertoNumero(TestoCicloUtile(double(a), double(b))) == ConvertoNumero(v.Testo[1])) {
+                primo = a;
+                secondo = b;
+            } else if (s == Sorgente::Controlli) {
                 const double periodo = Numero(g[records[0]], 2) + Numero(g[records[1]], 2);
                 primo = toInteger(ConvertoNumero(v.Testo[1]) * periodo / 100);
                 secondo = toInteger(periodo) - primo;

@@ -349,10 +349,9 @@ std::vector<SequenzaTrame::Passo> PaginaLambda::LetturaIniziale()
         return [this, dato, gruppo, n, caselle, etichette, mappa](const QString& risposta) {
             for (int k = 0; k < n; ++k) {
                 Parametro& r = gruppo[k];
-                double v = double(ValoreRisposta(risposta, 2 * k, r.NByte));
-                if (mappa)
-                    v = ConvertoMAP(v, 1, quint8(TramaLunga()), ctx_.tarature);
-                r.ImpostoValore(dato, v);
+                const double grezzo = double(ValoreRisposta(risposta, 2 * k, r.NByte));
+                const double v = mappa ? ConvertoMAP(grezzo, 1, quint8(TramaLunga()), ctx_.tarature) : grezzo;
+                r.ImpostoValore(dato, v, grezzo);
                 if (dato == 1)
                     (*caselle)[k]->setText(r.Dato[1]);
                 else
@@ -638,7 +637,11 @@ void PaginaLambda::AccodoTabelle(CodaScrittura& coda, bool daiSalvati, bool eepr
     std::vector<CodaScrittura::Voce> tps;
     for (int j = 0; j < 4; ++j) {
         const double v = valore(m.ZoneTPS[j], labTPS_[j]);
-        tps.push_back({&m.ZoneTPS[j], ConvertoMAPGrezzo(v, 1, quint8(TramaLunga()), ctx_.tarature), v, CtrlTPS + j});
+        // An untouched load limit goes back as it came: its pressure is rounded, and floored or
+        // fixed at 1000 mbar by a two-point sensor.
+        const double grezzo = m.ZoneTPS[j].GrezzoDi(daiSalvati ? 0 : 1, v).value_or(
+            ConvertoMAPGrezzo(v, 1, quint8(TramaLunga()), ctx_.tarature));
+        tps.push_back({&m.ZoneTPS[j], grezzo, v, CtrlTPS + j});
     }
     blocco(tps);
     std::vector<CodaScrittura::Voce> giri;

@@ -720,7 +720,8 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
     switch (k) {
     case 2:
     case 3:
-        return {r, MAPGrezzo(ctx_, v), v, k};
+        // An untouched pressure goes back as it came, not rebuilt from its rounded figure.
+        return {r, r->GrezzoDi(lato, v).value_or(MAPGrezzo(ctx_, v)), v, k};
     case 4:
         if (VXA())
             return {r, v == 2 ? 255.0 : v, v, k};

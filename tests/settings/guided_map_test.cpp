@@ -69,5 +69,17 @@ TEST_F(MappaGuidata, EmulationPairsAreSplitByTheDutyCycleOnlyWithTheFirstRelayCo
     }
 }
 
+// A pair whose own duty cycle shows as the page does goes in as it came: 103 + 100 shows 51 and was
+// split again into 104 + 99; the pair 3 + 4 (43) still takes the page's duty cycle.
+TEST_F(MappaGuidata, AnEmulationPairOfTheShownDutyCycleKeepsItsTimes)
+{
+    m.EmuLambda[1].ImpostoValore(2, 103);
+    m.EmuLambda[2].ImpostoValore(2, 100);
+    PreparoEmuLambda(m, 0, 51);
+    ScrivoMappaGuidata(mappa, m, t, model->Celle, true, std::nullopt);
+    EXPECT_EQ(mappa.cifre(3970, 4), "00670064");
+    EXPECT_EQ(mappa.cifre(3976, 4), "00040003");
+}
+
 } // namespace
 } // namespace torvex

@@ -179,6 +179,12 @@ TEST_F(Pagine, WriteFramesCarryTheValuesOfTheirSource)
          {{1, "30"}}, {{0, 0}}, Sorgente::Controlli,
          {"S30840002" "00FF", "S39700004" "003C008C", "S39760004" "00010002", "S39820004" "00020004",
           "S39880004" "001E0046", "S39940004" "00000000", "S40000004" "001E0046"}},
+        // Pairs whose own duty cycle shows as the box does go back as they came (103 + 100 shows 51 and
+        // was re-split into 104 + 99); a pair of another duty cycle is still split by the box.
+        {"emulation untouched", 2, true, {0, 103, 100, 205, 200, 7, 7, 1, 3, 0, 0, 99, 101}, {}, {{0, 0}},
+         Sorgente::Controlli,
+         {"S30840002" "00FF", "S39700004" "00670064", "S39760004" "00CD00C8", "S39820004" "00070007",
+          "S39880004" "00020002", "S39940004" "00000000", "S40000004" "00660062"}},
         {"inhibition", 3, true, {4, 6}, {{0, "2"}, {1, "3"}}, {}, Sorgente::Controlli, {"S3180000400040006"}},
         {"LED", 4, true, {1}, {}, {{0, 0}}, Sorgente::Controlli, {"S33240002" "00FF"}},
         {"base map", 5, true, {0, 2000}, {{1, "2500"}}, {{0, 1}}, Sorgente::Controlli, {"S32900004FFFF09C4"}},

@@ -443,5 +443,21 @@ TEST_F(FullLoadPage, UntouchedLambdaThresholdsGoBackAsTheyCame)
     ApplicoInvariati(valori);
 }
 
+// With the two-point pressure sensor the pressure thresholds show 1000 mbar until its points are
+// acquired, and never less than 100 mbar: rebuilt from that figure they went back as 0, or as 165.
+TEST_F(FullLoadPage, UntouchedPressureThresholdsOfTheTwoPointSensorGoBackAsTheyCame)
+{
+    tarature.P1.Dato = 2;
+    const std::vector<ValoreUnita> valori = {{Parametri[2].ram, Parametri[2].ee, 150, 140},
+                                             {Parametri[3].ram, Parametri[3].ee, 100, 120}};
+    for (const auto& [punto380, punto1000] : {std::pair{-1.0, -1.0}, std::pair{300.0, 600.0}}) {
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = punto380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = punto1000;
+        metto(valori);
+        apro(pagina::PienoCarico, vxa());
+        ApplicoInvariati(valori);
+    }
+}
+
 } // namespace
 } // namespace torvex

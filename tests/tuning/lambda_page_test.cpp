@@ -163,6 +163,22 @@ TEST_F(LambdaPage, UntouchedValuesGoBackToTheUnitAsTheyCame)
         EXPECT_EQ(leggo(unit.eeprom, v.ee, 2), v.salvato) << v.ee;
 }
 
+// With the two-point pressure sensor the load limits show 1000 mbar each until its points are
+// acquired, and never less than 100 mbar: rebuilt from that figure they went back as 0, or as 165.
+TEST_F(LambdaPage, UntouchedLoadLimitsOfTheTwoPointSensorGoBackAsTheyCame)
+{
+    tarature.P1.Dato = 2;
+    const std::vector<ValoreUnita> valori = {
+        {1206, 3344, 100, 150}, {1208, 3346, 150, 150}, {1210, 3348, 300, 300}, {1212, 3350, 400, 400}};
+    for (const auto& [punto380, punto1000] : {std::pair{-1.0, -1.0}, std::pair{300.0, 600.0}}) {
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = punto380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = punto1000;
+        metto(valori);
+        apro(pagina::Lambda, VXA);
+        ApplicoInvariati(valori);
+    }
+}
+
 TEST_F(LambdaPage, ARefusedRpmBlockKeepsTheRecordsAcknowledgedBefore)
 {
     apro(pagina::Lambda, VXA);
