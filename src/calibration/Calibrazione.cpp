@@ -470,8 +470,7 @@ void Calibrazione::Avanti()
     const double soglia = ConvertoNumero(f->SogliaFG->text());
     // The box takes five digits, the unit keeps the threshold in its bytes: a larger one
     // would go into the base map as its low bytes (70000 as 4464 rpm).
-    const double massimo = double((qint64(1) << (8 * tarature_.SogliaFG.NByte)) - 1);
-    if (soglia < 4000 || soglia > massimo) {
+    if (soglia < 4000 || soglia > MassimoNByte(tarature_.SogliaFG.NByte)) {
         Beep();
         f->SogliaFG->setFocus();
         return;

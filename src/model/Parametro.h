@@ -21,6 +21,9 @@ inline constexpr int LunghezzaDato = 8;
 // right-aligned in 8 characters; a longer text keeps its last 8 characters.
 QString TestoValore(double valore, const QString& formato);
 
+// The largest raw value `nByte` bytes hold: a larger one would reach the unit as its low bytes.
+inline double MassimoNByte(int nByte) { return double((qint64(1) << (8 * nByte)) - 1); }
+
 // A plain text stored into an 8-character value text: padded with blanks at the end,
 // or cut to its first 8 characters.
 QString TestoFisso(const QString& testo);
@@ -45,12 +48,17 @@ struct Parametro {
 
     // Dato[indice] := TestoValore(valore, Formato).
     void ImpostoValore(int indice, double valore) { Dato[indice] = TestoValore(valore, Formato); }
+    // Dato[indice] := testo, with `grezzo` as the raw value behind it.
+    void ImpostoTesto(int indice, const QString& testo, double grezzo)
+    {
+        Dato[indice] = testo;
+        Grezzo[indice] = grezzo;
+        TestoGrezzo[indice] = testo;
+    }
     // Dato[indice] := TestoValore(mostrato, Formato), with `grezzo` as the raw value behind it.
     void ImpostoValore(int indice, double mostrato, double grezzo)
     {
-        ImpostoValore(indice, mostrato);
-        Grezzo[indice] = grezzo;
-        TestoGrezzo[indice] = Dato[indice];
+        ImpostoTesto(indice, TestoValore(mostrato, Formato), grezzo);
     }
     // The raw value behind Dato[indice] while the text is the one it gave and `mostrato` is
     // its figure; none otherwise.

@@ -17,7 +17,6 @@
 #include <QTabWidget>
 
 #include <algorithm>
-#include <cmath>
 
 namespace torvex::offline {
 
@@ -39,7 +38,7 @@ bool Fuori(double v, const Parametro& p)
 // A number past what the record's bytes hold would be saved as its low bytes only.
 bool OltreByte(double v, const Parametro& p)
 {
-    return v > std::ldexp(1.0, 8 * p.NByte) - 1;
+    return v > MassimoNByte(p.NByte);
 }
 
 // An edit to a field the page's choices hide skips the field's range but is still saved: it

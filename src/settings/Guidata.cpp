@@ -48,9 +48,8 @@ void PreparoEmuLambda(MemoriaCentralina& m, int configurazione, double ciclo)
     if (configurazione != 0)
         return;
     for (int i = 1; i <= 11; i += 2) {
-        // A pair whose own duty cycle shows as the page does keeps its times: split again by the
-        // rounded figure, they moved (103 + 100 shows 51 and became 104 + 99).
-        if (CN(e[i]) + CN(e[i + 1]) > 0 && ConvertoNumero(TestoCicloUtile(CN(e[i]), CN(e[i + 1]))) == ciclo)
+        // A pair whose own duty cycle shows as the page does keeps its times.
+        if (MostraCiclo(CN(e[i]), CN(e[i + 1]), ciclo))
             continue;
         const double periodo = CN(e[i]) + CN(e[i + 1]);
         // The first time rounded as shown; the second is what is left of the period.

@@ -333,6 +333,11 @@ QString TestoCicloUtile(double a, double b)
     return d ? TestoValore(*d, FormatoIntero) : QString(LunghezzaDato, QLatin1Char(' '));
 }
 
+bool MostraCiclo(double a, double b, double ciclo)
+{
+    return a + b > 0 && ConvertoNumero(TestoCicloUtile(a, b)) == ciclo;
+}
+
 ValoriPagina::ValoriPagina(int pagina)
     : Pagina(pagina)
 {
@@ -445,7 +450,7 @@ EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v
         if (ConvertoNumero(v.Testo[r]) == Numero(g[r], 1))
             continue;
         const qint64 grezzo = GrezzoDaScrivere(m, v, Sorgente::Controlli, o, r);
-        if (grezzo < 0 || grezzo >= (qint64(1) << (8 * g[r].NByte)))
+        if (grezzo < 0 || double(grezzo) > MassimoNByte(g[r].NByte))
             return Fallito(r, ChiavePagina(v.Pagina));
     }
     return esito;
@@ -471,11 +476,9 @@ std::vector<TramaScrittura> TrameScrittura(const MemoriaCentralina& m, const Val
             // A pair keeps the period known in the unit and is split by the duty cycle; the
             // second time is what is left of the period, so the two always add up to it.
             qint64 primo = v.Letto[records[0]], secondo = v.Letto[records[1]];
-            // A pair whose own duty cycle shows as the box does goes back as the unit holds it:
-            // split again by the rounded figure, it moved (103 + 100 shows 51 and became 104 + 99).
+            // A pair whose own duty cycle shows as the box does goes back as the unit holds it.
             const qint64 a = v.InUnita[records[0]], b = v.InUnita[records[1]];
-            if (s == Sorgente::Controlli && a + b > 0 &&
-                ConvertoNumero(TestoCicloUtile(double(a), double(b))) == ConvertoNumero(v.Testo[1])) {
+            if (s == Sorgente::Controlli && MostraCiclo(double(a), double(b), ConvertoNumero(v.Testo[1]))) {
                 primo = a;
                 secondo = b;
             } else if (s == Sorgente::Controlli) {

@@ -65,6 +65,9 @@ std::optional<double> CicloUtile(double a, double b);
 // The duty-cycle text of the box: the percentage with "#0", right-aligned in 8; blanks for a
 // pair of zeros.
 QString TestoCicloUtile(double a, double b);
+// Whether a pair of times already shows duty cycle `ciclo` in the box: split again by that
+// rounded figure it would move (103 + 100 shows 51 and would become 104 + 99), so it is kept.
+bool MostraCiclo(double a, double b, double ciclo);
 
 // The page's controls as values, indexed by the record each control shows.
 struct ValoriPagina {

@@ -437,11 +437,8 @@ void PaginaBande::ConfermataTabella(const TramaScrittura& trama)
             continue;
         if (pos.colonna == 1 && pos.zona + 1 < Zone)
             pos.tabella[pos.zona + 1][0].Dato[dato] = v.testo;
-        if (dato == 0 && pos.colonna >= 2) {
-            v.record->Dato[1] = v.testo;
-            v.record->Grezzo[1] = v.grezzo;
-            v.record->TestoGrezzo[1] = v.testo;
-        }
+        if (dato == 0 && pos.colonna >= 2)
+            v.record->ImpostoTesto(1, v.testo, v.grezzo);
         if (dato != 0 || pos.tabella != tabella_)
             continue;
         grigliaDef_->ImpostoTesto(RigaColonna(pos.colonna), pos.zona + 1, v.testo);

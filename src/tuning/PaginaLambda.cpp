@@ -373,9 +373,7 @@ std::vector<SequenzaTrame::Passo> PaginaLambda::LetturaIniziale()
                     for (int j = 0; j < 2; ++j) {
                         Parametro& r = *coppia[j];
                         const double grezzo = double(ValoreRisposta(risposta, 4 * k + 2 * j, 2));
-                        r.Dato[dato] = testoCella(s.D(grezzo), r.Formato);
-                        r.Grezzo[dato] = grezzo;
-                        r.TestoGrezzo[dato] = r.Dato[dato];
+                        r.ImpostoTesto(dato, testoCella(s.D(grezzo), r.Formato), grezzo);
                         if (dato == 1)
                             (j == 0 ? tLamSup_ : tLamInf_)[c]->setText(r.Dato[1].left(4));
                         else

@@ -116,13 +116,9 @@ std::vector<SequenzaTrame::Passo> SequenzaTrame::PassiScrittura(const std::vecto
                              const int dato = t.aggiorna == Aggiorna::Lavoro ? 1
                                             : t.aggiorna == Aggiorna::Salvato ? 0
                                                                                : -1;
-                             if (dato >= 0) {
-                                 for (const ValoreTrasmesso& v : t.valori) {
-                                     v.record->Dato[dato] = v.testo;
-                                     v.record->Grezzo[dato] = v.grezzo;
-                                     v.record->TestoGrezzo[dato] = v.testo;
-                                 }
-                             }
+                             if (dato >= 0)
+                                 for (const ValoreTrasmesso& v : t.valori)
+                                     v.record->ImpostoTesto(dato, v.testo, v.grezzo);
                              if (confermata)
                                  confermata(t);
                          }});
