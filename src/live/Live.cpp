@@ -191,7 +191,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
     grezzo(canale::Lambda, Posizioni(trama, 7, 4));
     grezzo(canale::Tps, Posizioni(trama, 11, 4));
 
-    double mapGrezzo = 0;
+    std::optional<double> mapGrezzo;
     const QString campoMap = Posizioni(trama, 15, 4);
     if (isNumber(campoMap)) {
         double v = ConvertoNumero(campoMap);
@@ -312,7 +312,7 @@ void Live::AggiornoIntervallo(int canale, int k, double v, qint32 tempo)
                      d.LimiteMax[k]);
 }
 
-void Live::AggiornoCanali(double mapGrezzo)
+void Live::AggiornoCanali(std::optional<double> mapGrezzo)
 {
     Campione& c = ValoriCanali[0];
     const qint32 tempo = c.Tempo;
@@ -374,12 +374,19 @@ void Live::AggiornoCanali(double mapGrezzo)
         stelleValore(canale::Tps);
 
     // MAP: the frame handler wrote the pressure (or the reading); only the range is updated.
+    // The sensor voltage comes from the frame's reading: it is known even while no pressure
+    // can be worked out (a sensor not calibrated yet).
     const QString& rawMap = c.Grezzo[canale::Map];
     if (isNumber(rawMap))
         AggiornoIntervallo(canale::Map, 1, ConvertoNumero(rawMap), tempo);
     else
         c.Grezzo[canale::Map] = Stelle(LarghezzaGrezzo);
-    valoreMillivolt(canale::Map, c.Grezzo[canale::Map], mapGrezzo);
+    if (mapGrezzo) {
+        const double d = *mapGrezzo * MillivoltPerPasso;
+        valore(canale::Map, formatNumber(d, formato(canale::Map, 1)), d);
+    } else {
+        stelleValore(canale::Map);
+    }
 
     if (const auto r = passoGrezzo(canale::Livello, {}))
         valoreMillivolt(canale::Livello, c.Grezzo[canale::Livello], *r);

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 namespace torvex {
 
@@ -118,7 +119,8 @@ public:
     // Unit mode of the charts and labels: 0 display texts, 1 raw texts.
     int ModoUnita = 1;
     // Formats the latest sample (display and raw texts, observed ranges, sample number, ring).
-    void AggiornoCanali(double mapGrezzo);
+    // mapGrezzo: the frame's MAP reading, empty when its field was not a number.
+    void AggiornoCanali(std::optional<double> mapGrezzo);
     QString FormattoTensione(float lettura, int canale) const;
 
     // ---- lamps (RxOK/RxKO of the main window; the lamp box of Grafici) and blink timers.

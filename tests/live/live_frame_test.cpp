@@ -143,6 +143,9 @@ TEST_F(FrameTest, NoPressureWithoutTheUnitsCalibrationPoints)
     t.lunga = false;
     Frame(t);
     EXPECT_EQ(Ultimo().Grezzo[canale::Map], QLatin1String("****"));
+    // The sensor's voltage needs no calibration: it is still shown, charted and recorded.
+    EXPECT_EQ(Ultimo().Valore[canale::Map], QLatin1String("    2440"));
+    EXPECT_EQ(live->DescrizioneCanali[canale::Map].MassimoVisto[0], 500 * 4.88);
     t.lunga = true; // the long frame's fixed formula needs no calibration
     Frame(t);
     EXPECT_EQ(Ultimo().Grezzo[canale::Map], QLatin1String("1004"));
