@@ -432,6 +432,9 @@ void MessaL1::Scaduta(int codice)
     if (codice == codice::LetturaMappaBase) {
         Beep();
         segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
+        // The boxes not read are empty and a store would write them as zeros: without the
+        // edit state the page can only be looked at and left.
+        modifica_[0]->setEnabled(false);
     } else if (codice == codice::MemorizzoMappaBase) {
         Beep();
         segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));

@@ -138,6 +138,7 @@ void MessaP::Form_Load()
 
 void MessaP::FineLettura()
 {
+    letta_ = true;
     mp1_->setEnabled(true);
     esci_->setEnabled(true);
     setEnabled(true);
@@ -282,6 +283,10 @@ MessaP::Uscita MessaP::EsitoUscita()
 {
     if (s_.link.OperazioneInCorso != -1 || !pagina_)
         return pagina_ ? Uscita::Resta : Uscita::Chiudi;
+    // After a read cut short the values not read are blank: nothing could be applied, and a
+    // restore would send them to the unit as 0. The window just goes.
+    if (!letta_)
+        return Uscita::Chiudi;
     segnalazione_->clear();
     pagina_->NascondoTabelle();
     LeggoTPS.stop();

@@ -116,6 +116,7 @@ private:
     QPushButton* esci_ = nullptr;
     bool chiusa_ = false;
     bool sondaggio_ = false;  // the page polls live values (its read started LeggoTPS)
+    bool letta_ = false;      // the opening read came to its end
 };
 
 } // namespace torvex

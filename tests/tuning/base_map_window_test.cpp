@@ -430,6 +430,17 @@ TEST_F(BaseMapWindow, ASilentOpeningReadKeepsWhatCameAndOnlyLeaving)
     EXPECT_FALSE(mappa->TVis.isActive());
     EXPECT_FALSE(mappa->MAPV(0)->text().isEmpty());
     EXPECT_TRUE(mappa->Giri(15)->text().isEmpty());
+    // The boxes never read are empty: a store would write them into the unit as zeros, so
+    // the edit state that offers it stays closed, by button and by key alike.
+    EXPECT_TRUE(mappa->Esci()->isEnabled());
+    EXPECT_FALSE(mappa->Modifica(0)->isEnabled());
+    const int prima = int(unit.received().size());
+    mappa->Modifica(0)->click();
+    QTest::keyClick(mappa.get(), Qt::Key_F5);
+    settle();
+    EXPECT_FALSE(mappa->Memorizza()->isEnabled());
+    EXPECT_EQ(int(unit.received().size()), prima);
+    EXPECT_EQ(link.OperazioneInCorso, -1);
 
     // An opening is refused while an operation holds the link (one window at a time owns
     // the window's codes, as in the program).

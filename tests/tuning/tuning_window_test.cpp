@@ -273,6 +273,32 @@ TEST_F(TuningWindow, ASilentReadLeavesOnlyEsci)
     EXPECT_EQ(link.OperazioneInCorso, -1);
 }
 
+TEST_F(TuningWindow, LeavingAfterASilentReadWritesNothingBack)
+{
+    // The first threshold's stored value differs from its working one; the second threshold
+    // is never read, so its stored value is not known.
+    metto(unit.eeprom, 3150, 2, 5800);
+    unit.silentAt(int(unit.received().size()) + 2);
+    finestra = std::make_unique<MessaP>(
+        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina::FuoriGiri);
+    finestra->Form_Load();
+    ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
+    settle();
+    link.TimeOutComandi_Timer();
+    ASSERT_EQ(testo("ValFG_1").trimmed(), "");
+
+    // A restore would send the value never read as 0: leaving asks nothing and sends nothing.
+    const int prima = int(unit.received().size());
+    risposte = {RispostaSi, RispostaSi};
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    settle();
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_EQ(ricevute(prima), QStringList{});
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_EQ(leggo(unit.liveMemory, 41, 2), 5000);
+    EXPECT_TRUE(finestra->Chiusa());
+}
+
 TEST_F(TuningWindow, LeavingAsksAboutEditsAndRestoresTheStoredValues)
 {
     apro(pagina::FuoriGiri);
