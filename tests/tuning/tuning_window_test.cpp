@@ -13,7 +13,21 @@ namespace {
 
 using test::TuningFixture;
 
-class TuningWindow : public TuningFixture {};
+class TuningWindow : public TuningFixture {
+protected:
+    // Opens the over-rev page with the unit falling silent after the first threshold's read.
+    void AproConLetturaInterrotta()
+    {
+        unit.silentAt(int(unit.received().size()) + 2);
+        finestra = std::make_unique<MessaP>(
+            ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }},
+            pagina::FuoriGiri);
+        finestra->Form_Load();
+        ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
+        settle();
+        link.TimeOutComandi_Timer();
+    }
+};
 
 QStringList txMess(const QString& file)
 {
@@ -254,13 +268,7 @@ TEST_F(TuningWindow, ASilentUnitEndsTheOperationWithItsMessage)
 TEST_F(TuningWindow, ASilentReadLeavesOnlyEsci)
 {
     ScopedBeepCounter beep;
-    unit.silentAt(int(unit.received().size()) + 2);
-    finestra = std::make_unique<MessaP>(
-        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina::FuoriGiri);
-    finestra->Form_Load();
-    ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
-    settle();
-    link.TimeOutComandi_Timer();
+    AproConLetturaInterrotta();
     EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_18"));
     EXPECT_TRUE(finestra->isEnabled());
     EXPECT_TRUE(finestra->Esci()->isEnabled());
@@ -278,13 +286,7 @@ TEST_F(TuningWindow, LeavingAfterASilentReadWritesNothingBack)
     // The first threshold's stored value differs from its working one; the second threshold
     // is never read, so its stored value is not known.
     metto(unit.eeprom, 3150, 2, 5800);
-    unit.silentAt(int(unit.received().size()) + 2);
-    finestra = std::make_unique<MessaP>(
-        ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); }}, pagina::FuoriGiri);
-    finestra->Form_Load();
-    ASSERT_TRUE(runUntil([this] { return link.IndiceParametro == 0; }));
-    settle();
-    link.TimeOutComandi_Timer();
+    AproConLetturaInterrotta();
     ASSERT_EQ(testo("ValFG_1").trimmed(), "");
 
     // A restore would send the value never read as 0: leaving asks nothing and sends nothing.
