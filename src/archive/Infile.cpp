@@ -8,9 +8,11 @@
 #include "link/Link.h"
 #include "model/StatoUnita.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -60,6 +62,10 @@ void Infile::Salva_Click()
     FileEEPROM = Browser()->Trim(CardBrowser::File).toUpper();
     const QString immagine = PercorsoImmagine(settings_.PercorsoProgramma, Browser()->Trim(CardBrowser::Marca),
                                               Browser()->Trim(CardBrowser::Modello), FileEEPROM);
+    percorsoImmagine_ = immagine;
+    immagineVecchia_.reset();
+    if (QFile f(immagine); !immagine.isEmpty() && f.open(QIODevice::ReadOnly))
+        immagineVecchia_ = f.readAll();
     Progresso(0);
     setEnabled(false);
     if (immagine.isEmpty() || !lettura_.avvio(immagine))
@@ -79,10 +85,22 @@ void Infile::Completata()
     const bool scritta = tabella && tabella->salvo(Browser()->SchedaDaiBox(QString::number(unita_.TipoEEPROM)));
     if (scritta && NuovaScheda)
         Browser()->AggiungoInElenco();
+    if (!scritta)
+        RipristinoImmagine();
     segnalazione_->setText(scritta ? settings_.LeggoTesto("Infile", "SEGNALAZIONE_2") : QString());
     setEnabled(true);
     if (!scritta)
         Avviso(settings_.LeggoTesto("ERRORI", "SCHEDA_NON_SCRITTA"));
+}
+
+void Infile::RipristinoImmagine() const
+{
+    // The card was not rewritten: the image it names stays the one it was filed with.
+    if (!immagineVecchia_)
+        return;
+    QSaveFile f(percorsoImmagine_);
+    if (!f.open(QIODevice::WriteOnly) || f.write(*immagineVecchia_) != immagineVecchia_->size() || !f.commit())
+        qWarning("older card image not put back: %s", qUtf8Printable(percorsoImmagine_));
 }
 
 void Infile::Fallita()

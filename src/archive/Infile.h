@@ -4,7 +4,8 @@
 // checked, the unit is read into "FILEEE1.APP", the complete image is filed at
 // "ARCHIVI/EEPROM/<MARCA>/<MODELLO>/<FILE>.QVN", and only then the card is written to table
 // EEPROM of "ARCHIVI/ARCHIVIO.MDB", so no card is left without its image. A failed read
-// leaves an older image and the archive as they were.
+// leaves an older image and the archive as they were; a card the archive refuses keeps its
+// older image.
 #include "archive/CardWindow.h"
 #include "archive/LetturaArchivio.h"
 
@@ -39,11 +40,15 @@ private:
     void Progresso(int indirizzo);
     void Completata();
     void Fallita();
+    // The card's image as it was before the save: put back when the card cannot be written.
+    void RipristinoImmagine() const;
 
     Link& link_;
     const StatoUnita& unita_;
     LetturaArchivio lettura_;
     QLabel* segnalazione_ = nullptr;
+    QString percorsoImmagine_;
+    std::optional<QByteArray> immagineVecchia_;  // none: no image file could be read
 };
 
 } // namespace torvex

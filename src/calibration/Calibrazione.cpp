@@ -587,15 +587,21 @@ void Calibrazione::RispostaDivisori(const QString& trama)
         div[0].DatoSalvato = div[0].Dato;
         div[1].DatoSalvato = div[1].Dato;
     }
-    // Recorded once the unit holds them, so a resumed installation replays what it took.
-    ScrivoAMP(QStringLiteral("*DIVGIRI_10=") + formatNumber(div[0].Dato, QStringLiteral("#0")));
-    ScrivoAMP(CorpoScritturaTaratura(div[0]));
-    ScrivoAMP(QStringLiteral("*DIVGIRI_1000=") + formatNumber(div[1].Dato, QStringLiteral("#0")));
-    ScrivoAMP(CorpoScritturaTaratura(div[1]));
-    Passo.PassoAcquisizione = 11;
     setHourglass(false);
     link_.OperazioneInCorso = -1;
     AbilitoFinestra(true);
+    // Recorded once the unit holds them, so a resumed installation replays what it took. The
+    // unit did take them: a file that cannot record them must not be told as a refusal.
+    try {
+        ScrivoAMP(QStringLiteral("*DIVGIRI_10=") + formatNumber(div[0].Dato, QStringLiteral("#0")));
+        ScrivoAMP(CorpoScritturaTaratura(div[0]));
+        ScrivoAMP(QStringLiteral("*DIVGIRI_1000=") + formatNumber(div[1].Dato, QStringLiteral("#0")));
+        ScrivoAMP(CorpoScritturaTaratura(div[1]));
+    } catch (const ErroreEsecuzione&) {
+        TerminoSenzaFileAMP();
+        return;
+    }
+    Passo.PassoAcquisizione = 11;
     if (finestra_)
         finestra_->GraficoA->setFocus();
 }

@@ -143,6 +143,8 @@ private:
     void ScrivoReset();
     // A refused or unanswered write of a step: beep, the run ended, the failure told.
     void TerminoConErrore();
+    // The acquisition file could not take a step's lines: the same end, told as the file's.
+    void TerminoSenzaFileAMP();
     // Every working window closed by the run itself (its close rules stay out of it).
     void ChiudoFinestreDelRun();
     bool ScelteComplete(ScelteImpostazione& s);

@@ -7,6 +7,7 @@
 #include "calibration/AutoTar.h"
 #include "calibration/Calibrazione.h"
 #include "core/Feedback.h"
+#include "support/FileRights.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -93,14 +94,28 @@ struct E2eCalibration : test::E2eFixture {
     }
 
     // The run ended on a failed write: window gone, beeped, said so, main window back.
-    void finitaConErrore(const ScopedBeepCounter& beep)
+    void finitaConErrore(const ScopedBeepCounter& beep, const char* chiave = "SCRITTURA_NON_RIUSCITA")
     {
         EXPECT_EQ(finestra(), nullptr);
         EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
         EXPECT_GE(beep.count(), 1);
         ASSERT_FALSE(boxes.isEmpty());
-        EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", "SCRITTURA_NON_RIUSCITA")));
+        EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", chiave))) << boxes.last().toStdString();
         EXPECT_TRUE(w->isEnabled());
+    }
+
+    // Runs `corpo` with the acquisition file read-only, as a full disk or a locked file leaves it.
+    template <class Corpo>
+    void fileAMPBloccato(Corpo corpo)
+    {
+        const QString amp = folder.file("APPACQ.AMP");
+        const auto diritti = QFile::permissions(amp);
+        ASSERT_TRUE(QFile::setPermissions(amp, QFile::ReadOwner));
+        {
+            test::ObeyFileRights obbedisco;
+            corpo();
+        }
+        ASSERT_TRUE(QFile::setPermissions(amp, diritti));
     }
 
     // The next divider write refused by the unit.
@@ -482,6 +497,29 @@ TEST_F(E2eCalibration, ABlankUnitRefusingItsDividersEndsTheRunAndSaysSo)
     finestra()->Accetta_Click();
     ASSERT_TRUE(libero());
     finitaConErrore(beep);
+}
+
+// The unit took the new dividers, but the acquisition file could not record them: the run
+// stops as any step's does, and the installer is told it is the file, not the unit.
+TEST_F(E2eCalibration, AcknowledgedDividersTheAcquisitionFileCannotTakeEndTheRunAndSayWhy)
+{
+    calibrazioneRichiesta();
+    unit.stopLiveStream();
+    orologio();
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
+    finestra()->Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+    finoAiGiri(900, 300);
+    finestra()->GiriAlMin1->setText("850");
+    const qsizetype prima = unit.received().size();
+    ScopedBeepCounter beep;
+    fileAMPBloccato([&] {
+        finestra()->Accetta_Click();
+        ASSERT_TRUE(libero());
+        settle(300);
+    });
+    EXPECT_EQ(sentFrom(prima).size(), 2);  // both dividers taken by the unit
+    finitaConErrore(beep, "FILE_NON_SCRITTO");
 }
 
 TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)

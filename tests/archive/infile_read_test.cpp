@@ -10,6 +10,7 @@
 #include "core/MessageBox.h"
 #include "model/ImageFile.h"
 #include "model/StatoUnita.h"
+#include "support/FileRights.h"
 #include "support/LinkFixture.h"
 
 #include <QCloseEvent>
@@ -309,6 +310,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Rifiuto{"ReservedFileKey", 0, u"Fiat", u"con", "ERRORI", "NOME_SCHEDA_NON_VALIDO"},
                       Rifiuto{"WildcardFileKey", 0, u"Fiat", u"A*", "ERRORI", "NOME_SCHEDA_NON_VALIDO"}),
     [](const ::testing::TestParamInfo<Rifiuto>& info) { return std::string(info.param.nome); });
+
+// An archive copied from a read-only medium keeps its rights: the card cannot be rewritten,
+// and its older image must then stay as the message says the archive does.
+TEST_F(InfileRead, ACardTheArchiveCannotRewriteKeepsItsOlderImage)
+{
+    const QByteArray vecchia = ImmagineEEPROM::cancellata().testo();
+    ASSERT_NO_FATAL_FAILURE(archivioCon(QStringLiteral("Fiat"), vecchia));
+    const QString db = folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB"));
+    const auto diritti = QFile::permissions(db);
+    ASSERT_TRUE(QFile::setPermissions(db, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    {
+        test::ObeyFileRights obbedisco;
+        apro();
+        scrivoScheda(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("AB12"), QStringLiteral("2024"));
+        finestra->Salva_Click();
+        ASSERT_TRUE(attendoFine());
+    }
+    ASSERT_TRUE(QFile::setPermissions(db, diritti));
+    EXPECT_EQ(unit.received().size(), 128);
+    ASSERT_FALSE(mostrati.isEmpty());
+    EXPECT_EQ(mostrati.last().testo, settings.LeggoTesto("ERRORI", "SCHEDA_NON_SCRITTA"));
+    EXPECT_TRUE(folder.read(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/AB12.QVN")) == vecchia)
+        << "the older image was replaced";
+    EXPECT_EQ(cercoScheda("Fiat", "Punto", "AB12")->ANNO, "1999");
+}
 
 TEST_F(InfileRead, ExistingCardAnsweredNoIsLeftAlone)
 {
