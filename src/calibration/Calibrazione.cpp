@@ -234,13 +234,13 @@ void Calibrazione::ChiudoFinestreDelRun()
     chiusuraInterna_ = prima;
 }
 
-void Calibrazione::TerminoConErrore()
+void Calibrazione::TerminoConErrore(const QString& chiave)
 {
     Beep();
     link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
     GestiscoAutoTar(acquisizione::Nessuno, false);
     if (Agganci.MostroErrore)
-        Agganci.MostroErrore(Testo(QStringLiteral("SCRITTURA_NON_RIUSCITA")));
+        Agganci.MostroErrore(Testo(chiave));
 }
 
 void Calibrazione::AproPagina(int modo)
@@ -598,7 +598,7 @@ void Calibrazione::RispostaDivisori(const QString& trama)
         ScrivoAMP(QStringLiteral("*DIVGIRI_1000=") + formatNumber(div[1].Dato, QStringLiteral("#0")));
         ScrivoAMP(CorpoScritturaTaratura(div[1]));
     } catch (const ErroreEsecuzione&) {
-        TerminoSenzaFileAMP();
+        TerminoConErrore(QStringLiteral("FILE_NON_SCRITTO"));
         return;
     }
     Passo.PassoAcquisizione = 11;

@@ -141,10 +141,9 @@ private:
     void RispostaConfermaImpostazione(const QString& trama);
     void FineConfermaRifiutata();
     void ScrivoReset();
-    // A refused or unanswered write of a step: beep, the run ended, the failure told.
-    void TerminoConErrore();
-    // The acquisition file could not take a step's lines: the same end, told as the file's.
-    void TerminoSenzaFileAMP();
+    // A refused or unanswered write of a step: beep, the run ended, the failure told (by
+    // default as the unit's; "FILE_NON_SCRITTO" when the acquisition file could not take it).
+    void TerminoConErrore(const QString& chiave = QStringLiteral("SCRITTURA_NON_RIUSCITA"));
     // Every working window closed by the run itself (its close rules stay out of it).
     void ChiudoFinestreDelRun();
     bool ScelteComplete(ScelteImpostazione& s);

@@ -122,19 +122,10 @@ void Calibrazione::PassoCalibrazione(int modo)
         else if (modo == acquisizione::Lambda)
             AcquisizioneLambda();
     } catch (const ErroreEsecuzione&) {
-        TerminoSenzaFileAMP();
+        // The acquisition file could not take the step's results: a first installation
+        // could not be resumed from it, so the run stops here.
+        TerminoConErrore(QStringLiteral("FILE_NON_SCRITTO"));
     }
-}
-
-void Calibrazione::TerminoSenzaFileAMP()
-{
-    // The acquisition file could not take the step's results: a first installation
-    // could not be resumed from it, so the run stops here.
-    Beep();
-    link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
-    GestiscoAutoTar(acquisizione::Nessuno, false);
-    if (Agganci.MostroErrore)
-        Agganci.MostroErrore(Testo(QStringLiteral("FILE_NON_SCRITTO")));
 }
 
 // The end of every step: after 2 s a blank unit goes on to the next step, a programmed one

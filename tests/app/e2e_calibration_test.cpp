@@ -118,6 +118,18 @@ struct E2eCalibration : test::E2eFixture {
         ASSERT_TRUE(QFile::setPermissions(amp, diritti));
     }
 
+    // A blank unit asking for calibration, set up and taken to its rpm step (900 rpm read).
+    void finoAiGiriDiUnaCentralinaVuota()
+    {
+        calibrazioneRichiesta();
+        unit.stopLiveStream();
+        orologio();
+        scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
+        finestra()->Avanti_Click();
+        ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+        finoAiGiri(900, 300);
+    }
+
     // The next divider write refused by the unit.
     void rifiutoDivisori()
     {
@@ -484,13 +496,7 @@ TEST_F(E2eCalibration, ABlankUnitRefusingItsDividersEndsTheRunAndSaysSo)
 {
     // A blank unit has no stored dividers to fall back on: going on would carry the step's
     // placeholder into the first acquisition.
-    calibrazioneRichiesta();
-    unit.stopLiveStream();
-    orologio();
-    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
-    finestra()->Avanti_Click();
-    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
-    finoAiGiri(900, 300);
+    ASSERT_NO_FATAL_FAILURE(finoAiGiriDiUnaCentralinaVuota());
     rifiutoDivisori();
     finestra()->GiriAlMin1->setText("850");
     ScopedBeepCounter beep;
@@ -503,13 +509,7 @@ TEST_F(E2eCalibration, ABlankUnitRefusingItsDividersEndsTheRunAndSaysSo)
 // stops as any step's does, and the installer is told it is the file, not the unit.
 TEST_F(E2eCalibration, AcknowledgedDividersTheAcquisitionFileCannotTakeEndTheRunAndSayWhy)
 {
-    calibrazioneRichiesta();
-    unit.stopLiveStream();
-    orologio();
-    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
-    finestra()->Avanti_Click();
-    ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
-    finoAiGiri(900, 300);
+    ASSERT_NO_FATAL_FAILURE(finoAiGiriDiUnaCentralinaVuota());
     finestra()->GiriAlMin1->setText("850");
     const qsizetype prima = unit.received().size();
     ScopedBeepCounter beep;
