@@ -21,6 +21,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -70,6 +72,10 @@ CampoGiri::CampoGiri(bool allineatoADestra, bool sbloccabile, QWidget* parent)
     , sbloccabile_(sbloccabile)
 {
     setMaxLength(5);
+    // Pasted text (the box's menu) passes no key filter: it takes digits only, as the keys do
+    // (blanks are the alignment). F2 and F5 read the text as it stands, so "1.000" would
+    // be taken as 1 rpm and "65e2" as 6500 while the box shows them.
+    setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), this));
 }
 
 void CampoGiri::keyPressEvent(QKeyEvent* event)

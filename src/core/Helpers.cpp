@@ -6,8 +6,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 namespace torvex {
@@ -78,7 +78,7 @@ double ConvertoNumero(const QString& text)
     if (i + 1 < s.size() && s[i] == u'&' && (s[i + 1] == u'H' || s[i + 1] == u'h'))
         return readHex(s, i + 2);
 
-    // Collect the number in plain C form and let strtod read it.
+    // Collect the number in plain C form and let from_chars read it.
     std::string number;
     if (i < s.size() && (s[i] == u'+' || s[i] == u'-'))
         number += static_cast<char>(s[i++].unicode());
@@ -119,7 +119,12 @@ double ConvertoNumero(const QString& text)
         if (expDigits)
             number += exponent;
     }
-    const double value = std::strtod(number.c_str(), nullptr);
+    // from_chars reads "." whatever the process locale: strtod follows LC_NUMERIC, which the
+    // toolkit sets from the environment, and with an Italian one read "12.5" as 12.
+    const char* inizio = number.c_str() + (number.front() == '+' ? 1 : 0);
+    double value = 0.0;
+    if (std::from_chars(inizio, number.c_str() + number.size(), value).ec != std::errc())
+        return 0.0;
     return std::isfinite(value) ? value : 0.0;
 }
 

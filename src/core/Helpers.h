@@ -12,7 +12,7 @@ namespace torvex {
 // and line feeds are skipped anywhere; optional sign, digits, one ".", optional exponent
 // with E or D. "&H" starts hexadecimal digits (up to 4 digits a signed 16-bit value, so
 // "&HFFFF" is -1; up to 8 a signed 32-bit value). Nothing readable, or a value too large
-// for a double, gives 0.
+// for a double, gives 0. The process's numeric locale plays no part.
 double ConvertoNumero(const QString& text);
 
 // File-search attributes of EsisteFile.

@@ -9,6 +9,8 @@
 #include "core/Feedback.h"
 #include "support/FileRights.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -618,6 +620,34 @@ TEST_F(E2eConfirmationEN, AnIdleSpeedOf0IsRefusedLikeNoNumber)
     }
     settle(100);
     EXPECT_EQ(unit.received().size(), prima);
+}
+
+TEST_F(E2eConfirmationEN, APastedIdleSpeedIsTakenOnlyAsTypedDigits)
+{
+    // The keys let only digits into the idle speed; a paste (the box's menu) must not bring
+    // in what they refuse. "1.000" read as 1 rpm would store an idle divider of 1, with F5
+    // confirming while the box still shows "1.000".
+    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+    AutoTar& f = *finestra();
+    const qsizetype prima = unit.received().size();
+    for (const char* incollato : {"1.000", "-850", "8e2", "850abc", "0x352"}) {
+        ScopedBeepCounter beep;
+        f.GiriMinimoInModifica = true;  // the installer is editing: the live speed stays out
+        f.GiriAlMin->setText("");
+        QApplication::clipboard()->setText(QString::fromLatin1(incollato));
+        f.GiriAlMin->paste();
+        EXPECT_EQ(f.GiriAlMin->text(), "") << incollato;
+        f.Conferma[0]->click();
+        EXPECT_EQ(beep.count(), 1) << incollato;
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1) << incollato;
+    }
+    settle(100);
+    EXPECT_EQ(unit.received().size(), prima);
+    // Digits paste as they type.
+    QApplication::clipboard()->setText(QStringLiteral("850"));
+    f.GiriAlMin->paste();
+    EXPECT_EQ(f.GiriAlMin->text(), "850");
 }
 
 TEST_F(E2eConfirmation, ARpmCalibrationTheUnitDidNotTakeLeavesItsStoredDividersInTheStore)

@@ -1,10 +1,16 @@
 #include "core/Helpers.h"
+#include "core/Numbers.h"
 
 #include "support/ProgramFolder.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
 
 using namespace torvex;
 using torvex::test::TempProgramFolder;
@@ -44,6 +50,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConvertoNumeroCases, ::testing::Values(
     NumberCase{"&H1G", 1},
     NumberCase{"&HG1", 0},
     NumberCase{"1e999", 0}));          // too large: nothing usable
+
+// A numeric locale with "," as decimal point for the running process: an installed Italian
+// one, or one built into a temporary folder when the system has the locale sources.
+class LocaleConVirgola {
+public:
+    LocaleConVirgola() : prima_(std::setlocale(LC_NUMERIC, nullptr)), locpath_(qgetenv("LOCPATH"))
+    {
+        for (const char* nome : {"it_IT.UTF-8", "it_IT.utf8", "it_IT", "de_DE.UTF-8", "fr_FR.UTF-8"})
+            if (Virgola(nome))
+                return;
+        if (cartella_.isValid() &&
+            QProcess::execute("localedef", {"-i", "it_IT", "-f", "UTF-8", cartella_.filePath("it_IT.UTF-8")}) == 0) {
+            qputenv("LOCPATH", cartella_.path().toLocal8Bit());
+            Virgola("it_IT.UTF-8");
+        }
+    }
+    ~LocaleConVirgola()
+    {
+        std::setlocale(LC_NUMERIC, prima_.c_str());
+        if (locpath_.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", locpath_);
+    }
+    bool attivo() const { return attivo_; }
+
+private:
+    bool Virgola(const char* nome)
+    {
+        attivo_ = std::setlocale(LC_NUMERIC, nome) && std::localeconv()->decimal_point == std::string(",");
+        return attivo_;
+    }
+    std::string prima_;
+    QByteArray locpath_;
+    QTemporaryDir cartella_;
+    bool attivo_ = false;
+};
+
+// The toolkit takes the numeric locale from the environment: an Italian system must not
+// turn the "." of the program's own texts, nor the installer's "12,5", into a whole number.
+TEST(ConvertoNumero, SameValueUnderACommaLocale)
+{
+    LocaleConVirgola locale;
+    if (!locale.attivo())
+        GTEST_SKIP() << "no locale with a decimal comma available";
+    for (const auto& c : {NumberCase{"12,5", 12.5}, NumberCase{"12.5", 12.5}, NumberCase{"   0.45", 0.45},
+                          NumberCase{" -7,25e1", -72.5}, NumberCase{"+1.5", 1.5}, NumberCase{".5", 0.5}}) {
+        EXPECT_DOUBLE_EQ(ConvertoNumero(QString::fromUtf8(c.text)), c.expected) << c.text;
+        EXPECT_EQ(LeggoNumero(QString::fromUtf8(c.text)), c.expected) << c.text;
+    }
+}
 
 TEST(EsisteFile, FilesFoldersWildcardsAndHiddenFiles)
 {
