@@ -53,6 +53,12 @@ int ScartoPosizione(const PaginaCelle& celle, int posizione)
     return scarto;
 }
 
+// Image offset just past the memory (external 0..1023, internal 1024..2047) holding offset o.
+int FineMemoria(int o)
+{
+    return (o / celle::DimensioneMemoria + 1) * celle::DimensioneMemoria;
+}
+
 } // namespace
 
 int LarghezzaDaTesto(const QString& testo)
@@ -85,6 +91,9 @@ void LeggoNomiCelle(const QString& fileNomi, int primoIndirizzo, PaginaCelle& ce
 void ValoriDaImmagine(const ImmagineEEPROM& immagine, int offsetPagina, PaginaCelle& celle)
 {
     const QString cifre = cifreImmagine(immagine);
+    // A cell named wider than the bytes left in its memory shows only those: the bytes after
+    // the external EEPROM's last one are the internal EEPROM's programmed marker.
+    const qsizetype fine = 2 * qsizetype(FineMemoria(offsetPagina));
     for (int i = 0; i < celle::Posizioni; ++i) {
         celle.Valore[i].clear();
         if (offsetPagina + i >= celle::DimensioneImmagine)
@@ -92,7 +101,7 @@ void ValoriDaImmagine(const ImmagineEEPROM& immagine, int offsetPagina, PaginaCe
         if (celle.NByte[i] == celle::Nascosta)
             continue;
         const qsizetype k = 2 * qsizetype(offsetPagina + ScartoPosizione(celle, i));
-        celle.Valore[i] = cifre.mid(k, 2 * (celle.NByte[i] + 1));
+        celle.Valore[i] = cifre.mid(k, std::clamp<qsizetype>(fine - k, 0, 2 * (celle.NByte[i] + 1)));
     }
 }
 
@@ -149,7 +158,9 @@ bool ScrivoDatiImmagine(ImmagineEEPROM& immagine, int offsetImmagine, const QStr
     if (dati.isEmpty() || dati.size() % 2 != 0 || !isHexText(dati) || offsetImmagine < 0)
         return false;
     QString cifre = cifreImmagine(immagine);
-    if (2 * qsizetype(offsetImmagine) + dati.size() > cifre.size())
+    // The bytes stay in the memory they start in, as a write to the unit does.
+    if (2 * qsizetype(offsetImmagine) + dati.size() > cifre.size()
+        || offsetImmagine + dati.size() / 2 > FineMemoria(offsetImmagine))
         return false;
     cifre.replace(2 * qsizetype(offsetImmagine), dati.size(), dati.toUpper());
     const qsizetype esterna = immagine.BloccoEsterno.size();

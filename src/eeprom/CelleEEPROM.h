@@ -55,7 +55,8 @@ struct PaginaCelle {
 void LeggoNomiCelle(const QString& fileNomi, int primoIndirizzo, PaginaCelle& celle);
 
 // Values of the page whose first position is at image offset offsetPagina: each cell takes
-// its bytes in order, hidden positions take none; positions past the image stay empty.
+// its bytes in order, hidden positions take none; positions past the memory stay empty, and
+// a cell reaching past it takes only the bytes the memory has.
 void ValoriDaImmagine(const ImmagineEEPROM& immagine, int offsetPagina, PaginaCelle& celle);
 
 // The same from an image file. A missing file: true, values untouched. A file that is not a
@@ -78,7 +79,7 @@ int IndirizzoCella(const PaginaCelle& celle, int base, int pagina, int posizione
 
 // Lays data (hex digits, 2 a byte) over the image from image offset on, across record
 // ends as needed. False, changing nothing, when the data are not hex digits or run past
-// the image.
+// the end of the memory (external or internal) they start in.
 bool ScrivoDatiImmagine(ImmagineEEPROM& immagine, int offsetImmagine, const QString& dati);
 
 // ---- one-cell write (the cell editor)

@@ -220,6 +220,30 @@ TEST_F(ViewerNames, ChangedBytesGoIntoTheImageAcrossItsLineEnds)
     EXPECT_FALSE(ScrivoDatiImmagine(immagine, 0, "1\x03"));
 }
 
+TEST_F(ViewerNames, AWideCellAtTheEndOfAMemoryTakesNoByteOfTheOtherOne)
+{
+    // Two-byte cells named on the last address of each memory: only one byte of each exists.
+    scrivo(1023, "ULTIMO", "1");
+    scrivo(4095, "ULTIMO", "1");
+    PaginaCelle esterna;
+    LeggoNomiCelle(nomi, 960, esterna);
+    ValoriDaImmagine(immagineProva(), 960, esterna);
+    EXPECT_EQ(esterna.Valore[63], cifre(1023, 1));  // not the internal byte at 3072 behind it
+    PaginaCelle interna;
+    LeggoNomiCelle(nomi, 3072 + 960, interna);
+    ValoriDaImmagine(immagineProva(), 1024 + 960, interna);
+    EXPECT_EQ(interna.Valore[63], cifre(2047, 1));
+
+    // Saving such a cell in an image file must not reach the programmed marker at 3072.
+    ImmagineEEPROM immagine = immagineProva();
+    EXPECT_FALSE(ScrivoDatiImmagine(immagine, 1023, "1234"));
+    EXPECT_FALSE(ScrivoDatiImmagine(immagine, 1020, "A1B2C3D4E5"));
+    EXPECT_TRUE(immagine.testo() == immagineProva().testo());
+    EXPECT_TRUE(ScrivoDatiImmagine(immagine, 1022, "1234"));
+    EXPECT_EQ(immagine.cifre(1022, 2), "1234");
+    EXPECT_TRUE(immagine.BloccoInterno == immagineProva().BloccoInterno);
+}
+
 TEST_F(ViewerNames, AWideCellCoversTheRowsAfterItAndReleasesThemAgain)
 {
     PaginaNomi pagina;
