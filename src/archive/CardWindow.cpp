@@ -86,6 +86,10 @@ bool CardWindow::CercoScheda(const QString& domanda, std::optional<SchedaVeicolo
 
 void CardWindow::keyPressEvent(QKeyEvent* evento)
 {
+    // Enter left over by the card list presses nothing: only a button answers Enter, when it
+    // has the focus itself.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        return;
     if (!(evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
         QPushButton* tasto =
             evento->key() == tastoAzione_ ? azione_ : evento->key() == Qt::Key_Escape ? esci_ : nullptr;

@@ -298,6 +298,10 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra) c
 
 bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci, int tastoAzione)
 {
+    // Enter left over by the folder tree, the place list or the card list presses nothing:
+    // only a button answers Enter, when it has the focus itself.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        return true;
     if (evento->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return false;
     QPushButton* tasto = evento->key() == tastoAzione ? azione : evento->key() == Qt::Key_Escape ? esci : nullptr;

@@ -51,7 +51,8 @@ private:
 
 
 // F1 (or tastoAzione) presses azione, Esc esci, each only while it and the window are enabled
-// and with no Shift, Ctrl or Alt held. True when the key was one of the two.
+// and with no Shift, Ctrl or Alt held; Enter reaching the window presses nothing. True when the
+// key was one of these.
 bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci,
                 int tastoAzione = Qt::Key_F1);
 

@@ -68,6 +68,10 @@ QPushButton* FinestraOperazione::PrimoAbilitato(const QList<QPushButton*>& pulsa
 
 void FinestraOperazione::keyPressEvent(QKeyEvent* evento)
 {
+    // Enter left over by a list or a read-only box presses nothing: only a button answers
+    // Enter, when it has the focus itself.
+    if (evento->key() == Qt::Key_Return || evento->key() == Qt::Key_Enter)
+        return;
     const auto it = tasti_.find(evento->key());
     if (it != tasti_.end()) {
         // Handled here even when nothing is pressed: Esc must never reject the dialog behind

@@ -9,11 +9,15 @@
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
 
+#include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 namespace torvex {
 namespace {
@@ -119,6 +123,23 @@ TEST_F(ArchiveBackup, ExistingCardsAreAskedAboutAndRenameFilesASecondCard)
     EXPECT_EQ(schede[1].FILE, "A9");
     EXPECT_EQ(schede[1].NOTE, "corrected");
     EXPECT_EQ(schede[0].NOTE, "note A1");
+}
+
+// Enter while the installer picks the folder (tree, place list) starts no backup.
+TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
+{
+    QTemporaryDir chiavetta;
+    Salvat f(settings, messaggi, &watchdog, 3);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.ImpostoCartella(chiavetta.path());
+    for (QWidget* w : {static_cast<QWidget*>(f.Directory()), static_cast<QWidget*>(f.DiscoDest())}) {
+        w->setFocus();
+        QTest::keyClick(w, Qt::Key_Return);
+    }
+    EXPECT_TRUE(f.Segnalazione()->text().isEmpty()) << f.Segnalazione()->text().toStdString();
+    EXPECT_FALSE(QDir(chiavetta.filePath(QStringLiteral("ARCHIVI"))).exists()) << "backup written by Enter";
 }
 
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)

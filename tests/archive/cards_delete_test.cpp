@@ -7,9 +7,11 @@
 #include "core/Feedback.h"
 #include "model/StatoUnita.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -35,6 +37,29 @@ protected:
 
     StatoUnita unita;
 };
+
+// Enter while the installer moves through the card list deletes nothing and asks nothing;
+// the delete button, focused, still answers Enter.
+TEST_F(CardsDelete, EnterInTheCardListDeletesNothing)
+{
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                     "img");
+    auto f = apro(TabellaEEPROM);
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QListWidget* lista = f->Browser()->ElencoEsi();
+    lista->setFocus();
+    lista->setCurrentRow(0);
+    QTest::keyClick(lista, Qt::Key_Return);
+    QTest::keyClick(lista, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_TRUE(mostrati.isEmpty()) << mostrati.join('|').toStdString();
+    EXPECT_EQ(elenco(*f), QStringList{"FIAT Punto"});
+    EXPECT_TRUE(QFile::exists(eeprom("Fiat/Punto/A1.QVN")));
+
+    f->Cancella()->setFocus();
+    QTest::keyClick(f->Cancella(), Qt::Key_Return);
+    EXPECT_TRUE(elenco(*f).isEmpty());
+}
 
 TEST_F(CardsDelete, TheOnlyCardOfAModelTakesItsEmptyFoldersAndTheSelectionMoves)
 {

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QWindow>
 
 #include <functional>
@@ -460,6 +461,28 @@ TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuc
         EXPECT_NE(c.testo().toStdString(), c.fatto.toStdString())
             << "a refused write reported as done";
     }
+}
+
+// Enter while the installer moves through the card list programs nothing; only the button
+// itself, focused, answers Enter.
+TEST_F(Scrittura, EnterInTheCardListProgramsNothing)
+{
+    Programma& w = apro();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QListWidget* elenco = w.Browser()->ElencoEsi();
+    elenco->setFocus();
+    QTest::keyClick(elenco, Qt::Key_Return);
+    QTest::keyClick(elenco, Qt::Key_Enter, Qt::KeypadModifier);
+    settle(300);
+    EXPECT_TRUE(unit.received().isEmpty()) << "the unit was programmed by Enter in the list";
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    ASSERT_TRUE(attendo(w));
+
+    w.TastoProg()->setFocus();
+    QTest::keyClick(w.TastoProg(), Qt::Key_Return);
+    ASSERT_TRUE(attendo(w));
+    EXPECT_EQ(unit.received().size(), 92);
 }
 
 TEST_F(Scrittura, TheWindowCannotBeClosedWhileItWaitsForTheUnit)

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -140,6 +141,35 @@ TEST_F(Download, EachRecordGoesOutAsTheUnitAsksAndTheStatusLineCountsThem)
     EXPECT_FALSE(isHourglass());
     EXPECT_EQ(beep.count(), 1);
     EXPECT_TRUE(domande.isEmpty());
+}
+
+// Enter while the installer moves through the version list downloads nothing; the download
+// button, focused, still answers Enter.
+TEST_F(Download, EnterInTheVersionListDownloadsNothing)
+{
+    f->show();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    QListWidget* elenco = f->ElencoEsi();
+    const auto trovate = elenco->findItems(QStringLiteral("01.04"), Qt::MatchExactly);
+    ASSERT_EQ(trovate.size(), 1);
+    elenco->setFocus();
+    elenco->setCurrentItem(trovate.first());
+    trovate.first()->setSelected(true);
+    QTest::keyClick(elenco, Qt::Key_Return);
+    QTest::keyClick(elenco, Qt::Key_Enter, Qt::KeypadModifier);
+    settle(300);
+    EXPECT_TRUE(ricevuti().isEmpty()) << ricevuti().join(' ').toStdString();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+
+    nuovaFinestra();
+    f->show();
+    f->ElencoEsi()->findItems(QStringLiteral("01.04"), Qt::MatchExactly).first()->setSelected(true);
+    f->Salva()->setFocus();
+    QTest::keyClick(f->Salva(), Qt::Key_Return);
+    ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+    EXPECT_EQ(ricevuti(), (QStringList{"PI", "r1", "r2", "r3"}));
 }
 
 TEST_F(Download, EveryEndingOfTheExchange)
