@@ -428,14 +428,27 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
         scrivo(m.AutoAM[0], Num(m.AutoAM[0], 1) * 255);
     for (int i = 2; i <= 4; ++i)
         casella(QStringLiteral("ValAutoM"), i, m.AutoAM[i], tale);
-    for (int i = 0; i < 16; ++i)
-        casella(QStringLiteral("Giri"), i, m.RPMZone[i], tale);
+    // The unit keeps the base map twice in its external memory (the top rpm breakpoint in
+    // both copies as well as beside the over-rev threshold) and its own store writes every
+    // copy: an edit goes into each, or the image would carry two different maps.
+    const auto conCopie = [&](const QString& nome, int i, const Parametro& p, std::initializer_list<int> copie,
+                              const std::function<double(double)>& f) {
+        const double x = ConvertoNumero(Box(nome, i)->text());
+        if (x == Num(p, 1))
+            return;
+        scrivo(p, f(x));
+        for (int indirizzo : copie)
+            ok = ScrivoValoreOff(immagine, indirizzo, p.NByte, f(x)) && ok;
+    };
+    for (int i = 0; i < 15; ++i)
+        conCopie(QStringLiteral("Giri"), i, m.RPMZone[i], {304 + 2 * i}, tale);
+    conCopie(QStringLiteral("Giri"), 15, m.RPMZone[15], {30, 334}, tale);
     const quint8 tipo = w_.TipoConversioneMAPOff;
     for (int r = 0; r < 8; ++r)
-        casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)],
-                [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); });
+        conCopie(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)], {336 + 2 * r},
+                 [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); });
     for (int k = 0; k < 128; ++k)
-        casella(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], tale);
+        conCopie(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], {352 + k}, tale);
     return ok;
 }
 

@@ -372,6 +372,31 @@ TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
     }
 }
 
+TEST_F(AltreOffTest, ABaseMapEditGoesIntoEveryCopyOfTheMap)
+{
+    // The unit keeps the map twice in its external memory (and the top rpm breakpoint beside
+    // the over-rev threshold too); an image programmed with one copy edited held two maps.
+    auto w = apro({{6, 2, 2000}, {310, 2, 2000}, {30, 2, 6000}, {334, 2, 6000}, {3150, 2, 6000},
+                   {36, 2, 300}, {340, 2, 300}, {68, 1, 120}, {372, 1, 120}},
+                  VXA);
+    digito(*w, "Giri_3", "2500");
+    digito(*w, "Giri_15", "6200");
+    digito(*w, "MAPV_2", "1500");
+    digito(*w, "LambdaRicco_20", "150");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_EQ(cifre(6, 2), "09C4");
+    EXPECT_EQ(cifre(3150, 2), "1838");
+    EXPECT_NE(cifre(36, 2), "012C");
+    EXPECT_EQ(cifre(68, 1), "96");
+    for (const auto& [indirizzi, n] : std::vector<std::pair<std::vector<int>, int>>{
+             {{6, 310}, 2}, {{3150, 30, 334}, 2}, {{36, 340}, 2}, {{68, 372}, 1}})
+        for (int copia : indirizzi)
+            EXPECT_EQ(cifre(copia, n), cifre(indirizzi.front(), n)) << copia;
+    // Copies of what was not edited keep their bytes.
+    EXPECT_EQ(cifre(304 + 2 * 4, 2), "FFFF");
+}
+
 TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
 {
     // Raw 25 half seconds shows 12.5: passing through the box keeps it, a half can be
