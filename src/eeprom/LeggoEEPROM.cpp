@@ -346,15 +346,20 @@ QString LeggoEEPROM::ScelgoFileDialogo(bool salva, const QString& proposto)
 
 void LeggoEEPROM::AproFile()
 {
+    // A lost link closes the viewer while a file box or message is open: nothing goes on
+    // for a window that is gone (it is deleted at the next event loop).
+    const QPointer<LeggoEEPROM> vivo(this);
     QString scelto;
     for (;;) {
         scelto = ScelgoFile(false, {});
-        if (scelto.isEmpty())
+        if (!vivo || !isVisible() || scelto.isEmpty())
             return;
         if (!QFileInfo(scelto).isFile()) {
             messaggi_.MostroMessaggio(testo(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_11")),
                                       IconaEsclamazione | PulsantiOK,
                                       testo(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")), 4);
+            if (!vivo || !isVisible())
+                return;
             continue;
         }
         if (scelto.right(3).toUpper() == QLatin1String("QVN"))
@@ -375,16 +380,19 @@ void LeggoEEPROM::SalvoConNome()
 {
     const bool lavoro = FileEEPROM.trimmed().toUpper()
         == settings_.file(QString::fromLatin1(imagefiles::Visore)).trimmed().toUpper();
+    const QPointer<LeggoEEPROM> vivo(this);  // as in AproFile
     QString scelto;
     for (;;) {
         scelto = ScelgoFile(true, lavoro ? QString() : FileEEPROM);
-        if (scelto.isEmpty())
+        if (!vivo || !isVisible() || scelto.isEmpty())
             return;
         if (!QFileInfo::exists(scelto))
             break;
         const int risposta = messaggi_.MostroMessaggio(
             testo(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_17")), IconaDomanda | PulsantiSiNo,
             testo(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")), 4);
+        if (!vivo || !isVisible())
+            return;
         if (risposta == RispostaSi)
             break;
     }

@@ -358,8 +358,10 @@ void MessaP::Chiudo()
 
 void MessaP::closeEvent(QCloseEvent* e)
 {
-    // The program's own closes (a lost link, a new connection) ask nothing.
-    if (!chiusa_ && e->spontaneous() && Form_QueryUnload(0)) {
+    // The program's own closes (a lost link, a new connection) ask nothing. One made while the
+    // close box's question was open does not reach here (Qt drops a close nested in a close),
+    // but hides the window: it closes all the same, rather than stay hidden and modal.
+    if (!chiusa_ && e->spontaneous() && Form_QueryUnload(0) && isVisible()) {
         e->ignore();
         return;
     }

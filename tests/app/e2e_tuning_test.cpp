@@ -10,6 +10,10 @@
 #include "tuning/MessaP.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QWindow>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -107,6 +111,44 @@ TEST_F(E2eTuning, TheIdleAndFullLoadItemsOpenTheirPagesAndReadThem)
         EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RLO]")).size(), c.richieste);
     }
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// The close box asks first when a value was changed and not applied. If the unit goes silent
+// while that question is open, the link reset closes the box and the window alike: the window
+// does not stay behind, out of sight but still modal, polling the unit every 3 s.
+TEST_F(E2eTuning, TheLinkLostWhileTheCloseBoxAsksClosesTheWindowAndStopsItsPoll)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    ctx->messageBox.setSostituto(nullptr);  // the real box, with its own modal loop
+    QPointer<MessaP> finestra;
+    bool domanda = false;
+    bool chiusa = false;
+    bool sondaggio = true;
+    test::onNextModal([&](QWidget* m) {
+        finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        auto* box = finestra->findChild<CasellaValore*>("ValCut_0");
+        ASSERT_TRUE(box);
+        box->setText(QString::number(box->text().trimmed().toInt() + 100));
+        box->Lascio();
+        test::onNextModal([&](QWidget* domandaAperta) {
+            domanda = domandaAperta->objectName() != finestra->objectName();
+            unit.stopLiveStream();
+            ctx->link.TimeOutDati_Timer();
+        });
+        QCloseEvent chiusura;  // the close box, as the window system delivers it
+        QCoreApplication::sendEvent(finestra->windowHandle(), &chiusura);
+        chiusa = finestra->Chiusa();
+        sondaggio = finestra->LeggoTPS.isActive();
+        if (!chiusa)
+            finestra->hide();  // ends the modal loop of a window left in limbo, so the test goes on
+    });
+    w->findChild<QAction*>("MenuPunto_1")->trigger();
+    EXPECT_TRUE(domanda);
+    EXPECT_TRUE(chiusa);
+    EXPECT_FALSE(sondaggio);
 }
 
 } // namespace

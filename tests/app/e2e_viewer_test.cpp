@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -391,6 +392,54 @@ TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
     EXPECT_FALSE(v->Casella(5)->isVisibleTo(v));
     EXPECT_EQ(v->Casella(6)->text(), esa(byteUnita(3078)));
     v->close();
+}
+
+// The real box, as the installer sees it: while it is open the live data stops and the
+// watchdog closes every window, the viewer and its box with it. The save or the open does not
+// go on for a window that is gone: no second file choice, whose own modal loop would delete
+// the viewer under it, and no copy.
+TEST_F(E2eViewer, TheLinkLostWhileTheViewerAsksClosesItWithoutGoingOnWithTheSaveOrTheOpen)
+{
+    ImmagineEEPROM immagine = ImmagineEEPROM::cancellata();
+    ASSERT_EQ(writeImage(folder.file("IMG.qvn"), immagine), ImageStatus::Ok);
+    folder.write("COPY.QVN", "old");
+    ctx->messageBox.setSostituto(nullptr);
+    // Save over an existing file (Yes/No question), open a file that is not there (notice).
+    for (const auto& [voce, scelto] : {std::pair{0, "MISSING.QVN"}, std::pair{1, "COPY.QVN"}}) {
+        SCOPED_TRACE(voce);
+        ASSERT_TRUE(connesso());
+        QPointer<LeggoEEPROM> v = apro("KVARTO");
+        ASSERT_TRUE(v);
+        v->FileEEPROM = folder.file("IMG.qvn");
+        v->MenuF[1]->setEnabled(true);
+        auto scelte = std::make_shared<int>(0);
+        const QString primo = folder.file(scelto);
+        const QString poi = folder.file(voce == 1 ? "NEW.QVN" : "IMG.qvn");
+        v->ScelgoFile = [scelte, primo, poi](bool, const QString&) {
+            if (++*scelte == 1)
+                return primo;
+            // A file dialog runs its own modal loop before the installer picks a file.
+            const QString risposta = poi;
+            QEventLoop giro;
+            QTimer::singleShot(20, &giro, &QEventLoop::quit);
+            giro.exec();
+            return risposta;
+        };
+        bool aperta = false;
+        test::onNextModal([&](QWidget*) {
+            aperta = true;
+            ctx->link.TimeOutDati.setInterval(10);
+            ctx->link.TimeOutDati.start();
+        });
+        v->MenuF[voce]->trigger();
+        settle(50);
+        EXPECT_TRUE(aperta);
+        EXPECT_FALSE(v);
+        EXPECT_EQ(*scelte, 1);
+        EXPECT_EQ(folder.read("COPY.QVN"), "old");
+        EXPECT_FALSE(QFile::exists(folder.file("NEW.QVN")));
+        ctx->link.TimeOutDati.setInterval(4000);
+    }
 }
 
 } // namespace
