@@ -1047,10 +1047,15 @@ void Imposta::closeEvent(QCloseEvent* evento)
         return;
     }
     // The close box asks as Esci does once the read has ended; a close by the program, or
-    // while Esci is not offered, goes through.
+    // while Esci is not offered, goes through. One made while the question was open (a lost
+    // link) does not reach here, as Qt drops a close nested in a close, but hides the window:
+    // it ends all the same, rather than stay hidden and modal.
     if (evento->spontaneous() && !chiudendo_ && esci_->isEnabled() && Rimango()) {
-        evento->ignore();
-        return;
+        if (isVisible()) {
+            evento->ignore();
+            return;
+        }
+        done(QDialog::Rejected);
     }
     QDialog::closeEvent(evento);
 }

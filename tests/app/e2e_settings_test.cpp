@@ -11,6 +11,9 @@
 #include "support/Dialogs.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QWindow>
 #include <QComboBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -449,6 +452,31 @@ TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
     settle(300);
     EXPECT_EQ(unit.received().size(), dopo);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// The close box asks first when a value was edited and not written. If the unit goes silent
+// while that question is open, the link reset closes the box and the window alike: the window
+// does not stay behind, out of sight but still modal.
+TEST_F(E2eSettings, TheLinkLostWhileTheCloseBoxAsksClosesTheWindow)
+{
+    ctx->messageBox.setSostituto(nullptr);  // the real box, with its own modal loop
+    bool domanda = false;
+    bool chiusa = false;
+    Apro(0, [&](Imposta& f) {
+        f.Casella_GotFocus(1);
+        f.Casella(1)->setText("700");
+        f.Casella_LostFocus(1);
+        test::onNextModal([&](QWidget* domandaAperta) {
+            domanda = domandaAperta != &f;
+            unit.stopLiveStream();
+            ctx->link.TimeOutDati_Timer();
+        });
+        QCloseEvent chiusura;  // the close box, as the window system delivers it
+        QCoreApplication::sendEvent(f.windowHandle(), &chiusura);
+        chiusa = chiusura.isAccepted();
+    });
+    EXPECT_TRUE(domanda);
+    EXPECT_TRUE(chiusa);
 }
 
 } // namespace
