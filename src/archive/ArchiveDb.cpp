@@ -324,11 +324,6 @@ void ArchiveConnection::close()
         db_.close();
 }
 
-QString confrontoTesto(const QString& colonna, const QString& parametro)
-{
-    return QStringLiteral("RTRIM(%1) = RTRIM(%2) COLLATE NOCASE").arg(colonna, parametro);
-}
-
 // ---- creation, verification, repair -----------------------------------------------------
 
 QString nomeDaParte(const QString& percorso)
@@ -642,18 +637,24 @@ bool TabellaSchede::cancello(const QString& marca, const QString& modello, const
     const auto righe = righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
     if (!righe)
         return false;
+    const std::optional<int> cancellate = CancelloRighe(conn_.db(), tabella_, *righe, errore_);
+    return cancellate && *cancellate > 0;
+}
+
+std::optional<int> CancelloRighe(QSqlDatabase db, const QString& tabella, const QList<qint64>& righe, QString& errore)
+{
     int cancellate = 0;
-    for (const qint64 riga : *righe) {
-        QSqlQuery q(conn_.db());
-        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = :riga").arg(tabella_));
+    for (const qint64 riga : righe) {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("DELETE FROM %1 WHERE rowid = :riga").arg(tabella));
         q.bindValue(QStringLiteral(":riga"), riga);
         if (!q.exec()) {
-            errore_ = q.lastError().text();
-            return false;
+            errore = q.lastError().text();
+            return std::nullopt;
         }
         cancellate += q.numRowsAffected();
     }
-    return cancellate > 0;
+    return cancellate;
 }
 
 QList<SchedaVeicolo> TabellaSchede::tutte()

@@ -73,12 +73,6 @@ private:
     bool occupato_ = false;
 };
 
-// The comparison the old engine made between a text column and a bound value: case and
-// trailing blanks ignored, case folded for ASCII letters only (the engine's NOCASE). Card
-// lookups do not use it: they compare keys as the cards' file paths and lists take them.
-// E.g. confrontoTesto("MARCA", ":marca").
-QString confrontoTesto(const QString& colonna, const QString& parametro);
-
 // Makes sure `percorso` is a usable SQLite database holding `schema` (statements of the form
 // CREATE ... IF NOT EXISTS, run in order): creates it when missing, repairs it when damaged
 // (CompattoDatabase), and moves aside a file that is not a SQLite database (never deletes
@@ -130,6 +124,10 @@ QString PercorsoFileScheda(const QString& percorsoProgramma, int tipo, const QSt
 // The EEPROM image of a card of table EEPROM (kind 1 above).
 QString PercorsoImmagine(const QString& percorsoProgramma, const QString& marca, const QString& modello,
                          const QString& file);
+
+// Deletes the rows of `tabella` with the given rowids: how many went, nullopt (with the
+// engine's text in `errore`) when a delete failed.
+std::optional<int> CancelloRighe(QSqlDatabase db, const QString& tabella, const QList<qint64>& righe, QString& errore);
 
 // Card access on an open connection: the seek on PER_FILE and the writes of the card windows.
 class TabellaSchede {

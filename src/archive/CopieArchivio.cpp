@@ -1,5 +1,6 @@
 #include "archive/CopieArchivio.h"
 
+#include "core/Encoding.h"
 #include "core/FileNames.h"
 #include "core/Helpers.h"
 
@@ -9,7 +10,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlQuery>
-#include <QTextStream>
+#include <QStringTokenizer>
 
 #include <cerrno>
 #include <cstdio>
@@ -497,14 +498,15 @@ QString CommentiMappa(const QString& file)
 {
     QFile f(file);
     QString commenti;
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!f.open(QIODevice::ReadOnly))
         return commenti;
-    QTextStream in(&f);
-    while (!in.atEnd()) {
-        const QString riga = in.readLine().trimmed();
-        if (!riga.startsWith(QLatin1Char('\'')))
+    // Older map files hold their comments in the Windows code page, newer ones in UTF-8.
+    const QString testo = decodeText(f.readAll());
+    for (QStringView riga : QStringTokenizer(testo, u'\n')) {
+        riga = riga.trimmed();
+        if (!riga.startsWith(u'\''))
             break;
-        commenti += riga.mid(1) + QStringLiteral("\r\n");
+        commenti += riga.mid(1).toString() + QStringLiteral("\r\n");
     }
     return commenti;
 }

@@ -36,13 +36,45 @@ QString testo(const QSqlQuery& q, int i)
 
 } // namespace
 
+std::optional<QList<qint64>> TabellaS19::righe(const QString& nome)
+{
+    // The list shows names in upper case and each must find its entry again; the engine's
+    // NOCASE folds plain ASCII only ("PIÙ" would not find "più"), so names are compared
+    // here, trailing blanks ignored.
+    QList<qint64> trovate;
+    QSqlQuery q(conn_.db());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid, NOMES19 FROM S19 WHERE NOMES19 IS NOT NULL ORDER BY rowid"))) {
+        errore_ = q.lastError().text();
+        return std::nullopt;
+    }
+    const auto forma = [](const QString& s) {
+        qsizetype n = s.size();
+        while (n > 0 && s[n - 1] == u' ')
+            --n;
+        return s.left(n).toUpper();
+    };
+    const QString cercato = forma(nome.trimmed());
+    while (q.next()) {
+        if (forma(q.value(1).toString()) == cercato)
+            trovate << q.value(0).toLongLong();
+    }
+    if (q.lastError().isValid()) {
+        errore_ = q.lastError().text();
+        return std::nullopt;
+    }
+    return trovate;
+}
+
 std::optional<VoceS19> TabellaS19::cerco(const QString& nome)
 {
     errore_.clear();
+    const auto trovate = righe(nome);
+    if (!trovate || trovate->isEmpty())
+        return std::nullopt;
     QSqlQuery q(conn_.db());
-    q.prepare(QStringLiteral("SELECT NOMES19, VERSIONE, NOTE FROM S19 WHERE ") +
-              confrontoTesto(QStringLiteral("NOMES19"), QStringLiteral(":nome")));
-    q.bindValue(QStringLiteral(":nome"), nome.trimmed());
+    q.prepare(QStringLiteral("SELECT NOMES19, VERSIONE, NOTE FROM S19 WHERE rowid = :riga"));
+    q.bindValue(QStringLiteral(":riga"), trovate->first());
     if (!q.exec()) {
         errore_ = q.lastError().text();
         return std::nullopt;
@@ -55,15 +87,11 @@ std::optional<VoceS19> TabellaS19::cerco(const QString& nome)
 bool TabellaS19::cancello(const QString& nome)
 {
     errore_.clear();
-    QSqlQuery q(conn_.db());
-    q.prepare(QStringLiteral("DELETE FROM S19 WHERE ") +
-              confrontoTesto(QStringLiteral("NOMES19"), QStringLiteral(":nome")));
-    q.bindValue(QStringLiteral(":nome"), nome.trimmed());
-    if (!q.exec()) {
-        errore_ = q.lastError().text();
+    const auto trovate = righe(nome);
+    if (!trovate)
         return false;
-    }
-    return q.numRowsAffected() > 0;
+    const std::optional<int> cancellate = CancelloRighe(conn_.db(), QStringLiteral("S19"), *trovate, errore_);
+    return cancellate && *cancellate > 0;
 }
 
 bool TabellaS19::salvo(const VoceS19& v)

@@ -30,6 +30,9 @@ public:
     QString lastError() const { return errore_; }
 
 private:
+    // The rowids of the entries named nome; nullopt when the query failed.
+    std::optional<QList<qint64>> righe(const QString& nome);
+
     ArchiveConnection& conn_;
     QString errore_;
 };

@@ -4,6 +4,7 @@
 
 #include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
+#include "core/Encoding.h"
 #include "core/Feedback.h"
 #include "support/FileRights.h"
 
@@ -125,6 +126,23 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
     EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("RipriPM", "SEGNALAZIONE_3"));
     EXPECT_EQ(test::contenuto(mappa(programma(), "A")), test::contenuto(mappa(chiavetta.path(), "A")));
     EXPECT_EQ(test::contenuto(mappa(programma(), "B")), "'b\r\n1 2 3\r\n");
+}
+
+// Base maps written on the old platform hold their comments in its code page; newer ones may
+// be UTF-8. Either way the comment reads as written.
+TEST_F(PartialAndMaps, BaseMapCommentsWithAccentsReadAsWritten)
+{
+    const QString commento = QStringLiteral(" Mappa più recente – 1.4 benzina, né GPL");
+    const std::pair<const char*, QByteArray> casi[] = {
+        {"old", "'" + encodeWindows1252(commento) + "\r\n0011\r\n"},
+        {"new", "'" + commento.toUtf8() + "\r\n0011\r\n"},
+    };
+    for (const auto& [nome, testo] : casi) {
+        scrivoMappa(programma(), QString::fromLatin1(nome), testo);
+        EXPECT_EQ(CommentiMappa(mappa(programma(), QString::fromLatin1(nome))).toStdString(),
+                  (commento + QStringLiteral("\r\n")).toStdString())
+            << nome;
+    }
 }
 
 TEST_F(PartialAndMaps, ABaseMapThatCannotBeDeletedIsNotReportedDeleted)

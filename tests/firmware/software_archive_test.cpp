@@ -149,5 +149,37 @@ TEST_F(SoftwareArchive, DeletingAnEntryRemovesItsRecordAndFile)
     EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW3"}));
 }
 
+// The list shows names in upper case; a name with an accented lower-case letter must still
+// find its entry, or it could be neither shown, backed up nor deleted.
+TEST_F(SoftwareArchive, AnAccentedNameShownInUpperCaseFindsItsEntry)
+{
+    const QString nome = QStringLiteral("città_più");
+    aggiungo(programma.path(), QStringLiteral("SOFTWARE.MDB"), nome, "S0 accent");
+    const QStringList elenco = CaricoListaS19(archivio(programma.path()));
+    ASSERT_TRUE(elenco.contains(QStringLiteral("CITTÀ_PIÙ"))) << elenco.join(u',').toStdString();
+    {
+        ArchiveConnection c(archivio(programma.path()));
+        ASSERT_TRUE(c.open());
+        const auto voce = TabellaS19(c).cerco(QStringLiteral("CITTÀ_PIÙ"));
+        ASSERT_TRUE(voce);
+        EXPECT_EQ(voce->NOMES19, nome);
+        // Saved again under the listed spelling, it stays one entry.
+        ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("CITTÀ_PIÙ"), QStringLiteral("02.00"), {}}));
+        ASSERT_TRUE(TabellaS19(c).salvo({nome, QStringLiteral("01.09"), QStringLiteral("note")}));
+    }
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())).count(QStringLiteral("CITTÀ_PIÙ")), 1);
+
+    ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), {QStringLiteral("CITTÀ_PIÙ")}).ok);
+    EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))),
+              QStringList{QStringLiteral("CITTÀ_PIÙ")});
+    EXPECT_EQ(leggo(FileS19(chiavetta.path(), QStringLiteral("CITTÀ_PIÙ"))), "S0 accent");
+
+    ArchiveConnection c(archivio(programma.path()));
+    ASSERT_TRUE(c.open());
+    EXPECT_TRUE(CancelloVoceS19(c, programma.path(), QStringLiteral("CITTÀ_PIÙ")));
+    EXPECT_FALSE(TabellaS19(c).cerco(nome));
+    EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/FILES19/") + nome + QStringLiteral(".S19")));
+}
+
 } // namespace
 } // namespace torvex
