@@ -663,8 +663,12 @@ void PagineAltreOff::VeloAutoM_Change(int p)
     nome->setText(TestoVelocita(p));
     if (p != int(Num(m.AutoAM[1], 1)))
         Colore(nome, true);
-    // A speed switches the idle self-adaptation on; position 5 leaves its record as it is.
-    if (p != 5)
+    // A speed switches the idle self-adaptation on; position 5 leaves its record as it is,
+    // and the loaded position puts back the loaded record (a look at a speed and back to off
+    // must not save it switched on).
+    if (p == int(Num(m.AutoAM[1], 1)))
+        m.AutoAM[0].Dato[1] = m.AutoAM[0].Dato[0];
+    else if (p != 5)
         m.AutoAM[0].ImpostoValore(1, 1);
     LayoutAutoM(p);
     if (p >= 0 && p < 5) {

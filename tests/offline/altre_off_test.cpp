@@ -423,6 +423,26 @@ TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
     EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLAUTOA"));
 }
 
+TEST_F(AltreOffTest, TheIdleBarMovedAwayAndBackToOffLeavesTheIdleAdaptationOff)
+{
+    // Idle self-adaptation off (3840 = 00): a look at a speed or at the free values and back
+    // to off must not save it switched on.
+    for (const Edizione& e : {Edizione{}, VXA}) {
+        for (int via : {6, 1}) {
+            auto w = apro({{3840, 1, 0x00}, {3836, 1, 4}}, e);
+            auto* velo = w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"));
+            ASSERT_EQ(velo->value(), 5);
+            velo->setValue(via);
+            velo->setValue(5);
+            EXPECT_FALSE(pagine(*w)->Cambiato(11));
+            w->Salva_Click();
+            EXPECT_EQ(w->Segnalazione()->text(), "");
+            EXPECT_EQ(cifre(3840, 1), "00") << e.VersioneVXA << " via " << via;
+            EXPECT_EQ(velo->value(), 5) << e.VersioneVXA << " via " << via;
+        }
+    }
+}
+
 TEST_F(AltreOffTest, ADutyCycleThatCannotSplitAnEmulationPeriodIsNotSaved)
 {
     // The second pair is erased: its period of 131070 split 30 to 70 would leave its
