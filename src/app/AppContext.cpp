@@ -1,6 +1,7 @@
 #include "app/AppContext.h"
 
 #include "live/Grafici.h"
+#include "model/ImageFile.h"
 
 #include <QDir>
 #include <QLockFile>
@@ -45,6 +46,15 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     link.showSystemMessage = [this](const QString& titolo, const QString& testo) {
         if (MessaggioDiSistema)
             MessaggioDiSistema(titolo, testo);
+    };
+    link.ScritturaEEPROMAccettata = [this](int indirizzo, const QString& dati) {
+        // The start-up read's halves and the service viewer's image copy the unit's memory,
+        // and the viewer sends the bytes around a cell it writes from them: they follow every
+        // write the unit takes (a file not there yet is made from the unit when needed).
+        const bool interna = indirizzo >= IndirizzoBloccoInterno;
+        const char* meta = interna ? imagefiles::Interna : imagefiles::Esterna;
+        patchImageHalf(settings.file(QString::fromLatin1(meta)), interna ? IndirizzoBloccoInterno : 0, indirizzo, dati);
+        patchImageFile(settings.file(QString::fromLatin1(imagefiles::Visore)), indirizzo, dati);
     };
     modules.AzzeroAcquisizioni = [this] { calibrazione.AzzeroAcquisizioni(); };
     modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };

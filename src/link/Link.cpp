@@ -420,6 +420,13 @@ void Link::ElaboroRisposta(const QString& trama)
             return;
         }
     }
+    // Told before the continuation, which may send the next frame over the last request.
+    if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()
+        && RispostaOk(trama) && ScritturaEEPROMAccettata) {
+        const QString dati = ultimaRichiesta_.mid(10, ultimaRichiesta_.size() - 11);
+        if (dati.size() == 2 * qsizetype(richiesta->conteggio))
+            ScritturaEEPROMAccettata(richiesta->indirizzo, dati);
+    }
     // Copy: a continuation may register again and replace itself while it runs.
     const Continuazione continuazione = it->second;
     try {

@@ -314,6 +314,11 @@ public:
     // The system message box for a port that cannot be opened (title, text). Unset: a
     // warning on the log.
     std::function<void(const QString& titolo, const QString& testo)> showSystemMessage;
+    // Every write into the unit's EEPROM ("I" external, "S" internal) the unit accepted, with
+    // its first address and its hex digits, whatever operation sent it: the program's copies
+    // of the unit's memory follow, so no later word write sends back a byte the unit no
+    // longer holds.
+    std::function<void(int indirizzo, const QString& dati)> ScritturaEEPROMAccettata;
     // Run when the live-data watchdog expires (the application's link reset).
     std::function<void()> RipristinoDopoTimeOut;
 

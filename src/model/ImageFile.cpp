@@ -231,4 +231,41 @@ ImageStatus appendImageRecords(const QString& path, QStringView digits)
                                                           : ImageStatus::WriteFailed;
 }
 
+namespace {
+// The digits of bytes at relative address r of a region, replaced in place when they fit.
+bool sostituisco(QString& regione, int relativo, QStringView dati)
+{
+    if (relativo < 0 || dati.isEmpty() || dati.size() % 2 != 0 || !isHexText(dati)
+        || 2 * qsizetype(relativo) + dati.size() > regione.size())
+        return false;
+    regione.replace(2 * relativo, dati.size(), dati.toString().toUpper());
+    return true;
+}
+} // namespace
+
+ImageStatus patchImageFile(const QString& path, int indirizzo, QStringView dati)
+{
+    ImmagineEEPROM image;
+    if (const ImageStatus letto = readImage(path, image); letto != ImageStatus::Ok)
+        return letto;
+    int relativo = 0;
+    QString& cifre = regione(image, indirizzo, relativo);
+    if (!sostituisco(cifre, relativo, dati))
+        return ImageStatus::BadRecord;
+    return writeImageAsRead(path, image);
+}
+
+ImageStatus patchImageHalf(const QString& path, int primoIndirizzo, int indirizzo, QStringView dati)
+{
+    QString cifre;
+    if (const ImageStatus letto = readImageHalf(path, cifre); letto != ImageStatus::Ok)
+        return letto;
+    if (indirizzo - primoIndirizzo >= ByteBlocco || !sostituisco(cifre, indirizzo - primoIndirizzo, dati))
+        return ImageStatus::BadRecord;
+    QByteArray testo;
+    for (qsizetype i = 0; i < cifre.size(); i += CifreRiga)
+        testo += cifre.mid(i, CifreRiga).toLatin1() + "\r\n";
+    return scrivoTesto(path, testo);
+}
+
 } // namespace torvex

@@ -80,6 +80,14 @@ ImageStatus writeImage(const QString& path, const ImmagineEEPROM& image);
 // The same, keeping every digit in the case it was read in.
 ImageStatus writeImageAsRead(const QString& path, const ImmagineEEPROM& image);
 
+// Lays the hex digits of bytes the unit accepted at an absolute address (internal EEPROM from
+// 3072 on) over a copy of its memory: a whole image file (patchImageFile) or one half file of
+// the start-up read whose first address is primoIndirizzo (patchImageHalf). The file keeps the
+// case of its other digits. Missing when there is no such file; BadRecord, writing nothing,
+// when the bytes are not in the file or the digits are not hex.
+ImageStatus patchImageFile(const QString& path, int indirizzo, QStringView dati);
+ImageStatus patchImageHalf(const QString& path, int primoIndirizzo, int indirizzo, QStringView dati);
+
 // Appends records to a half or whole image file being built from read replies: the digits
 // (a whole number of 32-digit records, hex only) are written as given, one record a line
 // with CR LF. Nothing is written when the digits are not such records (BadRecord).

@@ -11,6 +11,8 @@
 #include "eeprom/ModDati.h"
 #include "eeprom/NomiLabel.h"
 #include "model/ImageFile.h"
+#include "tuning/CasellaValore.h"
+#include "tuning/MessaP.h"
 
 #include "support/Dialogs.h"
 
@@ -299,6 +301,52 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     EXPECT_EQ(sentFrom(da), QStringList{"I000500010C"});
     EXPECT_EQ(v->Casella(5)->text(), "0C");
     EXPECT_EQ(byteUnita(5), 0x0C);
+    v->close();
+}
+
+// The unit's internal memory is written in whole words, the byte beside a cell taken from the
+// program's copy of the unit's memory: a value stored since the connection read (here by the
+// tuning window) must be in that copy, or the viewer would put the old byte back.
+TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceTheConnection)
+{
+    unit.eeprom[3150] = char(0x17);  // over-rev threshold 1 stored: 6000 rpm
+    unit.eeprom[3151] = char(0x70);
+    unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
+    ASSERT_TRUE(connesso());
+    // Opened once before the store, so the viewer's own image is there to follow it too.
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+    ASSERT_TRUE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
+    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        box->setText("7000");
+        box->Lascio();
+        for (const auto& scrittura : std::initializer_list<std::function<void()>>{
+                 [&] { finestra->Applica_Click(0); }, [&] { finestra->InMemor_Click(); }}) {
+            scrittura();
+            ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        }
+        finestra->Esci_Click();
+    });
+    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
+
+    v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    const qsizetype da = unit.received().size();
+    modifico(*v, 3151 - 3072, "100");
+    EXPECT_EQ(sentFrom(da), QStringList{"S315000021B64"});
+    EXPECT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B64"));
+    // The connection read's half, which a viewer image is made from, follows too.
+    EXPECT_EQ(folder.read("FILEEEINT.APP").mid(4 * 34 + 28, 4), "1B64");
     v->close();
 }
 
