@@ -549,6 +549,11 @@ void MessaL1::Memorizza_Click()
                              if (t.lettera == u'I' && t.indirizzo <= 28)
                                  for (int k : t.giri)
                                      s_.memoria.RPMZone[k].Dato[0] = TestoZonaGiri(giri[size_t(k)]);
+                             // The last breakpoint's cell is the over-rev threshold: the
+                             // calibration entry follows what the unit now holds there.
+                             if (t.lettera == u'S' && t.indirizzo == 3150)
+                                 s_.tarature.SogliaFG.Dato = s_.tarature.SogliaFG.DatoSalvato =
+                                     double(toInteger(giri[15]) & 0xFFFF);
                              if (t.lettera == u'I' && t.indirizzo == 32)
                                  for (int r = 0; r < mappa::Righe; ++r)
                                      s_.celle.ZoneMAP[r] = mapGrezzo[size_t(r)];

@@ -13,6 +13,7 @@
 #include "core/Feedback.h"
 #include "live/Widgets.h"
 #include "support/Dialogs.h"
+#include "tuning/MessaL1.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -412,6 +413,42 @@ TEST_F(E2eBaseMapAcquisition, AnUnprogrammedUnitIsToldTheTableIsCompleteBeforeIt
     EXPECT_TRUE(visto);
     EXPECT_TRUE(ctx->calibrazione.PrimaInstallazione);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+}
+
+// The base-map window's last breakpoint is the over-rev threshold's cell: once stored there,
+// the acquisition leaves out the points above the new threshold, not above the one read at
+// connection (the engine cannot reach them: the unit cuts at the threshold).
+TEST_F(E2eBaseMapAcquisition, AThresholdStoredByTheBaseMapWindowDecidesThePointsLeftOut)
+{
+    unitaPronta();
+    // The threshold as the connection read it from the unit (8500).
+    ctx->Tarature.SogliaFG.Dato = ctx->Tarature.SogliaFG.DatoSalvato = 8500;
+
+    bool memorizzata = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaL1*>(m);
+        ASSERT_TRUE(finestra);
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+        finestra->Modifica_Click(0);
+        finestra->Giri(15)->setText(QStringLiteral("4000"));
+        finestra->Memorizza_Click();
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+        memorizzata = true;
+        finestra->Esci_Click();
+    });
+    w->MenuPunto.last()->trigger();
+    ASSERT_TRUE(memorizzata);
+    ASSERT_EQ(quint8(unit.eeprom[3150]) * 256 + quint8(unit.eeprom[3151]), 4000);
+
+    apro([&](ModMappa& f) {
+        // Points 3 to 6 stand at 4500 to 7500 rpm, above the threshold now in the unit.
+        for (int p = 1; p < 7; ++p) {
+            EXPECT_EQ(f.GiriMap[size_t(p)]->isVisibleTo(&f), p < 3) << p;
+            EXPECT_EQ(stato(p) == 2, p >= 3) << p;
+        }
+        f.Esci_Click();
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+    });
 }
 
 } // namespace
