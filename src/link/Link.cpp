@@ -423,7 +423,7 @@ void Link::ElaboroRisposta(const QString& trama)
     // Told before the continuation, which may send the next frame over the last request.
     if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()
         && RispostaOk(trama) && ScritturaEEPROMAccettata) {
-        const QString dati = ultimaRichiesta_.mid(10, ultimaRichiesta_.size() - 11);
+        const QString dati = DatiRisposta(ultimaRichiesta_).mid(8);  // after address and count
         if (dati.size() == 2 * qsizetype(richiesta->conteggio))
             ScritturaEEPROMAccettata(richiesta->indirizzo, dati);
     }

@@ -403,11 +403,16 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
         ok = ScrivoValoreOff(immagine, p.Indirizzo, p.NByte, v) && ok;
     };
     // A record is patched only when what the page shows differs from what was loaded, so
-    // an untouched value keeps its bytes exactly.
-    const auto casella = [&](const QString& nome, int i, const Parametro& p, const std::function<double(double)>& f) {
+    // an untouched value keeps its bytes exactly; `copie` are further addresses the unit
+    // keeps the same value at.
+    const auto casella = [&](const QString& nome, int i, const Parametro& p, const std::function<double(double)>& f,
+                             std::initializer_list<int> copie = {}) {
         const double x = ConvertoNumero(Box(nome, i)->text());
-        if (x != Num(p, 1))
-            scrivo(p, f(x));
+        if (x == Num(p, 1))
+            return;
+        scrivo(p, f(x));
+        for (int indirizzo : copie)
+            ok = ScrivoValoreOff(immagine, indirizzo, p.NByte, f(x)) && ok;
     };
     const auto tale = [](double x) { return x; };
     for (int i = 0; i < 12; ++i)
@@ -431,24 +436,15 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     // The unit keeps the base map twice in its external memory (the top rpm breakpoint in
     // both copies as well as beside the over-rev threshold) and its own store writes every
     // copy: an edit goes into each, or the image would carry two different maps.
-    const auto conCopie = [&](const QString& nome, int i, const Parametro& p, std::initializer_list<int> copie,
-                              const std::function<double(double)>& f) {
-        const double x = ConvertoNumero(Box(nome, i)->text());
-        if (x == Num(p, 1))
-            return;
-        scrivo(p, f(x));
-        for (int indirizzo : copie)
-            ok = ScrivoValoreOff(immagine, indirizzo, p.NByte, f(x)) && ok;
-    };
     for (int i = 0; i < 15; ++i)
-        conCopie(QStringLiteral("Giri"), i, m.RPMZone[i], {304 + 2 * i}, tale);
-    conCopie(QStringLiteral("Giri"), 15, m.RPMZone[15], {30, 334}, tale);
+        casella(QStringLiteral("Giri"), i, m.RPMZone[i], tale, {304 + 2 * i});
+    casella(QStringLiteral("Giri"), 15, m.RPMZone[15], tale, {30, 334});
     const quint8 tipo = w_.TipoConversioneMAPOff;
     for (int r = 0; r < 8; ++r)
-        conCopie(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)], {336 + 2 * r},
-                 [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); });
+        casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)],
+                [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); }, {336 + 2 * r});
     for (int k = 0; k < 128; ++k)
-        conCopie(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], {352 + k}, tale);
+        casella(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], tale, {352 + k});
     return ok;
 }
 
