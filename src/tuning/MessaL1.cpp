@@ -60,11 +60,15 @@ CasellaMappa::CasellaMappa(Tipo tipo, int indice, QWidget* parent)
 {
     static const char* const nomi[] = {"Giri_%1", "MAPV_%1", "LambdaRicco_%1"};
     setObjectName(QString::fromLatin1(nomi[int(tipo)]).arg(indice));
-    setMaxLength(tipo == Tipo::Giri ? 4 : tipo == Tipo::MAPV ? 8 : 3);
-    // An rpm breakpoint takes digits pasted as typed (blanks are the alignment): it is stored
-    // unlimited, so a pasted minus would reach the unit in two's complement, -500 as 65036.
+    // An rpm breakpoint read from the unit may have five digits (up to 65535): the box holds
+    // them all, since a box shorter than its text cuts it and a store would send it cut.
+    setMaxLength(tipo == Tipo::Giri ? 5 : tipo == Tipo::MAPV ? 8 : 3);
+    // An rpm breakpoint takes digits pasted as typed (blanks are the alignment), four at most
+    // as it always took: it is stored unlimited, so a pasted minus would reach the unit in
+    // two's complement, -500 as 65036, and five typed digits could pass 65535.
     if (tipo == Tipo::Giri)
-        setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), this));
+        setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(?: *[0-9]){0,4} *")), this));
     setAlignment(Qt::AlignRight);
     ImpostoRosso(this, false);
     coloreTesto(this, tipo == Tipo::Cella ? QColor(Qt::black) : QColor(0, 0, 192));
@@ -464,7 +468,7 @@ void MessaL1::Uscita(CasellaMappa* c)
             celle_[0]->setText(allineato(LimitoCella(nuovo - 10), 3));
     } else {
         nuovo = ConvertoNumero(formatNumber(v, QStringLiteral("#0")));
-        c->setText(allineato(qint64(nuovo), c->maxLength()));
+        c->setText(allineato(qint64(nuovo), c->TipoCasella() == CasellaMappa::Tipo::Giri ? 4 : c->maxLength()));
     }
     if (nuovo != valoreIniziale_) {
         ImpostoRosso(c, true);

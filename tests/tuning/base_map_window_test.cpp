@@ -339,6 +339,33 @@ TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
     }
 }
 
+// The last breakpoint is the over-rev threshold, up to 10000 rpm: a box cut to four digits
+// showed "1000", and any store of the map then set the threshold to 1000 rpm.
+TEST_F(BaseMapWindow, FiveDigitBreakpointsShowWholeAndAStoreKeepsThem)
+{
+    metto(unit.eeprom, 2 * 14, 2, 10000);
+    metto(unit.eeprom, 3150, 2, 10000);
+    apriMappa();
+    EXPECT_EQ(mappa->Giri(14)->text(), "10000");
+    EXPECT_EQ(mappa->Giri(15)->text(), "10000");
+
+    mappa->Modifica_Click(0);
+    digito(mappa->LambdaRicco(1), "10");
+    // Entering and leaving a five-digit box changes nothing; typing keeps to four digits.
+    mappa->Giri(15)->Entro();
+    mappa->Giri(15)->Lascio();
+    digito(mappa->Giri(3), "12345");
+    EXPECT_EQ(mappa->Giri(15)->text(), "10000");
+    EXPECT_FALSE(Rosso(mappa->Giri(15)));
+    EXPECT_EQ(mappa->Giri(3)->text(), "1234");
+    mappa->Memorizza_Click();
+    ASSERT_TRUE(fine());
+    for (int ee : {28, 30, 304 + 28, 304 + 30, 3150})
+        EXPECT_EQ(leggo(unit.eeprom, ee, 2), 10000) << ee;
+    EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 10000);
+    EXPECT_EQ(tarature.SogliaFG.Dato, 10000);
+}
+
 TEST_F(BaseMapWindow, APastedSignOrLetterDoesNotReachTheStore)
 {
     // The keys let only digits into an rpm breakpoint; pasting (Shift+Insert, the box's
