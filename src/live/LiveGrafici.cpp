@@ -136,9 +136,12 @@ void Live::DisegnoGrafici(int canale, bool daImpostazioni)
 std::array<int, 4> Live::SceltaSalvate() const
 {
     std::array<int, 4> salvati{};
-    for (int k = 0; k < 4; ++k)
-        salvati[size_t(k)] = CanaleSalvato(readProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici),
-                                                             ChiaveGrafico(k), QStringLiteral("-1")));
+    for (int k = 0; k < 4; ++k) {
+        const int c = CanaleSalvato(readProfileString(FileIni(), QLatin1String(torvxini::SectionGrafici),
+                                                      ChiaveGrafico(k), QStringLiteral("-1")));
+        // Only a channel of the window's list: no click could take another off its chart.
+        salvati[size_t(k)] = c >= 0 && DescrizioneCanali[size_t(c)].PosizioneGrafico == -1 ? -1 : c;
+    }
     return salvati;
 }
 

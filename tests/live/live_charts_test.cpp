@@ -150,6 +150,23 @@ TEST_F(ChartsTest, SavedChoicesThatAreNoChannelAreIgnored)
     EXPECT_EQ(Canali(), (std::vector<int>{-1, -1, 5, -1}));
 }
 
+// A channel the list does not show could never be clicked off its chart again: that chart
+// would stay taken (and the window unclosable) until the file was edited by hand.
+TEST_F(ChartsTest, SavedChoicesOfChannelsNotInTheListAreIgnored)
+{
+    const QString ini = settings.file("TORVX.INI");
+    for (int c : {canale::Cstec, canale::Zone, canale::Pompata, canale::RiccoMagro, canale::StatoAA, canale::Commut,
+                  canale::Led, canale::Quindici, canale::Camp}) {
+        writeProfileString(ini, "GRAFICI", "Grafico_1", QString::number(c));
+        grafici->Ridimensiono_Timer();
+        EXPECT_EQ(Canali(), (std::vector<int>{-1, 2, 1, 4})) << c;
+        EXPECT_TRUE(grafici->findChild<QWidget*>("Pann_Grafico_0")->isHidden()) << c;
+    }
+    // The first chart stays free for a click.
+    Clicco(canale::Step);
+    EXPECT_EQ(Canali(), (std::vector<int>{7, 2, 1, 4}));
+}
+
 TEST_F(ChartsTest, NothingIsReassignedDuringACalibrationRun)
 {
     collegamento.ModoAcquisizione = 0;
