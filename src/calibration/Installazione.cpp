@@ -188,10 +188,7 @@ void InstallazioneGuidata::Cilindrata_Avanti()
         f->ListaMappe->setFocus();
         return;
     }
-    const QString cartella = settings_.file(QString::fromLatin1(CartellaMappeCilindrate));
-    QString file = cartella + u'/' + scelta->text().trimmed() + QLatin1String(EstensioneMappa);
-    if (!QFile::exists(file))
-        file = cartella + u'/' + scelta->text().trimmed() + QString::fromLatin1(EstensioneMappa).toLower();
+    const QString file = FileMappaCilindrata(settings_.PercorsoProgramma, scelta->text().trimmed());
     // Only a whole, well-formed map is taken: nothing of a broken one may reach a frame.
     ImmagineEEPROM mappa;
     if (!MappaturaRAM(file, FileMappa()) || readImage(FileMappa(), mappa) != ImageStatus::Ok) {

@@ -150,6 +150,20 @@ TEST_F(E2eInstallazione, TheMapListShowsOnlyBaseMapsAndRefusesMalformedOnes)
     EXPECT_TRUE(w->isEnabled());
 }
 
+// Map files copied from another PC may spell their extension in any case: the list shows
+// them, so choosing one must open that very file.
+TEST_F(E2eInstallazione, AListedMapWhoseExtensionHasMixedCaseIsTaken)
+{
+    folder.write("MAPPE_CILINDRATE/A.Qvb", MappaProva());
+    allaCilindrata();
+    scelgo("A");
+    Cilindrata& f = *inst().FinestraCilindrata();
+    f.Avanti->click();
+    EXPECT_EQ(f.Segnalazione->text().toStdString(), "");
+    EXPECT_EQ(folder.read("MAPPAB.MPP").left(34).mid(8), MappaProva().left(34).mid(8));
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+}
+
 TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories)
 {
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
