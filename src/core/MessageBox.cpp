@@ -174,7 +174,9 @@ public:
             auto* b = new QPushButton(didascalie[i], this);
             b->setObjectName(messaggio::nomeTasto(risposta));
             b->resize(px(messaggio::LarghezzaTasto), px(messaggio::AltezzaTasto));
-            b->setAutoDefault(false);
+            // Enter answers with the button that has the focus: an installer who moved to No
+            // must not get Yes from the box's first button.
+            b->setAutoDefault(true);
             b->hide();
             b->setEnabled(false);
             connect(b, &QPushButton::clicked, this, [this, risposta] {

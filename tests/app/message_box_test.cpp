@@ -5,8 +5,10 @@
 #include "support/Dialogs.h"
 #include "support/ProgramFolder.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -137,6 +139,44 @@ TEST_F(MessageBoxTest, ClosingByTheFrameGivesCancelOrNoOrTheOnlyButtonNeverTheEa
         box.RispostaMessaggio = RispostaSi;
         test::closeNextModal();
         EXPECT_EQ(box.MostroMessaggio("Delete?", c.code, "Title", 4), c.answer);
+    }
+}
+
+// From the keyboard the box answers with the button the installer has moved to: Tab onto No
+// and Enter must never come back as Yes.
+TEST_F(MessageBoxTest, TheKeyboardAnswersWithTheFocusedButton)
+{
+    const struct {
+        const char* name;
+        int code;
+        QList<int> keys;
+        int answer;
+    } cases[] = {
+        {"Enter", 36, {Qt::Key_Return}, RispostaSi},
+        {"Tab, Enter", 36, {Qt::Key_Tab, Qt::Key_Return}, RispostaNo},
+        {"Tab, keypad Enter", 36, {Qt::Key_Tab, Qt::Key_Enter}, RispostaNo},
+        {"Tab, Space", 36, {Qt::Key_Tab, Qt::Key_Space}, RispostaNo},
+        {"Esc", 36, {Qt::Key_Escape}, RispostaNo},
+        {"Tab, Tab, Enter", 3, {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return}, RispostaAnnulla},
+        {"Tab, Enter", 5, {Qt::Key_Tab, Qt::Key_Return}, RispostaAnnulla},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.code);
+        test::onNextModal([&c](QWidget* modal) {
+            modal->activateWindow();
+            const bool attiva = QTest::qWaitForWindowActive(modal);
+            EXPECT_TRUE(attiva);
+            for (int key : c.keys) {
+                if (!attiva || !modal->isVisible())
+                    break;
+                QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : modal;
+                QTest::keyClick(target, Qt::Key(key));
+            }
+            if (modal->isVisible())
+                modal->close();
+        });
+        EXPECT_EQ(box.MostroMessaggio("Overwrite?", c.code, "Title", 4), c.answer);
     }
 }
 
