@@ -55,6 +55,8 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         const char* meta = interna ? imagefiles::Interna : imagefiles::Esterna;
         patchImageHalf(settings.file(QString::fromLatin1(meta)), interna ? IndirizzoBloccoInterno : 0, indirizzo, dati);
         patchImageFile(settings.file(QString::fromLatin1(imagefiles::Visore)), indirizzo, dati);
+        if (ScritturaVisore)
+            ScritturaVisore(indirizzo, dati);
     };
     modules.AzzeroAcquisizioni = [this] { calibrazione.AzzeroAcquisizioni(); };
     modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };

@@ -85,6 +85,10 @@ struct AppContext {
 
     ServiziModuli modules;
 
+    // An open service viewer's share of every EEPROM write the unit accepted (set by the
+    // main window's service access; nothing happens while no viewer is open).
+    std::function<void(int indirizzo, const QString& dati)> ScritturaVisore;
+
     // The system's standard message box (title, text; OK only, no icon). Tests replace it.
     std::function<void(const QString& titolo, const QString& testo)> MessaggioDiSistema;
     // Ends the program at once: nothing asked, no closing code, no file deleted. Tests

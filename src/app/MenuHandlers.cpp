@@ -458,6 +458,11 @@ void collegoAccessoServizio(Torvex& f, AppContext& ctx)
 {
     // The viewer exists at most once: a second access brings the open one forward.
     auto visore = std::make_shared<QPointer<LeggoEEPROM>>();
+    // Left open while other windows store values, the viewer keeps showing the unit's memory.
+    ctx.ScritturaVisore = [visore](int indirizzo, const QString& dati) {
+        if (*visore)
+            (*visore)->ScritturaAccettata(indirizzo, dati);
+    };
     QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx, visore] {
         try {
             AccessoServizio(ctx.settings, ctx.edition, &f, [&f, &ctx, visore] {

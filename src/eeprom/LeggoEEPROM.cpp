@@ -314,6 +314,20 @@ bool LeggoEEPROM::MostroPaginaCelle(int offset, const QString& dati)
     return true;
 }
 
+void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
+{
+    if (!EEPROMDaCentralina)
+        return;
+    // The work file is kept by the application; the unit's image saved under another name is
+    // the viewer's own. A word written later takes its other byte from here.
+    const bool lavoro = FileEEPROM.trimmed().toUpper()
+        == settings_.file(QString::fromLatin1(imagefiles::Visore)).trimmed().toUpper();
+    if (!lavoro)
+        patchImageFile(FileEEPROM, indirizzo, dati);
+    CaricoFileCelle(Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
+    MostroCelle();
+}
+
 // ---- file menu -----------------------------------------------------------------------------
 
 void LeggoEEPROM::MenuF_Click(int indice)

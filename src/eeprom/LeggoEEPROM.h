@@ -93,6 +93,10 @@ public:
     // into the image file (across its record ends as needed) and the page shows them.
     // False, with the file unchanged, when the image could not be updated.
     bool MostroPaginaCelle(int offset, const QString& dati);
+    // A write into the unit's EEPROM that the unit accepted, whichever window sent it (first
+    // address, hex digits). While the viewer shows the unit's memory, the image it shows,
+    // also one saved under a name of its own, and the page follow it.
+    void ScritturaAccettata(int indirizzo, const QString& dati);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -350,6 +350,61 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
     v->close();
 }
 
+// The viewer stays open on the unit's memory, in its work file or saved under a name of its
+// own, while the tuning window stores a value: its page shows what the unit now holds, and a
+// word it writes later keeps the stored byte instead of putting the shown file's old one back.
+TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
+{
+    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    ASSERT_TRUE(connesso());
+    for (const bool conNome : {false, true}) {
+        SCOPED_TRACE(conNome ? "saved under a name" : "work file");
+        unit.eeprom[3150] = char(0x17);  // over-rev threshold 1 stored: 6000 rpm
+        unit.eeprom[3151] = char(0x70);
+        unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
+        LeggoEEPROM* v = apro("KVARTO");
+        ASSERT_TRUE(v);
+        v->MenuF[3]->trigger();
+        ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+        const QString mostrato = conNome ? folder.file("CLIENTE.QVN") : folder.file("FILEEEPROM.DAT");
+        if (conNome) {
+            v->ScelgoFile = [&](bool, const QString&) { return mostrato; };
+            v->MenuF[1]->trigger();
+        }
+        ASSERT_EQ(v->FileEEPROM, mostrato);
+        ASSERT_TRUE(v->EEPROMDaCentralina);
+        EXPECT_EQ(v->Casella(3150 - 3072)->text(), "23");
+
+        test::onNextModal([&](QWidget* m) {
+            auto* finestra = qobject_cast<MessaP*>(m);
+            ASSERT_TRUE(finestra);
+            ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+            box->setText("7000");
+            box->Lascio();
+            finestra->InMemor_Click();
+            ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            finestra->Esci_Click();
+        });
+        w->findChild<QAction*>("MenuPunto_4")->trigger();
+        ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
+        EXPECT_EQ(v->Casella(3150 - 3072)->text(), "27");
+        EXPECT_EQ(v->Casella(3151 - 3072)->text(), "88");
+
+        const qsizetype da = unit.received().size();
+        modifico(*v, 3151 - 3072, "100");
+        EXPECT_EQ(sentFrom(da), QStringList{"S315000021B64"});
+        EXPECT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B64"));
+        ImmagineEEPROM immagine;
+        ASSERT_EQ(readImage(mostrato, immagine), ImageStatus::Ok);
+        EXPECT_EQ(immagine.cifre(3150, 2), "1B64");
+        v->close();
+        ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+    }
+}
+
 TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
 {
     ASSERT_TRUE(connesso());
