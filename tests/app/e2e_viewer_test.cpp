@@ -74,6 +74,19 @@ struct E2eViewer : test::E2eFixture {
         };
         v.AproModificaCella(i);
     }
+
+    // The over-rev page opened from the main window, with 7000 rpm typed into its first
+    // threshold once the page has read the unit.
+    MessaP* fuoriGiriA7000(QWidget* m)
+    {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        if (!finestra || !runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }))
+            return nullptr;
+        auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        box->setText("7000");
+        box->Lascio();
+        return finestra;
+    }
 };
 
 TEST_F(E2eViewer, TheAccessCodeOpensTheUnitsInternalMemoryAndItsReadRefusesOtherOperations)
@@ -323,12 +336,8 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
     ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
     ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
     test::onNextModal([&](QWidget* m) {
-        auto* finestra = qobject_cast<MessaP*>(m);
+        MessaP* finestra = fuoriGiriA7000(m);
         ASSERT_TRUE(finestra);
-        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-        auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
-        box->setText("7000");
-        box->Lascio();
         for (const auto& scrittura : std::initializer_list<std::function<void()>>{
                  [&] { finestra->Applica_Click(0); }, [&] { finestra->InMemor_Click(); }}) {
             scrittura();
@@ -378,12 +387,8 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
         EXPECT_EQ(v->Casella(3150 - 3072)->text(), "23");
 
         test::onNextModal([&](QWidget* m) {
-            auto* finestra = qobject_cast<MessaP*>(m);
+            MessaP* finestra = fuoriGiriA7000(m);
             ASSERT_TRUE(finestra);
-            ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-            auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
-            box->setText("7000");
-            box->Lascio();
             finestra->InMemor_Click();
             ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
             finestra->Esci_Click();
