@@ -195,6 +195,10 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
         }
         Mostro(Testo(stato == u'0' ? "SEGNALAZIONE_11" : "SEGNALAZIONE_10"));
         Termino(Fine::Chiusa);
+    } else {
+        // A reply of no known kind changes nothing, but the link stopped the time-out before
+        // handing it over: the wait goes on, or a garbled reply would hang the download.
+        link_.TimeOutComandi.start();
     }
 }
 

@@ -274,6 +274,27 @@ TEST_F(Download, AnOldUnitTakingANewerVersionHasItsMarkerClearedFirst)
     }
 }
 
+// A "p" reply of no known kind (a garbled one) changes nothing: the download still ends through
+// its time-out, rather than leaving the window disabled for good.
+TEST_F(Download, AReplyOfNoKnownKindLeavesTheTimeOutRunning)
+{
+    for (const char* risposta : {"z", "", "I"}) {
+        SCOPED_TRACE(std::string("p") + risposta);
+        nuovaFinestra();
+        unit.refuseAt(a(1), risposta);
+        scarico("01.04");
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() == a(2); }));
+        settle(300);
+        EXPECT_EQ(ricevuti(), (QStringList{"PI", "r1"}));
+        EXPECT_EQ(link.OperazioneInCorso, Codice::ProgrammazioneFirmware);
+        ASSERT_TRUE(link.TimeOutComandi.isActive());
+        link.TimeOutComandi_Timer();
+        EXPECT_EQ(testi.last(), testo("SEGNALAZIONE_5"));
+        EXPECT_TRUE(f->isEnabled());
+        EXPECT_FALSE(isHourglass());
+    }
+}
+
 TEST_F(Download, AWindowThatGoesAwayEndsItsDownload)
 {
     unit.silentAt(a(2));
