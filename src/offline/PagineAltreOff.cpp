@@ -376,7 +376,10 @@ void PagineAltreOff::CreoPagineImposta()
     MemoriaCentralina& m = ctx_.MemoriaOff;
     // Every settings box compares with the value it was loaded with.
     for (const RecordImpostazione& r : RecordImpostazioni()) {
-        auto* box = w_.findChild<QLineEdit*>(NomeControllo(r));
+        // A record without a box of its own has no name; an empty name would find any box
+        // of the window (the card search's brand box first).
+        const QString nome = NomeControllo(r);
+        auto* box = nome.isEmpty() ? nullptr : w_.findChild<QLineEdit*>(nome);
         if (!box)
             continue;
         const Parametro* p = &RecordDi(m, r);

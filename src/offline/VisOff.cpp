@@ -313,6 +313,10 @@ void VisOff::CreoTabelle()
 
 void VisOff::ModoPagine(bool pagine)
 {
+    // The part that goes is hidden before the other shows: a layout pass with both shown
+    // would grow the window by their sum, and it never shrinks back.
+    if (!pagine)
+        cartelle_->setVisible(false);
     for (QWidget* w : {static_cast<QWidget*>(browser_), static_cast<QWidget*>(visualizza_)}) {
         w->setVisible(!pagine);
         w->setEnabled(!pagine);

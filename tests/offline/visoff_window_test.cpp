@@ -113,6 +113,44 @@ TEST_F(VisOffTest, TheFilterNarrowsTheListAndAClickShowsTheCard)
     EXPECT_EQ(w->Browser()->Scheda()->title(), settings.LeggoTesto("INFILE", "SCHEDA.CAPTION") + " - Fiat Punto ");
 }
 
+// The card search takes letters in its boxes and leaves what was typed when the installer
+// moves on: none of the image pages' box rules reach the card list's boxes.
+TEST_F(VisOffTest, TheSearchBoxesTakeLettersAndKeepThemOnLeaving)
+{
+    auto w = apro();
+    w->show();
+    for (int campo : {CardBrowser::Marca, CardBrowser::Modello}) {
+        QLineEdit* box = w->Browser()->Inf_Scheda(campo);
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("Fi"));
+        EXPECT_EQ(box->text(), "Fi") << campo;
+        QFocusEvent uscita(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(box, &uscita);
+        EXPECT_EQ(box->text().trimmed(), "Fi") << campo;
+        box->clear();
+    }
+}
+
+// Going back from the pages to the card list never stacks the two: the window keeps the
+// height its pages need instead of growing by the list's (off a 768-pixel screen).
+TEST_F(VisOffTest, GoingBackToTheCardListKeepsTheWindowsHeight)
+{
+    scrivo(immagine("Fiat", "Punto", "P1"), {});
+    auto w = apro();
+    w->show();
+    visualizzo(*w, 1);
+    ASSERT_TRUE(w->Cartelle()->isVisible());
+    QCoreApplication::processEvents();
+    const int alta = w->height();
+    w->Indietro_Click();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(w->Browser()->isVisible());
+    EXPECT_EQ(w->height(), alta);
+    visualizzo(*w, 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->height(), alta);
+}
+
 TEST_F(VisOffTest, OnlyAWholeImageOpensAndThenOnPageZeroWithItsPath)
 {
     auto w = apro();
