@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 #include <array>
@@ -104,6 +106,52 @@ constexpr int AltoTesto = 120;
 constexpr int LarghezzaTesto = 4005;
 constexpr int AltezzaTesto = 240;
 
+// The message text, wrapped at words; a word longer than a line (a file's path, say) goes
+// on over the next lines instead of being cut off at the box's edge.
+class TestoMessaggio : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int larghezza) const override
+    {
+        QTextLayout righe;
+        return qCeil(Dispongo(righe, larghezza));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const QRect r = contentsRect();
+        QTextLayout righe;
+        Dispongo(righe, r.width());
+        QPainter p(this);
+        p.setPen(palette().color(QPalette::WindowText));
+        righe.draw(&p, r.topLeft());
+    }
+
+private:
+    // Lays the text out in lines of the given width; returns their height.
+    qreal Dispongo(QTextLayout& righe, int larghezza) const
+    {
+        QString testo = text();
+        testo.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+        testo.replace(u'\n', QChar::LineSeparator).replace(u'\r', QChar::LineSeparator);
+        QTextOption opzioni;
+        opzioni.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        righe.setText(testo);
+        righe.setFont(font());
+        righe.setTextOption(opzioni);
+        qreal alto = 0;
+        righe.beginLayout();
+        for (QTextLine riga = righe.createLine(); riga.isValid(); riga = righe.createLine()) {
+            riga.setLineWidth(larghezza);
+            riga.setPosition(QPointF(0, alto));
+            alto += riga.height();
+        }
+        righe.endLayout();
+        return alto;
+    }
+};
+
 // The four icons, drawn here so the box needs no image files.
 QPixmap disegnoIcona(int icona, int lato)
 {
@@ -151,7 +199,7 @@ public:
         setFixedSize(px(messaggio::LarghezzaClient), px(messaggio::AltezzaClient));
         setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
-        segnalazione_ = new QLabel(this);
+        segnalazione_ = new TestoMessaggio(this);
         segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
         segnalazione_->setWordWrap(true);
         segnalazione_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

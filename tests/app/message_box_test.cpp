@@ -101,7 +101,9 @@ TEST_F(MessageBoxTest, ALongTextIsShownWholeAboveTheButtons)
     for (const QString& text : {QStringLiteral("Short."),
                                 QStringLiteral("The file /home/user/program/ARCHIVI/ARCHDATI.MDB is not an archive this "
                                                "program can open. It has been kept as /home/user/program/ARCHIVI/"
-                                               "ARCHDATI.MDB.OLD and a new, empty archive has been created.")}) {
+                                               "ARCHDATI.MDB.OLD and a new, empty archive has been created."),
+                                QStringLiteral("The image could not be saved: C:\\Programmi\\Torvex\\ARCHIVI\\EEPROM\\"
+                                               "ALFA_ROMEO_GIULIETTA\\1.4_TURBO_MULTIAIR\\AB123CD_CLIENTE.QVN")}) {
         SCOPED_TRACE(text.toStdString());
         QRect label, button;
         QSize size;
@@ -110,6 +112,10 @@ TEST_F(MessageBoxTest, ALongTextIsShownWholeAboveTheButtons)
             const auto* l = modal->findChild<QLabel*>("Segnalazione");
             label = l->geometry();
             needed = l->heightForWidth(l->width());
+            // However it breaks, the text takes at least its whole length in lines of the
+            // label's width: a word longer than a line (a file's path) is not cut off.
+            const int lines = (l->fontMetrics().horizontalAdvance(text) + l->width() - 1) / l->width();
+            EXPECT_GE(needed, lines * l->fontMetrics().height());
             button = modal->findChild<QPushButton*>("TastoOK")->geometry();
             size = modal->size();
         });
