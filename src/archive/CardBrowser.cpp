@@ -78,6 +78,10 @@ CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
 
     elencoEsi_ = new QListWidget(this);
     elencoEsi_->setObjectName(QStringLiteral("ElencoEsi"));
+    // A card with long names widens the frame beside the list (its title names the card):
+    // the list keeps room for about 34 characters of its lines, its share of the card windows
+    // as designed, and the window grows instead.
+    elencoEsi_->setMinimumWidth(elencoEsi_->fontMetrics().averageCharWidth() * 34);
     nomeEsi_ = new QListWidget(this);
     nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
     nomeEsi_->setVisible(false);

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QSignalBlocker>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,30 @@ TEST_F(CardBrowserTest, PickingACardFillsTheBoxesAndLeavesTheList)
     browser->ElencoEsi()->setCurrentRow(1);
     EXPECT_EQ(box(8)->text(), "A2");
     EXPECT_EQ(browser->T_E()->text(), "AFTM");
+}
+
+// A card with long names widens its frame (its title names it); the list beside it keeps
+// its room, so its lines still tell the cards apart.
+TEST_F(CardBrowserTest, ALongCardNeverSqueezesTheList)
+{
+    {
+        ArchiveConnection c(db());
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM)
+                        .salvo(scheda("ALFA ROMEO", "GIULIETTA 1.4 TURBO MULTIAIR DISTINCTIVE SPORTIVA", "G1")));
+    }
+    QWidget w;
+    auto* b = new CardBrowser(settings, &w);
+    (new QVBoxLayout(&w))->addWidget(b);
+    ASSERT_TRUE(b->Apro(db(), TabellaEEPROM, QStringLiteral("Vehicle card")));
+    w.resize(533, 373);
+    w.show();
+    QApplication::processEvents();
+    const int larga = b->ElencoEsi()->width();
+    b->ElencoEsi()->setCurrentRow(0);
+    ASSERT_TRUE(b->Scheda()->title().contains(QStringLiteral("GIULIETTA")));
+    QApplication::processEvents();
+    EXPECT_GE(b->ElencoEsi()->width(), larga);
 }
 
 TEST_F(CardBrowserTest, BoxesTrimOnEntryPadOnExitAndRefuseTypedQuotesInBrandAndModel)
