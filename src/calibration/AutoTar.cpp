@@ -177,8 +177,8 @@ void AutoTar::CreoPaginaImpostazione()
         auto* c = Crea<QComboBox>(this, QString::fromLatin1(nome));
         c->setMinimumContentsLength(14);
         // Filled after the window is built (and again for a programmed unit): the box follows
-        // its longest choice ("MAP and gas pressure (P1)", "P1 sensor, calibrated") and the
-        // window never squeezes it below that.
+        // its longest choice ("MAP sensor only, calibrated") and the window never squeezes it
+        // below that.
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
         return c;

@@ -103,6 +103,25 @@ TEST(LanguageKeys, EveryKeyInUseHasATextInEveryLanguage)
     }
 }
 
+// A new unit is offered two of the three pressure-sensor kinds (stored as 11 and FF, the kinds
+// a programmed unit lists second and third): the same kind must carry the same name in both
+// lists, or the installer picks the sensor by a name that stores another one.
+TEST(LanguageKeys, ANewUnitsPressureSensorChoicesNameTheKindsTheyStore)
+{
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        SCOPED_TRACE(language);
+        const QString file = sourceDir() + QStringLiteral("/lang/") + QLatin1String(language);
+        for (int i = 0; i < 2; ++i) {
+            const QString nuova = torvex::readProfileString(file, QStringLiteral("ABILP1_1"),
+                                                            QStringLiteral("ABILP1.%1").arg(i), QString());
+            const QString programmata = torvex::readProfileString(file, QStringLiteral("ABILP1"),
+                                                                  QStringLiteral("ABILP1.%1").arg(i + 1), QString());
+            EXPECT_FALSE(nuova.isEmpty());
+            EXPECT_EQ(nuova.toStdString(), programmata.toStdString()) << i;
+        }
+    }
+}
+
 TEST(LanguageKeys, LanguageFilesAreUtf8)
 {
     // One encoding per file: texts added in another one would come out garbled.
