@@ -588,6 +588,11 @@ void VisOff::keyPressEvent(QKeyEvent* evento)
         if (!EscPagina())
             Premo(esci_);
         return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter left over by the card list presses nothing: only a button answers Enter, when
+        // it has the focus itself.
+        return;
     default:
         QDialog::keyPressEvent(evento);
     }

@@ -322,6 +322,42 @@ TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
     }
 }
 
+// Enter in the card list presses nothing: only Visualizza, when the installer has moved to
+// it, answers Enter (or Space) by opening the card.
+TEST_F(VisOffTest, OnlyTheFocusedViewButtonOpensACardFromTheKeyboard)
+{
+    scrivo(immagine("Fiat", "Punto", "P1"), {});
+    const struct {
+        const char* nome;
+        const char* fuoco;
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        bool aperta;
+    } casi[] = {
+        {"list, Enter", "ElencoEsi", Qt::Key_Return, Qt::NoModifier, false},
+        {"list, keypad Enter", "ElencoEsi", Qt::Key_Enter, Qt::KeypadModifier, false},
+        {"Visualizza, Enter", "Visualizza", Qt::Key_Return, Qt::NoModifier, true},
+        {"Visualizza, keypad Enter", "Visualizza", Qt::Key_Enter, Qt::KeypadModifier, true},
+        {"Visualizza, Space", "Visualizza", Qt::Key_Space, Qt::NoModifier, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto w = apro();
+        w->show();
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        QListWidget* elenco = w->Browser()->ElencoEsi();
+        elenco->setFocus();
+        elenco->setCurrentRow(1); // FIAT Punto
+        ASSERT_EQ(w->Browser()->Trim(CardBrowser::File), "P1");
+        auto* fuoco = w->findChild<QWidget*>(c.fuoco);
+        fuoco->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fuoco, c.tasto, c.modificatori);
+        EXPECT_EQ(w->Cartelle()->isVisibleTo(w.get()), c.aperta);
+        EXPECT_EQ(w->PercorsoFileOff.isEmpty(), !c.aperta);
+    }
+}
+
 TEST_F(VisOffTest, EscClosesAPageTableFirstThenTheWindow)
 {
     const QString punto = immagine("Fiat", "Punto", "P1");
