@@ -172,9 +172,13 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         for (int i : {0, 1, 9, 11})
             e(box(valCut_[size_t(i)]), c[i], true, patch(c[i]));
         e(soglia, c[2], true, converto(c[2], volte(255)));
-        for (int i : {3, 4})
+        for (int i : {3, 4}) {
             e(box(valCut_[size_t(i)]), c[i], tps5 || soglia == 0,
               converto(c[i], soglia == 0 ? std::function<double(double)>(grezzoMAP(0)) : dieciBit));
+            // Bytes of the other signal: a number typed back equal to the loaded one still
+            // means other bytes once the type is switched.
+            voci.back().Riscrivo = soglia != int(Caricato(c[2]));
+        }
         for (int i : {5, 6, 8})
             e(box(valCut_[size_t(i)]), c[i], true, converto(c[i], frequenza));
         e(tipoCutOff_->currentIndex(), c[7], vxa_ || en_, converto(c[7], volte(255)));
@@ -195,9 +199,11 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         });
         e(box(valMin_[1]), mi[1], !base_, patch(mi[1]));
         e(soglia, mi[2], true, converto(mi[2], volte(255)));
-        for (int i : {3, 4})
+        for (int i : {3, 4}) {
             e(box(valMin_[size_t(i)]), mi[i], soglia == 0 || tps5,
               converto(mi[i], soglia == 0 ? std::function<double(double)>(grezzoMAP(0)) : dieciBit));
+            voci.back().Riscrivo = soglia != int(Caricato(mi[2]));
+        }
         for (int i : {5, 6})
             e(box(valMin_[size_t(i)]), mi[i], true, converto(mi[i], sondaInv));
         e(box(valMin_[7]), mi[7], !base_, converto(mi[7], frequenza));

@@ -15,6 +15,7 @@
 #include "tuning/CasellaValore.h"
 #include "tuning/GraficoLambda.h"
 #include "tuning/GrigliaTabella.h"
+#include "tuning/ListaScelta.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -677,6 +678,39 @@ TEST_F(MessaPOffTest, APumpTypeSwitchKeepsThePumpShotsTheTableShows)
         EXPECT_EQ(ValoreImmagine(salvata(), 3640, 1), c.atteso) << "pump type " << c.tipo;
         EXPECT_EQ(griglia(*w, "TransitT")->Testo(4, 1).trimmed().toInt(), c.mostrato)
             << "after the save the table shows " << griglia(*w, "TransitT")->Testo(4, 1).toStdString();
+    }
+}
+
+TEST_F(MessaPOffTest, AThresholdTypeSwitchSavesTheRetypedThresholdsInTheNewSignal)
+{
+    // The pair is stored as raw TPS counts or as raw MAP counts (here 335 mbar is raw 100,
+    // 577 mbar raw 200): once the type is switched, numbers typed back equal to the loaded
+    // ones still mean other bytes.
+    struct Caso {
+        const char* lista;
+        const char* caselle;
+        int tipo, nuovoTipo; // threshold-type byte in the image, item chosen
+        int indirizzo;       // first of the pair's two words
+        std::array<quint32, 2> grezzi, attesi;
+    };
+    risoluzione.Risoluzione10Bit = true;
+    for (const Caso& c : {Caso{"SogliaTM", "ValCut_", 255, 0, 3092, {335, 577}, {100, 200}},
+                          Caso{"SogliaMin", "ValMin_", 0, 1, 3112, {100, 200}, {335, 577}}}) {
+        ImmagineProva img; // MAP sensor of the fixed kind, TPS thresholds set by hand
+        img.Byte(3312, 0).Byte(3078, 0).Byte(3100, quint32(c.tipo)).Byte(3102, quint32(c.tipo));
+        img.Parola(c.indirizzo, c.grezzi[0]).Parola(c.indirizzo + 2, c.grezzi[1]);
+        auto w = apro(img, VXA);
+        const QString nome = QLatin1String(c.caselle);
+        const QStringList mostrati{testo(*w, nome + "3").trimmed(), testo(*w, nome + "4").trimmed()};
+        ASSERT_EQ(mostrati, (QStringList{"335", "577"})) << c.lista;
+        static_cast<ListaScelta*>(lista(*w, c.lista))->Scelgo(c.nuovoTipo);
+        scrivo(box(*w, nome + "3"), mostrati[0]);
+        scrivo(box(*w, nome + "4"), mostrati[1]);
+        w->Pagine.Controllo.clear();
+        w->Salva_Click();
+        const ImmagineEEPROM s = salvata();
+        EXPECT_EQ(ValoreImmagine(s, c.indirizzo, 2), c.attesi[0]) << c.lista;
+        EXPECT_EQ(ValoreImmagine(s, c.indirizzo + 2, 2), c.attesi[1]) << c.lista;
     }
 }
 
