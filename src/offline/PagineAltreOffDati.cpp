@@ -425,8 +425,13 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     // The preset bytes (page 1's records 3, 4, 7 and 8, page 2's 11 to 14) are written
     // from page 1's boxes, which the bars fill with their presets.
     casella(QStringLiteral("ValAuto"), 2, m.AutoA[2], [](double x) { return x * 2; });
+    // A bar keeps in these boxes the last preset it passed: back at off, or at free values
+    // the edition does not show, the loaded times and steps stay.
+    const int posizione = veloAuto_->value();
+    const bool preset = posizione < 5 || (posizione == 6 && ctx_.edizione.VersioneVXA);
     for (int i = 3; i <= 10; ++i)
-        casella(QStringLiteral("ValAuto"), i, m.AutoA[i], tale);
+        if (preset || (i != 3 && i != 4 && i != 7))
+            casella(QStringLiteral("ValAuto"), i, m.AutoA[i], tale);
     for (int i = 2; i <= 10; ++i)
         casella(QStringLiteral("ValAutoE"), i, m.AutoAE[i], tale);
     if (Num(m.AutoAM[0], 1) != Num(m.AutoAM[0], 0))

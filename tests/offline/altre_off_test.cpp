@@ -443,6 +443,28 @@ TEST_F(AltreOffTest, TheIdleBarMovedAwayAndBackToOffLeavesTheIdleAdaptationOff)
     }
 }
 
+TEST_F(AltreOffTest, ABarBackFromAPresetKeepsTheTimesAndStepsItHides)
+{
+    // Self-adaptation off (5), or free values an edition does not show (6 outside VXA): a look
+    // at a preset and back must not save the preset's times and steps over the loaded ones.
+    struct Caso {
+        Edizione e;
+        quint32 acceso;
+        int posizione;
+    };
+    for (const Caso& c : {Caso{{}, 0, 5}, Caso{VXA, 0, 5}, Caso{{}, 1, 6}}) {
+        auto w = apro(autoA(c.acceso, 300, 280, 9), c.e);
+        auto* velo = w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"));
+        ASSERT_EQ(velo->value(), c.posizione);
+        velo->setValue(2);
+        velo->setValue(c.posizione);
+        EXPECT_FALSE(pagine(*w)->Cambiato(9));
+        w->Salva_Click();
+        EXPECT_EQ(w->Segnalazione()->text(), "");
+        EXPECT_EQ(cifre(3798, 4) + cifre(3804, 1), "012C011809") << c.e.VersioneVXA << " at " << c.posizione;
+    }
+}
+
 TEST_F(AltreOffTest, ADutyCycleThatCannotSplitAnEmulationPeriodIsNotSaved)
 {
     // The second pair is erased: its period of 131070 split 30 to 70 would leave its
