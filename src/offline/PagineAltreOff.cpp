@@ -809,7 +809,8 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
         return;
     }
     const int i = c.Indice;
-    const double basso = i == 2 ? livello(0) : livello(i - 1);
+    // Box 6 (extra-full) sits above the full level, box 1, not above box 5.
+    const double basso = i == 2 ? livello(0) : i == 6 ? livello(1) : livello(i - 1);
     const double alto = i == 6 ? ctx_.MemoriaOff.Serbatoio[6].LimiteMax : livello(i + 1);
     if (mostrato < basso || mostrato > alto)
         casella->setText(valSerbPrecedente_);

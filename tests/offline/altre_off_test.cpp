@@ -282,6 +282,12 @@ TEST_F(AltreOffTest, TankGaugeMarkersProposalsAndDrags)
     // With the right button nothing moves.
     pagine(*d)->Livello_MouseMove(0, 2, 5, -600);
     EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(100, true));
+    // The extra-full level lies from the full level (900) up; below it goes back.
+    for (const auto& [digitato, resta] : std::vector<std::pair<const char*, const char*>>{
+             {"800", "948"}, {"900", "900"}, {"1000", "1000"}}) {
+        digito(*d, "ValSerb_6", QString::fromLatin1(digitato));
+        EXPECT_EQ(testo(*d, "ValSerb_6").trimmed(), resta) << digitato;
+    }
 }
 
 TEST_F(AltreOffTest, IdentificationTextsOfAnImage)
