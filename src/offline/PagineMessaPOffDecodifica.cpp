@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <algorithm>
 #include <cmath>
 
 namespace torvex::offline {
@@ -43,6 +44,15 @@ QString Allineato(double v, const Parametro& p, int lunghezza)
 
 // Grid rows 1 to 6 of the transients and releases tables show these fields of a table row.
 constexpr std::array<int, 7> CampoDiRiga{-1, 0, 1, 2, 5, 3, 4};
+
+// The row captions name the fields in words: their column is widened to the longest.
+void AdattoColonnaTitoli(GrigliaTabella* g)
+{
+    int larghezza = g->columnWidth(0);
+    for (int r = 1; r < g->rowCount(); ++r)
+        larghezza = std::max(larghezza, g->fontMetrics().horizontalAdvance(g->Testo(r, 0)) + 16);
+    g->setColumnWidth(0, larghezza);
+}
 
 } // namespace
 
@@ -602,6 +612,7 @@ void PagineMessaPOff::TastoTrans_Click()
         transitT_->ImpostoTesto(0, c, titolo + QString::number(c).rightJustified(2));
     for (int g = 1; g < transitT_->rowCount(); ++g)
         transitT_->ImpostoTesto(g, 0, Testo("VisOff", QStringLiteral("TABTRANS.%1").arg(g)));
+    AdattoColonnaTitoli(transitT_);
     transitT_->MostroPresso(tastoTrans_, false);
     transitT_->Cella(1, 1);
     transitT_->setFocus();
@@ -614,6 +625,7 @@ void PagineMessaPOff::TastoRil_Click()
         rilasciR_->ImpostoTesto(0, c, titolo + u' ' + QString::number(c));
     for (int g = 1; g < rilasciR_->rowCount(); ++g)
         rilasciR_->ImpostoTesto(g, 0, Testo("VisOff", QStringLiteral("TABRIL.%1").arg(g)));
+    AdattoColonnaTitoli(rilasciR_);
     rilasciR_->MostroPresso(tastoRil_, false, false);
     rilasciR_->Cella(1, 1);
     rilasciR_->setFocus();

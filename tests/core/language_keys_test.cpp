@@ -122,6 +122,26 @@ TEST(LanguageKeys, ANewUnitsPressureSensorChoicesNameTheKindsTheyStore)
     }
 }
 
+// The offline editor shows the transients and releases band tables in the same grid layout
+// as the tuning window (rows 1 and 2 are the band's rpm limits): a row must carry the same
+// name in both, or the installer reads a value as another quantity.
+TEST(LanguageKeys, TheOfflineBandTablesNameTheirRowsAsTheTuningWindowDoes)
+{
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        SCOPED_TRACE(language);
+        const QString file = sourceDir() + QStringLiteral("/lang/") + QLatin1String(language);
+        for (const char* prefix : {"TABTRANS.", "TABRIL."}) {
+            for (int row = 0; row <= 6; ++row) {
+                const QString key = QLatin1String(prefix) + QString::number(row);
+                const QString live = torvex::readProfileString(file, QStringLiteral("MessaP"), key, QString());
+                const QString offline = torvex::readProfileString(file, QStringLiteral("VisOff"), key, QString());
+                EXPECT_FALSE(live.isEmpty()) << key.toStdString();
+                EXPECT_EQ(offline.toStdString(), live.toStdString()) << key.toStdString();
+            }
+        }
+    }
+}
+
 TEST(LanguageKeys, LanguageFilesAreUtf8)
 {
     // One encoding per file: texts added in another one would come out garbled.
