@@ -299,12 +299,19 @@ bool PagineAltreOff::Controllo(int pagina)
     }
     case 10: return caselle(QStringLiteral("ValAutoE"), m.AutoAE, {2, 3, 4, 5, 6, 7, 8, 9, 10},
                             QStringLiteral("CTRLAUTOAE"));
-    case 11:
+    case 11: {
         if (!vxa)
             return true;
+        // At a preset the samples box stays editable without its range: what is typed there
+        // is still saved, so it must fit the record's byte.
+        QLineEdit* campioni = Box(QStringLiteral("ValAutoM"), 2);
+        const double n = ConvertoNumero(campioni->text());
+        if (veloAutoM_->value() < 5 && n != Num(m.AutoAM[2], 1) && n > MassimoNByte(m.AutoAM[2].NByte))
+            return Fallisco(pagina, campioni, QStringLiteral("CTRLAUTOAM"));
         return caselle(QStringLiteral("ValAutoM"), m.AutoAM,
                        veloAutoM_->value() == 6 ? std::vector<int>{2, 3, 4} : std::vector<int>{3, 4},
                        QStringLiteral("CTRLAUTOAM"));
+    }
     case 19:
         // A zone box shows five digits; the zone itself has two bytes.
         for (int i = 0; i < 16; ++i) {
@@ -436,7 +443,11 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
         casella(QStringLiteral("ValAutoE"), i, m.AutoAE[i], tale);
     if (Num(m.AutoAM[0], 1) != Num(m.AutoAM[0], 0))
         scrivo(m.AutoAM[0], Num(m.AutoAM[0], 1) * 255);
-    for (int i = 2; i <= 4; ++i)
+    // The idle bar likewise keeps in the samples box the last preset it passed.
+    const int posizioneM = veloAutoM_->value();
+    if (posizioneM < 5 || (posizioneM == 6 && ctx_.edizione.VersioneVXA))
+        casella(QStringLiteral("ValAutoM"), 2, m.AutoAM[2], tale);
+    for (int i = 3; i <= 4; ++i)
         casella(QStringLiteral("ValAutoM"), i, m.AutoAM[i], tale);
     // The unit keeps the base map twice in its external memory (the top rpm breakpoint in
     // both copies as well as beside the over-rev threshold) and its own store writes every

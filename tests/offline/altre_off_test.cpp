@@ -449,25 +449,63 @@ TEST_F(AltreOffTest, TheIdleBarMovedAwayAndBackToOffLeavesTheIdleAdaptationOff)
     }
 }
 
-TEST_F(AltreOffTest, ABarBackFromAPresetKeepsTheTimesAndStepsItHides)
+TEST_F(AltreOffTest, ABarBackFromAPresetKeepsTheValuesItHides)
 {
     // Self-adaptation off (5), or free values an edition does not show (6 outside VXA): a look
-    // at a preset and back must not save the preset's times and steps over the loaded ones.
+    // at a preset and back must not save the preset's values over the loaded ones, neither the
+    // first page's times and steps nor the idle page's sample count.
     struct Caso {
+        const char* barra;
+        int pagina;
         Edizione e;
-        quint32 acceso;
-        int posizione;
+        std::vector<Byte> immagine;
+        int posizione, preset;
+        std::vector<std::pair<int, int>> nascosti; // what the bar hides: address, bytes
+        const char* caricato;
     };
-    for (const Caso& c : {Caso{{}, 0, 5}, Caso{VXA, 0, 5}, Caso{{}, 1, 6}}) {
-        auto w = apro(autoA(c.acceso, 300, 280, 9), c.e);
-        auto* velo = w->findChild<QScrollBar*>(QStringLiteral("VeloAuto"));
+    const std::vector<std::pair<int, int>> tempiPassi{{3798, 4}, {3804, 1}}, campioni{{3836, 1}};
+    const std::vector<Caso> casi{
+        {"VeloAuto", 9, {}, autoA(0, 300, 280, 9), 5, 2, tempiPassi, "012C011809"},
+        {"VeloAuto", 9, VXA, autoA(0, 300, 280, 9), 5, 2, tempiPassi, "012C011809"},
+        {"VeloAuto", 9, {}, autoA(1, 300, 280, 9), 6, 2, tempiPassi, "012C011809"},
+        {"VeloAutoM", 11, {}, {{3840, 1, 0x00}, {3836, 1, 9}}, 5, 1, campioni, "09"},
+        {"VeloAutoM", 11, VXA, {{3840, 1, 0x00}, {3836, 1, 9}}, 5, 1, campioni, "09"},
+        {"VeloAutoM", 11, {}, {{3840, 1, 0xFF}, {3836, 1, 9}}, 6, 1, campioni, "09"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.barra) + (c.e.VersioneVXA ? " VXA" : "") + " at " + std::to_string(c.posizione));
+        auto w = apro(c.immagine, c.e);
+        auto* velo = w->findChild<QScrollBar*>(QLatin1String(c.barra));
         ASSERT_EQ(velo->value(), c.posizione);
-        velo->setValue(2);
+        velo->setValue(c.preset);
         velo->setValue(c.posizione);
-        EXPECT_FALSE(pagine(*w)->Cambiato(9));
+        EXPECT_FALSE(pagine(*w)->Cambiato(c.pagina));
         w->Salva_Click();
         EXPECT_EQ(w->Segnalazione()->text(), "");
-        EXPECT_EQ(cifre(3798, 4) + cifre(3804, 1), "012C011809") << c.e.VersioneVXA << " at " << c.posizione;
+        QString salvato;
+        for (const auto& [indirizzo, n] : c.nascosti)
+            salvato += cifre(indirizzo, n);
+        EXPECT_EQ(salvato.toStdString(), c.caricato);
+    }
+}
+
+TEST_F(AltreOffTest, TheIdleSamplesTypedAtAPresetMustFitTheirByte)
+{
+    // VXA, idle bar at preset 1 (samples 3): the samples box stays editable there and its
+    // range is checked only at the free position, but a count past its one byte would be
+    // saved as its low byte (300 as 44).
+    struct Caso {
+        const char* testo;
+        bool accettato;
+        const char* byte;
+    };
+    for (const Caso& c : {Caso{"300", false, "03"}, Caso{"7", true, "07"}}) {
+        auto w = apro({{3840, 1, 0xFF}, {3836, 1, 3}}, VXA);
+        ASSERT_EQ(w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->value(), 1);
+        digito(*w, "ValAutoM_2", c.testo);
+        EXPECT_EQ(pagine(*w)->Controllo(11), c.accettato) << c.testo;
+        w->Salva_Click();
+        EXPECT_EQ(cifre(3836, 1), c.byte) << c.testo;
     }
 }
 
