@@ -737,6 +737,9 @@ void Calibrazione::Conferma(int indice)
             if (!isNumber(f->GiriAlMin->text()) || ConvertoNumero(f->GiriAlMin->text()) <= 0) {
                 Beep();
                 f->GiriAlMin->setFocus();
+                // F5 pressed in the box gives it no new focus: the installer types there again
+                // all the same, and the live speed must not overwrite it.
+                f->GiriMinimoInModifica = true;
                 return;
             }
             qint16 k = 10;

@@ -7,6 +7,8 @@
 #include "calibration/AutoTar.h"
 #include "calibration/Calibrazione.h"
 #include "core/Feedback.h"
+#include "core/Helpers.h"
+#include "model/Conversioni.h"
 #include "support/FileRights.h"
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -620,6 +623,37 @@ TEST_F(E2eConfirmationEN, AnIdleSpeedOf0IsRefusedLikeNoNumber)
     }
     settle(100);
     EXPECT_EQ(unit.received().size(), prima);
+}
+
+TEST_F(E2eConfirmationEN, AnIdleSpeedRefusedByF5IsTypedAgainWithoutTheLiveSpeedOverwritingIt)
+{
+    // F5 pressed in the box refuses the empty speed and leaves the focus there: what the
+    // installer types next is kept through the live frames and is what gets stored.
+    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+    AutoTar& f = *finestra();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    unit.live.giri = 850;
+    ASSERT_TRUE(oneFrame());
+    f.GiriAlMin->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(f.GiriAlMin->hasFocus());
+    ScopedBeepCounter beep;
+    QTest::keyClick(f.GiriAlMin, Qt::Key_Space);
+    QTest::keyClick(f.GiriAlMin, Qt::Key_F5);
+    EXPECT_EQ(beep.count(), 1);
+    ASSERT_EQ(ctx->link.OperazioneInCorso, -1);
+    ASSERT_TRUE(f.GiriAlMin->hasFocus());
+    QTest::keyClicks(f.GiriAlMin, "900");
+    ASSERT_TRUE(oneFrame());
+    EXPECT_EQ(f.GiriAlMin->text().trimmed(), "900");
+    // The divider scales the reading to the typed speed, not to the live one.
+    const double letti =
+        ConvertoNumero(ctx->live.ValoriCanali[0].Grezzo[canale::Giri]) * 10 / ctx->Tarature.DivGiri[0].DatoSalvato;
+    QTest::keyClick(f.GiriAlMin, Qt::Key_F5);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(f.FCorr->text(), QString::number(ScaloValore(letti, 900, 10)));
 }
 
 TEST_F(E2eConfirmationEN, APastedIdleSpeedIsTakenOnlyAsTypedDigits)
