@@ -123,8 +123,16 @@ LeggoEEPROM::LeggoEEPROM(const ProgramSettings& settings, const Edizione& edizio
                        testo(QStringLiteral("TIPOVIS"), QStringLiteral("TIPO.1"))});
     CelleEEPROM.Azzero();
 
+    // A viewer closed during its read left the read going, and its steps now come here: this
+    // window waits for it as the one that started it would. The work file is the read's, its
+    // menu can neither start the read again nor put a file in place of what the read writes.
+    const int inCorso = link_.OperazioneInCorso;
+    const bool letturaInCorso = inCorso == torvex::LetturaVisoreEEPROM.codicePrimo
+                                || inCorso == torvex::LetturaVisoreEEPROM.codiceSecondo;
+
     // Steps 4 and 5: the image the viewer starts on.
-    PreparoFileLavoro();
+    if (!letturaInCorso)
+        PreparoFileLavoro();
     EEPROMDaCentralina = true;
     FileNomiCelle = settings_.file(QString::fromLatin1(celle::FileNomiCelle));
     FileEEPROM = settings_.file(QString::fromLatin1(imagefiles::Visore));
@@ -155,6 +163,12 @@ LeggoEEPROM::LeggoEEPROM(const ProgramSettings& settings, const Edizione& edizio
     lettura_.progresso = [this](int indirizzo) { ProgressoLettura(indirizzo); };
     lettura_.completata = [this] { CompletamentoLettura(); };
     lettura_.fallita = [this] { TimeOutLettura(); };
+    if (letturaInCorso) {
+        EEPROMDaCentralina = false;
+        MenuF[1]->setEnabled(false);
+        AbilitoComandi(false);
+        ProgressoLettura(link_.IndirizzoCorrente);
+    }
     resize(1310, 600);
 }
 

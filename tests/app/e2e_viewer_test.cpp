@@ -22,6 +22,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
@@ -194,6 +195,63 @@ TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesThe
     EXPECT_FALSE(v);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+}
+
+// Closed during its read and opened again before the read ends, the viewer shows that read
+// running and then its result: its file menu cannot start the read a second time or put a
+// file in place of the unit's memory meanwhile.
+TEST_F(E2eViewer, OpenedAgainDuringTheReadOfAClosedViewerItWaitsForThatRead)
+{
+    ASSERT_TRUE(connesso());
+    QPointer<LeggoEEPROM> primo = apro("KVARTO");
+    ASSERT_TRUE(primo);
+    const qsizetype prima = unit.received().size();
+    primo->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.IndirizzoCorrente >= 256; }));
+    primo->close();
+    ASSERT_TRUE(runUntil([&] { return !primo; }));
+    ASSERT_EQ(ctx->link.OperazioneInCorso, 70);
+
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(v->MenuP->menuAction()->isEnabled());
+    EXPECT_FALSE(v->CartellaEE->isEnabled());
+    EXPECT_FALSE(v->MenuF[1]->isEnabled());
+    EXPECT_FALSE(v->EEPROMDaCentralina);
+    // What the installer could reach: the read again, or an image file.
+    if (v->MenuP->menuAction()->isEnabled()) {
+        v->MenuF[3]->trigger();
+        settle(20);
+        v->ScelgoFile = [&](bool, const QString&) { return folder.file("IMG.QVN"); };
+        ASSERT_EQ(writeImage(folder.file("IMG.QVN"), ImmagineEEPROM::cancellata()), ImageStatus::Ok);
+        v->MenuF[0]->trigger();
+    }
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+    EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[LO]")), wholeRead());
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
+    EXPECT_EQ(v->FileEEPROM, folder.file("FILEEEPROM.DAT"));
+    EXPECT_TRUE(v->EEPROMDaCentralina);
+    EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(v->MenuF[1]->isEnabled());
+    EXPECT_EQ(v->Casella(0)->text(), QString::number(byteUnita(3072)));
+    v->close();
+
+    // Opened again while that read still waits for its first block: the work file the read
+    // deleted stays the read's, not remade from the connection's image for the read to append to.
+    primo = v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    unit.silentAt(int(unit.received().size()));
+    v->MenuF[3]->trigger();
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !primo; }));
+    v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
+    unit.sendRaw("\x02l" + unit.eeprom.mid(0, 32).toHex().toUpper() + "\x03");  // the late first block
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
+    EXPECT_TRUE(v->EEPROMDaCentralina);
+    v->close();
 }
 
 // The viewer does not block the main window: the unit windows that read on opening wait for
