@@ -432,10 +432,12 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     // The preset bytes (page 1's records 3, 4, 7 and 8, page 2's 11 to 14) are written
     // from page 1's boxes, which the bars fill with their presets.
     casella(QStringLiteral("ValAuto"), 2, m.AutoA[2], [](double x) { return x * 2; });
-    // A bar keeps in these boxes the last preset it passed: back at off, or at free values
-    // the edition does not show, the loaded times and steps stay.
-    const int posizione = veloAuto_->value();
-    const bool preset = posizione < 5 || (posizione == 6 && ctx_.edizione.VersioneVXA);
+    // A bar keeps in the boxes it fills the last preset it passed: back at off, or at free
+    // values the edition does not show, the loaded values stay.
+    const auto valoriDellaBarra = [&](const QScrollBar* barra) {
+        return barra->value() < 5 || (barra->value() == 6 && ctx_.edizione.VersioneVXA);
+    };
+    const bool preset = valoriDellaBarra(veloAuto_);
     for (int i = 3; i <= 10; ++i)
         if (preset || (i != 3 && i != 4 && i != 7))
             casella(QStringLiteral("ValAuto"), i, m.AutoA[i], tale);
@@ -443,9 +445,8 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
         casella(QStringLiteral("ValAutoE"), i, m.AutoAE[i], tale);
     if (Num(m.AutoAM[0], 1) != Num(m.AutoAM[0], 0))
         scrivo(m.AutoAM[0], Num(m.AutoAM[0], 1) * 255);
-    // The idle bar likewise keeps in the samples box the last preset it passed.
-    const int posizioneM = veloAutoM_->value();
-    if (posizioneM < 5 || (posizioneM == 6 && ctx_.edizione.VersioneVXA))
+    // The idle bar likewise, in the samples box.
+    if (valoriDellaBarra(veloAutoM_))
         casella(QStringLiteral("ValAutoM"), 2, m.AutoAM[2], tale);
     for (int i = 3; i <= 4; ++i)
         casella(QStringLiteral("ValAutoM"), i, m.AutoAM[i], tale);
