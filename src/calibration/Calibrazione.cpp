@@ -822,6 +822,19 @@ void Calibrazione::RispostaConfermaImpostazione(const QString& trama)
         FineConfermaRifiutata();
         return;
     }
+    TabellaTarature& t = tarature_;
+    const auto salvo = [](Taratura& e, double v) { e.Dato = e.DatoSalvato = v; };
+    // The first frame stores the sensor choices: their entries follow at once, so a refusal of
+    // the pressure-sensor frame after it leaves them saying what the unit now holds.
+    if (++link_.IndiceParametro == 0 && !edizione_.VersioneEN) {
+        const ScelteImpostazione& s = scelteInviate_;
+        salvo(t.Sonda_Lambda[0], s.TipoS);
+        salvo(t.Sonda_Lambda[1], s.DirInv);
+        salvo(t.Sonda_Lambda[2], s.Assorb);
+        salvo(t.TPS[0], s.TTPS);
+        salvo(t.TPS[5], s.AutoAdatt);
+        salvo(t.RuotaFonica, s.Fonica);
+    }
     if (link_.InvioProssimaTrama())
         return;
     setHourglass(false);
@@ -832,17 +845,9 @@ void Calibrazione::RispostaConfermaImpostazione(const QString& trama)
     AutoTar::Mostro(f->Esci[3], true);
     AutoTar::Mostro(f->Esci[0], false);
     f->Segnalazione1->setText(Testo(QStringLiteral("SEGNALAZIONE_4")));
-    TabellaTarature& t = tarature_;
-    const auto salvo = [](Taratura& e, double v) { e.Dato = e.DatoSalvato = v; };
     bool p1Cambiato = false;
     if (!edizione_.VersioneEN) {
         const ScelteImpostazione& s = scelteInviate_;
-        salvo(t.Sonda_Lambda[0], s.TipoS);
-        salvo(t.Sonda_Lambda[1], s.DirInv);
-        salvo(t.Sonda_Lambda[2], s.Assorb);
-        salvo(t.TPS[0], s.TTPS);
-        salvo(t.TPS[5], s.AutoAdatt);
-        salvo(t.RuotaFonica, s.Fonica);
         t.P1.Dato = s.CompP1;
         p1Cambiato = t.P1.Dato != t.P1.DatoSalvato;
         t.P1.DatoSalvato = t.P1.Dato;

@@ -404,8 +404,8 @@ void VisOff::Salva_Click()
     }
     if (esito) {
         NascondoTabelle();
-        esito = SalvoMessaPOff(PercorsoFileOff) && SalvoImpostaOff(PercorsoFileOff) &&
-                PrendoDatiMessaPOff(PercorsoFileOff) && PrendoDatiImpostaOff(PercorsoFileOff);
+        esito = SalvoPagineOff(PercorsoFileOff) && PrendoDatiMessaPOff(PercorsoFileOff) &&
+                PrendoDatiImpostaOff(PercorsoFileOff);
     }
     segnalazione_->setText(esito ? QString() : ctx_.settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
 }
@@ -481,6 +481,15 @@ bool VisOff::SalvoImpostaOff(const QString& percorso)
 {
     return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),
                                      TuttiGliScrittori(Pagine.ScrivoImposta));
+}
+
+bool VisOff::SalvoPagineOff(const QString& percorso)
+{
+    // A save reported as not made must leave none of its edits in the card's image.
+    const auto messaP = TuttiGliScrittori(Pagine.ScrivoMessaP);
+    const auto imposta = TuttiGliScrittori(Pagine.ScrivoImposta);
+    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),
+                                     [&](ImmagineEEPROM& immagine) { return messaP(immagine) && imposta(immagine); });
 }
 
 void VisOff::MostroTaratureOff()

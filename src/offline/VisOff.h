@@ -88,6 +88,8 @@ public:
     // The writers: true when the image file holds the pages' values.
     bool SalvoMessaPOff(const QString& percorso);
     bool SalvoImpostaOff(const QString& percorso);
+    // Both halves in one rewrite: the file takes every page or, on a failure, none.
+    bool SalvoPagineOff(const QString& percorso);
 
     void Visualizza_Click();
     void Salva_Click();

@@ -570,6 +570,34 @@ TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
     }
 }
 
+TEST_F(E2eConfirmation, ASetUpStoreRefusedAtItsLastFrameKeepsWhatTheFirstStoredAsSaved)
+{
+    // The sensor choices went into the unit with the first frame; only the pressure-sensor
+    // frame was refused. The entries must say what the unit now holds, or leaving the page
+    // puts the old probe kind back into every lambda reading.
+    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+    TabellaTarature& t = ctx->Tarature;
+    const int tipo = t.Sonda_Lambda[0].DatoSalvato == 1 ? 2 : 1;
+    const double p1 = t.P1.DatoSalvato;
+    scelgo({tipo, 0, 1, 1, 1, 2, p1 == 1 ? 0 : 1}, "6200");
+    const int prima = int(unit.received().size());
+    unit.refuseAt(prima + 1);
+    finestra()->Conferma[0]->click();
+    ASSERT_TRUE(libero());
+    ASSERT_TRUE(azzerato());
+    ASSERT_EQ(sentFrom(prima).size(), 3);  // the choices, the refused sensor frame, the command byte
+    EXPECT_EQ(int(unit.eeprom[3074]), tipo);
+    EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_5"));
+    EXPECT_EQ(t.Sonda_Lambda[0].DatoSalvato, tipo);
+    EXPECT_EQ(t.Sonda_Lambda[1].DatoSalvato, 0);
+    EXPECT_EQ(t.RuotaFonica.DatoSalvato, 2);
+    EXPECT_EQ(t.P1.DatoSalvato, p1) << "the refused frame's entry keeps its old value";
+    finestra()->Esci_Click(0);
+    settle(50);
+    EXPECT_EQ(t.Sonda_Lambda[0].Dato, tipo);
+}
+
 TEST_F(E2eConfirmation, TheThirdSpeedSignalKindStoredOnTheSetUpPageIsOfferedAgainAfterReconnecting)
 {
     // Offered as the first kind instead, a second confirmation would store FF over it.

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace torvex {
 namespace {
 
@@ -275,12 +277,19 @@ TEST_F(VisOffTest, SavingRunsTheChecksThenRewritesAndReloads)
     EXPECT_EQ(testo(*w, "ValInibiz_0"), "      10"); // reloaded from the rewritten file
     EXPECT_FALSE(folder.exists("EEPROM.APP"));
 
-    // A writer that refuses leaves the file as it was.
-    w->Pagine.ScrivoMessaP = {[](ImmagineEEPROM&) { return false; }};
+    // A writer that refuses leaves the file as it was, whichever half of the pages it writes:
+    // a save said not to be made keeps none of the edits of the other half either.
     const QByteArray prima = folder.read(QDir(folder.path()).relativeFilePath(punto));
-    w->Salva_Click();
-    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
-    EXPECT_EQ(folder.read(QDir(folder.path()).relativeFilePath(punto)), prima);
+    const auto scrive = [](ImmagineEEPROM& img) { return img.impostoValore(3180, 2, 30); };
+    const auto rifiuta = [](ImmagineEEPROM&) { return false; };
+    for (const bool primaParte : {true, false}) {
+        SCOPED_TRACE(primaParte ? "tuning pages refused" : "settings pages refused");
+        w->Pagine.ScrivoMessaP = {primaParte ? std::function<bool(ImmagineEEPROM&)>(rifiuta) : scrive};
+        w->Pagine.ScrivoImposta = {primaParte ? std::function<bool(ImmagineEEPROM&)>(scrive) : rifiuta};
+        w->Salva_Click();
+        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+        EXPECT_EQ(folder.read(QDir(folder.path()).relativeFilePath(punto)), prima);
+    }
 }
 
 TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
