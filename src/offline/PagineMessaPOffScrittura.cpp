@@ -17,6 +17,7 @@
 #include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 
 namespace torvex::offline {
 
@@ -46,6 +47,13 @@ bool OltreByte(double v, const Parametro& p)
 bool NonCiSta(double v, const Parametro& p, double volte = 1)
 {
     return v != Caricato(p) && OltreByte(v * volte, p);
+}
+
+// A time shown in seconds is saved in half seconds: its range in seconds reaches past what
+// its bytes hold once doubled, and 32768 s would be saved as 0000.
+bool MezziFuori(double v, const Parametro& p)
+{
+    return Fuori(v, p) || OltreByte(std::nearbyint(v * 2), p);
 }
 
 double N(const QWidget* w)
@@ -448,7 +456,7 @@ bool PagineMessaPOff::CtrlCutOff()
             if (!base_ && NonCiSta(ConvertoNumero(p.Dato[2]), p))
                 return Fallisco(1, valCut_[1], k);
     }
-    if (!base_ && Fuori(v(12), c[12]))
+    if (!base_ && MezziFuori(v(12), c[12]))
         return Fallisco(1, valCut_[12], k);
     return true;
 }
@@ -489,7 +497,7 @@ bool PagineMessaPOff::CtrlMinimo()
             return Fallisco(2, valMin_[size_t(i)], k);
     if (Fuori(inibiz_->currentIndex(), mi[10]))
         return Fallisco(2, inibiz_, k);
-    if (inibiz_->currentIndex() == 0 ? Fuori(v(11), mi[11]) : NonCiSta(v(11), mi[11], 2))
+    if (inibiz_->currentIndex() == 0 ? MezziFuori(v(11), mi[11]) : NonCiSta(v(11), mi[11], 2))
         return Fallisco(2, valMin_[11], k);
     return true;
 }
