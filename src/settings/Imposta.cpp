@@ -875,6 +875,7 @@ void Imposta::RispostaScrittura(const QString& trama)
         return;
     }
     const int k = ++link.IndiceParametro;
+    const bool ripristino = link.OperazioneInCorso == CodiceRiscrivo || link.OperazioneInCorso == CodiceRipristino;
     if (k >= 0 && k < int(trame_.size())) {
         const TramaScrittura& t = trame_[std::size_t(k)];
         RegistroScrittura(s_.memoria, valori_, t, s_.opzioni.Risoluzione10Bit);
@@ -887,6 +888,13 @@ void Imposta::RispostaScrittura(const QString& trama)
             }
             MostroRecord(r);
             Colore(controlli_[pagina_][r], false);
+            // A restore that hides the duty-cycle row sends no pair to refresh its box: the box
+            // goes back to the duty cycle last read or written, so a duty cycle typed before
+            // the restore does not come back with the row.
+            if (ripristino && pagina_ == PaginaEmuLambda && r == 0 && valori_.Indice[0] != 0) {
+                Casella(1)->setText(appoggioEmu_->text());
+                Colore(Casella(1), false);
+            }
             if (pagina_ == PaginaSerbatoio && r >= 2)
                 PiazzoMarcatore(r - 2, ConvertoNumero(valori_.Testo[r]));
         }

@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QWindow>
 #include <QComboBox>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -452,6 +454,129 @@ TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
     settle(300);
     EXPECT_EQ(unit.received().size(), dopo);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// What page `pagina` shows, control by control: texts, selections, explicit visibility and
+// enabling, the red mark, the tank markers and the duty cycle kept aside.
+QStringList StatoPagina(Imposta& f)
+{
+    QStringList out;
+    for (QWidget* c : f.MP1(f.FunzioneScelta())->findChildren<QWidget*>()) {
+        QString s = c->objectName();
+        s += c->isHidden() ? QStringLiteral(" hidden") : QString();
+        s += c->testAttribute(Qt::WA_Disabled) ? QStringLiteral(" disabled") : QString();
+        s += Imposta::Rosso(c) ? QStringLiteral(" red") : QString();
+        if (auto* e = qobject_cast<QLineEdit*>(c))
+            s += " [" + e->text() + ']';
+        else if (auto* l = qobject_cast<QComboBox*>(c))
+            s += QStringLiteral(" #%1").arg(l->currentIndex());
+        else if (auto* t = qobject_cast<QLabel*>(c))
+            s += " '" + t->text() + '\'';
+        out << s;
+    }
+    out << "emu " + f.AppoggioEmu()->text();
+    if (f.FunzioneScelta() == PaginaSerbatoio) {
+        for (int k = 0; k < 5; ++k)
+            out << QStringLiteral("marker %1 %2").arg(k).arg(double(f.TopLivello(k)));
+    }
+    return out;
+}
+
+// The installer changes everything the page offers: each list to its other entry, then each
+// box shown to a new value, each left as the installer leaves it.
+void ModificoTutto(Imposta& f)
+{
+    QWidget* pannello = f.MP1(f.FunzioneScelta());
+    const auto offerto = [&](QWidget* c) { return c && c->isVisibleTo(pannello) && c->isEnabledTo(pannello); };
+    for (int r = 0; r < MassimoRecord; ++r) {
+        QComboBox* l = f.Lista(r);
+        if (!offerto(l) || l->count() < 2)
+            continue;
+        const int nuovo = (l->currentIndex() + 1) % l->count();
+        l->setCurrentIndex(nuovo);
+        emit l->activated(nuovo);
+        QFocusEvent fuori(QEvent::FocusOut);
+        QCoreApplication::sendEvent(l, &fuori);
+    }
+    for (int r = 0; r < MassimoRecord; ++r) {
+        QLineEdit* e = f.Casella(r);
+        if (!offerto(e))
+            continue;
+        f.Casella_GotFocus(r);
+        e->setText(QString::number(ConvertoNumero(e->text()) + 3));
+        f.Casella_LostFocus(r);
+    }
+}
+
+// The two restoring buttons after edits everywhere on a page, lists that hide rows included.
+// Applica 1 puts the page back as it was read: nothing of the edits reaches the EEPROM and
+// every control, row and mark shows what it showed. InMemor leaves the page showing what the
+// unit now holds, as a new read shows it. Either way the window then leaves without a question.
+TEST_F(E2eSettings, RestoringAfterEditsEverywhereLeavesNoTraceOfThem)
+{
+    // The pad bytes of the one-byte lists written in a word: the unit gets FF there anyway.
+    for (int a : {3083, 3203, 3085, 3325, 3291, 3937})
+        unit.eeprom[a] = char(0xFF);
+    // Then every list read at its other entry: the rows it hides are shown by the edits.
+    const std::pair<int, int> altreListe[] = {{3082, 0x07}, {3202, 0x00}, {3084, 0xFF}, {3324, 0x00},
+                                              {3290, 0xFF}, {3936, 0x00}};
+    for (const bool altre : {false, true}) {
+        if (altre) {
+            for (const auto& [a, v] : altreListe)
+                unit.eeprom[a] = char(v);
+        }
+        for (int pagina = 0; pagina < NumeroPagine; ++pagina) {
+            for (const bool connessione : {false, true}) {
+                QStringList ripristinata;
+                Apro(pagina, [&](Imposta& f) {
+                    const QStringList letta = StatoPagina(f);
+                    const QByteArray eeprom = unit.eeprom;
+                    ModificoTutto(f);
+                    ASSERT_NE(StatoPagina(f), letta) << pagina;
+                    ASSERT_TRUE(Scrivo(f, [&] { connessione ? f.InMemor_Click() : f.Applica_Click(1); }));
+                    ripristinata = StatoPagina(f);
+                    if (!connessione) {
+                        EXPECT_EQ(ripristinata.join('\n').toStdString(), letta.join('\n').toStdString()) << pagina;
+                        EXPECT_EQ(unit.eeprom, eeprom) << pagina;
+                    }
+                    boxes.clear();
+                    EXPECT_FALSE(f.VerificoUscita()) << pagina << connessione;
+                });
+                EXPECT_TRUE(boxes.isEmpty()) << pagina << connessione << boxes.join('\n').toStdString();
+                if (connessione)
+                    Apro(pagina, [&](Imposta& f) { EXPECT_EQ(StatoPagina(f), ripristinata) << pagina; });
+            }
+        }
+    }
+}
+
+// Read without emulation, the installer picks emulation, types a duty cycle and then writes
+// back the values read: the row that hides again forgets what was typed, so picking emulation
+// again shows the unit's own figure and applying it keeps the unit's times.
+TEST_F(E2eSettings, AWriteBackForgetsTheDutyCycleTypedInTheRowItHides)
+{
+    unit.eeprom[3084] = char(0xFF); // relay configuration 1: no emulation, the row hidden
+    Apro(2, [&](Imposta& f) {
+        ASSERT_EQ(Mostra(f, 1), R8("30")); // the pair 30 + 70
+        const auto emulazione = [&] {
+            f.Lista(0)->setCurrentIndex(0);
+            emit f.Lista(0)->activated(0);
+        };
+        emulazione();
+        f.Casella_GotFocus(1);
+        f.Casella(1)->setText("49");
+        f.Casella_LostFocus(1);
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(1); }));
+        EXPECT_TRUE(f.Casella(1)->isHidden());
+
+        emulazione();
+        EXPECT_EQ(Mostra(f, 1), R8("30"));
+        EXPECT_FALSE(Imposta::Rosso(f.Casella(1)));
+        const qsizetype prima = Inviate().size();
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+        const QString inviate = Inviate().mid(prima).join(' ');
+        EXPECT_TRUE(inviate.contains("001E0046")) << inviate.toStdString(); // 30 and 70 as they were
+    });
 }
 
 // The close box asks first when a value was edited and not written. If the unit goes silent
