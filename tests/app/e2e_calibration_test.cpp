@@ -379,6 +379,16 @@ TEST_F(E2eCalibration, ABlankUnitGoesThroughTheThreeStepsToTheBaseMap)
     EXPECT_EQ(finestra()->NomeA->text(), testo("AutoTar", "TTPS.0"));
 
     passoTPS();
+    {
+        // The step's live panel, on the 8-bit scale of these inputs: closed throttle 100 shows
+        // 25, full throttle 900 shows 224, each with its reference lines.
+        finestra()->Vis_Dati_Timer();
+        const auto& d = finestra()->DatiAuto;
+        EXPECT_EQ(d[2]->text(), "25");
+        EXPECT_EQ(d[3]->text(), "224");
+        for (int linea = 0; linea < 6; ++linea)
+            EXPECT_TRUE(finestra()->Linea(linea).Visible) << linea;
+    }
     EXPECT_DOUBLE_EQ(t.Altri_TPS[0].Dato, 121.6);
     EXPECT_DOUBLE_EQ(t.Altri_TPS[1].Dato, 141.6);
     EXPECT_DOUBLE_EQ(t.Altri_TPS[2].Dato, 146.6);
@@ -392,6 +402,15 @@ TEST_F(E2eCalibration, ABlankUnitGoesThroughTheThreeStepsToTheBaseMap)
     frame(5000, 300, 100, 700);
     EXPECT_EQ(p.ContaRicco, 0);
     const qsizetype primaLambda = unit.received().size();
+    // A reading beyond the chosen probe range (0.7-1.6 V: 470 raw) is pointed out while it lasts.
+    for (const int lambda : {471, 470}) {
+        frame(2500, 300, 100, lambda);
+        finestra()->Vis_Dati_Timer();
+        EXPECT_EQ(finestra()->Informo1->isVisibleTo(finestra()), lambda > 470) << lambda;
+        EXPECT_EQ(finestra()->Informo1->text(), lambda > 470 ? testo("AutoTar", "SEGNALAZIONE_19") : QString());
+        EXPECT_EQ(finestra()->DatiAuto[1]->text(), "255") << lambda;
+    }
+    EXPECT_EQ(finestra()->DatiAuto[4]->text(), "0.7-1.6V");
     for (int i = 0; i < 10; ++i) {
         frame(2500, 300, 100, 700);
         frame(2500, 300, 100, 100);

@@ -1,9 +1,12 @@
 // The main menu handlers: which items act while an acquisition run is open, the windows the
 // configuration menu opens with their captions, the end of the program after a new language,
-// the refusals of the programming and calibration items, and the graph window's service key.
+// the refusals of the programming and calibration items, the graph window's service key, and the
+// archive windows each archive item opens on its own archive.
 #include "app/AppContext.h"
 #include "app/MenuHandlers.h"
 #include "app/Torvex.h"
+#include "archive/ArchiveDb.h"
+#include "archive/CopieSchede.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "link/Link.h"
@@ -13,7 +16,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QListWidget>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -259,6 +264,98 @@ TEST_F(MenuTest, TheGraphWindowsServiceKeyShowsTheAccessPromptInItsEditionOnly)
     tasto();
     EXPECT_EQ(guardia.aperte, QStringList{QStringLiteral("PassWord")});
     EXPECT_TRUE(messaggi.isEmpty());
+}
+
+TEST_F(MenuTest, ArchiveItemsOpenTheirWindowsOnTheirArchiveUnderTheMenuCaption)
+{
+    Torvex& f = *finestra;
+    // One card in each archive, told apart by brand.
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), QStringLiteral("ARCHIVIO.MDB")));
+    ASSERT_TRUE(AproArchivioDati(folder.path(), QStringLiteral("ARCHDATI.MDB")));
+    const std::pair<int, const char*> archivi[] = {{TabellaEEPROM, "ARCHIVIO.MDB"}, {TabellaDATI, "ARCHDATI.MDB"}};
+    for (const auto& [tipo, nome] : archivi) {
+        ArchiveConnection c(folder.file(QStringLiteral("ARCHIVI/") + QLatin1String(nome)));
+        ASSERT_TRUE(c.open());
+        SchedaVeicolo s;
+        s.MARCA = tipo == TabellaEEPROM ? QStringLiteral("MARCAEE") : QStringLiteral("MARCADATI");
+        s.MODELLO = QStringLiteral("MOD");
+        s.FILE = QStringLiteral("F1");
+        s.TIPOEE = QStringLiteral("0");
+        ASSERT_TRUE(TabellaSchede(c, tipo).salvo(s));
+    }
+    // Every backup goes to a folder outside the program's; the restores list from it.
+    QTemporaryDir copie;
+    ASSERT_TRUE(copie.isValid());
+    const QString eeprom = copie.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB"));
+    const QString dati = copie.filePath(QStringLiteral("ARCHIVI/DBDATI.MDB"));
+
+    struct Caso {
+        QAction* voce;
+        QAction* padre;      // the caption: padre - didascalia
+        QAction* didascalia;
+        const char* finestra;
+        QStringList backup;  // the backup databases a total backup leaves behind
+        QString marca;       // the card a partial window lists
+    };
+    const QString ee = QStringLiteral("MARCAEE"), da = QStringLiteral("MARCADATI");
+    const Caso casi[] = {
+        {f.MenuDati[2], f.MainMenu[0], f.MenuDati[2], "CancFileD", {}, {}},
+        {f.MenuEEPROM[2], f.MainMenu[1], f.MenuEEPROM[2], "CancFile", {}, {}},
+        {f.MenuFlash[2], f.MainMenu[2], f.MenuFlash[2], "RipriF", {}, {}},
+        {f.MenuFlash[3], f.MainMenu[2], f.MenuFlash[3], "SalvatF", {}, {}},
+        {f.MenuFlash[4], f.MainMenu[2], f.MenuFlash[4], "CancFileS", {}, {}},
+        {f.MenuSEE[0], f.MainMenu[7], f.MenuUtil[0], "Salvat", {eeprom}, {}},
+        {f.MenuSD[0], f.MainMenu[7], f.MenuUtil[2], "Salvat", {dati}, {}},
+        {f.MenuUtil[4], f.MainMenu[7], f.MenuUtil[4], "Salvat", {eeprom, dati}, {}},
+        {f.MenuSEE[1], f.MainMenu[7], f.MenuUtil[0], "SalvatP", {}, ee},
+        {f.MenuSD[1], f.MainMenu[7], f.MenuUtil[2], "SalvatP", {}, da},
+        {f.MenuREE[0], f.MainMenu[7], f.MenuUtil[1], "Ripri", {}, {}},
+        {f.MenuRD[0], f.MainMenu[7], f.MenuUtil[3], "Ripri", {}, {}},
+        {f.MenuUtil[5], f.MainMenu[7], f.MenuUtil[5], "Ripri", {}, {}},
+        {f.MenuREE[1], f.MainMenu[7], f.MenuUtil[1], "RipriP", {}, ee},
+        {f.MenuRD[1], f.MainMenu[7], f.MenuUtil[3], "RipriP", {}, da},
+        {f.MenuSM[0], f.MainMenu[7], f.MenuUtil[7], "SalvatM", {}, {}},
+        {f.MenuSM[1], f.MainMenu[7], f.MenuUtil[7], "SalvatPM", {}, {}},
+        {f.MenuRM[0], f.MainMenu[7], f.MenuUtil[8], "RipriM", {}, {}},
+        {f.MenuRM[1], f.MainMenu[7], f.MenuUtil[8], "RipriPM", {}, {}},
+        {f.MenuUtil[9], f.MainMenu[7], f.MenuUtil[9], "CancFileB", {}, {}},
+    };
+    // These items open their windows during an acquisition run too.
+    ctx.linkState.ModoAcquisizione = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.voce->objectName().toStdString());
+        if (!c.backup.isEmpty()) {
+            QFile::remove(eeprom);
+            QFile::remove(dati);
+        }
+        QString nome, titolo;
+        QStringList elencate;
+        test::clickInNextModal(QStringLiteral("Esci"), [&](QWidget* m) {
+            nome = m->objectName();
+            titolo = m->windowTitle();
+            if (auto* salvat = qobject_cast<Salvat*>(m)) {
+                salvat->NomeFileS()->setText(copie.path());
+                salvat->Salva_Click();
+            } else if (auto* parziale = qobject_cast<CopiaParziale*>(m)) {
+                if (auto* ripri = qobject_cast<RipriP*>(m))
+                    ripri->ImpostoCartella(copie.path());
+                for (int i = 0; i < parziale->ElencoEsi()->count(); ++i)
+                    elencate << parziale->ElencoEsi()->item(i)->text().section(u' ', 0, 0);
+            }
+        });
+        c.voce->trigger();
+        EXPECT_EQ(nome, QLatin1String(c.finestra));
+        EXPECT_EQ(titolo, Torvex::DidascaliaMenu(c.padre, c.didascalia));
+        // The last total backup leaves both for the restores to list from.
+        if (!c.backup.isEmpty()) {
+            for (const QString& db : {eeprom, dati})
+                EXPECT_EQ(QFile::exists(db), c.backup.contains(db)) << db.toStdString();
+        }
+        if (!c.marca.isEmpty()) {
+            EXPECT_EQ(elencate, QStringList{c.marca});
+        }
+    }
+    ctx.linkState.ModoAcquisizione = -1;
 }
 
 TEST(MenuPagine, ItemsGiveTheirPages)
