@@ -144,8 +144,10 @@ void ModDati::Salva_Click()
     if (!visore_->EEPROMDaCentralina) {
         // An image file: straight into the file and the viewer, nothing sent.
         if (!visore_->MostroPaginaCelle(indirizzo_ - visore_->IndirizzoBase, *dati)) {
+            // Nothing was written anywhere: the file failed, not only the copy of a unit write.
             Beep();
-            MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("IMMAGINE_NON_SCRITTA")));
+            MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("SALVATAGGIO_FALLITO"))
+                            + u' ' + visore_->FileEEPROM);
         }
         done(Accepted);
         return;

@@ -219,10 +219,11 @@ void CancFileS::Salva_Click()
     Beep();
     riempio(ElencoEsi(), CaricoListaS19(settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"))));
     scheda_->Pulisco();
-    Segnalazione()->setText(Testo("SEGNALAZIONE_4"));
+    // An entry kept because it could not go must not be reported deleted.
+    const QString fallita = settings_.LeggoTesto("ERRORI", "CANCELLAZIONE_S19_FALLITA");
+    Segnalazione()->setText(riuscito ? Testo("SEGNALAZIONE_4") : fallita);
     if (!riuscito)
-        messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CANCELLAZIONE_S19_FALLITA"),
-                             PulsantiOK + IconaEsclamazione);
+        messaggi_.showNotice(fallita, PulsantiOK + IconaEsclamazione);
 }
 
 // ---- backup and update ----------------------------------------------------------------------

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -533,6 +534,51 @@ TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
     v->close();
 }
 
+// A cell typed into an image file with the keys the installer uses, Enter saving it; an image
+// file that cannot take the cell is reported as not saved, never as a cell written.
+TEST_F(E2eViewer, ACellTypedIntoAnImageFileIsSavedByEnterOrReportedAsNotSaved)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    ImmagineEEPROM file = ImmagineEEPROM::cancellata();
+    file.impostoValore(3072, 2, 0x1234);
+    const QString img = folder.file("IMG.qvn");
+    ASSERT_EQ(writeImage(img, file), ImageStatus::Ok);
+    v->ScelgoFile = [&](bool, const QString&) { return img; };
+    v->MenuF[0]->trigger();
+    ASSERT_EQ(v->FileEEPROM, img);
+    v->TipoVis->setCurrentIndex(0);
+
+    // Space empties the box, a letter past F is refused, a lower-case one is taken upper-cased
+    // and left-padded; Enter saves into the file.
+    const qsizetype da = unit.received().size();
+    QString digitato;
+    v->AproModale = [&](QDialog& d) {
+        auto& editor = dynamic_cast<ModDati&>(d);
+        QTest::keyClick(editor.Dato, Qt::Key_Space);
+        QTest::keyClicks(editor.Dato, QStringLiteral("xa"));
+        digitato = editor.Dato->text();
+        QTest::keyClick(editor.Dato, Qt::Key_Return);
+        EXPECT_EQ(editor.result(), QDialog::Accepted);
+    };
+    v->AproModificaCella(1);
+    EXPECT_EQ(digitato, "a");
+    ImmagineEEPROM letto;
+    ASSERT_EQ(readImage(img, letto), ImageStatus::Ok);
+    EXPECT_EQ(letto.cifre(3072, 2), "120A");
+    EXPECT_EQ(v->Casella(1)->text(), "0A");
+
+    // The file gone since it was opened: nothing is written anywhere, and the viewer says so.
+    ASSERT_TRUE(QFile::remove(img));
+    modifico(*v, 1, "7");
+    EXPECT_EQ(v->Segnalazione->text().toStdString(),
+              (testo("LeggoEEPROM", "SALVATAGGIO_FALLITO") + u' ' + img).toStdString());
+    EXPECT_FALSE(QFile::exists(img));
+    EXPECT_EQ(unit.received().size(), da);
+    v->close();
+}
+
 TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
 {
     ASSERT_TRUE(connesso());
@@ -557,6 +603,42 @@ TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
     EXPECT_EQ(v->Casella(4)->text(), esa(byteUnita(3076)) + esa(byteUnita(3077)));
     EXPECT_FALSE(v->Casella(5)->isVisibleTo(v));
     EXPECT_EQ(v->Casella(6)->text(), esa(byteUnita(3078)));
+    v->close();
+}
+
+// The names editor saves a changed page when another page or the other memory is chosen,
+// under the addresses it was read from; Esc-like leaving drops what was not saved. Its keys:
+// a width is never typed, F2 saves the page shown.
+TEST_F(E2eViewer, NamesAreSavedOnAPageChangeUnderThePagesOwnAddresses)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    v->AproModale = [&](QDialog& d) {
+        auto& nomi = dynamic_cast<NomiLabel&>(d);
+        nomi.ListaInd->setCurrentIndex(3);
+        nomi.NomeVar1[0]->setText("ALFA");
+        nomi.Indirizzi->setCurrentIndex(0);
+        EXPECT_EQ(nomi.ListaInd->currentText(), "0000H-002FH");
+        EXPECT_EQ(nomi.NomeVar1[0]->text(), "");
+        QTest::keyClick(nomi.NByte1[1], Qt::Key_1);
+        EXPECT_EQ(nomi.NByte1[1]->currentIndex(), 0);
+        nomi.NomeVar1[1]->setText("BETA");
+        QTest::keyClick(nomi.NomeVar1[1], Qt::Key_F2);
+        nomi.NomeVar1[2]->setText("GAMMA");
+        nomi.ListaInd->setCurrentIndex(1);
+        nomi.NomeVar1[0]->setText("DELTA");
+        nomi.Esci->click();
+    };
+    v->MenuF[5]->trigger();
+    const QString ini = folder.file("CONFEE.INI");
+    const auto nome = [&](int a) { return readProfileString(ini, "CONFIG", "Nome_" + QString::number(a), "?"); };
+    EXPECT_EQ(nome(3216), "ALFA");
+    EXPECT_EQ(nome(0), "");
+    EXPECT_EQ(nome(1), "BETA");
+    EXPECT_EQ(nome(2), "GAMMA");
+    EXPECT_EQ(readProfileString(ini, "CONFIG", "NByte_1", "?"), "0");
+    EXPECT_NE(nome(48), "DELTA");
     v->close();
 }
 

@@ -9,8 +9,10 @@
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -142,6 +144,52 @@ TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
     EXPECT_FALSE(QDir(chiavetta.filePath(QStringLiteral("ARCHIVI"))).exists()) << "backup written by Enter";
 }
 
+// The chooser: a place that cannot be read asks Retry or Cancel, and Cancel keeps the folder and
+// disables the backup until a place is read; a folder picked in the tree goes into the name
+// box, where only letters, digits and "/" can be typed.
+TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
+{
+    QList<int> risposte{RispostaRiprova, RispostaAnnulla};
+    messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
+        mostrati << testo;
+        return risposte.isEmpty() ? int(RispostaOK) : risposte.takeFirst();
+    });
+    ASSERT_TRUE(QDir(chiavetta.path()).mkdir(QStringLiteral("sub")));
+    const QString sub = chiavetta.filePath(QStringLiteral("sub"));
+    Salvat f(settings, messaggi, &watchdog, 3);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    f.DiscoDest()->addItems({chiavetta.filePath(QStringLiteral("no medium")), chiavetta.path()});
+    const int n = f.DiscoDest()->count();
+
+    f.DiscoDest_Change(n - 2);
+    const QString assente = settings.LeggoTesto("ERRORI", "ERRORE_7");
+    EXPECT_EQ(mostrati, (QStringList{assente, assente}));
+    EXPECT_FALSE(f.Azione()->isEnabled());
+    EXPECT_EQ(f.NomeFileS()->text(), programma());
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+
+    f.DiscoDest_Change(n - 1);
+    EXPECT_TRUE(f.Azione()->isEnabled());
+    EXPECT_EQ(f.NomeFileS()->text(), chiavetta.path());
+    auto* modello = qobject_cast<QFileSystemModel*>(f.Directory()->model());
+    ASSERT_NE(modello, nullptr);
+    f.Directory()->setCurrentIndex(modello->index(sub));
+    EXPECT_EQ(f.NomeFileS()->text(), sub);
+
+    f.NomeFileS()->setFocus();
+    QTest::keyClicks(f.NomeFileS(), QStringLiteral("/b:a.c k-2"));
+    EXPECT_EQ(f.NomeFileS()->text(), sub + QStringLiteral("/back2"));
+    QTest::keyClick(f.NomeFileS(), Qt::Key_Return);
+    EXPECT_FALSE(f.NomeFileS()->hasFocus());
+    EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+    QTest::keyClick(&f, Qt::Key_F1);
+    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::schedeIn(sub + QStringLiteral("/back2/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+}
+
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
 {
     const QString collegamento = chiavetta.filePath(QStringLiteral("link"));
@@ -209,6 +257,13 @@ TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)
     const auto scrivo = [](const char* testo) {
         return Passo([testo](AltroF* d) { d->Inf_Scheda(6)->setText(QString::fromLatin1(testo)); });
     };
+    // The keys as the installer presses them, into the box that has the focus.
+    const auto tasto = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        return Passo([k, m](AltroF* d) {
+            QWidget* w = QApplication::focusWidget();
+            QTest::keyClick(w && d->isAncestorOf(w) ? w : d, k, m);
+        });
+    };
     struct Caso {
         const char* nome;
         QList<Passo> passi;
@@ -221,6 +276,13 @@ TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)
         {"no", {clic("TastoNo")}, 7, "A1", 0},
         {"frame", {[](AltroF* d) { d->close(); }}, 7, "A1", 0},
         {"rename cancel yes", {clic("TastoRinomina"), scrivo("Q"), clic("TastoCancel"), clic("TastoYes")}, 6, "A1", 0},
+        // A key acts only while its button is shown, and only without Shift, Ctrl or Alt.
+        {"keys F4 hidden, F8, Esc, F2",
+         {tasto(Qt::Key_F4), tasto(Qt::Key_F8), scrivo("Q"), tasto(Qt::Key_Escape), tasto(Qt::Key_F2)}, 6, "A1", 0},
+        {"keys Esc and Shift+F6 in the question",
+         {tasto(Qt::Key_Escape), tasto(Qt::Key_F6, Qt::ShiftModifier), tasto(Qt::Key_F2)}, 6, "A1", 0},
+        {"keys F8, F2 and F6 hidden, F4",
+         {tasto(Qt::Key_F8), tasto(Qt::Key_F2), tasto(Qt::Key_F6), scrivo("c5"), tasto(Qt::Key_F4)}, 1, "c5", 0},
         {"taken, bad, then fresh",
          {clic("TastoRinomina"), clic("TastoConferma"), scrivo("A:1"), clic("TastoConferma"), scrivo("b7"),
           clic("TastoConferma")},

@@ -128,6 +128,42 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
     EXPECT_EQ(test::contenuto(mappa(programma(), "B")), "'b\r\n1 2 3\r\n");
 }
 
+// The chosen-maps backup leaves only the chosen map in the backup; the restore of every map
+// asks for each working map it would replace and replaces it only on Yes.
+TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "'a\r\n");
+    scrivoMappa(programma(), QStringLiteral("B"), "'b\r\n1\r\n");
+    scrivoMappa(chiavetta.path(), QStringLiteral("stale"), "old");
+    {
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatPM);
+        auto* elenco = f.findChild<QListWidget*>(QStringLiteral("ElencoEsi"));
+        ASSERT_EQ(voci(elenco), (QStringList{"A", "B"}));
+        f.NomeFileS()->setText(chiavetta.path());
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatPM", "SEGNALAZIONE_1"));
+        scelgo(elenco, {"B"});
+        f.ElencoEsi_Click(1);
+        EXPECT_EQ(f.findChild<QPlainTextEdit*>(QStringLiteral("Commenti"))->toPlainText(), "b\n");
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3"));
+    }
+    EXPECT_EQ(CaricoElencoFileB(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"))), QStringList{"B"});
+
+    scrivoMappa(programma(), QStringLiteral("B"), "changed");
+    CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriM);
+    f.ImpostoCartella(chiavetta.path());
+    for (const int si : {RispostaNo, RispostaSi}) {
+        risposta = si;
+        mostrati.clear();
+        f.Azione_Click();
+        EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_17")});
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+        EXPECT_EQ(test::contenuto(mappa(programma(), "B")), si == RispostaSi ? "'b\r\n1\r\n" : "changed");
+    }
+    EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "'a\r\n");
+}
+
 // Base maps written on the old platform hold their comments in its code page; newer ones may
 // be UTF-8. Either way the comment reads as written.
 TEST_F(PartialAndMaps, BaseMapCommentsWithAccentsReadAsWritten)

@@ -10,6 +10,7 @@
 #include "support/ProgramFolder.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -147,6 +148,81 @@ TEST_F(SoftwareArchive, DeletingAnEntryRemovesItsRecordAndFile)
     EXPECT_TRUE(watchdog.isActive());
     EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/FILES19/FW2.S19")));
     EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW3"}));
+}
+
+// A firmware file that cannot be deleted keeps its entry (it stays downloadable as listed);
+// the window's status line then tells so too, not that the chosen entries were deleted.
+TEST_F(SoftwareArchive, AnEntryWhoseFileCannotGoIsKeptAndTheInstallerIsTold)
+{
+    ProgramSettings settings(programma.path());
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi(settings);
+    QStringList mostrati;
+    messaggi.setSostituto([&](const QString& t, int, const QString&, int) { return mostrati << t, int(RispostaOK); });
+    CancFileS f(settings, messaggi, nullptr);
+    f.ElencoEsi()->item(0)->setSelected(true);
+    const QString file19 = programma.file(QStringLiteral("SOFTWARE/FILES19"));
+    const auto diritti = QFile::permissions(file19);
+    ASSERT_TRUE(QFile::setPermissions(file19, QFile::ReadOwner | QFile::ExeOwner));
+    {
+        test::ObeyFileRights obbedisco;
+        f.Salva_Click();
+    }
+    ASSERT_TRUE(QFile::setPermissions(file19, diritti));
+    const QString fallita = settings.LeggoTesto("ERRORI", "CANCELLAZIONE_S19_FALLITA");
+    EXPECT_EQ(mostrati, QStringList{fallita});
+    EXPECT_EQ(f.Segnalazione()->text().toStdString(), fallita.toStdString());
+    EXPECT_EQ(f.ElencoEsi()->count(), 3);
+    EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 FW1");
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3"}));
+}
+
+// The windows of the firmware menu's backup and update items, end to end: the backup of the
+// chosen entries, then the update of another archive from it, which asks before it replaces one.
+TEST_F(SoftwareArchive, TheBackupAndUpdateWindowsCopyTheChosenEntries)
+{
+    ProgramSettings settings(programma.path());
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi(settings);
+    QStringList mostrati;
+    messaggi.setSostituto([&](const QString& t, int, const QString&, int) { return mostrati << t, int(RispostaNo); });
+    QTimer watchdog;
+    watchdog.start(4000);
+    {
+        CopieS19 f(settings, messaggi, &watchdog, true);
+        EXPECT_EQ(f.objectName(), "SalvatF");
+        ASSERT_EQ(f.ElencoEsi()->count(), 3);
+        f.NomeFileS()->setText(chiavetta.path());
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatF", "SEGNALAZIONE_2"));
+        f.ElencoEsi()->item(0)->setSelected(true);
+        f.ElencoEsi()->item(2)->setSelected(true);
+        emit f.ElencoEsi()->itemClicked(f.ElencoEsi()->item(2));
+        EXPECT_EQ(f.Scheda()->Inf_Scheda(0)->text(), "01.03");
+        EXPECT_EQ(f.Scheda()->Inf_Scheda(1)->text(), "note FW3");
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatF", "SEGNALAZIONE_4"));
+    }
+    EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), (QStringList{"FW1", "FW3"}));
+
+    test::TempProgramFolder altro;
+    aggiungo(altro.path(), QStringLiteral("SOFTWARE.MDB"), QStringLiteral("FW1"), "S0 old");
+    ProgramSettings altre(altro.path());
+    altre.NomeLingua = QStringLiteral("INGLESE");
+    CopieS19 r(altre, messaggi, &watchdog, false);
+    EXPECT_EQ(r.objectName(), "RipriF");
+    EXPECT_EQ(r.ElencoEsi()->count(), 0);
+    r.ImpostoCartella(chiavetta.path());
+    ASSERT_EQ(r.ElencoEsi()->count(), 2);
+    r.ElencoEsi()->selectAll();
+    r.Azione_Click();
+    EXPECT_EQ(r.Segnalazione()->text(), altre.LeggoTesto("RipriF", "SEGNALAZIONE_3"));
+    EXPECT_EQ(mostrati, QStringList{altre.LeggoTesto("RipriF", "SEGNALAZIONE_1")});
+    EXPECT_EQ(altro.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 old");
+    EXPECT_EQ(altro.read(QStringLiteral("SOFTWARE/FILES19/FW3.S19")), "S0 FW3");
+    EXPECT_EQ(CaricoListaS19(archivio(altro.path())), (QStringList{"FW1", "FW3"}));
+    EXPECT_FALSE(altro.exists(QStringLiteral("DBS19.MDB")));
+    EXPECT_TRUE(watchdog.isActive());
 }
 
 // The list shows names in upper case; a name with an accented lower-case letter must still

@@ -217,6 +217,43 @@ TEST_F(LambdaPage, StoreWritesTheSharedWordOfRecordsFourAndThreeTwice)
     EXPECT_EQ(memoria.Lambda[4].Dato[0].trimmed(), "18");
 }
 
+// Leaving compares what the mode makes the page's own: the zone tables in zone mode, and
+// only the two thresholds with the fixed mode stored.
+TEST_F(LambdaPage, LeavingAsksAboutTheModesValuesAndRestoresTheStoredTables)
+{
+    apro(pagina::Lambda, VXA);
+    scrivo("T_LamSup_3", "650");
+    risposte = {RispostaNo};
+    finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_1")});
+    EXPECT_FALSE(finestra->Chiusa());
+
+    // Applied, the unit works with a cell that is not the stored one: Yes puts the stored
+    // records and tables back (the 19 frames of F2) and the window closes.
+    finestra->Applica_Click(0);
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 1214 + 4 * 3, 2), 650);
+    domande.clear();
+    const int prima = int(unit.received().size());
+    risposte = {RispostaSi};
+    finestra->Esci_Click();
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(ricevute(prima).size(), 19);
+    EXPECT_EQ(leggo(unit.liveMemory, 1214 + 4 * 3, 2), 600);
+    EXPECT_TRUE(finestra->Chiusa());
+
+    // The fixed mode stored and working: a zone cell that differs asks nothing.
+    metto(unit.liveMemory, 74, 1, 0xFF);
+    metto(unit.eeprom, 3352, 1, 0xFF);
+    metto(unit.liveMemory, 1214, 2, 650);
+    apro(pagina::Lambda, VXA);
+    domande.clear();
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+    EXPECT_TRUE(finestra->Chiusa());
+}
+
 TEST_F(LambdaPage, CheckCases)
 {
     struct Caso {
