@@ -100,18 +100,31 @@ bool TabellaS19::salvo(const VoceS19& v)
         errore_ = QStringLiteral("field too long");
         return false;
     }
+    // The old record goes and the new one comes in one transaction: an insert that fails (a
+    // full disk) must not leave the entry gone. Inside a caller's transaction, that one holds.
+    QSqlDatabase db = conn_.db();
+    const bool propria = db.transaction();
+    const auto fallisco = [&] {
+        if (propria)
+            db.rollback();
+        return false;
+    };
     if (!v.NOMES19.isNull() && cerco(v.NOMES19) && !cancello(v.NOMES19))
-        return false;
+        return fallisco();
     if (!errore_.isEmpty())
-        return false;
-    QSqlQuery q(conn_.db());
+        return fallisco();
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO S19 (NOMES19, VERSIONE, NOTE) VALUES (:n, :v, :t)"));
     q.bindValue(QStringLiteral(":n"), valore(v.NOMES19));
     q.bindValue(QStringLiteral(":v"), valore(v.VERSIONE));
     q.bindValue(QStringLiteral(":t"), valore(v.NOTE));
     if (!q.exec()) {
         errore_ = q.lastError().text();
-        return false;
+        return fallisco();
+    }
+    if (propria && !db.commit()) {
+        errore_ = db.lastError().text();
+        return fallisco();
     }
     return true;
 }

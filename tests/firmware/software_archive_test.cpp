@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -115,6 +116,33 @@ TEST_F(SoftwareArchive, AnOldFileThatCannotGoLeavesTheEntryAsItWasAndTheUpdateFa
     ASSERT_TRUE(voce);
     EXPECT_EQ(voce->VERSIONE, "01.02");
     EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
+}
+
+TEST_F(SoftwareArchive, AReplacedEntryWhoseNewRecordCannotGoInKeepsItsOldOne)
+{
+    // The archive refuses the new record (as on a full disk) after the old one was taken out:
+    // the entry must still be there, at its old version, and the failure told.
+    {
+        ArchiveConnection c(archivio(programma.path()));
+        ASSERT_TRUE(c.open());
+        QSqlQuery rifiuto(c.db());
+        ASSERT_TRUE(rifiuto.exec(QStringLiteral("CREATE TRIGGER pieno BEFORE INSERT ON S19 WHEN NEW.NOMES19 = 'FW2' "
+                                                "BEGIN SELECT RAISE(ABORT, 'disk full'); END")));
+        TabellaS19 tabella(c);
+        EXPECT_FALSE(tabella.salvo({QStringLiteral("FW2"), QStringLiteral("02.00"), QStringLiteral("new")}));
+        const auto voce = tabella.cerco(QStringLiteral("FW2"));
+        ASSERT_TRUE(voce);
+        EXPECT_EQ(voce->VERSIONE, "01.02");
+        EXPECT_EQ(voce->NOTE, "note FW2");
+        // Another entry still goes in and replaces its old record.
+        EXPECT_TRUE(tabella.salvo({QStringLiteral("FW3"), QStringLiteral("03.00"), QStringLiteral("new")}));
+    }
+    // Both outcomes are in the file once the archive is closed.
+    ArchiveConnection c(archivio(programma.path()));
+    ASSERT_TRUE(c.open());
+    EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW2"))->VERSIONE, "01.02");
+    EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW3"))->VERSIONE, "03.00");
+    EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW1"))->VERSIONE, "01.01");
 }
 
 TEST_F(SoftwareArchive, ANameThatCannotNameAFileIsLeftOut)
