@@ -10,6 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -434,6 +435,16 @@ bool AproArchivioDati(const QString& cartella, const QString& nomeDb, const Noti
 
 // ---- card lists, keys and paths ---------------------------------------------------------
 
+bool SchedaPrima(const SchedaVeicolo& a, const SchedaVeicolo& b)
+{
+    for (const auto campo : {&SchedaVeicolo::MARCA, &SchedaVeicolo::MODELLO, &SchedaVeicolo::FILE}) {
+        const int c = QStringView(a.*campo).trimmed().compare(QStringView(b.*campo).trimmed(), Qt::CaseInsensitive);
+        if (c != 0)
+            return c < 0;
+    }
+    return false;
+}
+
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,
                             const ProgramSettings& settings)
 {
@@ -448,15 +459,22 @@ QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, 
         return errore;
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 ORDER BY MARCA, MODELLO, FILE").arg(tabella)))
+    if (!q.exec(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 %2").arg(tabella, QLatin1String(OrdineSchede))))
         return errore;
+    QList<SchedaVeicolo> schede;
     while (q.next()) {
         if (q.value(0).isNull() || q.value(1).isNull())
             continue;
-        const QString marca = q.value(0).toString().trimmed().toUpper();
-        const QString modello = q.value(1).toString().trimmed();
-        elenco << marca + QLatin1Char(' ') + modello;
-        chiavi << ChiaveScheda(marca, modello, q.value(2).toString().trimmed());
+        SchedaVeicolo s;
+        s.MARCA = q.value(0).toString().trimmed().toUpper();
+        s.MODELLO = q.value(1).toString().trimmed();
+        s.FILE = q.value(2).toString().trimmed();
+        schede << s;
+    }
+    std::stable_sort(schede.begin(), schede.end(), SchedaPrima);
+    for (const SchedaVeicolo& s : schede) {
+        elenco << s.MARCA + QLatin1Char(' ') + s.MODELLO;
+        chiavi << ChiaveScheda(s.MARCA, s.MODELLO, s.FILE);
     }
     return q.lastError().isValid() ? errore : QString();
 }
@@ -665,7 +683,7 @@ QList<SchedaVeicolo> TabellaSchede::tutte()
         return schede;
     QSqlQuery q(conn_.db());
     q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY MARCA, MODELLO, FILE").arg(tabella_))) {
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 %2").arg(tabella_, QLatin1String(OrdineSchede)))) {
         errore_ = q.lastError().text();
         return schede;
     }
@@ -676,6 +694,7 @@ QList<SchedaVeicolo> TabellaSchede::tutte()
     }
     if (q.lastError().isValid())
         errore_ = q.lastError().text();
+    std::stable_sort(schede.begin(), schede.end(), SchedaPrima);
     return schede;
 }
 

@@ -101,9 +101,18 @@ bool CompattoDatabase(const QString& base, const NotificaArchivio& notifica = {}
 // A free name beside `percorso` for keeping a file aside: percorso + ".OLD", then ".OLD1" ...
 QString nomeDaParte(const QString& percorso);
 
+// The order of every card list: brand, model, file key, each without regard to case or to
+// the trailing blanks a card box pads its text with (a card saved with F1 from the box has
+// none, and must still list among the other cards of its brand). The database folds plain
+// ASCII letters only, so the lists are put in their final order by SchedaPrima, which folds
+// every letter ("Citroën" and "CITROËN" are one brand, as the card key has it).
+inline constexpr char OrdineSchede[] =
+    "ORDER BY RTRIM(MARCA) COLLATE NOCASE, RTRIM(MODELLO) COLLATE NOCASE, RTRIM(FILE) COLLATE NOCASE";
+bool SchedaPrima(const SchedaVeicolo& a, const SchedaVeicolo& b);
+
 // Fills the visible card list (UCase(Trim(MARCA)) + " " + Trim(MODELLO)) and the hidden key
 // list (ChiaveScheda with the brand in upper case) from the whole table of kind `tipo` of the
-// database at `percorsoDb`, ordered by MARCA, MODELLO, FILE; cards with a NULL brand or model are
+// database at `percorsoDb`, in OrdineSchede order; cards with a NULL brand or model are
 // skipped. Returns "" on success, otherwise the text ("ERRORI", "ERRORE_1"); entries added
 // before a failure stay. The database is not created when missing.
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,

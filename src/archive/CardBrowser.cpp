@@ -22,6 +22,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace torvex {
 
 namespace {
@@ -201,14 +203,13 @@ void CardBrowser::Ricerca()
     QSqlQuery q(connessione_->db());
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT MARCA, MODELLO, FILE, TIPOEE FROM %1 "
-                             "WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL "
-                             "ORDER BY MARCA, MODELLO, FILE")
-                  .arg(nomeTabella(tipo_)));
+                             "WHERE MARCA IS NOT NULL AND MODELLO IS NOT NULL %2")
+                  .arg(nomeTabella(tipo_), QLatin1String(OrdineSchede)));
     if (!q.exec()) {
         qCWarning(lcSchede) << "card search failed:" << q.lastError().text();
         return;
     }
-    const QSignalBlocker bloccoElenco(elencoEsi_);
+    QList<SchedaVeicolo> trovate;
     while (q.next()) {
         const QString marcaScheda = q.value(0).toString();
         const QString modelloScheda = q.value(1).toString();
@@ -217,8 +218,16 @@ void CardBrowser::Ricerca()
             continue;
         if (FiltroTipoEE && !FiltroTipoEE(q.value(3).isNull() ? QString() : q.value(3).toString()))
             continue;
-        AggiungoVoce(marcaScheda.trimmed(), modelloScheda.trimmed(), q.value(2).toString().trimmed());
+        SchedaVeicolo s;
+        s.MARCA = marcaScheda.trimmed();
+        s.MODELLO = modelloScheda.trimmed();
+        s.FILE = q.value(2).toString().trimmed();
+        trovate << s;
     }
+    std::stable_sort(trovate.begin(), trovate.end(), SchedaPrima);
+    const QSignalBlocker bloccoElenco(elencoEsi_);
+    for (const SchedaVeicolo& s : trovate)
+        AggiungoVoce(s.MARCA, s.MODELLO, s.FILE);
     elencoEsi_->setCurrentRow(-1);
 }
 

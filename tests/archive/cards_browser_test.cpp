@@ -126,6 +126,28 @@ TEST_F(CardBrowserTest, TheSearchFoldsTheCaseOfAccentedLettersToo)
     EXPECT_EQ(elenco(), QStringList{QStringLiteral("CITROËN Xsara")});
 }
 
+// A card saved with F1 from the brand box has its brand unpadded, and a brand may be typed in
+// another case ("Citroën", "CITROËN"): such cards still list among the others of their brand,
+// in model order.
+TEST_F(CardBrowserTest, CardsOfOneBrandListInModelOrderWhateverTheBrandsCaseOrPadding)
+{
+    {
+        ArchiveConnection c(db());
+        ASSERT_TRUE(c.open());
+        TabellaSchede t(c, TabellaEEPROM);
+        SchedaVeicolo padded = scheda("CITROËN", "Xsara", "X1");
+        padded.MARCA = padded.MARCA.leftJustified(50);
+        for (const SchedaVeicolo& s : {scheda("Fiat", "Ritmo", "R1"), padded, scheda("Citroën", "Berlingo", "B1")})
+            ASSERT_TRUE(t.salvo(s)) << t.lastError().toStdString();
+    }
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    EXPECT_EQ(elenco(), (QStringList{QStringLiteral("CITROËN Berlingo"), QStringLiteral("CITROËN Xsara"),
+                                     "D'ANGELO Zeta", "FIAT Panda", "FIAT Panda", "FIAT Punto", "FIAT Ritmo",
+                                     "FORD Focus"}));
+    box(0)->setText(QStringLiteral("fi"));
+    EXPECT_EQ(elenco(), (QStringList{"FIAT Panda", "FIAT Panda", "FIAT Punto", "FIAT Ritmo"}));
+}
+
 TEST_F(CardBrowserTest, PastedQuotesAreSearchedAsTextAndInjectNothing)
 {
     ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));

@@ -191,6 +191,36 @@ TEST_F(ArchiveDbTest, CardListSkipsNullBrandsAndBuildsTheKeys)
     EXPECT_EQ(CaricoListaArchivio(list, keys, 7, path, settings), error);
 }
 
+// A card saved with F1 while the brand box still has the focus keeps its brand unpadded;
+// one saved after leaving the box has it padded to 50. "Citroën" and "CITROËN" are one brand
+// too, as the card key has it. The lists order such cards by model, not by how many blanks
+// or which letter case the brand happens to carry.
+TEST_F(ArchiveDbTest, CardListsOrderBrandsAndModelsWhateverTheirCaseOrTrailingBlanks)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    addCards(db(), TabellaEEPROM,
+             {card("FIAT", "Uno", "U1"), card(QStringLiteral("FIAT").leftJustified(50), "Panda", "P1"),
+              card("Fiat", QStringLiteral("Croma").leftJustified(50), "C1"), card("FIAT", "Croma", "B1"),
+              card(QStringLiteral("FI").leftJustified(50), "Zeta", "Z1"), card(QStringLiteral("CITROËN"), "Xsara", "X1"),
+              card(QStringLiteral("Citroën"), "berlingo", "B2")});
+    const QStringList ordered{QStringLiteral("CITROËN berlingo"), QStringLiteral("CITROËN Xsara"),
+                              "FI Zeta", "FIAT Croma", "FIAT Croma", "FIAT Panda", "FIAT Uno"};
+    QStringList list, keys;
+    EXPECT_EQ(CaricoListaArchivio(list, keys, TabellaEEPROM, db(), settings), "");
+    EXPECT_EQ(list, ordered);
+    ASSERT_EQ(keys.size(), ordered.size());
+    EXPECT_EQ(fileDaChiave(keys[0]), "B2");
+    EXPECT_EQ(fileDaChiave(keys[3]), "B1");
+    EXPECT_EQ(fileDaChiave(keys[4]), "C1");
+
+    ArchiveConnection c(db());
+    ASSERT_TRUE(c.open());
+    QStringList all;
+    for (const SchedaVeicolo& s : TabellaSchede(c, TabellaEEPROM).tutte())
+        all << s.MARCA.trimmed().toUpper() + ' ' + s.MODELLO.trimmed();
+    EXPECT_EQ(all, ordered);
+}
+
 TEST(ArchivePaths, ImagePathOnlyFromSafeComponents)
 {
     EXPECT_EQ(PercorsoImmagine("/p", " Fiat ", "Punto 1.2", "ABC"), "/p/ARCHIVI/EEPROM/Fiat/Punto 1.2/ABC.QVN");
