@@ -189,9 +189,13 @@ qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorge
         if (soloLetto)
             return v.Letto[r];
         const double x = ValoreControllo(v, r);
+        const double inUnita = ValoreMostrato(v.Pagina, r, double(v.InUnita[r]), o.Risoluzione10Bit);
         if (ControlloRecord(v.Pagina, r) == Controllo::Casella &&
-            x == ConvertoNumero(TestoValore(ValoreMostrato(v.Pagina, r, double(v.InUnita[r]), o.Risoluzione10Bit),
-                                            g[r].Formato)))
+            x == ConvertoNumero(TestoValore(inUnita, g[r].Formato)))
+            return v.InUnita[r];
+        // A list still on the entry the unit's byte shows keeps that byte: a code other
+        // than 00 or FF is not rewritten by an edit of another record.
+        if (ControlloRecord(v.Pagina, r) == Controllo::Lista && x == inUnita)
             return v.InUnita[r];
         return toInteger(ValoreGrezzo(v.Pagina, r, x, o.Risoluzione10Bit));
     }

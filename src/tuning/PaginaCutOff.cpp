@@ -351,7 +351,7 @@ void PaginaCutOff::SalvatoLetto(int k, double v)
     }
     case 10: {
         const int scelta = v == 0 ? 1 : 0;
-        r.ImpostoValore(0, scelta);
+        r.ImpostoValore(0, scelta, v);
         cutDef_[k]->setText(VoceLista(stepCut_, scelta));
         Mostro(resetCODef_, scelta != 0, scelta != 0);
         return;
@@ -401,7 +401,7 @@ void PaginaCutOff::LavoroLetto(int k, double v)
         return;
     case 10: {
         const int scelta = v == 0 ? 1 : 0;
-        r.ImpostoValore(1, scelta);
+        r.ImpostoValore(1, scelta, v);
         stepCut_->Scelgo(scelta);
         return;
     }
@@ -671,8 +671,10 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
         return {r, i * 255, i, k};
     }
     case 10: {
+        // Any byte but 00 means the table is off: while the list shows the entry the unit's
+        // byte gave, that byte goes back as it came (it shares its word with the cut-off type).
         const double i = indice(stepCut_);
-        return {r, i == 0 ? 255.0 : 0.0, i, k};
+        return {r, r->GrezzoDi(controlli ? 1 : 0, i).value_or(i == 0 ? 255.0 : 0.0), i, k};
     }
     case 12:
         return {r, v * 2, v, k};

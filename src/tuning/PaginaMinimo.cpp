@@ -442,7 +442,9 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
     switch (i) {
     case 2:
     case 10:
-        return {r, v * 255, v, i};
+        // Read as "FF or not": while the list shows the item the unit's byte gave, that byte
+        // goes back as it came.
+        return {r, r->GrezzoDi(controlli ? 1 : 0, v).value_or(v * 255), v, i};
     case 3:
     case 4: {
         const int lato = controlli ? 1 : 0;

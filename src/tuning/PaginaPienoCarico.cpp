@@ -722,16 +722,21 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
     case 3:
         // An untouched pressure goes back as it came, not rebuilt from its rounded figure.
         return {r, r->GrezzoDi(lato, v).value_or(MAPGrezzo(ctx_, v)), v, k};
+    // Records 4 and 9 share one EEPROM word, and an edition reads several bytes as one item:
+    // while a list shows the item the unit's byte gave, that byte goes back as it came.
     case 4:
         if (VXA())
-            return {r, v == 2 ? 255.0 : v, v, k};
-        return {r, v == 0 ? 1.0 : 255.0, v, k};
+            return {r, r->GrezzoDi(lato, v).value_or(v == 2 ? 255.0 : v), v, k};
+        return {r, r->GrezzoDi(lato, v).value_or(v == 0 ? 1.0 : 255.0), v, k};
     case 5:
         return {r, FrequenzaGrezza(*r, lato, v), v, k};
     case 9:
-        return {r, v >= 1 && v <= 3 ? v - 1 : 255.0, v, k};
+        return {r, r->GrezzoDi(lato, v).value_or(v >= 1 && v <= 3 ? v - 1 : 255.0), v, k};
     case 10:
-        return {r, v * 255, v, k};
+        // The base edition always sends the threshold pair's code.
+        if (!VXAoEN())
+            return {r, v * 255, v, k};
+        return {r, r->GrezzoDi(lato, v).value_or(v * 255), v, k};
     case 11:
     case 12:
         return {r, r->GrezzoDi(lato, v).value_or(LamRec(ctx_, v)), v, k};

@@ -132,9 +132,10 @@ std::vector<SequenzaTrame::Passo> PaginaRilasci::LetturaIniziale()
             passi.push_back({lato == 1 ? RichiestaLavoro(r) : RichiestaSalvato(r), [this, k, lato](const QString& risposta) {
                                  Parametro& rec = P(k);
                                  double v = double(ValoreRisposta(risposta, 0, rec.NByte));
+                                 const double grezzo = v;
                                  if (k == 0)
                                      v = v != 0 ? 1 : 0;
-                                 rec.ImpostoValore(lato, v);
+                                 rec.ImpostoValore(lato, v, grezzo);
                                  if (k == 1 && lato == 1) {
                                      valRil_->setText(rec.Dato[1]);
                                  } else if (k == 1) {
@@ -206,7 +207,10 @@ CodaScrittura::Voce PaginaRilasci::Voce(int k, Fonte fonte) const
         v = ConvertoNumero(P(k).Dato[0]);
     else
         v = k == 0 ? abilRil_->currentIndex() : valRil_->Valore();
-    return {&P(k), k == 0 ? v * 255 : v, v, k};
+    // The switch is read as "00 or not": while the list shows the item the unit's byte gave,
+    // that byte goes back as it came.
+    const int lato = fonte == Fonte::Salvati ? 0 : 1;
+    return {&P(k), k == 0 ? P(k).GrezzoDi(lato, v).value_or(v * 255) : v, v, k};
 }
 
 CodaScrittura PaginaRilasci::Coda(Fonte fonte, bool memorizza)

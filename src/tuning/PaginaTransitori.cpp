@@ -90,7 +90,9 @@ double PaginaTransitori::Grezzo(int k, double mostrato, int lato) const
     switch (k) {
     case 0:
     case 5:
-        return mostrato * 255;
+        // Read as "00 or not": while the list shows the item the unit's byte gave, that byte
+        // goes back as it came.
+        return P(k).GrezzoDi(lato, mostrato).value_or(mostrato * 255);
     case 2:
         return pagine::FrequenzaGrezza(P(k), lato, mostrato);
     case 6: {

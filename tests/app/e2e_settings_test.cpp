@@ -263,6 +263,35 @@ TEST_F(E2eSettings, ApplyWritesThePageRecordsItAndReportsTheEnd)
     });
 }
 
+// A list byte the unit holds as neither 00 nor FF (a switch-only changeover, a flat map, a
+// fault switch) survives an apply that edits another record of its page.
+TEST_F(E2eSettings, AnEditOfOneRecordKeepsTheListBytesOfTheOthers)
+{
+    const struct {
+        int pagina, record, indirizzo;
+        const char* testo;
+        int lista;
+        QByteArray parola;
+    } casi[] = {
+        {0, 2, 3146, "2100", 3082, QByteArray("\x08\x34", 2)},
+        {5, 1, 3292, "3000", 3290, QByteArray("\x0B\xB8", 2)},
+        {6, 1, 3322, "4000", 3936, QByteArray("\x0F\xA0", 2)},
+    };
+    for (const auto& c : casi) {
+        unit.eeprom[c.lista] = char(0x07);
+        Apro(c.pagina, [&](Imposta& f) {
+            f.Casella_GotFocus(c.record);
+            f.Casella(c.record)->setText(QString::fromLatin1(c.testo));
+            f.Casella_LostFocus(c.record);
+            ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+            EXPECT_EQ(f.Segnalazione()->text(), ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
+            EXPECT_EQ(unit.eeprom.mid(c.indirizzo, 2), c.parola) << c.pagina;
+            EXPECT_EQ(quint8(unit.eeprom[c.lista]), 0x07) << c.pagina;
+            EXPECT_FALSE(f.VerificoUscita()) << c.pagina;
+        });
+    }
+}
+
 TEST_F(E2eSettings, EveryPageIsStoredFrameByFrame)
 {
     const struct {

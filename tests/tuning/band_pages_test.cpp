@@ -507,6 +507,40 @@ TEST_F(BandPages, LeavingAfterAnApplyPutsBackEverythingTheApplyWroteTheEepromInc
     EXPECT_EQ(memoria.TabTransitori[1][2].Dato[1].trimmed(), "60");
 }
 
+// The switches and the pump type are read as "00 or not": a byte other than 00 or FF stays
+// in both memories when only another value of the page is stored.
+TEST_F(BandPages, AStoreKeepsTheListBytesTheUnitHolds)
+{
+    for (const auto& [ram, ee] : {std::pair{152, 3598}, std::pair{223, 3652}, std::pair{167, 3726}}) {
+        unit.liveMemory[ram] = char(0x07);
+        unit.eeprom[ee] = char(0x07);
+    }
+    apro(pagina::Transitori, vxa());
+    ASSERT_EQ(trans().AbilTrans()->currentIndex(), 1);
+    ASSERT_EQ(trans().TipoPomp()->currentIndex(), 1);
+    scrivo("ValTrans_1", "450");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3662, 2), 450);
+    for (const auto& [ram, ee] : {std::pair{152, 3598}, std::pair{223, 3652}}) {
+        EXPECT_EQ(quint8(unit.liveMemory[ram]), 0x07) << ee;
+        EXPECT_EQ(quint8(unit.eeprom[ee]), 0x07) << ee;
+    }
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+
+    apro(pagina::Rilasci, vxa());
+    ASSERT_EQ(ril().AbilRil()->currentIndex(), 1);
+    scrivo("ValRil_1", "350");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3724, 2), 350);
+    EXPECT_EQ(quint8(unit.liveMemory[167]), 0x07);
+    EXPECT_EQ(quint8(unit.eeprom[3726]), 0x07);
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+}
+
 TEST_F(BandPages, AnUntouchedPumpSpeedGoesBackAsItCame)
 {
     // 100, shown 10 steps per second, went out rebuilt from that figure as 98; the base

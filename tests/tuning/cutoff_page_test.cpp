@@ -442,6 +442,38 @@ TEST_F(CutOffPage, AnUntouchedHalfSecondTimeIsWrittenBackUnchanged)
     EXPECT_EQ(leggo(unit.eeprom, 3210, 2), 15);
 }
 
+// The rpm-table switch shares its EEPROM word with the cut-off type: a switch byte that is
+// neither 00 nor FF (shown as "table not used") stays in both memories when only another
+// value of the page is stored; switched, it takes the entry's own byte.
+TEST_F(CutOffPage, AStoreKeepsTheTableSwitchByteTheUnitHolds)
+{
+    unit.liveMemory[53] = char(0x07);
+    unit.eeprom[3168] = char(0x07);
+    apro(pagina::CutOff, vxa());
+    ASSERT_EQ(pagina().StepCut()->currentIndex(), 0);
+    scrivo("ValCut_0", "3500");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3138, 2), 3500);
+    EXPECT_EQ(quint8(unit.liveMemory[53]), 0x07);
+    EXPECT_EQ(leggo(unit.eeprom, 3168, 2), 0x07FF);
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+
+    apro(pagina::CutOff, vxa());
+    pagina().StepCut()->Scelgo(1);
+    pagina().StepCut()->Scelgo(0);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(quint8(unit.liveMemory[53]), 0x07);
+    EXPECT_EQ(leggo(unit.eeprom, 3168, 2), 0x07FF);
+    pagina().StepCut()->Scelgo(1);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(quint8(unit.liveMemory[53]), 0x00);
+    EXPECT_EQ(leggo(unit.eeprom, 3168, 2), 0x00FF);
+}
+
 TEST_F(CutOffPage, UntouchedThrottleThresholdsAreWrittenBackUnchanged)
 {
     // On 8-bit inputs 400, 512 and 600 show 100, 128 and 150: rebuilt they were 401, 514, 602.

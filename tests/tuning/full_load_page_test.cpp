@@ -330,6 +330,41 @@ TEST_F(FullLoadPage, ChoicesGoToTheUnitAsItsOwnValuesPerEdition)
     }
 }
 
+// The full-load type and the reset-table kind share one EEPROM word. The base edition reads
+// both bytes coarser than the VXA edition (00 and 01 both show as its first item): a store
+// of another value keeps the bytes the unit holds instead of the base edition's own codes.
+TEST_F(FullLoadPage, AStoreKeepsTheSharedWordsBytesWhereTheListsAreUntouched)
+{
+    unit.liveMemory[55] = char(0x00);
+    unit.liveMemory[54] = char(0x01);
+    metto(unit.eeprom, 3170, 2, 0x0100);
+    apro(pagina::PienoCarico);
+    ASSERT_EQ(pagina().GestStep()->currentIndex(), 0);
+    ASSERT_EQ(pagina().TipoMappa()->currentIndex(), 0);
+    scrivo("ValPC_0", "4200");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3142, 2), 4200);
+    EXPECT_EQ(quint8(unit.liveMemory[55]), 0x00);
+    EXPECT_EQ(quint8(unit.liveMemory[54]), 0x01);
+    EXPECT_EQ(leggo(unit.eeprom, 3170, 2), 0x0100);
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+
+    // The VXA edition's lambda-control byte, read as its nearest multiple of FF.
+    unit.liveMemory[137] = char(0x07);
+    unit.eeprom[3354] = char(0x07);
+    apro(pagina::PienoCarico, vxa());
+    pagina().GestStep()->Scelgo(2);
+    ASSERT_EQ(pagina().PCFunz()->currentIndex(), 0);
+    scrivo("ValPC_0", "4300");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3142, 2), 4300);
+    EXPECT_EQ(quint8(unit.liveMemory[137]), 0x07);
+    EXPECT_EQ(quint8(unit.eeprom[3354]), 0x07);
+}
+
 TEST_F(FullLoadPage, LambdaThresholdsGoBackToTheProbeScale)
 {
     risoluzione.Risoluzione10Bit = false;

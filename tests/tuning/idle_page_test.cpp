@@ -225,6 +225,29 @@ TEST_F(IdlePage, StoreWritesEachValueToWorkingMemoryThenEepromAndRecordsWhatWasS
     EXPECT_TRUE(finestra->Chiusa());
 }
 
+// The threshold-type and inhibition bytes are read as "FF or not": a byte other than 00 or
+// FF stays in both memories when only another value of the page is stored.
+TEST_F(IdlePage, AStoreKeepsTheListBytesTheUnitHolds)
+{
+    for (const Indirizzi& a : {Parametri[2], Parametri[10]}) {
+        unit.liveMemory[a.ram] = char(0x07);
+        unit.eeprom[a.ee] = char(0x07);
+    }
+    apro(pagina::Minimo, vxa());
+    ASSERT_EQ(pagina().SogliaMin()->currentIndex(), 0);
+    ASSERT_EQ(pagina().Inibiz()->currentIndex(), 0);
+    scrivo("ValMin_0", "900");
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.eeprom, 3136, 2), 900);
+    for (const Indirizzi& a : {Parametri[2], Parametri[10]}) {
+        EXPECT_EQ(quint8(unit.liveMemory[a.ram]), 0x07) << a.ee;
+        EXPECT_EQ(quint8(unit.eeprom[a.ee]), 0x07) << a.ee;
+    }
+    finestra->Esci_Click();
+    EXPECT_TRUE(domande.isEmpty());
+}
+
 TEST_F(IdlePage, BaseEditionSendsTheExitSpeedFromTheEntrySpeedAndRecordsThatValue)
 {
     limiti(187, 500, 1050);
