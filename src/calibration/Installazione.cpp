@@ -6,7 +6,6 @@
 #include "calibration/MappaAcquisita.h"
 #include "calibration/MappaCilindrata.h"
 #include "core/Feedback.h"
-#include "core/FileNames.h"
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "model/Memoria.h"
@@ -189,10 +188,9 @@ void InstallazioneGuidata::Cilindrata_Avanti()
         f->ListaMappe->setFocus();
         return;
     }
-    // The list shows the names whatever the case of their extension: the file is taken as
-    // it is spelt on disk.
-    const QString file = PercorsoInArchivio(settings_.file(QString::fromLatin1(CartellaMappeCilindrate)),
-                                            {scelta->text().trimmed()}, QString::fromLatin1(EstensioneMappa));
+    // The file listed under this name, by the list's own rule: a lookup that ignores case in the
+    // whole name would open another map spelt alike ("Fiat" for "FIAT").
+    const QString file = FileMappaCilindrata(settings_.PercorsoProgramma, scelta->text().trimmed());
     // Only a whole, well-formed map is taken: nothing of a broken one may reach a frame.
     ImmagineEEPROM mappa;
     if (!MappaturaRAM(file, FileMappa()) || readImage(FileMappa(), mappa) != ImageStatus::Ok) {

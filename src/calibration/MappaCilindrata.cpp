@@ -7,6 +7,7 @@
 #include "model/Tarature.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -28,6 +29,24 @@ QStringList ElencoMappeCilindrate(const QString& cartellaProgramma)
         return c != 0 ? c < 0 : a < b;
     });
     return nomi;
+}
+
+QString FileMappaCilindrata(const QString& cartellaProgramma, const QString& nome)
+{
+    const QDir cartella(cartellaProgramma + u'/' + QLatin1String(CartellaMappeCilindrate));
+    const QString estensione = QString::fromLatin1(EstensioneMappa);
+    const QString scelto = cartella.filePath(nome + estensione);
+    if (QFileInfo::exists(scelto))
+        return scelto;
+    if (const QString minuscolo = cartella.filePath(nome + estensione.toLower()); QFileInfo::exists(minuscolo))
+        return minuscolo;
+    // Listed as the list lists them, so every name shown opens its own file.
+    for (const QString& file : cartella.entryList(QDir::Files, QDir::Name)) {
+        const bool mappa = file.endsWith(estensione, Qt::CaseInsensitive);
+        if (mappa && file.trimmed().chopped(estensione.size()).trimmed() == nome)
+            return cartella.filePath(file);
+    }
+    return scelto;
 }
 
 bool MappaturaRAM(const QString& file, const QString& destinazione)

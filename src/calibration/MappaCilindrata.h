@@ -23,6 +23,9 @@ inline constexpr char FileMappaBase[] = "MAPPAB.MPP";
 // The names (without extension) of the base-map files in <cartella>/MAPPE_CILINDRATE, in
 // alphabetical order whatever their case; none when the folder is missing.
 QStringList ElencoMappeCilindrate(const QString& cartellaProgramma);
+// The file behind a name of that list: "<nome>.QVB", else "<nome>.qvb", else the one whose
+// extension has any other case; the "<nome>.QVB" path when the folder has none.
+QString FileMappaCilindrata(const QString& cartellaProgramma, const QString& nome);
 
 // Copies a base-map file into the working base map `destinazione`. Only a whole image (128
 // records of 32 hexadecimal digits and CR LF) is taken: anything else, or a file that cannot

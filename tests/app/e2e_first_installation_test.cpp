@@ -164,6 +164,36 @@ TEST_F(E2eInstallazione, AListedMapWhoseExtensionHasMixedCaseIsTaken)
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
 }
 
+// The list shows each file by its own name, which may differ from another's only in case or
+// keep the blanks before its extension: the name chosen opens the file it was listed from,
+// never another map (whose base map would go to the unit), and is never refused.
+struct E2eMappaScelta : E2eInstallazione, ::testing::WithParamInterface<std::pair<const char*, char>> {};
+
+TEST_P(E2eMappaScelta, AListedMapOpensTheFileItWasListedFrom)
+{
+    // Record 5 tells the maps apart.
+    const auto mappa = [](char segno) {
+        QByteArray m = MappaProva();
+        m[4 * 34] = segno;
+        return m;
+    };
+    folder.write("MAPPE_CILINDRATE/FIAT.qvb", mappa('1'));
+    folder.write("MAPPE_CILINDRATE/fiat.Qvb", mappa('2'));
+    folder.write("MAPPE_CILINDRATE/Fiat.QVB", mappa('3'));
+    folder.write("MAPPE_CILINDRATE/Opel .QVB", mappa('4'));
+    const auto [nome, segno] = GetParam();
+    allaCilindrata();
+    scelgo(QString::fromLatin1(nome));
+    Cilindrata& f = *inst().FinestraCilindrata();
+    f.Avanti->click();
+    EXPECT_EQ(f.Segnalazione->text().toStdString(), "");
+    EXPECT_EQ(folder.read("MAPPAB.MPP").mid(4 * 34, 32), mappa(segno).mid(4 * 34, 32));
+}
+
+INSTANTIATE_TEST_SUITE_P(Nomi, E2eMappaScelta,
+                         ::testing::Values(std::pair{"FIAT", '1'}, std::pair{"fiat", '2'}, std::pair{"Fiat", '3'},
+                                           std::pair{"Opel ", '4'}));
+
 TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories)
 {
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
