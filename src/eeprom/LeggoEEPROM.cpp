@@ -43,6 +43,22 @@ ImmagineEEPROM immagineDaMeta(const QString& esterna, const QString& interna)
     return immagine;
 }
 
+// The name an image is saved under: the open box takes only names ending in "QVN", so one
+// typed without it (or with blanks or dots after it) gets ".QVN" rather than landing where the
+// viewer cannot open it again, or over one of the program's own files of another kind.
+QString nomeImmagine(const QString& scelto)
+{
+    const QString digitato = QFileInfo(scelto).fileName();
+    QString nome = digitato;
+    while (nome.endsWith(u' ') || nome.endsWith(u'.'))
+        nome.chop(1);
+    if (nome.isEmpty())
+        return scelto;
+    if (nome.right(3).toUpper() != QLatin1String("QVN"))
+        nome += QStringLiteral(".QVN");
+    return scelto.chopped(digitato.size()) + nome;
+}
+
 } // namespace
 
 LeggoEEPROM::LeggoEEPROM(const ProgramSettings& settings, const Edizione& edizione, Link& link,
@@ -414,6 +430,7 @@ void LeggoEEPROM::SalvoConNome()
         scelto = ScelgoFile(true, lavoro ? QString() : FileEEPROM);
         if (!vivo || !isVisible() || scelto.isEmpty())
             return;
+        scelto = nomeImmagine(scelto);
         if (!QFileInfo::exists(scelto))
             break;
         const int risposta = messaggi_.MostroMessaggio(

@@ -31,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <utility>
 
 namespace torvex {
 namespace {
@@ -531,6 +532,75 @@ TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
     ASSERT_EQ(boxes.size(), 1);
     EXPECT_TRUE(boxes[0].contains(testo("LeggoEEPROM", "SALVATAGGIO_FALLITO"))) << boxes[0].toStdString();
     EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    v->close();
+}
+
+// The save box takes whatever the installer types: the image must land under a name the open
+// box accepts again, never under one of the program's own files, and an existing image under
+// that name is asked about and, on No, kept whole.
+TEST_F(E2eViewer, AnImageSavedUnderATypedNameIsOneTheOpenFindsAgain)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    ImmagineEEPROM file = ImmagineEEPROM::cancellata();
+    file.impostoValore(3072, 2, 0x1234);
+    const QString img = folder.file("IMG.QVN");
+    ASSERT_EQ(writeImage(img, file), ImageStatus::Ok);
+    v->ScelgoFile = [&](bool, const QString&) { return img; };
+    v->MenuF[0]->trigger();
+    ASSERT_EQ(v->FileEEPROM, img);
+    const QByteArray immagine = folder.read("IMG.QVN");
+    const QByteArray impostazioni = folder.read("TORVX.INI");
+    ASSERT_FALSE(impostazioni.isEmpty());
+
+    const struct {
+        const char* digitato;
+        const char* salvato;
+    } casi[] = {
+        {"CLIENTE", "CLIENTE.QVN"},       {"CLIENTE2.qvn", "CLIENTE2.qvn"}, {"CLIENTE3.", "CLIENTE3.QVN"},
+        {"CLIENTE4.QVN ", "CLIENTE4.QVN"}, {"CLIENTE5.V2", "CLIENTE5.V2.QVN"}, {"TORVX.INI", "TORVX.INI.QVN"},
+    };
+    // The name chosen once; the box shown again is cancelled.
+    const auto unaVolta = [&](const QString& nome) {
+        return [nome, scelto = false](bool, const QString&) mutable {
+            return std::exchange(scelto, true) ? QString() : nome;
+        };
+    };
+    // Every question answered Yes, as an installer sure of the name would.
+    ctx->messageBox.setSostituto([&](const QString& t, int codice, const QString&, int) {
+        boxes << QString::number(codice) + "|" + t;
+        return int(RispostaSi);
+    });
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.digitato);
+        boxes.clear();
+        v->ScelgoFile = unaVolta(folder.file(c.digitato));
+        v->MenuF[1]->trigger();
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        EXPECT_EQ(v->FileEEPROM.toStdString(), folder.file(c.salvato).toStdString());
+        EXPECT_TRUE(folder.read(c.salvato) == immagine);
+        // Opened again through the open box.
+        v->ScelgoFile = unaVolta(folder.file(c.salvato));
+        v->FileEEPROM = img;
+        v->MenuF[0]->trigger();
+        EXPECT_EQ(v->FileEEPROM.toStdString(), folder.file(c.salvato).toStdString());
+    }
+    EXPECT_TRUE(folder.read("TORVX.INI") == impostazioni);
+    EXPECT_TRUE(folder.read("IMG.QVN") == immagine);
+
+    // "VECCHIO" names the existing "VECCHIO.QVN": asked once, No keeps it; cancelled then.
+    folder.write("VECCHIO.QVN", "old");
+    boxes.clear();
+    ctx->messageBox.setSostituto([&](const QString& t, int codice, const QString&, int) {
+        boxes << QString::number(codice) + "|" + t;
+        return int(RispostaNo);
+    });
+    v->ScelgoFile = unaVolta(folder.file("VECCHIO"));
+    v->MenuF[1]->trigger();
+    EXPECT_EQ(boxes, QStringList{"36|" + testo("ERRORI", "ERRORE_17")});
+    EXPECT_EQ(folder.read("VECCHIO.QVN"), "old");
+    EXPECT_FALSE(QFileInfo::exists(folder.file("VECCHIO")));
     v->close();
 }
 
