@@ -291,9 +291,11 @@ bool PagineAltreOff::Controllo(int pagina)
         std::vector<int> indici{2, 5, 6, 8, 9, 10};
         if (veloAuto_->value() == 6)
             indici = {2, 3, 4, 5, 6, 7, 8, 9, 10};
-        // The disable time is saved in half seconds: its count must fit the record's bytes.
+        // The disable time is saved in half seconds: its count must fit the record's bytes,
+        // and a typed fraction that is no half would be saved rounded to another time.
         QLineEdit* tempo = Box(QStringLiteral("ValAuto"), 2);
-        if (std::nearbyint(ConvertoNumero(tempo->text()) * 2) > 65535)
+        const double mezzi = ConvertoNumero(tempo->text()) * 2;
+        if (std::nearbyint(mezzi) > 65535 || mezzi != std::floor(mezzi))
             return Fallisco(pagina, tempo, QStringLiteral("CTRLAUTOA"));
         return caselle(QStringLiteral("ValAuto"), m.AutoA, indici, QStringLiteral("CTRLAUTOA"));
     }

@@ -406,7 +406,8 @@ TEST_F(AltreOffTest, ABaseMapEditGoesIntoEveryCopyOfTheMap)
 TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
 {
     // Raw 25 half seconds shows 12.5: passing through the box keeps it, a half can be
-    // typed, and a time whose half-second count two bytes cannot hold is refused.
+    // typed, and a time whose half-second count two bytes cannot hold, or that is no whole
+    // number of half seconds, is refused.
     auto w = apro({{3842, 1, 0xFF}, {3796, 2, 25}}, VXA);
     offline::PagineAltreOff* p = pagine(*w);
     digito(*w, "ValAuto_2", testo(*w, "ValAuto_2"));
@@ -427,6 +428,13 @@ TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
     digito(*w, "ValAuto_2", "40000");
     EXPECT_FALSE(p->Controllo(9));
     EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLAUTOA"));
+
+    // 20.3 s would be saved as 41 half seconds (20.5 s) while the box shows 20.3.
+    w->show();
+    for (const char* t : {"20.3", "12.7"}) {
+        digito(*w, "ValAuto_2", t);
+        Rifiutato(*w, 9, "ValAuto_2", "CTRLAUTOA", 3796, 2);
+    }
 }
 
 TEST_F(AltreOffTest, TheIdleBarMovedAwayAndBackToOffLeavesTheIdleAdaptationOff)
