@@ -30,6 +30,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QTabWidget>
 
@@ -526,6 +527,9 @@ void PagineAltreOff::CreoMappaBase()
         const Parametro* zona = &ctx_.MemoriaOff.RPMZone[c];
         QLineEdit* giri = NuovaCasella(19, QStringLiteral("Giri"), c, 5,
                                        {5, [zona] { return Num(*zona, 1); }, Casella::Numero, c});
+        // Pasted text only as the keys let it in, digits (blanks are the alignment): a pasted
+        // minus went into the image in two's complement, -500 as 65036 rpm.
+        giri->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), giri));
         TestoBlu(giri);
         griglia->addWidget(giri, 8, c + 1);
     }

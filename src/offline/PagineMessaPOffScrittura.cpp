@@ -44,9 +44,10 @@ bool OltreByte(double v, const Parametro& p)
 
 // An edit to a field the page's choices hide skips the field's range but is still saved: it
 // must fit the bytes (v * volte is what they hold), or they would come back as another value.
+// A minus cannot be typed but can be pasted, and would be saved in two's complement.
 bool NonCiSta(double v, const Parametro& p, double volte = 1)
 {
-    return v != Caricato(p) && OltreByte(v * volte, p);
+    return v != Caricato(p) && (v < 0 || OltreByte(v * volte, p));
 }
 
 // A time shown in seconds is saved in half seconds: its range in seconds reaches past what
@@ -386,9 +387,12 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
             if (N(labRPM_[i - 1]) > N(labRPM_[i]) || N(labRPM_[i + 1]) < N(labRPM_[i]))
                 return grafico(labRPM_[i]);
         }
-        // The top edge has no range of its own, only the field's two bytes.
+        // The edges have no range of their own, only the fields' two bytes: the top one may
+        // pass them, the bottom one take a pasted minus (saved in two's complement).
         if (OltreByte(N(labRPM_[6]), m_.ZoneGiri[6]))
             return grafico(labRPM_[6]);
+        if (N(labRPM_[0]) < 0)
+            return grafico(labRPM_[0]);
     }
     if (tipo == 1 || !vxa_) {
         const double v1 = N(valLam_[1]);

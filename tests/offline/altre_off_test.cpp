@@ -14,6 +14,8 @@
 #include "offline/VisOff.h"
 #include "support/ProgramFolder.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -376,6 +378,33 @@ TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
         EXPECT_EQ(w->Segnalazione()->text(), "");
         EXPECT_EQ(cifre(6, 2), "FFFF");
     }
+}
+
+TEST_F(AltreOffTest, AnRpmZoneTakesPastedTextOnlyAsTypedDigits)
+{
+    // The keys let only digits into a zone box; a paste must not let a minus in either: -500
+    // was saved as FE0C, a zone of 65036 rpm.
+    auto w = apro({{6, 2, 2000}});
+    QLineEdit* b = box(*w, "Giri_3");
+    for (const char* incollato : {"5e3", "-500"}) {
+        pagine(*w)->Entro(b);
+        b->selectAll();
+        QApplication::clipboard()->setText(QString::fromLatin1(incollato));
+        b->paste();
+        pagine(*w)->Lascio(b);
+        EXPECT_EQ(b->text().trimmed(), "2000") << incollato;
+    }
+    w->Salva_Click();
+    EXPECT_EQ(cifre(6, 2), "07D0");
+    // Digits pasted go in as typed ones do.
+    pagine(*w)->Entro(b);
+    b->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("2500"));
+    b->paste();
+    pagine(*w)->Lascio(b);
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(6, 2), "09C4");
 }
 
 TEST_F(AltreOffTest, ABaseMapEditGoesIntoEveryCopyOfTheMap)

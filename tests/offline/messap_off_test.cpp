@@ -740,9 +740,10 @@ TEST_F(MessaPOffTest, UnrescaledLambdaThresholdsSaveUntouchedWhateverTheirWidth)
 
 TEST_F(MessaPOffTest, AValueItsBytesCannotHoldIsRefused)
 {
-    // Fields bounded above only by their two bytes: the top rpm edge of the lambda zones
-    // (3340) and, in the base edition, grid row 5 of the transients table (3632). A number
-    // past 65535 would reach the image as its low bytes only.
+    // Fields bounded only by their two bytes: the top rpm edge of the lambda zones (3340) and,
+    // in the base edition, grid row 5 of the transients table (3632). A number past 65535
+    // would reach the image as its low bytes only. The bottom rpm edge (3328) has nothing
+    // below it: a pasted minus (keys type none) went in as two's complement, -100 as FF9C.
     ImmagineProva zone;
     zone.PagineMessaPValide().Byte(3352, 0).Parola(3120, 0).Parola(3122, 1023).Parola(3104, 0).Parola(3106, 1023);
     for (int i = 0; i < 40; ++i)
@@ -759,9 +760,13 @@ TEST_F(MessaPOffTest, AValueItsBytesCannotHoldIsRefused)
         Edizione edizione;
         const char* campo;
         int pagina;
+        const char* troppo;
+        const char* entra;
     };
-    for (const Caso& c : {Caso{zone, VXA, "LabRPM_6", 0}, Caso{valida, Base, "TransitT", 5}}) {
-        for (const char* valore : {"70000", "65535"}) {
+    for (const Caso& c : {Caso{zone, VXA, "LabRPM_6", 0, "70000", "65535"},
+                          Caso{valida, Base, "TransitT", 5, "70000", "65535"},
+                          Caso{zone, VXA, "LabRPM_0", 0, "-100", "0"}}) {
+        for (const char* valore : {c.troppo, c.entra}) {
             auto w = apro(c.img, c.edizione);
             w->show();
             const QByteArray prima = file();
@@ -774,7 +779,7 @@ TEST_F(MessaPOffTest, AValueItsBytesCannotHoldIsRefused)
             } else {
                 scrivo(box(*w, QString::fromLatin1(c.campo)), QString::fromLatin1(valore));
             }
-            if (QLatin1String(valore) == QLatin1String("65535")) {
+            if (valore == c.entra) {
                 EXPECT_TRUE(controllo(*w, c.pagina)) << c.campo;
                 continue;
             }
@@ -938,6 +943,32 @@ TEST_F(MessaPOffTest, AnEditedFieldAListThenHidesMustStillFitItsBytes)
             EXPECT_EQ(file(), prima) << c.campo;
         }
     }
+}
+
+TEST_F(MessaPOffTest, AMinusPastedIntoAFieldAListThenHidesIsNotSaved)
+{
+    // Keys type no minus, but a paste (Shift+Insert, the box's menu) does: hidden, the field
+    // skips its range, and -5 was saved in two's complement, FFFB.
+    ImmagineProva img;
+    img.PagineMessaPValide();
+    auto w = apro(img, VXA);
+    w->show();
+    const QByteArray prima = file();
+    w->Cartelle()->setCurrentIndex(1);
+    QComboBox* l = lista(*w, "TipoCutOff");
+    auto scelgo = [l](int i) {
+        l->setCurrentIndex(i);
+        QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
+    };
+    scelgo(1);
+    scrivo(box(*w, "ValCut_9"), QStringLiteral("-5"));
+    scelgo(0);
+    ASSERT_FALSE(box(*w, "ValCut_9")->isVisible());
+    EXPECT_FALSE(controllo(*w, 1));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCUTOFF"));
+    w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
+    w->Salva_Click();
+    EXPECT_EQ(file(), prima);
 }
 
 TEST_F(MessaPOffTest, AnRpmTableRowTheRpmBoxThenHidesMustStillFitItsByte)
