@@ -540,6 +540,9 @@ PaginaMessaP::Esito PaginaLambda::Controllo()
                 || labRPM_[j + 1]->Valore() < v)
                 return zona(labRPM_[j]);
         }
+        // The bottom rpm limit has no range of its own: a pasted minus would go out in two's complement.
+        if (labRPM_[0]->Valore() < 0)
+            return zona(labRPM_[0]);
     } else if (modo == 1) {
         const double f1 = valLam_[1]->Valore();
         const double f2 = valLam_[2]->Valore();

@@ -7,6 +7,8 @@
 #include "tuning/TuningFixture.h"
 #include "tuning/ZoneLambda.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 
@@ -294,6 +296,27 @@ TEST_F(LambdaPage, CheckCases)
             EXPECT_TRUE(pagina().B_Lam()->isVisibleTo(finestra.get()));
         }
     }
+}
+
+// The bottom rpm limit has no range of its own, only its neighbour above; the keys refuse a
+// minus but a paste brings one in, and it went out in two's complement (-100 rpm as 65436).
+TEST_F(LambdaPage, APastedNegativeBottomRpmLimitIsRefused)
+{
+    apro(pagina::Lambda, VXA);
+    auto* box = w<CasellaValore>(QStringLiteral("LabRPM_0"));
+    box->Entro();
+    box->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-100"));
+    box->paste();
+    box->Lascio();
+    const auto esito = pagina().Controllo();
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.controllo, box);
+    const int prima = int(unit.received().size());
+    finestra->Form_KeyDown(Qt::Key_F1, Qt::NoModifier);
+    ASSERT_TRUE(fine());
+    EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+    EXPECT_EQ(leggo(unit.liveMemory, 1192, 2), 1000);
 }
 
 TEST_F(LambdaPage, ZoneChartGeometryAndDrawing)
