@@ -305,10 +305,10 @@ bool PagineAltreOff::Controllo(int pagina)
         if (!vxa)
             return true;
         // At a preset the samples box stays editable without its range: what is typed there
-        // is still saved, so it must fit the record's byte.
+        // is still saved, so it must fit the record's byte (a pasted minus too: -5 went in as FB).
         QLineEdit* campioni = Box(QStringLiteral("ValAutoM"), 2);
         const double n = ConvertoNumero(campioni->text());
-        if (veloAutoM_->value() < 5 && n != Num(m.AutoAM[2], 1) && n > MassimoNByte(m.AutoAM[2].NByte))
+        if (veloAutoM_->value() < 5 && n != Num(m.AutoAM[2], 1) && (n < 0 || n > MassimoNByte(m.AutoAM[2].NByte)))
             return Fallisco(pagina, campioni, QStringLiteral("CTRLAUTOAM"));
         return caselle(QStringLiteral("ValAutoM"), m.AutoAM,
                        veloAutoM_->value() == 6 ? std::vector<int>{2, 3, 4} : std::vector<int>{3, 4},

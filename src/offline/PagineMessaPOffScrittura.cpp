@@ -50,6 +50,13 @@ bool NonCiSta(double v, const Parametro& p, double volte = 1)
     return v != Caricato(p) && (v < 0 || OltreByte(v * volte, p));
 }
 
+// A rate kept as a period fits its bytes at any value once hidden, but a pasted minus (keys
+// type none) would be saved as a negative period in two's complement, or held at 0.
+bool Negativo(double v, const Parametro& p)
+{
+    return v != Caricato(p) && v < 0;
+}
+
 // A time shown in seconds is saved in half seconds: its range in seconds reaches past what
 // its bytes hold once doubled, and 32768 s would be saved as 0000.
 bool MezziFuori(double v, const Parametro& p)
@@ -439,8 +446,11 @@ bool PagineMessaPOff::CtrlCutOff()
         for (int i : {8, 9})
             if (Fuori(v(i), c[i]))
                 return Fallisco(1, valCut_[size_t(i)], k);
-    } else if (NonCiSta(v(9), c[9])) { // 8 is stored as a period: two bytes always hold it
-        return Fallisco(1, valCut_[9], k);
+    } else { // 8 is stored as a period: two bytes hold any rate
+        if (Negativo(v(8), c[8]))
+            return Fallisco(1, valCut_[8], k);
+        if (NonCiSta(v(9), c[9]))
+            return Fallisco(1, valCut_[9], k);
     }
     if (Fuori(stepCut_->currentIndex(), c[10]))
         return Fallisco(1, stepCut_, k);
@@ -532,7 +542,9 @@ bool PagineMessaPOff::CtrlPienoCarico()
         for (int i = 5; i <= 8; ++i)
             if (Fuori(v(i), pc[i]))
                 return Fallisco(3, valPC_[size_t(i)], k);
-    if (vxa_ && gestione != 2) // 5 is stored as a period: two bytes always hold it
+    if (vxa_ && gestione != 2 && Negativo(v(5), pc[5])) // 5 is stored as a period
+        return Fallisco(3, valPC_[5], k);
+    if (vxa_ && gestione != 2)
         for (int i = 6; i <= 8; ++i)
             if (NonCiSta(v(i), pc[i]))
                 return Fallisco(3, valPC_[size_t(i)], k);
@@ -593,11 +605,13 @@ bool PagineMessaPOff::CtrlTransitori()
     if (Fuori(abilTrans_->currentIndex(), t[0]))
         return Fallisco(5, abilTrans_, k);
     if (abilTrans_->currentIndex() != 0) {
-        for (int i : {1, 3, 4}) // 2 is stored as a period: two bytes always hold it
+        for (int i : {1, 3, 4}) // 2 is stored as a period: two bytes hold any rate
             if (NonCiSta(N(valTrans_[size_t(i)]), t[i]))
                 return Fallisco(5, valTrans_[size_t(i)], k);
-        // On 8-bit inputs the stored form is held within 1023.
-        if (ctx_.risoluzione.Risoluzione10Bit && NonCiSta(N(valTrans_[6]), t[6]))
+        if (Negativo(N(valTrans_[2]), t[2]))
+            return Fallisco(5, valTrans_[2], k);
+        // On 8-bit inputs the stored form is held within 0 to 1023.
+        if (ctx_.risoluzione.Risoluzione10Bit ? NonCiSta(N(valTrans_[6]), t[6]) : Negativo(N(valTrans_[6]), t[6]))
             return Fallisco(5, valTrans_[6], k);
         for (int r = 0; r < 4; ++r)
             for (int g = 1; g <= 6 && g < transitT_->rowCount(); ++g) {

@@ -6,6 +6,7 @@
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
 #include "core/Feedback.h"
+#include "core/Helpers.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
@@ -544,6 +545,26 @@ TEST_F(AltreOffTest, TheIdleSamplesTypedAtAPresetMustFitTheirByte)
         w->Salva_Click();
         EXPECT_EQ(cifre(3836, 1), c.byte) << c.testo;
     }
+}
+
+TEST_F(AltreOffTest, TheIdleSamplesPastedAtAPresetTakeNoMinus)
+{
+    // Same box, same preset: keys type no minus but a paste does, and -5 samples were
+    // saved as the byte FB (251).
+    auto w = apro({{3840, 1, 0xFF}, {3836, 1, 3}}, VXA);
+    w->show();
+    w->Cartelle()->setCurrentIndex(11);
+    ASSERT_EQ(w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"))->value(), 1);
+    QLineEdit* b = box(*w, "ValAutoM_2");
+    pagine(*w)->Entro(b);
+    b->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-5"));
+    b->paste();
+    pagine(*w)->Lascio(b);
+    ASSERT_EQ(ConvertoNumero(b->text()), -5);
+    EXPECT_FALSE(pagine(*w)->Controllo(11));
+    w->Salva_Click();
+    EXPECT_EQ(cifre(3836, 1), "03");
 }
 
 TEST_F(AltreOffTest, ADutyCycleThatCannotSplitAnEmulationPeriodIsNotSaved)

@@ -17,6 +17,8 @@
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
@@ -969,6 +971,49 @@ TEST_F(MessaPOffTest, AMinusPastedIntoAFieldAListThenHidesIsNotSaved)
     w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
     w->Salva_Click();
     EXPECT_EQ(file(), prima);
+}
+
+TEST_F(MessaPOffTest, AMinusPastedIntoAPeriodAListThenHidesIsNotSaved)
+{
+    // Rates kept as a period skip the bytes check once hidden (any rate fits them), but a
+    // pasted minus does not: -5 Hz went in as the period -195, FF3D. On 8-bit inputs the
+    // field scaled to 10 bits was saved held at 0, not the -5 the box keeps.
+    ImmagineProva img;
+    img.PagineMessaPValide();
+    risoluzione.Risoluzione10Bit = false;
+    struct Caso {
+        const char* lista;
+        int mostra, scelta;
+        const char* campo;
+        int pagina;
+    };
+    for (const Caso& c : {Caso{"TipoCutOff", 1, 0, "ValCut_8", 1}, Caso{"GestStep", 2, 1, "ValPC_5", 3},
+                          Caso{"AbilTrans", 0, 1, "ValTrans_2", 5}, Caso{"AbilTrans", 0, 1, "ValTrans_6", 5}}) {
+        auto w = apro(img, VXA);
+        w->show();
+        const QByteArray prima = file();
+        w->Cartelle()->setCurrentIndex(c.pagina);
+        QComboBox* l = lista(*w, c.lista);
+        auto scelgo = [l](int i) {
+            l->setCurrentIndex(i);
+            QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
+        };
+        scelgo(c.mostra);
+        auto* b = qobject_cast<CasellaValore*>(box(*w, c.campo));
+        ASSERT_TRUE(b && b->isVisible()) << c.campo;
+        b->Entro();
+        b->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-5"));
+        b->paste();
+        b->Lascio();
+        ASSERT_EQ(b->Valore(), -5) << c.campo;
+        scelgo(c.scelta);
+        ASSERT_FALSE(b->isVisible()) << c.campo;
+        EXPECT_FALSE(controllo(*w, c.pagina)) << c.campo;
+        w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
+        w->Salva_Click();
+        EXPECT_EQ(file(), prima) << c.campo;
+    }
 }
 
 TEST_F(MessaPOffTest, AnRpmTableRowTheRpmBoxThenHidesMustStillFitItsByte)
