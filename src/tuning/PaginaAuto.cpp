@@ -373,9 +373,14 @@ PaginaMessaP::Esito PaginaAuto::Controllo()
     for (int r = 2; r <= d_.righe; ++r) {
         // Page 10 checks every box; the others only in the VXA edition, and the boxes the
         // preset governs only at the custom position.
-        if (d_.soloVXA && (!VXA() || (Governata(r) && !manuale)))
-            continue;
         const double v = caselle_[r]->Valore();
+        if (d_.soloVXA && (!VXA() || (Governata(r) && !manuale))) {
+            // Skipped, yet sent from its box when the bar is off: a pasted minus would go
+            // out in two's complement (the unit never gives a negative here).
+            if (v < 0)
+                return {false, caselle_[r], ChiaveControllo()};
+            continue;
+        }
         if (v < R(r).LimiteMin || v > R(r).LimiteMax)
             return {false, caselle_[r], ChiaveControllo()};
     }

@@ -583,6 +583,12 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
             for (int k : {8, 9})
                 if (fuori(k, x(k)))
                     return {false, valCut_[k], chiave};
+        } else {
+            // Hidden by the type yet still sent from their boxes: a pasted minus would go
+            // out in two's complement (the unit never gives a negative here).
+            for (int k : {8, 9})
+                if (x(k) < 0)
+                    return {false, valCut_[k], chiave};
         }
     }
     if (listaFuori(stepCut_, 10))

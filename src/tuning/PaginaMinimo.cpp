@@ -404,6 +404,10 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
         return {false, inibiz_, chiave};
     if (inibiz_->currentIndex() == 0 && fuori(11, x(11)))
         return {false, valMin_[11], chiave};
+    // Hidden by rich control off yet still sent from its box: a pasted minus would go out in
+    // two's complement (the unit never gives a negative here).
+    if (x(11) < 0)
+        return {false, valMin_[11], chiave};
     return {};
 }
 

@@ -611,6 +611,12 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
         for (int k = 5; k <= 8; ++k)
             if (fuori(P(k), x(k)))
                 return {false, valPC_[k], chiave};
+    // Hidden by the step mode yet still sent from their boxes: a pasted minus would go out in
+    // two's complement (the unit never gives a negative here).
+    if (VXA() && gest != 2)
+        for (int k = 5; k <= 8; ++k)
+            if (x(k) < 0)
+                return {false, valPC_[k], chiave};
     const int tipo = tipoMappa_->currentIndex();
     if (fuori(P(9), tipo))
         return {false, tipoMappa_, chiave};

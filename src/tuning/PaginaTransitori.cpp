@@ -289,9 +289,14 @@ PaginaMessaP::Esito PaginaTransitori::Controllo()
     auto fuori = [this](int k, double v) { return v < P(k).LimiteMin || v > P(k).LimiteMax; };
     if (fuori(0, abilTrans_->currentIndex()))
         return {false, abilTrans_, chiave};
-    // Transients off: nothing else is tested.
-    if (abilTrans_->currentIndex() != 0)
+    // Transients off: nothing else is tested, but the hidden boxes are still sent: a pasted
+    // minus would go out in two's complement (the unit never gives a negative here).
+    if (abilTrans_->currentIndex() != 0) {
+        for (int k : {1, 2, 3, 4, 6})
+            if (valTrans_[k]->Valore() < 0)
+                return {false, valTrans_[k], chiave};
         return {};
+    }
     for (int k = 1; k <= 4; ++k)
         if (RigaOfferta(k) && fuori(k, valTrans_[k]->Valore()))
             return {false, valTrans_[k], chiave};

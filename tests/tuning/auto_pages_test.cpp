@@ -5,6 +5,8 @@
 #include "tuning/PaginaAuto.h"
 #include "tuning/TuningFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QScrollBar>
 
 namespace torvex {
@@ -443,6 +445,36 @@ TEST_F(AutoPages, StoringPage9KeepsAnUntouchedHalfSecondDisableTime)
     finestra->InMemor_Click();
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.eeprom, 3796, 2), 7);
+}
+
+// Moving the bar from the installer's own values to "off" hides the boxes a preset governs and
+// the check skips them, yet they go out from their boxes: a minus pasted there before the move
+// (the keys type none) went out in two's complement (-5 samples as FB).
+TEST_F(AutoPages, APastedNegativeValueThatTheBarHidesIsRefused)
+{
+    const struct {
+        int pagina;
+        const char* casella;
+    } casi[] = {{pagina::AutoA, "ValAuto_3"}, {pagina::AutoA, "ValAuto_7"}, {pagina::AutoAM, "ValAutoM_2"}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.casella);
+        apro(c.pagina, VXA);
+        barra()->setValue(LivelloManuale);
+        auto* box = w<CasellaValore>(QString::fromLatin1(c.casella));
+        box->Entro();
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-5"));
+        box->paste();
+        box->Lascio();
+        barra()->setValue(LivelloSpento);
+        ASSERT_FALSE(box->isVisibleTo(finestra.get()));
+        const int prima = int(unit.received().size());
+        finestra->Applica_Click(0);
+        settle(30);
+        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", pagina().ChiaveControllo()));
+        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+    }
+    EXPECT_EQ(unit.liveMemory[138], 4);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "tuning/PaginaTransitori.h"
 #include "tuning/TuningFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 #include <ostream>
@@ -551,6 +553,42 @@ TEST_F(BandPages, AnUntouchedPumpSpeedGoesBackAsItCame)
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.liveMemory, 177, 2), 100);
     EXPECT_EQ(leggo(unit.eeprom, 3262, 2), 100);
+}
+
+// Switching transients off hides their boxes and the check tests none of them, yet they go out
+// from their boxes: a minus pasted there before the switch (the keys type none) went out in
+// two's complement (-100 as FF9C, or the period FFF6).
+TEST_F(BandPages, APastedNegativeValueThatTransientsOffHidesIsRefused)
+{
+    const struct {
+        int k, ram, nByte, lavoro;
+    } casi[] = {{1, 153, 2, 500}, {2, 177, 2, 10}, {3, 202, 2, 30}, {4, 232, 2, 100}, {6, 185, 2, 512}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.k);
+        unit.liveMemory[152] = char(0);
+        apro(pagina::Transitori, vxa());
+        ASSERT_EQ(trans().AbilTrans()->currentIndex(), 0);
+        const QString nome = QStringLiteral("ValTrans_%1").arg(c.k);
+        auto* box = w<CasellaValore>(nome);
+        const QString letto = box->text();
+        box->Entro();
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-100"));
+        box->paste();
+        box->Lascio();
+        trans().AbilTrans()->Scelgo(1);
+        ASSERT_FALSE(box->isVisibleTo(finestra.get()));
+        const int prima = int(unit.received().size());
+        finestra->Applica_Click(0);
+        settle(30);
+        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLTRANS"));
+        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        // The value the unit gave, left in the hidden box, still goes back as it came.
+        scrivo(nome, letto);
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        EXPECT_EQ(leggo(unit.liveMemory, c.ram, c.nByte), c.lavoro);
+    }
 }
 
 } // namespace

@@ -6,6 +6,8 @@
 #include "tuning/PaginaCutOff.h"
 #include "tuning/TuningFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -499,6 +501,44 @@ TEST_F(CutOffPage, UntouchedThrottleThresholdsAreWrittenBackUnchanged)
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.liveMemory, 12, 2), 577);
     EXPECT_EQ(leggo(unit.liveMemory, 14, 2), 819);
+}
+
+// The cut-off type hides the self-adaptation speed and the rpm delta, and the check skips
+// them; a minus pasted there before the switch (the keys type none) went out in two's
+// complement (-100 rpm as 65436, -100 steps/s as the period FFF6).
+TEST_F(CutOffPage, APastedNegativeValueThatTheCutOffTypeHidesIsRefused)
+{
+    struct Caso {
+        const char* nome;
+        int ram, lavoro;
+    } casi[] = {{"ValCut_8", 170, 100}, {"ValCut_9", 200, 300}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.liveMemory[136] = char(255);
+        apro(pagina::CutOff, vxa());
+        ASSERT_EQ(pagina().TipoCutOff()->currentIndex(), 1);
+        auto* box = w<CasellaValore>(QString::fromLatin1(c.nome));
+        const QString letto = box->text();
+        box->Entro();
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-100"));
+        box->paste();
+        box->Lascio();
+        pagina().TipoCutOff()->Scelgo(0);
+        ASSERT_FALSE(box->isVisibleTo(finestra.get()));
+        const int prima = int(unit.received().size());
+        finestra->Applica_Click(0);
+        settle(30);
+        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLCUTOFF"));
+        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        EXPECT_EQ(leggo(unit.liveMemory, c.ram, 2), c.lavoro);
+        // The value the unit gave, left in the hidden box, still goes back as it came.
+        scrivo(QString::fromLatin1(c.nome), letto);
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        EXPECT_EQ(leggo(unit.liveMemory, c.ram, 2), c.lavoro);
+        EXPECT_EQ(quint8(unit.liveMemory[136]), 0);
+    }
 }
 
 } // namespace

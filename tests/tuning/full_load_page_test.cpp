@@ -8,6 +8,8 @@
 #include "tuning/PaginaPienoCarico.h"
 #include "tuning/TuningFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QTest>
 
 namespace torvex {
@@ -491,6 +493,40 @@ TEST_F(FullLoadPage, UntouchedPressureThresholdsOfTheTwoPointSensorGoBackAsTheyC
         metto(valori);
         apro(pagina::PienoCarico, vxa());
         ApplicoInvariati(valori);
+    }
+}
+
+// The step mode hides rows 5 to 8 and the check skips them, yet they go out from their boxes:
+// a minus pasted there before the switch (the keys type none) went out in two's complement
+// (-100 as 9C, FF9C, or the period FFF6).
+TEST_F(FullLoadPage, APastedNegativeValueThatTheStepModeHidesIsRefused)
+{
+    for (int k = 5; k <= 8; ++k) {
+        SCOPED_TRACE(k);
+        apro(pagina::PienoCarico, vxa());
+        ASSERT_EQ(pagina().GestStep()->currentIndex(), 2);
+        const QString nome = QStringLiteral("ValPC_%1").arg(k);
+        auto* box = w<CasellaValore>(nome);
+        const QString letto = box->text();
+        box->Entro();
+        box->selectAll();
+        QApplication::clipboard()->setText(QStringLiteral("-100"));
+        box->paste();
+        box->Lascio();
+        pagina().GestStep()->Scelgo(1);
+        ASSERT_FALSE(box->isVisibleTo(finestra.get()));
+        const int prima = int(unit.received().size());
+        finestra->Applica_Click(0);
+        settle(30);
+        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", pagina().ChiaveControllo()));
+        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        // The value the unit gave, left in the hidden box, still goes back as it came.
+        scrivo(nome, letto);
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        const int lavoro[] = {20, 10, 100, 200};
+        EXPECT_EQ(leggo(unit.liveMemory, Parametri[k].ram, Parametri[k].nByte), lavoro[k - 5]);
+        metto(unit.liveMemory, Parametri[4].ram, 1, 255);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "tuning/PaginaMinimo.h"
 #include "tuning/TuningFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QRegularExpression>
 
 namespace torvex {
@@ -438,6 +440,35 @@ TEST_F(IdlePage, UntouchedThresholdsAreWrittenBackUnchanged)
     ASSERT_TRUE(fine());
     EXPECT_EQ(leggo(unit.liveMemory, 23, 2), 577);
     EXPECT_EQ(leggo(unit.liveMemory, 179, 2), 819);
+}
+
+// Rich control off hides the disable time and the check skips it, yet it goes out from its box:
+// a minus pasted there before the switch (the keys type none) went out in two's complement
+// (-5 s as FFF6).
+TEST_F(IdlePage, APastedNegativeTimeThatRichControlOffHidesIsRefused)
+{
+    apro(pagina::Minimo, vxa());
+    ASSERT_EQ(pagina().Inibiz()->currentIndex(), 0);
+    auto* box = w<CasellaValore>(QStringLiteral("ValMin_11"));
+    const QString letto = box->text();
+    box->Entro();
+    box->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("-5"));
+    box->paste();
+    box->Lascio();
+    pagina().Inibiz()->Scelgo(1);
+    ASSERT_FALSE(box->isVisibleTo(finestra.get()));
+    const int prima = int(unit.received().size());
+    finestra->InMemor_Click();
+    settle(30);
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLMINIMO"));
+    EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+    // The time the unit gave, left in the hidden box, still goes back as it came.
+    scrivo(QStringLiteral("ValMin_11"), letto);
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_EQ(leggo(unit.liveMemory, 198, 2), 8);
+    EXPECT_EQ(leggo(unit.eeprom, 3160, 2), 8);
 }
 
 } // namespace
