@@ -471,12 +471,6 @@ bool VisOff::PrendoDatiImpostaOff(const QString& percorso)
         Pagine.PassiImposta);
 }
 
-bool VisOff::SalvoMessaPOff(const QString& percorso)
-{
-    return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),
-                                     TuttiGliScrittori(Pagine.ScrivoMessaP));
-}
-
 bool VisOff::SalvoImpostaOff(const QString& percorso)
 {
     return offline::SalvoImmagineOff(percorso, ctx_.settings.file(QStringLiteral("EEPROM.APP")),

@@ -85,10 +85,9 @@ public:
     // The decoders: true when the whole image reached the model and the pages.
     bool PrendoDatiMessaPOff(const QString& percorso);
     bool PrendoDatiImpostaOff(const QString& percorso);
-    // The writers: true when the image file holds the pages' values.
-    bool SalvoMessaPOff(const QString& percorso);
+    // The writers: true when the image file holds the pages' values. A save writes both
+    // halves in one rewrite, so the file takes every page or, on a failure, none.
     bool SalvoImpostaOff(const QString& percorso);
-    // Both halves in one rewrite: the file takes every page or, on a failure, none.
     bool SalvoPagineOff(const QString& percorso);
 
     void Visualizza_Click();
