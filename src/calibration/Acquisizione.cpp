@@ -4,15 +4,16 @@
 #include "core/Numbers.h"
 #include "model/Conversioni.h"
 
-#include <QTime>
-
+#include <chrono>
 #include <cmath>
 
 namespace torvex {
 
-double SecondiDaMezzanotte()
+double SecondiOrologio()
 {
-    return QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return double(ms % 86'400'000) / 1000.0;
 }
 
 bool TempoScaduto(double inizio, double secondi, double adesso)

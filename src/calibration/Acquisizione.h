@@ -48,7 +48,7 @@ struct PuntoAcquisizione {
 struct StatoPasso {
     int PassoAcquisizione = 0;      // 0 waiting (or no run), 1 a step begins, then its phases
     int SottoPassoAcquisizione = 0; // the warning shown last, 0 none
-    double TempoInizio = -1;        // clock seconds since midnight; -1 not running
+    double TempoInizio = -1;        // a reading of the steps' clock (seconds); -1 not running
     double TempoAvviso = -1;
     double PuntoX = -1, PuntoY = -1;         // newest point: sample count, raw value
     double PuntoXPrec = -1, PuntoYPrec = -1; // the point drawn last
@@ -65,11 +65,14 @@ struct StatoPasso {
     int StatoLambdaPrec = -1;
 };
 
-// Seconds since midnight of the system clock, with hundredths.
-double SecondiDaMezzanotte();
+// The steps' clock: seconds of the monotonic clock on a 24-hour dial (0 to 86400), so the
+// turn-over rule of TempoScaduto holds. Not the wall clock: one set back or forward while a
+// step waits (a daylight-saving change, a time sync, the installer correcting it) would end
+// the wait at once or an hour early.
+double SecondiOrologio();
 
-// True when at least `secondi` have passed from `inizio` (clock seconds since midnight, cut
-// to hundredths) to `adesso`; a wait that crosses midnight counts on past it.
+// True when at least `secondi` have passed from `inizio` (a clock reading on the 24-hour
+// dial, cut to hundredths) to `adesso`; a wait that crosses the dial's midnight counts on.
 bool TempoScaduto(double inizio, double secondi, double adesso);
 
 // Every measured calibration entry, and the rpm divider for 10, marked not acquired (-1 in

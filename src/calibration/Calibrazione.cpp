@@ -88,7 +88,7 @@ QString Calibrazione::Testo(const QString& chiave) const
 
 bool Calibrazione::TempoScaduto(double inizio, double secondi) const
 {
-    return torvex::TempoScaduto(inizio, secondi, Orologio ? Orologio() : SecondiDaMezzanotte());
+    return torvex::TempoScaduto(inizio, secondi, Orologio ? Orologio() : SecondiOrologio());
 }
 
 void Calibrazione::AzzeroAcquisizioni()

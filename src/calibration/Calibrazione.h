@@ -64,8 +64,8 @@ public:
     AgganciCalibrazione Agganci;
     // The main window, disabled while the calibration window is open (may stay null).
     QPointer<QWidget> FinestraPrincipale;
-    // Seconds since midnight; the steps time their waits on it.
-    std::function<double()> Orologio = SecondiDaMezzanotte;
+    // Seconds on a 24-hour dial (SecondiOrologio); the steps time their waits on it.
+    std::function<double()> Orologio = SecondiOrologio;
 
     StatoPasso Passo;
     std::array<PuntoAcquisizione, 7> PuntiAcquisizione;

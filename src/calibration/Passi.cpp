@@ -35,7 +35,7 @@ double Numero(const QString& testo)
 
 double Calibrazione::Adesso() const
 {
-    return Orologio ? Orologio() : SecondiDaMezzanotte();
+    return Orologio ? Orologio() : SecondiOrologio();
 }
 
 bool Calibrazione::LettureValide(std::initializer_list<int> canali, const QString& chiave)

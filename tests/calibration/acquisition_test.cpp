@@ -8,6 +8,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace torvex {
 namespace {
 
@@ -28,6 +30,27 @@ TEST(CalibrationClock, AWaitIsOverOnceItsSecondsHavePassedAlsoAcrossMidnight)
     };
     for (const Caso& c : casi)
         EXPECT_EQ(TempoScaduto(c.inizio, c.secondi, c.adesso), c.scaduto) << c.inizio << " " << c.adesso;
+}
+
+// The steps' waits must not end early when the wall clock jumps (a daylight-saving change
+// sets it back an hour, and a wait then looked 23 hours old): the clock they read follows
+// the monotonic clock, here caught between two readings of it on the same 24-hour dial.
+TEST(CalibrationClock, TheStepsClockFollowsTheMonotonicClockNotTheWallClock)
+{
+    const auto quadrante = [] {
+        using namespace std::chrono;
+        return double(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() % 86'400'000) /
+               1000.0;
+    };
+    const double prima = quadrante();
+    const double letto = SecondiOrologio();
+    const double dopo = quadrante();
+    if (prima <= dopo) {
+        EXPECT_GE(letto, prima);
+        EXPECT_LE(letto, dopo);
+    } else { // the dial turned over between the two readings
+        EXPECT_TRUE(letto >= prima || letto <= dopo) << letto;
+    }
 }
 
 TabellaTarature celle()
