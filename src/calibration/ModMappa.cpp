@@ -497,6 +497,9 @@ void ModMappa::Memorizzo()
         link_.ScrivoPorta(TramaComandoMappa(0xAD));
     PassoAcquisizione = 99;
     link_.IndiceParametro = -1;
+    // A store pressed again after a refused or unanswered one must not end under that one's
+    // failure: a store that goes through says nothing.
+    Segnalazione->clear();
     if (link_.InvioTrama(Codice::FineAcqMappaBase, CodaMemorizzoMappa(celle_.MappaReset)))
         setEnabled(false);
     else

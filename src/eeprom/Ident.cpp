@@ -228,6 +228,9 @@ void Ident::Salva_Click()
         Beep();
         return;
     }
+    // What an earlier try said (a code not well formed, a silent unit) is not about this one,
+    // whose refusal says nothing.
+    segnalazione_->clear();
     setEnabled(false);
     link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi));
 }

@@ -230,7 +230,13 @@ void LeggoEEPROM::PreparoFileLavoro() const
     const QString lavoro = settings_.file(QString::fromLatin1(imagefiles::Visore));
     const QString esterna = settings_.file(QString::fromLatin1(imagefiles::Esterna));
     const QString interna = settings_.file(QString::fromLatin1(imagefiles::Interna));
-    if (QFileInfo::exists(lavoro) || !QFileInfo::exists(esterna) || !QFileInfo::exists(interna))
+    if (!QFileInfo::exists(esterna) || !QFileInfo::exists(interna))
+        return;
+    // A read of an earlier viewer that failed left only its first blocks there: a viewer opened
+    // later shows the unit's image kept since the connection, not empty cells under the
+    // caption of the unit's memory.
+    ImmagineEEPROM presente;
+    if (QFileInfo::exists(lavoro) && readImage(lavoro, presente) == ImageStatus::Ok)
         return;
     // Halves that do not make a whole image leave no work file: the pages show names only.
     const ImmagineEEPROM immagine = immagineDaMeta(esterna, interna);
@@ -356,6 +362,18 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
         patchImageFile(FileEEPROM, indirizzo, dati);
     CaricoFileCelle(Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
     MostroCelle();
+}
+
+void LeggoEEPROM::EsitoCella(const QString& fallimento)
+{
+    if (!fallimento.isEmpty()) {
+        Segnalazione->setText(fallimento);
+        messaggioCella_ = fallimento;
+        return;
+    }
+    if (!messaggioCella_.isEmpty() && Segnalazione->text() == messaggioCella_)
+        Segnalazione->clear();
+    messaggioCella_.clear();
 }
 
 // ---- file menu -----------------------------------------------------------------------------

@@ -97,6 +97,10 @@ public:
     // address, hex digits). While the viewer shows the unit's memory, the image it shows,
     // also one saved under a name of its own, and the page follow it.
     void ScritturaAccettata(int indirizzo, const QString& dati);
+    // The cell editor's outcome on the status line: a failure's text shown; empty once a cell
+    // went through, which takes back what an earlier cell's failure said there (and nothing
+    // else the line may say about the image shown).
+    void EsitoCella(const QString& fallimento);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -130,6 +134,7 @@ private:
     std::vector<QWidget*> pagine_;           // BoxPag 0..12
     std::vector<QLabel*> etichette_;         // of the shown page
     std::vector<QLineEdit*> caselle_;
+    QString messaggioCella_;                 // the last cell failure put on the status line
 };
 
 } // namespace torvex

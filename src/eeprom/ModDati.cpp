@@ -121,7 +121,7 @@ void ModDati::AbilitoControlli(bool attivi)
 void ModDati::MessaggioVisore(const QString& testo)
 {
     if (visore_)
-        visore_->Segnalazione->setText(testo);
+        visore_->EsitoCella(testo);
 }
 
 void ModDati::Salva_Click()
@@ -148,6 +148,8 @@ void ModDati::Salva_Click()
             Beep();
             MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("SALVATAGGIO_FALLITO"))
                             + u' ' + visore_->FileEEPROM);
+        } else {
+            MessaggioVisore({});
         }
         done(Accepted);
         return;
@@ -183,6 +185,8 @@ void ModDati::Risposta(const QString& trama)
         // The unit holds the bytes now: the viewer's file and boxes follow.
         if (!visore_->MostroPaginaCelle(scrittura->indirizzo - visore_->IndirizzoBase, scrittura->dati))
             MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("IMMAGINE_NON_SCRITTA")));
+        else
+            MessaggioVisore({});
     }
     done(Accepted);
 }

@@ -56,6 +56,8 @@ private:
     void AbilitoControlli(bool attivi);
     void Risposta(const QString& trama);
     void TimeOut();
+    // The write's outcome on the viewer's status line: a failure's text, or empty once the
+    // cell went through.
     void MessaggioVisore(const QString& testo);
 
     const ProgramSettings& settings_;

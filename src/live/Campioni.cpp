@@ -6,6 +6,7 @@
 #include "live/Testi.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -188,6 +189,11 @@ bool BufferCampioni::EsportoGrafico()
     for (int i = 0; i <= NumCampioniRegistrazione; ++i)
         dati += RigaRegistrazione(CampioniRegistrazione[size_t(i)]);
     NumCampioniRegistrazione = -1;
+    // The card's folder was made when the recording started and holds no file until this
+    // first write: deleting another card of the same car meanwhile removes it as empty.
+    // The recording still belongs there, so the folder is made again rather than the
+    // installer's samples lost.
+    CreoCartella(QFileInfo(FileEsportazione).path() + QLatin1Char('/'));
     QFile f(FileEsportazione);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         return false;

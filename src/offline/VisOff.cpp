@@ -356,6 +356,8 @@ void VisOff::Avviso(const char* chiave)
 
 void VisOff::Visualizza_Click()
 {
+    // What an earlier card's opening said is not about the card opened now.
+    segnalazione_->clear();
     if (!browser_->MarcaModelloScritti())
         return;
     if (browser_->Trim(CardBrowser::File).isEmpty()) {
@@ -432,6 +434,9 @@ void VisOff::Indietro_Click()
         }
     }
     segnalazione_->clear();
+    // The pop-ups float over the window, not on the pages: left open they would stay over the
+    // card list and, the lambda chart, over the next card's first page with this card's zones.
+    NascondoTabelle();
     ModoPagine(false);
 }
 

@@ -269,12 +269,14 @@ TEST_F(E2eBaseMapAcquisition, ARefusedStoreOffersBothButtonsAndARefusedRestoreKe
         EXPECT_TRUE(f.isEnabled());
         EXPECT_GE(beep.count(), 1);
 
-        // The store again sends the whole table.
+        // The store again sends the whole table, and once the unit took it the refusal of
+        // the first is no longer reported.
         const qsizetype ancora = unit.received().size();
         f.Memorizza_Click();
         frame(850, 350, 100, 'R');
         ASSERT_TRUE(libero());
         EXPECT_EQ(memorizzo(ancora).size(), 32);
+        EXPECT_EQ(f.Segnalazione->text(), QString());
 
         // The window's close box goes through Esci; the unit refuses the third restore.
         const qsizetype uscita = unit.received().size();

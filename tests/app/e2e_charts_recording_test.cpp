@@ -5,6 +5,7 @@
 #include "E2eFixture.h"
 
 #include "archive/ArchiveDb.h"
+#include "archive/CancFile.h"
 #include "archive/Memorf.h"
 #include "live/Campioni.h"
 #include "live/Scale.h"
@@ -12,6 +13,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -165,6 +167,65 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
         ASSERT_EQ(written.size(), 2 + N);
         EXPECT_TRUE(written[0].startsWith("Sample  ;"));
     }
+}
+
+// A new card's folder stays empty until the recording's first write; deleting an older card
+// of the same car meanwhile (the data-card deletion is open during a recording) removes that
+// folder as empty. The recording goes on into its card's file all the same.
+TEST_F(E2eCharts, ARecordingOutlastsTheDeletionOfAnotherCardOfTheSameCar)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    unit.stopLiveStream();
+    settle(100);
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHDATI.MDB"));
+        ASSERT_TRUE(c.open());
+        SchedaVeicolo vecchia;
+        vecchia.MARCA = QStringLiteral("Fiat");
+        vecchia.MODELLO = QStringLiteral("Punto");
+        vecchia.FILE = QStringLiteral("AB12");
+        ASSERT_TRUE(TabellaSchede(c, TabellaDATI).salvo(vecchia));
+    }
+    folder.write("ARCHIVI/DIR_DATI/Fiat/Punto/AB12.DAT", "old recording\r\n");
+
+    test::onNextModal([&](QWidget* m) {
+        auto* memorf = qobject_cast<Memorf*>(m);
+        ASSERT_TRUE(memorf);
+        typeCard(*memorf->Browser(), "Fiat", "Punto", "ab13");
+        memorf->Memorizza()->click();
+    });
+    w->MenuPrincipale_ButtonClick("Apri_File");
+    ASSERT_TRUE(ctx->live.RegistrazioneInCorso());
+    constexpr int N = 4;
+    for (int i = 0; i < N / 2; ++i)
+        ASSERT_TRUE(oneFrame()) << i;
+
+    ctx->messageBox.setSostituto([this](const QString& testo, int codice, const QString& titolo, int) {
+        boxes << QString::number(codice) + "|" + titolo + "|" + testo;
+        return int(codice & 0xF) == PulsantiSiNo ? int(RispostaSi) : int(RispostaOK);
+    });
+    test::onNextModal([&](QWidget* m) {
+        auto* cancello = qobject_cast<CancFile*>(m);
+        ASSERT_TRUE(cancello);
+        QListWidget* chiavi = cancello->Browser()->NomeEsi();
+        for (int i = 0; i < chiavi->count(); ++i)
+            if (chiavi->item(i)->text().contains(QLatin1String("AB12")))
+                cancello->Browser()->ElencoEsi()->setCurrentRow(i);
+        cancello->Cancella_Click();
+        cancello->close();
+    });
+    w->MenuDati[2]->trigger();
+    ASSERT_FALSE(folder.exists("ARCHIVI/DIR_DATI/Fiat/Punto/AB12.DAT"));
+    ASSERT_TRUE(ctx->live.RegistrazioneInCorso());
+
+    for (int i = N / 2; i < N; ++i)
+        ASSERT_TRUE(oneFrame()) << i;
+    w->MenuPrincipale_ButtonClick("Chiudi_File");
+    const QList<QByteArray> registrate = lines(folder.read("ARCHIVI/DIR_DATI/Fiat/Punto/AB13.DAT"));
+    ASSERT_EQ(registrate.size(), 2 + N);
+    EXPECT_TRUE(registrate[0].startsWith("Sample  ;"));
+    EXPECT_EQ(boxes.size(), 2) << boxes.join('\n').toStdString();  // the question, then "deleted"
 }
 
 } // namespace

@@ -163,6 +163,17 @@ TEST_F(E2eViewer, ATimedOutReadKeepsSaveAsOffAndThePageAsItWas)
     EXPECT_FALSE(v->EEPROMDaCentralina);
     EXPECT_EQ(v->Casella(5)->text(), prima);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+
+    // The viewer opened again shows the unit's memory kept since the connection, not the few
+    // blocks the failed read left in the work file.
+    QPointer<LeggoEEPROM> chiuso = v;
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !chiuso; }));
+    v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_TRUE(v->EEPROMDaCentralina);
+    EXPECT_EQ(v->Casella(5)->text(), prima);
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
     v->close();
 }
 
@@ -366,7 +377,8 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     EXPECT_EQ(folder.read("FILEEEPROM.DAT"), immagine);
 
-    // An external cell: exactly its byte at its address.
+    // An external cell: exactly its byte at its address. The unit took it, so the failure of
+    // the cell before is no longer reported.
     v->Indirizzi->setCurrentIndex(0);
     v->TipoVis->setCurrentIndex(0);
     da = unit.received().size();
@@ -374,6 +386,7 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     EXPECT_EQ(sentFrom(da), QStringList{"I000500010C"});
     EXPECT_EQ(v->Casella(5)->text(), "0C");
     EXPECT_EQ(byteUnita(5), 0x0C);
+    EXPECT_EQ(v->Segnalazione->text(), QString());
     v->close();
 }
 

@@ -154,14 +154,24 @@ TEST_F(InfoUnita, TheIdentificationCodeIsWrittenOnlyInTheVxaEditionAndOnlyWhenWe
     settle();
     EXPECT_EQ(unit.received().size(), letti);
 
+    // A well-formed code the unit refuses at once: the refusal says nothing, and the word on
+    // the code refused before it is gone.
+    unit.refuseAt(int(letti));
+    w->TastoOEM()->click();
+    w->Salva()->click();
+    ASSERT_TRUE(pronta(*w));
+    EXPECT_EQ(ricevuti(letti), QStringList{"I004600025353"});
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+
     // TastoOEM fills every box with S; the four frames write them at the unit's addresses, then
     // the link is reset so the unit is read again.
+    const qsizetype rifiutato = unit.received().size();
     int reset = 0;
     link.RipristinoDopoTimeOut = [&] { ++reset; };
     w->TastoOEM()->click();
     w->Salva()->click();
     ASSERT_TRUE(runUntil([&] { return reset == 1; }));
-    EXPECT_EQ(ricevuti(letti), QStringList({"I004600025353", "I01820003535353", "I025000025353", "I0319000153"}));
+    EXPECT_EQ(ricevuti(rifiutato), QStringList({"I004600025353", "I01820003535353", "I025000025353", "I0319000153"}));
     for (int a : {46, 47, 182, 183, 184, 250, 251, 319})
         EXPECT_EQ(unit.eeprom[a], 'S') << a;
 }

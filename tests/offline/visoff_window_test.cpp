@@ -192,6 +192,30 @@ TEST_F(VisOffTest, OnlyAWholeImageOpensAndThenOnPageZeroWithItsPath)
     EXPECT_FALSE(w->findChild<QPushButton*>("Visualizza")->isVisibleTo(w.get()));
 }
 
+// A card whose image could not be read says so under the card list; the next card opened
+// does not carry that word onto its pages.
+TEST_F(VisOffTest, AnImageThatCouldNotBeReadIsNotReportedOnTheNextCardOpened)
+{
+    auto w = apro();
+    const QString punto = immagine("Fiat", "Punto", "P1");
+    scrivo(punto, {});
+    {
+        QFile f(punto);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(5));
+        ASSERT_EQ(f.write("Z"), 1);  // no hexadecimal digit: the whole length, unreadable
+    }
+    visualizzo(*w, 1);
+    EXPECT_FALSE(w->Cartelle()->isVisibleTo(w.get()));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_2"));
+
+    scrivo(immagine("FORD", "Focus", "F1"), {});
+    visualizzo(*w, 2);
+    EXPECT_TRUE(w->Cartelle()->isVisibleTo(w.get()));
+    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
 TEST_F(VisOffTest, TabsOfTheVxaEditionOnly)
 {
     for (bool vxa : {false, true}) {
@@ -387,6 +411,38 @@ TEST_F(VisOffTest, EscClosesAPageTableFirstThenTheWindow)
     EXPECT_TRUE(w->isVisible());
     QTest::keyClick(w.get(), Qt::Key_Escape);
     EXPECT_FALSE(w->isVisible());
+}
+
+// The lambda chart and the tables float over the window: going back to the card list closes
+// them, so none stays over the list or shows the card left behind over the next one opened.
+TEST_F(VisOffTest, GoingBackToTheCardListClosesThePopUpsOfTheCardLeft)
+{
+    // Lambda control by zones (byte 3352 at 0): the lambda page offers the zone chart.
+    scrivo(immagine("Fiat", "Punto", "P1"), {{3352, 1, 0}});
+    scrivo(immagine("FORD", "Focus", "F1"), {{3352, 1, 0}});
+    Edizione vxa;  // the edition whose lambda page has the chart
+    vxa.VersioneVXA = true;
+    auto w = apro(vxa);
+    w->show();
+    auto* grafico = w->findChild<QWidget*>("B_Lam");
+    auto* tabella = w->findChild<QWidget*>("Giri_Lambda");
+    auto* indietro = w->findChild<QPushButton*>("Indietro");
+
+    visualizzo(*w, 1);
+    w->findChild<QPushButton*>("SoglieLam")->click();
+    ASSERT_TRUE(grafico->isVisible());
+    indietro->click();
+    EXPECT_FALSE(w->Cartelle()->isVisible());
+    EXPECT_FALSE(grafico->isVisible());
+    visualizzo(*w, 2);
+    EXPECT_EQ(w->Cartelle()->currentIndex(), 0);
+    EXPECT_FALSE(grafico->isVisible());
+
+    w->Cartelle()->setCurrentIndex(3);
+    tabella->setVisible(true);
+    indietro->click();
+    EXPECT_FALSE(tabella->isVisible());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 TEST_F(VisOffTest, AnArchiveThatCannotBeOpenedIsSaidAndTheWindowCloses)
