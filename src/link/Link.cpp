@@ -135,10 +135,15 @@ void Link::ErrorePorta(QSerialPort::SerialPortError errore)
 
 void Link::Riapertura_Timer()
 {
-    if (ApriPorta()) {
-        Riapertura.stop();
-        qCInfo(lcLink) << "port" << porta_.portName() << "open again";
-    }
+    if (!ApriPorta())
+        return;
+    Riapertura.stop();
+    qCInfo(lcLink) << "port" << porta_.portName() << "open again";
+    // An adapter swapped for another within the watchdog's 4 s (or while an operation held
+    // the watchdog) would otherwise carry a second unit into the first one's windows, its
+    // recording and its read memory.
+    if (!Stato.AttesaRiconnessione)
+        TimeOutDati_Timer();
 }
 
 bool Link::portaAperta() const

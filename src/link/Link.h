@@ -230,7 +230,10 @@ public:
     // the link as for a silent unit, and Riapertura tries the same settings again, without
     // a message, until the port opens.
     void ErrorePorta(QSerialPort::SerialPortError errore);
-    // One quiet reopening attempt; stops Riapertura when the port opens.
+    // One quiet reopening attempt; stops Riapertura when the port opens. The device that
+    // comes back may be another adapter on another unit, so the link is first reset as for a
+    // silent unit (TimeOutDati_Timer) unless that reset has happened already: nothing the
+    // port brings then is taken for the unit that went away.
     void Riapertura_Timer();
     QSerialPort& Telefono() { return porta_; }
 
