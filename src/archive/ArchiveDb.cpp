@@ -254,6 +254,15 @@ QString testoCampo(const QSqlQuery& q, const char* campo)
     return v.isNull() ? QString() : v.toString();
 }
 
+// Upper case letter by letter: a letter whose upper case is two ("ß") stays one, so a brand of
+// 50 characters keeps all of them in the 50 its card key holds (the lookup folds it in full).
+QString upperCaseByLetter(QString text)
+{
+    for (QChar& c : text)
+        c = c.toUpper();
+    return text;
+}
+
 } // namespace
 
 QString nomeTabella(int tipo)
@@ -466,15 +475,15 @@ QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, 
         if (q.value(0).isNull() || q.value(1).isNull())
             continue;
         SchedaVeicolo s;
-        s.MARCA = q.value(0).toString().trimmed().toUpper();
+        s.MARCA = q.value(0).toString().trimmed();
         s.MODELLO = q.value(1).toString().trimmed();
         s.FILE = q.value(2).toString().trimmed();
         schede << s;
     }
     std::stable_sort(schede.begin(), schede.end(), SchedaPrima);
     for (const SchedaVeicolo& s : schede) {
-        elenco << s.MARCA + QLatin1Char(' ') + s.MODELLO;
-        chiavi << ChiaveScheda(s.MARCA, s.MODELLO, s.FILE);
+        elenco << s.MARCA.toUpper() + QLatin1Char(' ') + s.MODELLO;
+        chiavi << ChiaveScheda(upperCaseByLetter(s.MARCA), s.MODELLO, s.FILE);
     }
     return q.lastError().isValid() ? errore : QString();
 }

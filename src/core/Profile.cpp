@@ -139,6 +139,24 @@ QString unquoted(const QString& value)
     return value;
 }
 
+// The value as it goes into its line. A value the reading would give back changed (blanks at
+// either end, which it trims, or a quote at both ends, which it takes off) is written between
+// double quotes, which the reading removes again, so the value comes back exactly as written;
+// the platform's own reader does the same, so the file stays as readable elsewhere.
+QString storedValue(const QString& value)
+{
+    if (QStringView(value).trimmed().size() != value.size() || unquoted(value) != value)
+        return u'"' + value + u'"';
+    return value;
+}
+
+// A line end inside a name or a value would cut its line in two: the rest would become a line
+// of its own (another key, or a section header taking the keys after it away from theirs).
+bool breaksLine(const QString& text)
+{
+    return text.contains(u'\n') || text.contains(u'\r');
+}
+
 void appendLine(ProfileText& text, qsizetype at, const QString& content)
 {
     // A last line without a terminator gets one before anything follows it.
@@ -241,6 +259,9 @@ QString ProfileIndex::read(const QString& file, const QString& section, const QS
 bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value)
 {
+    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
+        return false;
+    const QString scritto = storedValue(value);
     bool exists = false;
     std::optional<ProfileText> text = load(file, &exists);
     if (!text)
@@ -248,7 +269,7 @@ bool writeProfileString(const QString& file, const QString& section, const QStri
     const qsizetype header = findSection(*text, section);
     if (header < 0) {
         appendLine(*text, text->lines.size(), u'[' + section + u']');
-        appendLine(*text, text->lines.size(), key + u'=' + value);
+        appendLine(*text, text->lines.size(), key + u'=' + scritto);
         return save(file, *text);
     }
     const qsizetype end = sectionEnd(*text, header);
@@ -257,13 +278,13 @@ bool writeProfileString(const QString& file, const QString& section, const QStri
         const ParsedLine p = parseLine(text->lines[i]);
         if (p.kind == LineKind::Entry && sameName(p.name, key)) {
             QString& line = text->lines[i];
-            line = p.name.toString() + u'=' + value + terminatorOf(line);
+            line = p.name.toString() + u'=' + scritto + terminatorOf(line);
             return save(file, *text);
         }
         if (!withoutTerminator(text->lines[i]).trimmed().isEmpty())
             lastContent = i;
     }
-    appendLine(*text, lastContent + 1, key + u'=' + value);
+    appendLine(*text, lastContent + 1, key + u'=' + scritto);
     return save(file, *text);
 }
 

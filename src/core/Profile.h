@@ -10,7 +10,9 @@
 //
 // Writing: creates the file and the section when missing, replaces the value of an
 // existing key in its place, appends a new key after the last entry of its section and
-// leaves every other line (comments, order, other sections) byte for byte as it was.
+// leaves every other line (comments, order, other sections) byte for byte as it was. A value
+// that reading would change (blanks at either end, a quote at both ends) is written between
+// double quotes, so it reads back as written; a line end in a name or value is refused.
 // The file keeps the encoding and line ends it was read with (new files: UTF-8, CRLF)
 // and is replaced atomically, or written in place where its folder allows no new file.
 #include <QDateTime>
@@ -44,7 +46,8 @@ private:
 };
 
 // Sets key in section of file to value (see above). False when the file cannot be read
-// or written; the file is then left unchanged.
+// or written, or when the section, key or value holds a line end; the file is then left
+// unchanged.
 bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
 

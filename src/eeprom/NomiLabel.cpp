@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -56,6 +57,11 @@ NomiLabel::NomiLabel(const ProgramSettings& settings, const QString& fileNomi, Q
         NomeVar1[i] = new QLineEdit(BoxLEE);
         NomeVar1[i]->setObjectName(QStringLiteral("NomeVar1_%1").arg(i));
         NomeVar1[i]->setMaxLength(celle::LunghezzaNome);
+        // A name is the rest of one line of the names file, which cannot hold a line end: a
+        // paste carrying control characters (two cells copied from a sheet) is refused here
+        // rather than lost at the save.
+        NomeVar1[i]->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\P{Cc}*")),
+                                                                  NomeVar1[i]));
         NomeVar1[i]->setFixedWidth(80);
         NomeVar1[i]->installEventFilter(this);
         NByte1[i] = new QComboBox(BoxLEE);

@@ -30,6 +30,21 @@ protected:
             m << s.MODELLO;
         return m;
     }
+    // The partial backup of the archive's only card into cartella, reported done; the cards
+    // the backup then holds.
+    QList<SchedaVeicolo> salvoLaSolaScheda(const QString& cartella)
+    {
+        QTimer watchdog;
+        SalvatP f(settings, messaggi, &watchdog, TabellaEEPROM);
+        EXPECT_EQ(f.ElencoEsi()->count(), 1);
+        if (f.ElencoEsi()->count() != 1)
+            return {};
+        f.ElencoEsi()->item(0)->setSelected(true);
+        f.NomeFileS()->setText(cartella);
+        f.Salva_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatP", "SEGNALAZIONE_5"));
+        return test::schedeIn(cartella + QStringLiteral("/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM);
+    }
     StatoUnita unita;
 };
 
@@ -64,15 +79,8 @@ TEST_F(CardKeys, ChosenCardsGoIntoThePartialBackupAndComeBack)
                      "strasse image");
     QTemporaryDir chiavetta;
     QTimer watchdog;
-    {
-        SalvatP f(settings, messaggi, &watchdog, TabellaEEPROM);
-        ASSERT_EQ(f.ElencoEsi()->count(), 1);
-        f.ElencoEsi()->item(0)->setSelected(true);
-        f.NomeFileS()->setText(chiavetta.path());
-        f.Salva_Click();
-        ASSERT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatP", "SEGNALAZIONE_5"));
-    }
-    const auto copiate = test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM);
+    const auto copiate = salvoLaSolaScheda(chiavetta.path());
+    ASSERT_FALSE(HasFailure());
     EXPECT_EQ(copiate.size(), 1) << "backup reported done without the chosen card";
     EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/EEPROM/Fiat/Straße/B1.QVN"))), "strasse image");
 
@@ -90,6 +98,21 @@ TEST_F(CardKeys, ChosenCardsGoIntoThePartialBackupAndComeBack)
     r.Ripristina_Click();
     EXPECT_EQ(r.Segnalazione()->text().toStdString(), altro.LeggoTesto("RipriP", "SEGNALAZIONE_2").toStdString());
     EXPECT_EQ(test::schedeIn(vuoto.path() + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"), TabellaEEPROM).size(), 1);
+}
+
+// A brand as long as its box takes, with a letter whose upper case is two ("ß"): the partial
+// backup's list keeps it whole in its key and the card chosen is backed up.
+TEST_F(CardKeys, AChosenCardWithTheLongestBrandGoesIntoThePartialBackup)
+{
+    const QString marca = QStringLiteral("Straße") + QString(44, u'x');
+    ASSERT_EQ(marca.size(), CardBrowser::Lunghezza[CardBrowser::Marca]);
+    test::filoScheda(programma(), TabellaEEPROM, marca, QStringLiteral("Tram"), QStringLiteral("T1"), "tram image");
+    QTemporaryDir chiavetta;
+    const auto copiate = salvoLaSolaScheda(chiavetta.path());
+    ASSERT_EQ(copiate.size(), 1) << "backup reported done without the chosen card";
+    EXPECT_EQ(copiate[0].MARCA, marca);
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/EEPROM/") + marca + QStringLiteral("/Tram/T1.QVN"))),
+              "tram image");
 }
 
 // A backup card whose brand differs from an archive card's only by blanks that the card's file

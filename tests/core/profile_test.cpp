@@ -187,6 +187,45 @@ TEST(Profile, KeysAppendedInTheOrderWritten)
     EXPECT_EQ(folder.read("O.INI"), "[S]\r\nc=c\r\na=again\r\nb=b\r\n");
 }
 
+// What the program writes it must read back as written, whatever characters an installer uses,
+// in a new (UTF-8) file and in an old one kept in the Windows code page, and without disturbing
+// the keys around it. The reading trims blanks and takes off a pair of quotes: such a value is
+// written quoted. A line end has no place in a line: it is refused and the file left alone.
+TEST(Profile, WrittenValuesReadBackAsWrittenBesideTheirNeighbours)
+{
+    const QString valori[] = {
+        QStringLiteral(" lead"), QStringLiteral("trail "), QStringLiteral("  "), QStringLiteral("\"RPM\""),
+        QStringLiteral("'MAP'"), QStringLiteral("\"x'"), QStringLiteral("\""), QStringLiteral("' both '"),
+        QStringLiteral("a=b;c,d#e[f]g\\h/i"), QStringLiteral(";x"), QStringLiteral("[S]"), QString::fromUtf8("Perché €"),
+        QString(), QString(254, u'w'), QStringLiteral("\"") + QString(252, u'q') + QStringLiteral("\""),
+    };
+    for (const QByteArray& inizio : {QByteArray(), QByteArray("[S]\r\nA=\xE8\r\nK=old\r\nZ=2\r\n[T]\r\nK=t\r\n")}) {
+        for (const QString& v : valori) {
+            TempProgramFolder folder(false);
+            const QString f = folder.file("R.INI");
+            if (!inizio.isNull())
+                folder.write("R.INI", inizio);
+            ASSERT_TRUE(writeProfileString(f, "S", "K", v)) << v.toStdString();
+            EXPECT_EQ(readProfileString(f, "S", "K", "?"), v) << v.toStdString();
+            torvex::ProfileIndex indice;
+            EXPECT_EQ(indice.read(f, "S", "K", "?"), v) << v.toStdString();
+            if (!inizio.isNull()) {
+                EXPECT_EQ(readProfileString(f, "S", "A", "?"), QString::fromUtf8("è")) << v.toStdString();
+                EXPECT_EQ(readProfileString(f, "S", "Z", "?"), "2") << v.toStdString();
+                EXPECT_EQ(readProfileString(f, "T", "K", "?"), "t") << v.toStdString();
+            }
+        }
+    }
+    TempProgramFolder folder(false);
+    const QByteArray prima = "[S]\r\nK=old\r\nZ=2\r\n";
+    folder.write("R.INI", prima);
+    for (const char* v : {"RPM\r\nMAP", "a\n[T]", "a\rb"}) {
+        EXPECT_FALSE(writeProfileString(folder.file("R.INI"), "S", "K", v)) << v;
+        EXPECT_FALSE(writeProfileString(folder.file("R.INI"), "S", v, "x")) << v;
+        EXPECT_EQ(folder.read("R.INI"), prima) << v;
+    }
+}
+
 TEST(Profile, UnwritableTargetReportsFailureAndChangesNothing)
 {
     TempProgramFolder folder(false);

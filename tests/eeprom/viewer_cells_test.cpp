@@ -1,12 +1,19 @@
 // The service viewer's cells without windows: names and widths from the names file, values
 // from the image, their texts, the bytes and frame of a one-cell write, and the pages of
-// the cell-name editor.
+// the cell-name editor; and the names the editor's boxes save, read back.
 #include "core/Profile.h"
+#include "core/ProgramSettings.h"
 #include "eeprom/CelleEEPROM.h"
+#include "eeprom/NomiLabel.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "support/ProgramFolder.h"
 
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -341,6 +348,43 @@ TEST_F(ViewerNames, WidthsChangedInTheEditorKeepEveryViewerCellAtItsOwnAddress)
     EXPECT_EQ(leggo("NByte_", 48), "1");
     EXPECT_EQ(leggo("NByte_", 49), "-1");
     celleAlloStessoIndirizzo("the next page's first cell");
+}
+
+// A name the installer gives a cell comes back as typed, in the editor opened again and in the
+// viewer, whatever characters it holds; a paste of two cells copied from a sheet (a line end
+// between them) is refused by the box, and no name disturbs the keys around it.
+TEST_F(ViewerNames, CellNamesComeBackAsTypedAndAPastedLineEndIsRefused)
+{
+    const QString tipiche[] = {
+        QStringLiteral("\"RPM\""), QStringLiteral("'MAP'"), QStringLiteral("A=B;C,D"), QStringLiteral("#[X]\\/"),
+        QString::fromUtf8("Perché"), QStringLiteral("'x"), QStringLiteral("12345678"), QStringLiteral("\""),
+    };
+    ProgramSettings settings(folder.path());
+    {
+        NomiLabel editor(settings, nomi);
+        for (int i = 0; i < int(std::size(tipiche)); ++i)
+            editor.NomeVar1[size_t(i)]->setText(tipiche[i]);
+        editor.NByte1[20]->setCurrentIndex(1);
+        QLineEdit* incollo = editor.NomeVar1[10];
+        incollo->setText(QStringLiteral("OLIO"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("RPM\r\nMAP"));
+        incollo->selectAll();
+        incollo->paste();
+        EXPECT_EQ(incollo->text(), "OLIO");
+        editor.Salva->click();
+    }
+    NomiLabel riaperto(settings, nomi);
+    PaginaCelle viste;
+    LeggoNomiCelle(nomi, 3072, viste);
+    for (int i = 0; i < int(std::size(tipiche)); ++i) {
+        EXPECT_EQ(riaperto.NomeVar1[size_t(i)]->text(), tipiche[i]) << i;
+        EXPECT_EQ(viste.Nome[size_t(i)], tipiche[i]) << i;
+    }
+    EXPECT_EQ(viste.Nome[10], "OLIO");
+    for (int i = 0; i < PaginaNomi::Righe; ++i) {
+        EXPECT_EQ(riaperto.NByte1[size_t(i)]->currentIndex(), i == 20 ? 1 : i == 21 ? -1 : 0) << i;
+        EXPECT_EQ(leggo("NByte_", 3072 + i), i == 20 ? "1" : i == 21 ? "-1" : "0") << i;
+    }
 }
 
 TEST(ViewerCells, TheShippedCellNamesGiveEveryParameterCellItsWidth)
