@@ -132,7 +132,7 @@ void NomiLabel::ListaInd_Click()
         return;
     // A changed page goes to the memory it was read from.
     if (pagina_.PaginaModificata)
-        pagina_.SalvoNomiCelle(fileNomi_);
+        SalvoPagina();
     BoxLEE->setTitle(ListaInd->currentText());
     pagina_.LeggoNomiLabel(fileNomi_, BaseMemoria(std::max(0, Indirizzi->currentIndex())), p);
     MostroRighe();
@@ -163,7 +163,15 @@ void NomiLabel::MostroRighe()
 
 void NomiLabel::Salva_Click()
 {
-    pagina_.SalvoNomiCelle(fileNomi_);
+    SalvoPagina();
+}
+
+void NomiLabel::SalvoPagina()
+{
+    // Names the file did not take (a read-only file, a full disk) would otherwise look saved
+    // until the viewer shows the old ones.
+    if (!pagina_.SalvoNomiCelle(fileNomi_) && settings_.ScritturaNonRiuscita)
+        settings_.ScritturaNonRiuscita(fileNomi_);
 }
 
 bool NomiLabel::eventFilter(QObject* watched, QEvent* event)

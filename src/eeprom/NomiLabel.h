@@ -45,6 +45,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The page shown into the names file; a failure is reported as for any settings file.
+    void SalvoPagina();
     // Fills the rows from the page buffer (CostrPagina's filling), without change events.
     void MostroRighe();
 

@@ -15,6 +15,7 @@
 #include "tuning/MessaP.h"
 
 #include "support/Dialogs.h"
+#include "support/FileRights.h"
 
 #include <QAction>
 #include <QApplication>
@@ -686,6 +687,38 @@ TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
     EXPECT_EQ(v->Casella(4)->text(), esa(byteUnita(3076)) + esa(byteUnita(3077)));
     EXPECT_FALSE(v->Casella(5)->isVisibleTo(v));
     EXPECT_EQ(v->Casella(6)->text(), esa(byteUnita(3078)));
+    v->close();
+}
+
+// Names the file does not take (its folder and itself read-only, as on a locked-down
+// workshop PC) are reported, not left looking saved until the viewer shows the old ones.
+TEST_F(E2eViewer, NamesTheFileDoesNotTakeAreReported)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    const QString ini = folder.file("CONFEE.INI");
+    if (!QFile::exists(ini))
+        folder.write("CONFEE.INI", "[CONFIG]\r\n");
+    const auto dirittiFile = QFile::permissions(ini);
+    const auto dirittiCartella = QFile::permissions(folder.path());
+    v->AproModale = [&](QDialog& d) {
+        auto& nomi = dynamic_cast<NomiLabel&>(d);
+        nomi.NomeVar1[0]->setText("GIRI");
+        ASSERT_TRUE(QFile::setPermissions(ini, QFile::ReadOwner));
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            test::ObeyFileRights obbedisco;
+            nomi.Salva->click();
+        }
+        QFile::setPermissions(folder.path(), dirittiCartella);
+        QFile::setPermissions(ini, dirittiFile);
+        nomi.Esci->click();
+    };
+    v->MenuF[5]->trigger();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].contains(QDir::toNativeSeparators(ini))) << boxes[0].toStdString();
+    EXPECT_NE(readProfileString(ini, "CONFIG", "Nome_3072", "?"), "GIRI");
     v->close();
 }
 
