@@ -112,10 +112,10 @@ bool SchedaPrima(const SchedaVeicolo& a, const SchedaVeicolo& b);
 
 // Fills the visible card list (UCase(Trim(MARCA)) + " " + Trim(MODELLO)) and the hidden key
 // list (ChiaveScheda with the brand in upper case letter by letter, so that "ß" keeps the
-// brand's length and a brand of 50 characters is not cut in its key) from the whole table of kind `tipo` of the
-// database at `percorsoDb`, in OrdineSchede order; cards with a NULL brand or model are
-// skipped. Returns "" on success, otherwise the text ("ERRORI", "ERRORE_1"); entries added
-// before a failure stay. The database is not created when missing.
+// brand's length and a brand of 50 characters is not cut in its key) from the whole table of
+// kind `tipo` of the database at `percorsoDb`, in OrdineSchede order; cards with a NULL brand
+// or model are skipped. Returns "" on success, otherwise the text ("ERRORI", "ERRORE_1");
+// entries added before a failure stay. The database is not created when missing.
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,
                             const ProgramSettings& settings);
 

@@ -72,6 +72,12 @@ protected:
     static QLineEdit* box(VisOff& w, const QString& nome) { return w.findChild<QLineEdit*>(nome); }
     static QString testo(VisOff& w, const QString& nome) { return box(w, nome)->text(); }
     static QComboBox* lista(VisOff& w, const char* nome) { return w.findChild<QComboBox*>(nome); }
+    // Picks entry `i` of a list as the installer does: the page follows the list's activation.
+    static void scelgo(QComboBox* l, int i)
+    {
+        l->setCurrentIndex(i);
+        QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
+    }
     static GrigliaTabella* griglia(VisOff& w, const char* nome) { return w.findChild<GrigliaTabella*>(nome); }
     QByteArray file() const { return folder.read(QDir(folder.path()).relativeFilePath(percorso)); }
     ImmagineEEPROM salvata() const
@@ -334,15 +340,13 @@ TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
     auto mostrato = [&](const QString& nome) { return w->findChild<QWidget*>(nome)->isVisibleTo(w.get()); };
     w->Cartelle()->setCurrentIndex(3);
     ASSERT_TRUE(mostrato("PCFunz"));
-    lista(*w, "GestStep")->setCurrentIndex(0);
-    QMetaObject::invokeMethod(lista(*w, "GestStep"), "activated", Q_ARG(int, 0));
+    scelgo(lista(*w, "GestStep"), 0);
     for (const char* nome : {"PCFunz", "ValPC_5", "ValPC_8", "ValPC_11", "ValPC_12", "TastoMappa"})
         EXPECT_FALSE(mostrato(QString::fromLatin1(nome))) << nome;
 
     w->Cartelle()->setCurrentIndex(1);
     auto* soglia = lista(*w, "SogliaTM");
-    soglia->setCurrentIndex(1);
-    QMetaObject::invokeMethod(soglia, "activated", Q_ARG(int, 1));
+    scelgo(soglia, 1);
     for (const char* nome : {"ValCut_3", "ValCut_4"}) {
         EXPECT_EQ(box(*w, nome)->toolTip(), "0 - 255");
         EXPECT_EQ(box(*w, nome)->text().trimmed(), "");
@@ -352,8 +356,7 @@ TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
     w->Cartelle()->setCurrentIndex(6);
     auto* rilasci = lista(*w, "AbilRil");
     for (int scelta : {0, 1}) {
-        rilasci->setCurrentIndex(scelta);
-        QMetaObject::invokeMethod(rilasci, "activated", Q_ARG(int, scelta));
+        scelgo(rilasci, scelta);
         rilasci->setFocus();
         QTest::keyClick(rilasci, Qt::Key_Return);
         EXPECT_EQ(w->focusWidget(), scelta == 0 ? static_cast<QWidget*>(box(*w, "ValRil_1")) : rilasci);
@@ -904,11 +907,7 @@ TEST_F(MessaPOffTest, AnEditedFieldAListThenHidesMustStillFitItsBytes)
             const QByteArray prima = file();
             w->Cartelle()->setCurrentIndex(c.pagina);
             QComboBox* l = lista(*w, c.lista);
-            auto scelgo = [l](int i) {
-                l->setCurrentIndex(i);
-                QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
-            };
-            scelgo(c.mostra);
+            scelgo(l, c.mostra);
             GrigliaTabella* g = griglia(*w, "TransitT");
             const bool cella = QLatin1String(c.campo) == QLatin1String("TransitT");
             if (cella) {
@@ -920,7 +919,7 @@ TEST_F(MessaPOffTest, AnEditedFieldAListThenHidesMustStillFitItsBytes)
                 ASSERT_TRUE(box(*w, c.campo)->isVisible()) << c.campo;
                 scrivo(box(*w, c.campo), QString::fromLatin1(valore));
             }
-            scelgo(c.scelta);
+            scelgo(l, c.scelta);
             if (!cella) {
                 ASSERT_FALSE(box(*w, c.campo)->isVisible()) << c.campo;
             }
@@ -958,13 +957,9 @@ TEST_F(MessaPOffTest, AMinusPastedIntoAFieldAListThenHidesIsNotSaved)
     const QByteArray prima = file();
     w->Cartelle()->setCurrentIndex(1);
     QComboBox* l = lista(*w, "TipoCutOff");
-    auto scelgo = [l](int i) {
-        l->setCurrentIndex(i);
-        QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
-    };
-    scelgo(1);
+    scelgo(l, 1);
     scrivo(box(*w, "ValCut_9"), QStringLiteral("-5"));
-    scelgo(0);
+    scelgo(l, 0);
     ASSERT_FALSE(box(*w, "ValCut_9")->isVisible());
     EXPECT_FALSE(controllo(*w, 1));
     EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCUTOFF"));
@@ -994,11 +989,7 @@ TEST_F(MessaPOffTest, AMinusPastedIntoAPeriodAListThenHidesIsNotSaved)
         const QByteArray prima = file();
         w->Cartelle()->setCurrentIndex(c.pagina);
         QComboBox* l = lista(*w, c.lista);
-        auto scelgo = [l](int i) {
-            l->setCurrentIndex(i);
-            QMetaObject::invokeMethod(l, "activated", Q_ARG(int, i));
-        };
-        scelgo(c.mostra);
+        scelgo(l, c.mostra);
         auto* b = qobject_cast<CasellaValore*>(box(*w, c.campo));
         ASSERT_TRUE(b && b->isVisible()) << c.campo;
         b->Entro();
@@ -1007,7 +998,7 @@ TEST_F(MessaPOffTest, AMinusPastedIntoAPeriodAListThenHidesIsNotSaved)
         b->paste();
         b->Lascio();
         ASSERT_EQ(b->Valore(), -5) << c.campo;
-        scelgo(c.scelta);
+        scelgo(l, c.scelta);
         ASSERT_FALSE(b->isVisible()) << c.campo;
         EXPECT_FALSE(controllo(*w, c.pagina)) << c.campo;
         w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
@@ -1043,8 +1034,7 @@ TEST_F(MessaPOffTest, AnRpmTableRowTheRpmBoxThenHidesMustStillFitItsByte)
             const QByteArray prima = file();
             w->Cartelle()->setCurrentIndex(c.pagina);
             QComboBox* l = lista(*w, c.lista);
-            l->setCurrentIndex(1);
-            QMetaObject::invokeMethod(l, "activated", Q_ARG(int, 1));
+            scelgo(l, 1);
             w->findChild<QPushButton*>(c.tasto)->click();
             GrigliaTabella* g = griglia(*w, c.tabella);
             ASSERT_TRUE(g->isVisible()) << c.tabella;

@@ -10,6 +10,8 @@
 #include "tuning/CasellaValore.h"
 #include "tuning/MessaP.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
 #include <deque>
@@ -183,6 +185,27 @@ protected:
         box->Entro();
         box->setText(valore);
         box->Lascio();
+    }
+    // Pastes `incollato` over a box's whole text and leaves the box: a paste goes around the
+    // keys' rules, so it can put there what no typing can.
+    static void incollo(CasellaValore* box, const QString& incollato)
+    {
+        box->Entro();
+        box->selectAll();
+        QApplication::clipboard()->setText(incollato);
+        box->paste();
+        box->Lascio();
+    }
+    // Runs a write of the page (`invio`) that its check must refuse: the page's own message
+    // (key `chiave` of the window's section) and nothing sent to the unit.
+    template <class Invio>
+    void rifiutoSenzaInvio(Invio invio, const QString& chiave)
+    {
+        const int prima = int(unit.received().size());
+        invio();
+        settle(30);
+        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", chiave));
+        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
     }
 
     MemoriaCentralina memoria;

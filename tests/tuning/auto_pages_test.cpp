@@ -6,7 +6,6 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QScrollBar>
 
 namespace torvex {
@@ -461,18 +460,10 @@ TEST_F(AutoPages, APastedNegativeValueThatTheBarHidesIsRefused)
         apro(c.pagina, VXA);
         barra()->setValue(LivelloManuale);
         auto* box = w<CasellaValore>(QString::fromLatin1(c.casella));
-        box->Entro();
-        box->selectAll();
-        QApplication::clipboard()->setText(QStringLiteral("-5"));
-        box->paste();
-        box->Lascio();
+        incollo(box, QStringLiteral("-5"));
         barra()->setValue(LivelloSpento);
         ASSERT_FALSE(box->isVisibleTo(finestra.get()));
-        const int prima = int(unit.received().size());
-        finestra->Applica_Click(0);
-        settle(30);
-        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", pagina().ChiaveControllo()));
-        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        rifiutoSenzaInvio([&] { finestra->Applica_Click(0); }, pagina().ChiaveControllo());
     }
     EXPECT_EQ(unit.liveMemory[138], 4);
 }

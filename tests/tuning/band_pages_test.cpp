@@ -8,7 +8,6 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QTest>
 
 #include <ostream>
@@ -571,18 +570,10 @@ TEST_F(BandPages, APastedNegativeValueThatTransientsOffHidesIsRefused)
         const QString nome = QStringLiteral("ValTrans_%1").arg(c.k);
         auto* box = w<CasellaValore>(nome);
         const QString letto = box->text();
-        box->Entro();
-        box->selectAll();
-        QApplication::clipboard()->setText(QStringLiteral("-100"));
-        box->paste();
-        box->Lascio();
+        incollo(box, QStringLiteral("-100"));
         trans().AbilTrans()->Scelgo(1);
         ASSERT_FALSE(box->isVisibleTo(finestra.get()));
-        const int prima = int(unit.received().size());
-        finestra->Applica_Click(0);
-        settle(30);
-        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLTRANS"));
-        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        rifiutoSenzaInvio([&] { finestra->Applica_Click(0); }, QStringLiteral("CTRLTRANS"));
         // The value the unit gave, left in the hidden box, still goes back as it came.
         scrivo(nome, letto);
         finestra->Applica_Click(0);

@@ -7,7 +7,6 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -519,18 +518,10 @@ TEST_F(CutOffPage, APastedNegativeValueThatTheCutOffTypeHidesIsRefused)
         ASSERT_EQ(pagina().TipoCutOff()->currentIndex(), 1);
         auto* box = w<CasellaValore>(QString::fromLatin1(c.nome));
         const QString letto = box->text();
-        box->Entro();
-        box->selectAll();
-        QApplication::clipboard()->setText(QStringLiteral("-100"));
-        box->paste();
-        box->Lascio();
+        incollo(box, QStringLiteral("-100"));
         pagina().TipoCutOff()->Scelgo(0);
         ASSERT_FALSE(box->isVisibleTo(finestra.get()));
-        const int prima = int(unit.received().size());
-        finestra->Applica_Click(0);
-        settle(30);
-        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLCUTOFF"));
-        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        rifiutoSenzaInvio([&] { finestra->Applica_Click(0); }, QStringLiteral("CTRLCUTOFF"));
         EXPECT_EQ(leggo(unit.liveMemory, c.ram, 2), c.lavoro);
         // The value the unit gave, left in the hidden box, still goes back as it came.
         scrivo(QString::fromLatin1(c.nome), letto);

@@ -9,7 +9,6 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QTest>
 
 namespace torvex {
@@ -508,18 +507,10 @@ TEST_F(FullLoadPage, APastedNegativeValueThatTheStepModeHidesIsRefused)
         const QString nome = QStringLiteral("ValPC_%1").arg(k);
         auto* box = w<CasellaValore>(nome);
         const QString letto = box->text();
-        box->Entro();
-        box->selectAll();
-        QApplication::clipboard()->setText(QStringLiteral("-100"));
-        box->paste();
-        box->Lascio();
+        incollo(box, QStringLiteral("-100"));
         pagina().GestStep()->Scelgo(1);
         ASSERT_FALSE(box->isVisibleTo(finestra.get()));
-        const int prima = int(unit.received().size());
-        finestra->Applica_Click(0);
-        settle(30);
-        EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", pagina().ChiaveControllo()));
-        EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+        rifiutoSenzaInvio([&] { finestra->Applica_Click(0); }, pagina().ChiaveControllo());
         // The value the unit gave, left in the hidden box, still goes back as it came.
         scrivo(nome, letto);
         finestra->Applica_Click(0);

@@ -8,7 +8,6 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QRegularExpression>
 
 namespace torvex {
@@ -451,18 +450,10 @@ TEST_F(IdlePage, APastedNegativeTimeThatRichControlOffHidesIsRefused)
     ASSERT_EQ(pagina().Inibiz()->currentIndex(), 0);
     auto* box = w<CasellaValore>(QStringLiteral("ValMin_11"));
     const QString letto = box->text();
-    box->Entro();
-    box->selectAll();
-    QApplication::clipboard()->setText(QStringLiteral("-5"));
-    box->paste();
-    box->Lascio();
+    incollo(box, QStringLiteral("-5"));
     pagina().Inibiz()->Scelgo(1);
     ASSERT_FALSE(box->isVisibleTo(finestra.get()));
-    const int prima = int(unit.received().size());
-    finestra->InMemor_Click();
-    settle(30);
-    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLMINIMO"));
-    EXPECT_TRUE(ricevute(prima).isEmpty()) << ricevute(prima).join(u' ').toStdString();
+    rifiutoSenzaInvio([&] { finestra->InMemor_Click(); }, QStringLiteral("CTRLMINIMO"));
     // The time the unit gave, left in the hidden box, still goes back as it came.
     scrivo(QStringLiteral("ValMin_11"), letto);
     finestra->InMemor_Click();

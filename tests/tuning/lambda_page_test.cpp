@@ -8,7 +8,6 @@
 #include "tuning/ZoneLambda.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QImage>
 
@@ -304,11 +303,7 @@ TEST_F(LambdaPage, APastedNegativeBottomRpmLimitIsRefused)
 {
     apro(pagina::Lambda, VXA);
     auto* box = w<CasellaValore>(QStringLiteral("LabRPM_0"));
-    box->Entro();
-    box->selectAll();
-    QApplication::clipboard()->setText(QStringLiteral("-100"));
-    box->paste();
-    box->Lascio();
+    incollo(box, QStringLiteral("-100"));
     const auto esito = pagina().Controllo();
     EXPECT_FALSE(esito.ok);
     EXPECT_EQ(esito.controllo, box);
