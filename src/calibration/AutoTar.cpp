@@ -97,8 +97,12 @@ void CampoGiri::keyPressEvent(QKeyEvent* event)
         clear();
         return;
     }
+    // Keys that type nothing (the arrows, Home, End, and Delete, which the platform hands over
+    // with the text DEL) move or edit in the box as in any other.
     const QString t = event->text();
-    if (k == Qt::Key_Backspace || (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9'))
+    const bool modifica = k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left ||
+                          k == Qt::Key_Right || k == Qt::Key_Home || k == Qt::Key_End;
+    if (modifica || (t.size() == 1 && t[0] >= u'0' && t[0] <= u'9'))
         QLineEdit::keyPressEvent(event);
 }
 

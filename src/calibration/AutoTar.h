@@ -25,9 +25,9 @@ namespace torvex {
 class Calibrazione;
 class PictureWidget;
 
-// A text box for a whole number typed by the installer: Space empties it, digits and
-// Backspace pass, Enter moves on, other keys (and a paste of anything but digits) are
-// dropped; it is trimmed when entered and written back as a number ("#0") when left,
+// A text box for a whole number typed by the installer: Space empties it, digits and the
+// editing and moving keys pass, Enter moves on, other characters (and a paste of anything
+// but digits) are dropped; it is trimmed when entered and written back as a number ("#0") when left,
 // right-aligned in 5 characters when asked.
 // A box that starts read-only becomes editable when the installer enters it.
 class CampoGiri : public QLineEdit {

@@ -624,7 +624,9 @@ bool Imposta::eventFilter(QObject* oggetto, QEvent* evento)
         if (Form_KeyDown(k->key()))
             return true;
         const QString testo = k->text();
-        if (testo.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab)
+        // Delete edits the box as the arrows move in it: it types no character, although
+        // the platform hands it over with the text DEL.
+        if (testo.isEmpty() || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || k->key() == Qt::Key_Delete)
             break;
         const QChar c = testo.front();
         if (c == QLatin1Char('\r')) {

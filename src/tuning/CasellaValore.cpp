@@ -134,9 +134,10 @@ void CasellaValore::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QString testo = e->text();
-    // Keys that type nothing (arrows, Delete, function keys) are not characters.
+    // Keys that type nothing (arrows, function keys) are not characters; nor is Delete,
+    // although the platform hands it over with the text DEL.
     const bool invio = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    if (testo.isEmpty() && !invio) {
+    if ((testo.isEmpty() && !invio) || e->key() == Qt::Key_Delete) {
         QLineEdit::keyPressEvent(e);
         return;
     }

@@ -141,7 +141,9 @@ void CasellaMappa::keyPressEvent(QKeyEvent* e)
         e->ignore();
         return;
     }
-    if (e->text().isEmpty() && !invio) {
+    // Delete types no character, although the platform hands it over with the text DEL: it
+    // edits the box (unless the cell is locked) as the arrows move in it.
+    if ((e->text().isEmpty() && !invio) || e->key() == Qt::Key_Delete) {
         QLineEdit::keyPressEvent(e);
         return;
     }

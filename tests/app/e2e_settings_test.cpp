@@ -16,6 +16,7 @@
 #include <QWindow>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QLabel>
 #include <QMouseEvent>
@@ -432,6 +433,27 @@ TEST_F(E2eSettings, LeavingWithAnEditedBoxAsksFirst)
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].endsWith(ctx->settings.LeggoTesto("Imposta", "SEGNALAZIONE_2")));
         EXPECT_TRUE(boxes[0].startsWith("36|"));
+    });
+}
+
+TEST_F(E2eSettings, ABoxTakesDigitsAndItsEditingKeysOnly)
+{
+    Apro(3, [&](Imposta& f) {
+        QLineEdit* e = f.Casella(0);
+        e->setText(QStringLiteral("12"));
+        e->setCursorPosition(0);
+        // Each key with the text the platforms hand over with it (Delete comes with DEL).
+        const struct {
+            Qt::Key tasto;
+            QChar testo;
+            const char* dopo;
+        } tasti[] = {{Qt::Key_A, u'a', "12"},     {Qt::Key_Minus, u'-', "12"},  {Qt::Key_Comma, u',', "12"},
+                     {Qt::Key_Delete, QChar(0x7F), "2"}, {Qt::Key_3, u'3', "32"}, {Qt::Key_Space, u' ', ""}};
+        for (const auto& t : tasti) {
+            QKeyEvent k(QEvent::KeyPress, t.tasto, Qt::NoModifier, QString(t.testo));
+            QApplication::sendEvent(e, &k);
+            EXPECT_EQ(e->text(), QString::fromLatin1(t.dopo)) << t.tasto;
+        }
     });
 }
 

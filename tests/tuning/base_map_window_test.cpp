@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace torvex {
@@ -391,6 +392,25 @@ TEST_F(BaseMapWindow, APastedSignOrLetterDoesNotReachTheStore)
     for (int k = 0; k < 8; ++k)
         giri += QStringLiteral("%1").arg(GiriUnita[k], 4, 16, QChar(u'0')).toUpper();
     EXPECT_EQ(ricevute(prima).value(0), "I00000016" + giri);
+}
+
+TEST_F(BaseMapWindow, DeleteEditsAnOpenBoxButNotALockedCell)
+{
+    // The platforms hand Delete over with the text DEL: it is an editing key, not a character
+    // to refuse, and a locked cell stays as the unit sent it.
+    apriMappa();
+    const auto canc = [](CasellaMappa* c) {
+        c->setCursorPosition(0);
+        QKeyEvent e(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+        QApplication::sendEvent(c, &e);
+        return c->text().trimmed();
+    };
+    mappa->Giri(3)->setText(QStringLiteral("2000"));
+    EXPECT_EQ(canc(mappa->Giri(3)), "000");
+    ASSERT_TRUE(mappa->LambdaRicco(5)->Bloccata());
+    EXPECT_EQ(canc(mappa->LambdaRicco(5)), "25");
+    mappa->LambdaRicco(5)->Carattere(u'1'); // typing unlocks the cell
+    EXPECT_EQ(canc(mappa->LambdaRicco(5)), "5");
 }
 
 TEST_F(BaseMapWindow, ARefusedOrSilentStoreLeavesUnwrittenBoxesRedAndSaysSo)

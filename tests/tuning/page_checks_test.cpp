@@ -8,6 +8,8 @@
 #include "tuning/CasellaValore.h"
 #include "tuning/PaginaValori.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -137,6 +139,12 @@ TEST_F(PageChecks, ValueBoxKeysAndLeaving)
         QTest::keyClicks(box, QString::fromLatin1(c.tasti));
         EXPECT_EQ(box->text(), QString::fromLatin1(c.testo)) << c.tasti;
     }
+    // Delete comes from the platform with the text DEL: it edits, as the arrows move.
+    box->setText(QStringLiteral("123"));
+    box->setCursorPosition(0);
+    QKeyEvent canc(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7F)));
+    QApplication::sendEvent(box, &canc);
+    EXPECT_EQ(box->text(), "23");
     // Leaving: formatted right-aligned; red only when it differs from the working value.
     box->setText(QStringLiteral("320"));
     box->Lascio();
