@@ -579,7 +579,8 @@ void ModMappa::Esci_Click()
 void ModMappa::RispostaUscita(const QString& trama)
 {
     if (!RispostaOk(trama)) {
-        FineUscitaFallita();
+        // The unit did answer, with a refusal: its text, not the one of a silent unit.
+        FineUscitaFallita(QStringLiteral("ERRORE_3"));
         link_.OperazioneInCorso = -1;
         return;
     }
@@ -595,16 +596,16 @@ void ModMappa::RispostaUscita(const QString& trama)
 
 void ModMappa::ScadutaUscita()
 {
-    FineUscitaFallita();
+    FineUscitaFallita(QStringLiteral("ERRORE_18"));
     link_.TimeOutDatiSecondoFlusso();
 }
 
-void ModMappa::FineUscitaFallita()
+void ModMappa::FineUscitaFallita(const QString& chiave)
 {
     // The unit may keep the acquisition's overrides: the installer is told and leaves again.
     setHourglass(false);
     Beep();
-    Segnalazione->setText(Testo(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_18")));
+    Segnalazione->setText(Testo(QStringLiteral("ERRORI"), chiave));
     Esci->setEnabled(true);
 }
 

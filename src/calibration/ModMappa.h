@@ -97,7 +97,8 @@ private:
     // An opening that failed: the step stays idle and only Esci is offered.
     void Fermo(const QString& chiave);
     void FineMemorizzo(bool riuscita);
-    void FineUscitaFallita();
+    // A restore the unit refused or left unanswered: the text of the error key `chiave`.
+    void FineUscitaFallita(const QString& chiave);
     void PuntoAcquisito(int p, double valore, double mapGrezzo);
     void Memorizzo();
     void Chiudo();

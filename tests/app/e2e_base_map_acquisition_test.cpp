@@ -286,7 +286,8 @@ TEST_F(E2eBaseMapAcquisition, ARefusedStoreOffersBothButtonsAndARefusedRestoreKe
         ASSERT_TRUE(libero());
         EXPECT_EQ(sentFrom(uscita).size(), 3);
         EXPECT_TRUE(f.isVisible());
-        EXPECT_EQ(f.Segnalazione->text(), testo("ERRORI", "ERRORE_18"));
+        // A refusal, not a silence: the unit did answer.
+        EXPECT_EQ(f.Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
         EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
         EXPECT_FALSE(f.Memorizza->isEnabled());
 
