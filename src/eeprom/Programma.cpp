@@ -110,10 +110,10 @@ void Programma::CancelloFileAcquisizione()
 {
     // The identifier comes from the unit's memory: it names a file only when it is a plain name.
     const QString identificativo = unita_.IdentificativoEEPROM.trimmed();
-    if (identificativo.isEmpty())
-        return;
-    if (NomeFileValido(identificativo))
+    if (!identificativo.isEmpty() && NomeFileValido(identificativo))
         QFile::remove(settings_.file(identificativo + QLatin1String(EstensioneRipresa)));
+    // The working acquisition file belongs to no unit in particular: a programmed unit starts
+    // from its new image, never from an acquisition left over, whether or not it was identified.
     QFile::remove(settings_.file(QLatin1String(FileAcquisizione)));
 }
 

@@ -182,6 +182,8 @@ TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone
         folder.write("APPACQ.AMP", "x");
         folder.write("1234567_3.AMP", "x");
         unita.DataValida = data;
+        // The first run on a unit never identified: only the working acquisition file can go.
+        unita.IdentificativoEEPROM = data ? QStringLiteral("1234567_3") : QString();
         ScopedBeepCounter beep;
         Programma& w = apro();
         w.TastoProg()->click();
@@ -219,7 +221,7 @@ TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone
         EXPECT_TRUE(offerto(w.Esci(1)));
         EXPECT_EQ(beep.count(), 1);
         EXPECT_FALSE(folder.exists("APPACQ.AMP"));
-        EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+        EXPECT_EQ(folder.exists("1234567_3.AMP"), !data);
         EXPECT_TRUE(avvisi.isEmpty());
     }
 
