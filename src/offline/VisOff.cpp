@@ -549,7 +549,19 @@ void VisOff::MostroImpostazioniOff()
 
 void VisOff::Premo(QPushButton* tasto)
 {
-    if (!tasto || !tasto->isEnabled() || !tasto->isVisibleTo(this))
+    if (!tasto || !tasto->isEnabled())
+        return;
+    // A page's button answers its key whatever page is shown, although the tab strip hides
+    // every page but the current one: it needs the pages on screen, a tab for its own page in
+    // this edition, and its own place on that page shown.
+    QWidget* pagina = tasto;
+    while (pagina && cartelle_->indexOf(pagina) < 0)
+        pagina = pagina->parentWidget();
+    const bool premibile = pagina ? cartelle_->isVisibleTo(this) &&
+                                        cartelle_->isTabVisible(cartelle_->indexOf(pagina)) &&
+                                        tasto->isVisibleTo(pagina)
+                                  : tasto->isVisibleTo(this);
+    if (!premibile)
         return;
     tasto->setFocus();
     tasto->click();

@@ -413,6 +413,38 @@ TEST_F(VisOffTest, EscClosesAPageTableFirstThenTheWindow)
     EXPECT_FALSE(w->isVisible());
 }
 
+// F6 and F8 open a table from whatever page is shown, not only from the table's own page;
+// in the card list, where no page is shown, they open nothing.
+TEST_F(VisOffTest, TableKeysOpenTheirTablesFromAnyPage)
+{
+    // Step correction in cut-off (byte 3168 at 0) offers the cut-off table; lambda control at
+    // full load off (byte 3354 at 0) offers the lambda map; the zone chart is not offered.
+    scrivo(immagine("Fiat", "Punto", "P1"), {{3168, 1, 0}, {3354, 1, 0}});
+    Edizione vxa;
+    vxa.VersioneVXA = true;
+    auto w = apro(vxa);
+    w->show();
+    visualizzo(*w, 1);
+    ASSERT_TRUE(w->Cartelle()->isVisible());
+    ASSERT_FALSE(w->findChild<QPushButton*>("SoglieLam")->isEnabled());
+    auto* taglio = w->findChild<QWidget*>("Giri_ResCO");
+    auto* lambda = w->findChild<QWidget*>("Giri_Lambda");
+
+    w->Cartelle()->setCurrentIndex(2);
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    EXPECT_TRUE(taglio->isVisible());
+    w->Cartelle()->setCurrentIndex(0);
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    EXPECT_TRUE(lambda->isVisible());
+
+    w->findChild<QPushButton*>("Indietro")->click();
+    QTest::keyClick(w.get(), Qt::Key_F6);
+    QTest::keyClick(w.get(), Qt::Key_F8);
+    EXPECT_FALSE(taglio->isVisible());
+    EXPECT_FALSE(lambda->isVisible());
+    EXPECT_TRUE(w->isVisible());
+}
+
 // The lambda chart and the tables float over the window: going back to the card list closes
 // them, so none stays over the list or shows the card left behind over the next one opened.
 TEST_F(VisOffTest, GoingBackToTheCardListClosesThePopUpsOfTheCardLeft)
