@@ -82,7 +82,8 @@ void MessaP::Form_Load()
         l->setObjectName(QStringLiteral("LabTxt_%1").arg(lato == 0 ? primo : secondo));
         l->setTextFormat(Qt::PlainText);
         l->setAlignment(Qt::AlignCenter);
-        ImpostoRosso(l, false);
+        // Until this window writes to the unit, the stored column is the one marked as running.
+        ImpostoRosso(l, lato == 1);
         intestazioni_[lato] = l;
     }
 

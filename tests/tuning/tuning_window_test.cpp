@@ -89,6 +89,9 @@ TEST_F(TuningWindow, OpeningReadSendsThePageQueueOneFrameAtATimeAndShowsConverte
         for (const auto& [nome, valore] : c.mostrati)
             EXPECT_EQ(testo(QString::fromLatin1(nome)), QString::fromLatin1(valore)) << nome;
         EXPECT_TRUE(finestra->Segnalazione()->text().isEmpty());
+        // Nothing written yet: the stored column's heading is the one marked.
+        EXPECT_FALSE(Rosso(finestra->LabTxt(0)));
+        EXPECT_TRUE(Rosso(finestra->LabTxt(1)));
     }
 }
 
