@@ -29,11 +29,17 @@ TEST_F(E2eOffline, AnOfflineSessionSendsNothingToTheUnit)
     test::onNextModal([&](QWidget* m) {
         auto* w = qobject_cast<VisOff*>(m);
         ASSERT_TRUE(w);
+        // The live frames are handled between the steps, as under a real installer: a callback
+        // holding the event loop past the 4 s watchdog (a loaded machine) would start a new
+        // connection, whose frames are not the editor's.
         w->Browser()->ElencoEsi()->setCurrentRow(0);
         w->Visualizza_Click();
         pagine = w->Cartelle()->isVisible();
+        settle(50);
         w->Salva_Click();
+        settle(50);
         w->Indietro_Click();
+        settle(50);
         w->close();
     });
     w->MenuPrincipale_ButtonClick("OFFLINE");
