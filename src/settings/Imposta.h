@@ -2,7 +2,7 @@
 // The installation settings window "Imposta": one of its seven pages (changeover, tank level,
 // lambda emulation, full-load inhibition, LED function, base-map configuration, faults), read
 // from the unit when it opens, edited, written into the unit's EEPROM (Applica 0 the edited
-// values, Applica 1 the values read at opening, InMemor the connection-time values) and left
+// values, Applica 1 the values read at opening, InMemor the pages' default values) and left
 // with a question when something edited is not in the unit. The page rules live in
 // settings/Pagine.h; this class only shows them.
 //

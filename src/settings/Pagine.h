@@ -22,7 +22,7 @@ namespace torvex::impostazioni {
 inline constexpr int CodiceLettura = 85;     // page read
 inline constexpr int CodiceApplica = 115;    // the edited values written
 inline constexpr int CodiceRiscrivo = 116;   // the values read at opening written back
-inline constexpr int CodiceRipristino = 119; // the connection-time values written back
+inline constexpr int CodiceRipristino = 119; // the default values written back
 
 // Page numbers (FunzioneScelta of the settings window).
 enum Pagina : int {
@@ -94,7 +94,7 @@ void DecodificoRisposta(MemoriaCentralina& m, ValoriPagina& v, int i, qint64 gre
 // ---- guided installation ----------------------------------------------------------------
 
 // Fills page 0, 1 or 2 without the unit, from the working base map `mappa`: the changeover
-// type and the two rpm thresholds keep their connection-time values (Dato(0)), the TPS
+// type and the two rpm thresholds take their default values (Dato(0)), the TPS
 // threshold is the calibration value `tps` as it is, and every other record is the map's raw
 // value shown as a read shows it (a record the map does not hold reads 0). Dato(1), Dato(2)
 // and the controls as a read sets them; AppoggioEmu stays as it is. False for another page.
@@ -119,7 +119,7 @@ EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v
 enum class Sorgente {
     Controlli,   // the page's controls (Applica 0)
     Letti,       // the raw values read at opening, unchanged (Applica 1)
-    Connessione, // the connection-time values Dato(0) (InMemor)
+    Connessione, // the default values Dato(0), which the unit's read sets to fixed texts (InMemor)
 };
 
 struct TramaScrittura {

@@ -27,7 +27,7 @@ QString R8(const QString& t)
     return QString(8, QLatin1Char(' ')).append(t).right(8);
 }
 
-// A unit decoded from a programmed image (limits and connection-time texts in place).
+// A unit decoded from a programmed image (limits and default texts in place).
 struct Pagine : ::testing::Test {
     std::unique_ptr<test::DecodedModel> model = std::make_unique<test::DecodedModel>();
     MemoriaCentralina& m = model->Memoria;
@@ -376,10 +376,10 @@ TEST_F(Pagine, TheGuidedInstallationFillsItsPagesFromTheBaseMap)
         .word(3162, 8).word(3186, 1023).word(3970, 30).word(3972, 70).byte(3084, 0xFF);
     ValoriPagina c(0);
     ASSERT_TRUE(RiempioGuidata(m, c, mappa.image(), 612, false));
-    EXPECT_EQ(c.Indice[0], 1);             // connection-time value, not the map's 0
+    EXPECT_EQ(c.Indice[0], 1);             // default value, not the map's 0
     EXPECT_EQ(c.Testo[1], R8("612"));      // the calibration value, never scaled
-    EXPECT_EQ(c.Testo[2], R8("2000"));     // connection-time value
-    EXPECT_EQ(c.Testo[9], R8("5000"));     // connection-time value
+    EXPECT_EQ(c.Testo[2], R8("2000"));     // default value
+    EXPECT_EQ(c.Testo[9], R8("5000"));     // default value
     EXPECT_EQ(c.Testo[4], R8("21"));       // from the map, as a read shows it
     EXPECT_EQ(c.Testo[7], R8("8"));
     EXPECT_EQ(c.Testo[10], R8("122"));
