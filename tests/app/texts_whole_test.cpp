@@ -85,6 +85,13 @@ TEST_P(TextsWhole, TuningAndOfflinePagesShowEachCaptionWhole)
     EXPECT_TRUE(seen);
     runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
 
+    // The offline editor needs no live data, and its pages are checked in one long callback: on
+    // a loaded machine the live-data watchdog could run out meanwhile, and the lost link would
+    // close the editor under the checks.
+    unit.stopLiveStream();
+    settle(300);
+    ctx->link.TimeOutDati.stop();
+
     // The offline editor: its pages appear, in the window sized for the card list, once a card is opened.
     int pages = 0;
     test::onNextModal([&](QWidget* m) {
@@ -102,6 +109,7 @@ TEST_P(TextsWhole, TuningAndOfflinePagesShowEachCaptionWhole)
             EXPECT_TRUE(c.isEmpty()) << "offline page " << tabs->tabText(i).toStdString() << ": "
                                      << c.join("; ").toStdString();
         }
+        EXPECT_TRUE(v->isVisible()); // the pages were checked on screen
         v->Indietro_Click();
         v->close();
     });
