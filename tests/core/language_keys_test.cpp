@@ -7,6 +7,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSet>
+#include <QStringList>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,80 @@ TEST(LanguageKeys, TheOfflineBandTablesNameTheirRowsAsTheTuningWindowDoes)
                 EXPECT_FALSE(live.isEmpty()) << key.toStdString();
                 EXPECT_EQ(offline.toStdString(), live.toStdString()) << key.toStdString();
             }
+        }
+    }
+}
+
+// A text that tells the installer which button to press must call it by the caption the
+// button shows in that language, or he looks for a button that is not there. Buttons are
+// named by their "TASTI" key, or by the fixed caption of the window's own layout (the
+// start-up read window's buttons are not translated). The delete windows' question repeats
+// the verb of the button that asked it.
+TEST(LanguageKeys, TextsThatNameAButtonCallItAsTheButtonReads)
+{
+    struct Case {
+        const char* section;
+        const char* key;
+        QStringList buttons; // "TASTI" keys, or fixed captions written "=caption"
+    };
+    const Case cases[] = {
+        {"LeggoIn", "SEGNALAZIONE_2", {"=OK"}},
+        {"LeggoIn", "SEGNALAZIONE_5", {"=&Continua", "=&Esci"}},
+        {"Programma", "SEGNALAZIONE_3", {"ESCI.1"}},
+        {"Programma", "SEGNALAZIONE_8", {"ESCI.1"}},
+        {"InEEPROM", "SEGNALAZIONE_1", {"ESCI.1"}},
+        {"AutoTar", "SEGNALAZIONE_10", {"CONFERMA.0", "ESCI.0"}},
+        {"AutoTar", "SEGNALAZIONE_13", {"OK.0"}},
+        {"PrimaAcq", "ISTRUZIONE", {"PROGRAMMA.0"}},
+        {"PrimaAcq", "SEGNALAZIONE_1", {"ESCI.0"}},
+        {"PrimaAcq", "SEGNALAZIONE_2", {"PROGRAMMA.0"}},
+        {"PrimaAcq", "SEGNALAZIONE_6", {"PROGRAMMA.0"}},
+        {"ProseguoAcq", "SEGNALAZIONE_2", {"SI.0"}},
+        {"ProseguoAcq", "SEGNALAZIONE_3", {"NO.0"}},
+        {"Imposta", "MAPPA_NON_VALIDA", {"ANNULLA.0"}},
+        {"AltroF", "SEGNALAZIONE_1", {"SI.0", "NO.0", "RINOMINA.0"}},
+        {"CancFile", "SEGNALAZIONE_3", {"CANCELLA.0"}},
+        {"CancFileD", "SEGNALAZIONE_3", {"CANCELLA.0"}},
+    };
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        SCOPED_TRACE(language);
+        const QString file = sourceDir() + QStringLiteral("/lang/") + QLatin1String(language);
+        for (const Case& c : cases) {
+            const QString text =
+                torvex::readProfileString(file, QLatin1String(c.section), QLatin1String(c.key), QString());
+            ASSERT_FALSE(text.isEmpty()) << c.section << " " << c.key;
+            for (const QString& button : c.buttons) {
+                QString caption = button.startsWith(u'=')
+                                      ? button.mid(1)
+                                      : torvex::readProfileString(file, QStringLiteral("TASTI"), button, QString());
+                caption.remove(u'&');
+                ASSERT_FALSE(caption.isEmpty()) << button.toStdString();
+                EXPECT_TRUE(text.contains(caption, Qt::CaseInsensitive))
+                    << c.section << " " << c.key << ": \"" << text.toStdString() << "\" does not name \""
+                    << caption.toStdString() << "\"";
+            }
+        }
+    }
+}
+
+// The code joins these texts straight onto a value (a range such as "0-255", a file name):
+// the text's own end must part them. A trailing blank survives only between quotes, as the
+// reader drops blanks at either end of a value.
+TEST(LanguageKeys, TextsJoinedStraightOntoAValueEndApartFromIt)
+{
+    const std::pair<const char*, const char*> joined[] = {
+        {"MessaP", "RICCOMAGRO.0"},
+        {"MessaP", "RICCOMAGRO.1"},
+        {"CancFileB", "SEGNALAZIONE_3"},
+        {"CancFileS", "SEGNALAZIONE_3"},
+    };
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        const QString file = sourceDir() + QStringLiteral("/lang/") + QLatin1String(language);
+        for (const auto& [section, key] : joined) {
+            const QString text = torvex::readProfileString(file, QLatin1String(section), QLatin1String(key), QString());
+            ASSERT_FALSE(text.isEmpty()) << language << " " << section << " " << key;
+            EXPECT_FALSE(text.back().isLetterOrNumber())
+                << language << " " << section << " " << key << ": \"" << text.toStdString() << "\"";
         }
     }
 }
