@@ -3,6 +3,7 @@
 #include "live/Grafici.h"
 #include "model/ImageFile.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QLockFile>
 #include <QMessageBox>
@@ -88,15 +89,26 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     calibrazione.Agganci.AproCilindrata = [this] { installazione.AproCilindrata(); };
     connessione.Agganci.AproProseguoAcq = [this] { installazione.AproProseguoAcq(); };
     installazione.Agganci.TerminoProgramma = [this] { FineProgramma(); };
+
+    // The desktop session ending (log-off, shut-down) quits the program from outside: none of
+    // its own exits runs, and the process may be killed right after this signal. A running
+    // recording's buffered samples (up to 241) go to its file here, or they are lost.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QObject::connect(app, &QCoreApplication::aboutToQuit, &live, [this] { SalvoRegistrazione(); });
 }
 
 AppContext::~AppContext() = default;
 
+void AppContext::SalvoRegistrazione()
+{
+    if (live.RegistrazioneInCorso())
+        live.ChiudoRegistrazione();
+}
+
 void AppContext::FineProgramma()
 {
     // The process ends without unwinding: samples still buffered would be lost with it.
-    if (live.RegistrazioneInCorso())
-        live.ChiudoRegistrazione();
+    SalvoRegistrazione();
     if (TerminoProgramma)
         TerminoProgramma();
 }

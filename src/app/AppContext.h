@@ -97,6 +97,9 @@ struct AppContext {
     // The program's own ending (exit command, closing the main or the graph window, EsciP):
     // a running recording's samples not yet written out go to its file, then TerminoProgramma.
     void FineProgramma();
+    // A running recording's samples not yet written out go to its file and the recording
+    // ends; nothing else. Also run when the desktop session quits the program.
+    void SalvoRegistrazione();
 
     // The second-instance guard: taken by the start-up, held until the context goes.
     // False when another running program holds this program folder.

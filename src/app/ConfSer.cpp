@@ -76,7 +76,10 @@ int DialogoConfigurazione::escoChiedendo(bool& modificato, const ProgramSettings
     if (modificato) {
         Beep();
         risposta = messaggi.showNotice(settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_20")),
-                                       PulsantiSiNo + IconaDomanda);
+                                       PulsantiSiNo + IconaDomanda + ChiusuraSenzaRisposta);
+        // The question closed with Esc or its close box keeps the dialog and its changes.
+        if (risposta != RispostaSi && risposta != RispostaNo)
+            return risposta;
         if (risposta == RispostaSi && salvo())
             return risposta;
     }

@@ -49,8 +49,9 @@ protected:
     void filtroTastiLista(QComboBox* lista);
     // The leave path of a dialog with a changed flag: when modificato, beep and ask
     // ("ERRORI", "ERRORE_20"); Yes runs salvo, and a salvo that returns true (nothing saved,
-    // or the port failed) keeps the dialog open. Otherwise the flag is cleared and the
-    // dialog closes. Returns the answer (0 when nothing was asked).
+    // or the port failed) keeps the dialog open, and so does the question closed without an
+    // answer. Otherwise the flag is cleared and the dialog closes. Returns the answer (0 when
+    // nothing was asked or nothing answered).
     int escoChiedendo(bool& modificato, const ProgramSettings& settings, MessageBox& messaggi,
                       const std::function<bool()>& salvo);
 

@@ -82,6 +82,8 @@ std::optional<QPoint> posizioneSullaGriglia(int posizione, QSize finestra, QSize
 
 int rispostaChiusura(int pulsanti)
 {
+    if (pulsanti & ChiusuraSenzaRisposta)
+        return RispostaNessuna;
     const QList<int> tasti = tastiDelSet(pulsanti);
     if (tasti.contains(RispostaAnnulla))
         return RispostaAnnulla;
@@ -270,8 +272,10 @@ protected:
     }
     void closeEvent(QCloseEvent* e) override
     {
+        // The installer's close box backs out of the question; the program's own close (a
+        // lost link closing every window) answers as a box without that choice does.
         if (risposta_ == RispostaNessuna)
-            risposta_ = messaggio::rispostaChiusura(pulsanti_);
+            risposta_ = messaggio::rispostaChiusura(e->spontaneous() ? pulsanti_ : pulsanti_ & ~ChiusuraSenzaRisposta);
         QDialog::closeEvent(e);
     }
     void reject() override

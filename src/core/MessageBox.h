@@ -41,6 +41,10 @@ enum PulsantiCodice : int {
     IconaDomanda = 32,
     IconaEsclamazione = 48,
     IconaInformazione = 64,
+    // Added to a question whose No throws the installer's work away ("Save the changes?"):
+    // Esc or the box's close box then answers nothing (RispostaNessuna), so the caller keeps
+    // the work, as for a Cancel. A close made by the program itself still answers No.
+    ChiusuraSenzaRisposta = 256,
 };
 
 // Layout of the box, in twips (1440 to the inch, 15 to a pixel at 96 dpi).
@@ -67,6 +71,7 @@ int sinistraTasto(int k, int n, int larghezza, int larghezzaTasto);
 std::optional<QPoint> posizioneSullaGriglia(int posizione, QSize finestra, QSize box);
 // The answer of a box closed by its frame: Cancel when the set has it, else No, else its only
 // button; sets without such a button (Abort/Retry/Ignore) answer Abort, sets without buttons 0.
+// With ChiusuraSenzaRisposta, 0.
 int rispostaChiusura(int pulsanti);
 } // namespace messaggio
 
@@ -84,7 +89,7 @@ public:
     void setSostituto(Sostituto s) { sostituto_ = std::move(s); }
 
     // Shows the box modally (timers keep running) and returns the answer 1..7; also stored in
-    // RispostaMessaggio. Closing the box by its frame gives rispostaChiusura(pulsanti).
+    // RispostaMessaggio. Closing the box by its frame or Esc gives rispostaChiusura(pulsanti).
     int MostroMessaggio(const QString& testo, int pulsanti, const QString& titolo, int posizione);
     // The program's usual box: testo under the title ("ERRORI", "TITOLO_2"), at the centre of
     // the main window, with TestoMessaggio and TitoloMessaggio filled. Returns the answer.

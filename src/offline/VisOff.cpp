@@ -425,8 +425,14 @@ void VisOff::Indietro_Click()
     if (cambiato) {
         Beep();
         const ProgramSettings& s = ctx_.settings;
-        if (ctx_.messaggi.MostroMessaggio(s.LeggoTesto("ERRORI", "ERRORE_20"), PulsantiSiNo + IconaDomanda,
-                                          s.LeggoTesto("ERRORI", "TITOLO_2"), 4) == RispostaSi) {
+        const int risposta =
+            ctx_.messaggi.MostroMessaggio(s.LeggoTesto("ERRORI", "ERRORE_20"),
+                                          PulsantiSiNo + IconaDomanda + ChiusuraSenzaRisposta,
+                                          s.LeggoTesto("ERRORI", "TITOLO_2"), 4);
+        // Only No drops the edits: the question closed with Esc or its close box keeps them.
+        if (risposta != RispostaSi && risposta != RispostaNo)
+            return;
+        if (risposta == RispostaSi) {
             Salva_Click();
             // A save that did not go through keeps the pages and the edits, with its message.
             if (!segnalazione_->text().isEmpty())

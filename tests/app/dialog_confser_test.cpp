@@ -149,9 +149,11 @@ TEST_F(ConfSerTest, APortThatCannotOpenIsReportedAndTheDialogStaysForAnotherChoi
     EXPECT_TRUE(portaParla());
 }
 
+// RispostaNessuna: the question closed with Esc or its close box, which keeps the dialog and
+// its change.
 TEST_F(ConfSerTest, LeavingAfterAChangeAsksYesSavesNoDiscards)
 {
-    for (const int r : {int(RispostaNo), int(RispostaSi)}) {
+    for (const int r : {int(RispostaNo), int(RispostaNessuna), int(RispostaSi)}) {
         SCOPED_TRACE(r);
         domande.clear();
         risposta = r;
@@ -163,17 +165,23 @@ TEST_F(ConfSerTest, LeavingAfterAChangeAsksYesSavesNoDiscards)
         ASSERT_EQ(domande.size(), 1);
         EXPECT_EQ(domande[0].testo, settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_20")));
         EXPECT_EQ(domande[0].titolo, settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")));
-        EXPECT_EQ(domande[0].pulsanti, 36);
+        EXPECT_EQ(domande[0].pulsanti, PulsantiSiNo + IconaDomanda + ChiusuraSenzaRisposta);
         EXPECT_EQ(domande[0].posizione, 4);
         EXPECT_EQ(beep.count(), 1);
-        EXPECT_TRUE(d.chiusa());
-        if (r == RispostaNo) {
+        EXPECT_EQ(d.chiusa(), r != RispostaNessuna);
+        if (r != RispostaSi) {
             EXPECT_EQ(folder.read(QStringLiteral("CONFIG.INI")), prima);
             EXPECT_EQ(link.Seriale.VelocitaSeriale, QStringLiteral("38400"));
         } else {
             EXPECT_EQ(chiave("BAUD_RATE"), QStringLiteral("4800"));
             EXPECT_EQ(link.Seriale.VelocitaSeriale, QStringLiteral("4800"));
             EXPECT_EQ(link.Telefono().baudRate(), 4800);
+        }
+        if (r == RispostaNessuna) { // still a change to ask about
+            risposta = RispostaNo;
+            QTest::keyClick(&d, Qt::Key_Escape);
+            EXPECT_EQ(domande.size(), 2);
+            EXPECT_TRUE(d.chiusa());
         }
     }
 }

@@ -228,9 +228,11 @@ TEST_F(RisoluzTest, SaveWritesTheEntryAndRescalesTheCharts)
     EXPECT_TRUE(domande.isEmpty());
 }
 
+// RispostaNessuna: the question closed with Esc or its close box, which keeps the dialog and
+// its change.
 TEST_F(RisoluzTest, LeavingAChangeAsksYesSavesAndRescalesNoLeavesAll)
 {
-    for (const int r : {int(RispostaNo), int(RispostaSi)}) {
+    for (const int r : {int(RispostaNo), int(RispostaSi), int(RispostaNessuna)}) {
         SCOPED_TRACE(r);
         QFile::remove(settings.file(QStringLiteral("TORVX.INI")));
         risoluzione.LeggoRisoluzione(settings, false);
@@ -242,10 +244,11 @@ TEST_F(RisoluzTest, LeavingAChangeAsksYesSavesAndRescalesNoLeavesAll)
         QTest::keyClick(d.get(), Qt::Key_Escape);
         ASSERT_EQ(domande.size(), 1);
         EXPECT_EQ(domande[0], settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_20")));
-        EXPECT_TRUE(d->chiusa());
+        EXPECT_EQ(d->chiusa(), r != RispostaNessuna);
         EXPECT_EQ(risoluzione.Risoluzione10Bit, r == RispostaSi);
         EXPECT_EQ(ini("RISOLUZIONE", "Risoluzione"), r == RispostaSi ? QStringLiteral("0") : QStringLiteral("<none>"));
         EXPECT_EQ(riscalature, r == RispostaSi ? 1 : 0);
+        EXPECT_EQ(d->modificato(), r == RispostaNessuna);
     }
 }
 

@@ -12,6 +12,7 @@
 #include "support/Dialogs.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,8 +120,9 @@ TEST_F(E2eCharts, DefaultChartsFillAndARecordingFromTheCardWindowKeepsEveryFrame
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
-// However the program is ended while a recording runs, the samples not yet written out
-// (up to a batch, the whole file of a short recording) reach the file first.
+// However the program is ended while a recording runs (the desktop session ending it too), the
+// samples not yet written out (up to a batch, the whole file of a short recording) reach the
+// file first.
 TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
 {
     unit.startLiveStream(30);
@@ -132,6 +134,7 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
         const char* how;
         const char* file;
         std::function<void()> end;
+        bool ownExit = true; // false: the platform quits the program, not the program itself
     } ways[] = {
         {"toolbar exit", "T1", [&] { w->MenuPrincipale_ButtonClick("Esci"); }},
         {"menu exit", "M1", [&] { w->MainMenu[9]->trigger(); }},
@@ -142,6 +145,10 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
                      ctx->live.DisegnoGrafici(c, false); // clicked off its chart
              w->Grafici()->close();
          }},
+        // A log-off or shut-down: the platform emits the quit signal and may kill the process
+        // right after it, as the Windows session end does.
+        {"desktop session ended", "S1",
+         [&] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }, false},
         {"main window closed", "W1", [&] { w->close(); }},
     };
     for (const auto& way : ways) {
@@ -160,7 +167,7 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
 
         const int before = endings;
         way.end();
-        EXPECT_GT(endings, before);
+        EXPECT_EQ(endings > before, way.ownExit);
         EXPECT_FALSE(ctx->live.RegistrazioneInCorso());
         const QList<QByteArray> written =
             lines(folder.read(QStringLiteral("ARCHIVI/DIR_DATI/Fiat/Punto/%1.DAT").arg(way.file)));

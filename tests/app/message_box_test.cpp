@@ -6,11 +6,14 @@
 #include "support/ProgramFolder.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace torvex;
 
@@ -145,6 +148,46 @@ TEST_F(MessageBoxTest, ClosingByTheFrameGivesCancelOrNoOrTheOnlyButtonNeverTheEa
         box.RispostaMessaggio = RispostaSi;
         test::closeNextModal();
         EXPECT_EQ(box.MostroMessaggio("Delete?", c.code, "Title", 4), c.answer);
+    }
+}
+
+// "Save the changes?" answered No throws the work away: backing out of that question with Esc
+// or the close box answers nothing, so the work stays; the program's own close of every window
+// (a lost link) still answers No, and the buttons answer as always.
+TEST_F(MessageBoxTest, BackingOutOfASaveQuestionAnswersNothing)
+{
+    const int domanda = PulsantiSiNo + IconaDomanda + ChiusuraSenzaRisposta;
+    const auto escape = [](QWidget* m) { QTest::keyClick(m, Qt::Key_Escape); };
+    const auto closeBox = [](QWidget* m) {
+        QCloseEvent chiusura; // as the window system delivers it: a spontaneous close
+        QCoreApplication::sendEvent(m->windowHandle(), &chiusura);
+    };
+    const struct {
+        const char* how;
+        int code;
+        std::function<void(QWidget*)> leave;
+        int answer;
+    } cases[] = {
+        {"Esc", domanda, escape, RispostaNessuna},
+        {"close box", domanda, closeBox, RispostaNessuna},
+        {"closed by the program", domanda, [](QWidget* m) { m->close(); }, RispostaNo},
+        {"No", domanda, [](QWidget* m) { m->findChild<QPushButton*>("TastoNo")->click(); }, RispostaNo},
+        {"Yes", domanda, [](QWidget* m) { m->findChild<QPushButton*>("TastoYes")->click(); }, RispostaSi},
+        {"Esc on another question", 36, escape, RispostaNo},
+        {"close box on another question", 36, closeBox, RispostaNo},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        QStringList seen;
+        test::onNextModal([&](QWidget* modal) {
+            for (QPushButton* b : visibleButtons(modal))
+                seen << b->objectName();
+            c.leave(modal);
+            if (modal->isVisible())
+                modal->close();
+        });
+        EXPECT_EQ(box.MostroMessaggio("Save?", c.code, "Title", 4), c.answer);
+        EXPECT_EQ(seen, (QStringList{"TastoYes", "TastoNo"}));
     }
 }
 

@@ -336,18 +336,29 @@ TEST_F(VisOffTest, LeavingAsksOnlyForChangesAndKeepsEditsOfAFailedSave)
         int risposta;
         bool controlloPassa;
         bool restaSullePagine;
+        bool salvataggioFallito;
     };
-    for (const Caso& c : {Caso{RispostaNo, false, false}, Caso{RispostaSi, true, false}, Caso{RispostaSi, false, true}}) {
+    int salvataggi = 0;
+    w->Pagine.ScrivoMessaP.push_back([&](ImmagineEEPROM&) {
+        ++salvataggi;
+        return true;
+    });
+    // RispostaNessuna: the question closed with Esc or its close box, which keeps the edits.
+    for (const Caso& c : {Caso{RispostaNo, false, false, false}, Caso{RispostaSi, true, false, false},
+                          Caso{RispostaSi, false, true, true}, Caso{RispostaNessuna, true, true, false}}) {
         visualizzo(*w, 1);
         ASSERT_TRUE(w->Cartelle()->isVisibleTo(w.get()));
         w->Pagine.Cambiato = {[](int p) { return p == 19; }};
         w->Pagine.Controllo = {[&](int) { return c.controlloPassa; }};
+        salvataggi = 0;
         risposta = c.risposta;
         boxes.clear();
         w->Indietro_Click();
-        EXPECT_EQ(boxes, QStringList{"36|" + settings.LeggoTesto("ERRORI", "ERRORE_20")});
+        EXPECT_EQ(boxes, QStringList{QString::number(PulsantiSiNo + IconaDomanda + ChiusuraSenzaRisposta) + "|" +
+                                     settings.LeggoTesto("ERRORI", "ERRORE_20")});
         EXPECT_EQ(w->Cartelle()->isVisibleTo(w.get()), c.restaSullePagine) << c.risposta << c.controlloPassa;
-        EXPECT_EQ(w->Segnalazione()->text().isEmpty(), !c.restaSullePagine);
+        EXPECT_EQ(w->Segnalazione()->text().isEmpty(), !c.salvataggioFallito);
+        EXPECT_EQ(salvataggi, c.risposta == RispostaSi && c.controlloPassa ? 1 : 0);
         if (c.restaSullePagine)
             w->Pagine.Cambiato.clear();
         if (c.restaSullePagine)
