@@ -152,7 +152,7 @@ void ScaricoFirmware::RispostaScrittura(const QString& trama)
 
 void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
 {
-    if (trama.size() < 3 || trama[1] != u'p' || link_.OperazioneInCorso != CodiceFlash)
+    if (trama.size() < 3 || trama[1] != u'p' || link_.OperazioneInCorso != CodiceFlash || boxErrore_)
         return;
     const QChar tipo = trama[2];
     const QChar stato = trama.size() > 3 ? trama[3] : QChar();
@@ -181,11 +181,20 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
         if (stato == u'0' && ErroriFlash == 0) {
             setHourglass(false);
             const std::weak_ptr<ScaricoFirmware*> vivo = vivo_;
+            boxErrore_ = true;
             if (ErroreUnita)
                 ErroreUnita(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")),
                             settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_22")));
             if (vivo.expired())
                 return;
+            boxErrore_ = false;
+            // The link was reset while the box was open (an adapter pulled and plugged back):
+            // the unit now on the line never asked for a restart.
+            if (link_.OperazioneInCorso != CodiceFlash) {
+                if (Termine)
+                    Termine(Fine::Interrotta);
+                return;
+            }
             ++ErroriFlash;
             Mostro(Testo("SEGNALAZIONE_3"));
             setHourglass(true);

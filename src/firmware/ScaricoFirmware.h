@@ -84,6 +84,9 @@ private:
     Link& link_;
     // Continuations that outlive a download (a modal box shown from one) do nothing once it is gone.
     std::shared_ptr<ScaricoFirmware*> vivo_ = std::make_shared<ScaricoFirmware*>(this);
+    // The error box before the restart is open: the unit waits for the restart, so whatever
+    // it sent meanwhile (its error reply repeated) asks for nothing.
+    bool boxErrore_ = false;
 };
 
 } // namespace torvex

@@ -403,6 +403,10 @@ void Link::Dispatch(const QString& trama)
 void Link::ElaboroRisposta(const QString& trama)
 {
     const int codiceSalvato = OperazioneInCorso;
+    // The operation's time-out is being handled (its message box may be open): the reply
+    // came too late to count.
+    if (codiceSalvato != -1 && codiceSalvato == codiceScaduto_)
+        return;
     const QChar lettera = trama[1];
     const auto it = risposte_.find({codiceSalvato, lettera});
     if (it == risposte_.end())
@@ -500,11 +504,14 @@ void Link::TimeOutComandi_Timer()
     const auto it = timeOut_.find(OperazioneInCorso);
     if (it != timeOut_.end()) {
         const auto caso = it->second;
+        const int scadutoPrima = codiceScaduto_;
+        codiceScaduto_ = OperazioneInCorso;
         try {
             caso();
         } catch (const std::exception& e) {
             qCWarning(lcLink) << "time-out case of code" << NomeCodice(OperazioneInCorso) << "failed:" << e.what();
         }
+        codiceScaduto_ = scadutoPrima;
     }
     OperazioneInCorso = -1;
 }

@@ -310,6 +310,9 @@ public:
     void onReply(std::initializer_list<int> codici, QStringView lettere, Continuazione c);
     // What the reply time-out does for codici (beep, text, window back...). The engine
     // stops the timer and restores the pointer before, and sets the code to -1 after.
+    // While the case runs, replies of the code that timed out reach no continuation: a
+    // message box the case shows runs the event loop, and a late reply landing then would
+    // carry on an operation that is being ended.
     // The same rules as onReply: table codes only, once each; an empty c removes the case.
     void onTimeOut(std::initializer_list<int> codici, std::function<void()> c);
     // The handler of every "D" frame (the whole frame, STX to ETX).
@@ -380,6 +383,7 @@ private:
     std::map<int, LetturaABlocchi> letture_;   // by either of its codes
     Continuazione datiMotore_;
     int passiInCorso_ = 0;   // depth of engine steps (replies, time-outs, live data) running
+    int codiceScaduto_ = -1; // the code whose time-out case is running, -1 when none
 };
 
 } // namespace torvex

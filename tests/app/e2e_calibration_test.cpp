@@ -558,6 +558,44 @@ TEST_F(E2eCalibration, ARefusedSensorKindEndsTheRunAndSaysSo)
     finitaConErrore(beep);
 }
 
+// The sensor kind goes unanswered: the time-out ends the run and its message waits for the
+// installer while the processing tick goes on. The unit's answer landing then is too late to
+// count: the ended run does not go on to the throttle step, nor takes the value as stored.
+TEST_F(E2eCalibration, AnAnswerLandingWhileTheTimeOutsMessageIsUpIsTooLate)
+{
+    programmataConnessa();
+    orologio();
+    w->MenuImp[1]->trigger();
+    ASSERT_TRUE(libero());
+    ScopedBeepCounter beep;
+    finoAiGiri(900, 300);
+    finestra()->GiriAlMin1->setText("850");
+    finestra()->Accetta_Click();
+    ASSERT_TRUE(libero());
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 5);
+    settle(50);
+    const qsizetype prima = unit.received().size();
+    unit.silentAt(int(prima));
+    Taratura& p1 = ctx->Tarature.P1;
+    p1.DatoSalvato = -1;  // what the unit held is known only once it answers
+    frame(850, 300, 100, 450, 10);  // the evaluation: the sensor kind goes out
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() > prima; }));
+    ASSERT_NE(ctx->link.OperazioneInCorso, -1);
+
+    ctx->messageBox.setSostituto([&](const QString& testo, int, const QString&, int) {
+        boxes << testo;
+        unit.sendRaw("\x02wok\x03");
+        settle(300);
+        return int(RispostaOK);
+    });
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(fase(), 0);
+    EXPECT_EQ(p1.DatoSalvato, -1);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    finitaConErrore(beep);
+}
+
 TEST_F(E2eConfirmation, TheSetUpPageOfAProgrammedUnitIsCheckedBeforeItIsStored)
 {
     programmataConnessa();

@@ -237,6 +237,45 @@ TEST_F(Download, EveryEndingOfTheExchange)
     }
 }
 
+// The error box before the restart waits for the installer while the unit's frames keep
+// being handed over: a repeated error reply asks for no second box and no second restart, and
+// a link reset meanwhile (an adapter pulled and back) leaves the unit now on the line alone.
+TEST_F(Download, WhatLandsWhileTheErrorBoxIsOpen)
+{
+    struct Caso {
+        const char* nome;
+        bool ripetuta;  // the unit sends its error reply twice
+        bool azzero;    // the link is reset while the box is open
+        QStringList frame;
+    };
+    const Caso casi[] = {
+        {"repeated error reply", true, false, {"PI", "r1", "PI", "r1", "r2", "r3"}},
+        {"link reset", false, true, {"PI", "r1"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        nuovaFinestra();
+        unit.refuseAt(a(1), "x0");
+        if (c.ripetuta)
+            unit.repeatAt(a(1));
+        f->Scarico().ErroreUnita = [&](const QString&, const QString& testo) {
+            diSistema << testo;
+            // The box's own event loop: the processing tick goes on.
+            settle(300);
+            if (c.azzero)
+                link.TimeOutDati_Timer();
+        };
+        scarico("01.04");
+        ASSERT_TRUE(runUntil([&] { return !diSistema.isEmpty() && link.OperazioneInCorso == -1; }));
+        settle();
+        EXPECT_EQ(diSistema.size(), 1);
+        EXPECT_EQ(ricevuti(), c.frame);
+        EXPECT_FALSE(link.TimeOutComandi.isActive());
+        EXPECT_FALSE(isHourglass());
+        EXPECT_TRUE(f->isEnabled());
+    }
+}
+
 TEST_F(Download, AnOldUnitTakingANewerVersionHasItsMarkerClearedFirst)
 {
     struct Caso {

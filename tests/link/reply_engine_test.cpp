@@ -225,6 +225,30 @@ TEST_F(ReplyEngineTest, ContinuationThatFailsEndsThroughTheTimeOutOfItsEntryCode
     EXPECT_EQ(link.TimeOutComandi.interval(), 5000);
 }
 
+// A time-out case that puts up a message box runs the event loop, and the processing tick
+// hands over what arrives meanwhile: a late reply of the operation being ended carries
+// nothing on, while the next operation's replies go through again.
+TEST_F(ReplyEngineTest, ALateReplyWhileTheTimeOutCaseWaitsReachesNoContinuation)
+{
+    record({110}, u"w");
+    QStringList timeOuts;
+    link.onTimeOut({110}, [&] {
+        timeOuts << QString::number(link.OperazioneInCorso);
+        deliver(framed("wok"));
+        deliver(framed("wno"));
+    });
+    link.InvioTrama(110, framed("W01270001AA"));
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(timeOuts, QStringList{"110"});
+    EXPECT_TRUE(handled.isEmpty()) << handled.join(' ').toStdString();
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(link.TimeOutComandi.isActive());
+
+    link.InvioTrama(110, framed("W01270001AA"));
+    deliver(framed("wok"));
+    EXPECT_EQ(handled, QStringList{"w110"});
+}
+
 TEST_F(ReplyEngineTest, TimeOutWithoutACaseOnlyEndsTheOperation)
 {
     link.InvioTrama(76, framed("W01270001AA"));
