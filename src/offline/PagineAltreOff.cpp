@@ -670,13 +670,14 @@ void PagineAltreOff::VeloAutoM_Change(int p)
     nome->setText(TestoVelocita(p));
     if (p != int(Num(m.AutoAM[1], 1)))
         Colore(nome, true);
-    // A speed switches the idle self-adaptation on; position 5 leaves its record as it is,
-    // and the loaded position puts back the loaded record (a look at a speed and back to off
-    // must not save it switched on).
+    // A speed switches the idle self-adaptation on and position 5 off, as the tuning window
+    // sends it (leaving the record at 5 saved an adaptation switched on that the page showed
+    // off); the loaded position puts back the loaded record, so a look at a speed and back
+    // saves nothing.
     if (p == int(Num(m.AutoAM[1], 1)))
         m.AutoAM[0].Dato[1] = m.AutoAM[0].Dato[0];
-    else if (p != 5)
-        m.AutoAM[0].ImpostoValore(1, 1);
+    else
+        m.AutoAM[0].ImpostoValore(1, p == 5 ? 0 : 1);
     LayoutAutoM(p);
     if (p >= 0 && p < 5) {
         QLineEdit* box = Box(QStringLiteral("ValAutoM"), 2);

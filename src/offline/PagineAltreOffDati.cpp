@@ -478,7 +478,13 @@ std::vector<std::tuple<int, double, double>> PagineAltreOff::CoppieEmu() const
         ciclo == ConvertoNumero(w_.findChild<QLineEdit*>(QStringLiteral("AppoggioEmu"))->text()))
         return coppie;
     for (int j = 1; j <= 11; j += 2) {
-        const double periodo = Num(m.EmuLambda[j], 2) + Num(m.EmuLambda[j + 1], 2);
+        const double primo = Num(m.EmuLambda[j], 2), secondo = Num(m.EmuLambda[j + 1], 2);
+        // A pair whose own duty cycle already shows as the box does keeps its times, as the
+        // settings window sends it back: split again by the rounded figure it would move
+        // (103 + 100 shows 51 and would become 104 + 99).
+        if (impostazioni::MostraCiclo(primo, secondo, ciclo))
+            continue;
+        const double periodo = primo + secondo;
         const double a = std::nearbyint(ciclo * periodo / 100);
         coppie.emplace_back(j, a, periodo - a);
     }

@@ -375,8 +375,9 @@ PaginaMessaP::Esito PaginaAuto::Controllo()
         // preset governs only at the custom position.
         const double v = caselle_[r]->Valore();
         if (d_.soloVXA && (!VXA() || (Governata(r) && !manuale))) {
-            // Skipped, yet sent from its box when the bar is off: a pasted minus would go
-            // out in two's complement (the unit never gives a negative here).
+            // Skipped, yet a box the edition hides is still sent (and a governed one at a
+            // preset): a pasted minus would go out in two's complement (the unit never gives
+            // a negative here), so it is refused wherever it sits.
             if (v < 0)
                 return {false, caselle_[r], ChiaveControllo()};
             continue;
@@ -415,8 +416,16 @@ double PaginaAuto::ValoreDi(int indice, Fonte fonte) const
         return ConvertoNumero(R(indice).Dato[0]);
     if (indice == 0)
         return barra_->value() == LivelloSpento ? 0 : 1;
-    if (indice <= d_.righe)
+    if (indice <= d_.righe) {
+        // A bar keeps in the boxes it governs the last preset it passed: back at off, or at
+        // custom values the edition does not show, those boxes are hidden and the unit keeps
+        // what it runs (a look at a preset must not become the unit's values, and the page
+        // would open at that preset afterwards).
+        const int posizione = barra_->value();
+        if (Governata(indice) && !PresetDelLivello(posizione) && !(posizione == LivelloManuale && Offerta()))
+            return ConvertoNumero(R(indice).Dato[1]);
         return caselle_[indice]->Valore();
+    }
     // Page 10's cells without a box: the preset of the bar's position, or as they are.
     const auto preset = PresetDelLivello(barra_->value());
     if (preset && indice <= 13)

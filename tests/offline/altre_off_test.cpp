@@ -487,6 +487,28 @@ TEST_F(AltreOffTest, TheIdleBarMovedAwayAndBackToOffLeavesTheIdleAdaptationOff)
     }
 }
 
+TEST_F(AltreOffTest, TheIdleBarMovedToOffSavesTheIdleAdaptationOff)
+{
+    // Idle self-adaptation on (3840 = FF) at a speed (4 samples) or at free values (9): moved
+    // to off, the save switches it off as the tuning window stores it, keeps the samples, and
+    // the page opens at off again (the byte stayed FF and the page came back at its speed).
+    for (const Edizione& e : {Edizione{}, VXA}) {
+        for (quint32 campioni : {4u, 9u}) {
+            SCOPED_TRACE(testing::Message() << (e.VersioneVXA ? "VXA" : "base") << ", " << campioni << " samples");
+            auto w = apro({{3840, 1, 0xFF}, {3836, 1, campioni}}, e);
+            auto* velo = w->findChild<QScrollBar*>(QStringLiteral("VeloAutoM"));
+            ASSERT_NE(velo->value(), 5);
+            velo->setValue(5);
+            EXPECT_TRUE(pagine(*w)->Cambiato(11));
+            w->Salva_Click();
+            EXPECT_EQ(w->Segnalazione()->text(), "");
+            EXPECT_EQ(cifre(3840, 1), "00");
+            EXPECT_EQ(cifre(3836, 1).toUInt(nullptr, 16), campioni);
+            EXPECT_EQ(velo->value(), 5);
+        }
+    }
+}
+
 TEST_F(AltreOffTest, ABarBackFromAPresetKeepsTheValuesItHides)
 {
     // Self-adaptation off (5), or free values an edition does not show (6 outside VXA): a look
@@ -580,6 +602,18 @@ TEST_F(AltreOffTest, ADutyCycleThatCannotSplitAnEmulationPeriodIsNotSaved)
     w->Salva_Click();
     EXPECT_EQ(w->Segnalazione()->text(), "");
     EXPECT_EQ(cifre(3970, 4) + cifre(3976, 4), "00F500F5FFFFFFFF");
+}
+
+TEST_F(AltreOffTest, AnEmulationPairThatShowsTheTypedDutyCycleKeepsItsTimes)
+{
+    // The first pair shows 60, the second (103 + 100) 51, the others (112 + 133) 46. Typed
+    // 51: the second pair keeps its times, as the settings window sends it back, instead of
+    // being split again by the rounded figure (104 + 99); the others take the new split.
+    auto w = apro({{3970, 2, 60}, {3972, 2, 40}, {3976, 2, 103}, {3978, 2, 100}}, VXA);
+    digito(*w, "ValEMU_1", "51");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3970, 4) + cifre(3976, 4) + cifre(3982, 4), "0033003100670064007D0078");
 }
 
 TEST_F(AltreOffTest, ASaveWritesOnlyWhatWasEdited)

@@ -446,6 +446,53 @@ TEST_F(AutoPages, StoringPage9KeepsAnUntouchedHalfSecondDisableTime)
     EXPECT_EQ(leggo(unit.eeprom, 3796, 2), 7);
 }
 
+// Off (5), or custom values the edition does not show (6 outside VXA): a look at a preset and
+// back must not store the preset the bar passed in the boxes it governs. The unit keeps what
+// it runs there, as the offline editor keeps the loaded bytes, and the page opens again at
+// the position it was left at (it opened at the preset the unit had been given).
+TEST_F(AutoPages, ABarBackFromAPresetStoresTheValuesItHides)
+{
+    struct Caso {
+        int pagina;
+        Edizione edizione;
+        int acceso;      // the working on/off byte
+        int posizione;   // where the page opens and is left
+        int preset;      // the position looked at
+    } casi[] = {
+        {pagina::AutoA, Base, 1, LivelloManuale, 2},
+        {pagina::AutoA, VXA, 0, LivelloSpento, 2},
+        {pagina::AutoAM, Base, 1, LivelloManuale, 1},
+        {pagina::AutoAM, VXA, 0, LivelloSpento, 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.pagina << (c.edizione.VersioneVXA ? " VXA" : " base") << " at " << c.posizione);
+        const bool a = c.pagina == pagina::AutoA;
+        // The installer's own values: 300/280 s and 9 steps, or 9 samples.
+        unit.liveMemory[a ? 256 : 255] = char(c.acceso);
+        metto(unit.liveMemory, 241, 2, 300);
+        metto(unit.liveMemory, 243, 2, 280);
+        unit.liveMemory[247] = 9;
+        unit.liveMemory[138] = 9;
+        apro(c.pagina, c.edizione);
+        ASSERT_EQ(barra()->value(), c.posizione);
+        barra()->setValue(c.preset);
+        barra()->setValue(c.posizione);
+        finestra->InMemor_Click();
+        ASSERT_TRUE(fine());
+        if (a) {
+            EXPECT_EQ(leggo(unit.eeprom, 3798, 2), 300);
+            EXPECT_EQ(leggo(unit.eeprom, 3800, 2), 280);
+            EXPECT_EQ(leggo(unit.eeprom, 3804, 1), 9);
+            EXPECT_EQ(leggo(unit.liveMemory, 243, 2), 280);
+        } else {
+            EXPECT_EQ(leggo(unit.eeprom, 3836, 1), 9);
+            EXPECT_EQ(leggo(unit.liveMemory, 138, 1), 9);
+        }
+        apro(c.pagina, c.edizione);
+        EXPECT_EQ(barra()->value(), c.posizione);
+    }
+}
+
 // Moving the bar from the installer's own values to "off" hides the boxes a preset governs and
 // the check skips them, yet they go out from their boxes: a minus pasted there before the move
 // (the keys type none) went out in two's complement (-5 samples as FB).
