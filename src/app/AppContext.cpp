@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLockFile>
 #include <QMessageBox>
 
@@ -52,10 +53,19 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         // The start-up read's halves and the service viewer's image copy the unit's memory,
         // and the viewer sends the bytes around a cell it writes from them: they follow every
         // write the unit takes (a file not there yet is made from the unit when needed).
+        // A copy that cannot take the bytes (a full disk) goes rather than stay behind the unit:
+        // the viewer would show it as the unit's memory and send its old bytes around the next
+        // cell it writes, putting back what was just stored. Without it the viewer is made
+        // again from the halves, or reads the unit.
+        const auto seguo = [](const QString& file, ImageStatus esito) {
+            if (esito == ImageStatus::WriteFailed && !QFile::remove(file))
+                qWarning("a copy of the unit's memory is behind the unit: %s", qUtf8Printable(file));
+        };
         const bool interna = indirizzo >= IndirizzoBloccoInterno;
-        const char* meta = interna ? imagefiles::Interna : imagefiles::Esterna;
-        patchImageHalf(settings.file(QString::fromLatin1(meta)), interna ? IndirizzoBloccoInterno : 0, indirizzo, dati);
-        patchImageFile(settings.file(QString::fromLatin1(imagefiles::Visore)), indirizzo, dati);
+        const QString meta = settings.file(QString::fromLatin1(interna ? imagefiles::Interna : imagefiles::Esterna));
+        seguo(meta, patchImageHalf(meta, interna ? IndirizzoBloccoInterno : 0, indirizzo, dati));
+        const QString visore = settings.file(QString::fromLatin1(imagefiles::Visore));
+        seguo(visore, patchImageFile(visore, indirizzo, dati));
         if (ScritturaVisore)
             ScritturaVisore(indirizzo, dati);
     };

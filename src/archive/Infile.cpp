@@ -5,6 +5,7 @@
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "core/SaveFile.h"
 #include "link/Link.h"
 #include "model/StatoUnita.h"
 
@@ -99,7 +100,7 @@ void Infile::RipristinoImmagine() const
     if (!immagineVecchia_)
         return;
     QSaveFile f(percorsoImmagine_);
-    if (!f.open(QIODevice::WriteOnly) || f.write(*immagineVecchia_) != immagineVecchia_->size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !ScrivoFileIntero(f, *immagineVecchia_))
         qWarning("older card image not put back: %s", qUtf8Printable(percorsoImmagine_));
 }
 

@@ -1,6 +1,7 @@
 #include "core/Profile.h"
 
 #include "core/Encoding.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -182,8 +183,7 @@ bool save(const QString& path, const ProfileText& text)
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(bytes);
-    return f.commit();
+    return ScrivoFileIntero(f, bytes);
 }
 
 // The decoded text of a file for reading only (empty when missing, nullopt when unreadable).

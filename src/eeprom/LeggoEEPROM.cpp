@@ -4,6 +4,7 @@
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
+#include "core/SaveFile.h"
 #include "eeprom/ModDati.h"
 #include "eeprom/NomiLabel.h"
 #include "link/Link.h"
@@ -25,6 +26,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace torvex {
 
@@ -360,8 +363,29 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
         == settings_.file(QString::fromLatin1(imagefiles::Visore)).trimmed().toUpper();
     if (!lavoro)
         patchImageFile(FileEEPROM, indirizzo, dati);
-    CaricoFileCelle(Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
+    // A file that could not take the bytes (a full disk), or the work file dropped for that
+    // reason, no longer shows the unit's memory: when the page showed values from it, the
+    // installer is told, rather than left looking at the old ones as the unit's.
+    ImmagineEEPROM immagine;
+    const ImageStatus stato = readImage(FileEEPROM, immagine);
+    const bool mostrava = std::any_of(CelleEEPROM.Valore.cbegin(), CelleEEPROM.Valore.cend(),
+                                      [](const QString& v) { return !v.isEmpty(); });
+    // Only the bytes the image holds are compared: it keeps none past its memory's end.
+    const QString tenute = stato == ImageStatus::Ok ? immagine.cifre(indirizzo, int(dati.size() / 2)) : QString();
+    const bool indietro = stato == ImageStatus::Ok
+        ? tenute.compare(QStringView(dati).left(tenute.size()), Qt::CaseInsensitive) != 0
+        : mostrava;
+    if (stato == ImageStatus::Missing) {
+        for (QString& v : CelleEEPROM.Valore)
+            v.clear();
+    } else {
+        CaricoFileCelle(Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
+    }
     MostroCelle();
+    if (indietro) {
+        ImmagineIndietro = true;
+        EsitoCella(testo("IMMAGINE_NON_SCRITTA"));
+    }
 }
 
 void LeggoEEPROM::EsitoCella(const QString& fallimento)
@@ -473,8 +497,7 @@ void LeggoEEPROM::SalvoConNome()
     }
     if (ok) {
         QSaveFile destinazione(scelto);
-        ok = destinazione.open(QIODevice::WriteOnly) && destinazione.write(contenuto) == contenuto.size()
-            && destinazione.commit();
+        ok = destinazione.open(QIODevice::WriteOnly) && ScrivoFileIntero(destinazione, contenuto);
     }
     if (!ok) {
         Beep();
@@ -524,6 +547,7 @@ void LeggoEEPROM::ProgressoLettura(int indirizzo)
 void LeggoEEPROM::CompletamentoLettura()
 {
     EEPROMDaCentralina = true;
+    ImmagineIndietro = false;
     Informo->setText(testo("SEGNALAZIONE_2"));
     AbilitoComandi(true);
     Segnalazione->clear();

@@ -56,6 +56,9 @@ public:
     // ---- state the cell editor reads
     QString FileEEPROM;               // the image file shown, full path
     bool EEPROMDaCentralina = true;   // the image is the unit's memory: edits go to the unit
+    // The file shown missed a write the unit took: until the unit is read again no cell is
+    // sent with the bytes around it taken from that file.
+    bool ImmagineIndietro = false;
     QString FileNomiCelle;            // "CONFEE.INI", full path
     int IndirizzoBase = IndirizzoBloccoInterno;
     PaginaCelle CelleEEPROM;          // the page shown

@@ -159,6 +159,12 @@ void ModDati::Salva_Click()
         Beep();
         return;
     }
+    if (visore_->ImmagineIndietro) {
+        // Its bytes around the cell would put back what the unit took since.
+        Beep();
+        MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("SEGNALAZIONE_3")));
+        return;
+    }
     ImmagineEEPROM immagine;
     readImage(visore_->FileEEPROM, immagine);
     const std::optional<ScritturaCella> scrittura = PreparoScrittura(indirizzo_, *dati, immagine);

@@ -1,5 +1,7 @@
 #include "firmware/S19.h"
 
+#include "core/SaveFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -203,9 +205,10 @@ int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramm
     QSaveFile uscita(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento));
     if (!uscita.open(QIODevice::WriteOnly))
         return 0;
+    QByteArray testo;
     for (const QString& r : record)
-        uscita.write(r.toLatin1() + "\r\n");
-    return uscita.commit() ? 2 : 0;
+        testo += r.toLatin1() + "\r\n";
+    return ScrivoFileIntero(uscita, testo) ? 2 : 0;
 }
 
 } // namespace torvex

@@ -160,6 +160,13 @@ bool BufferCampioni::SalvoCampioniGrafico()
         QFile* f = FileAperto(m);
         if (!f || !ScrivoTutto(*f, m == 0 ? valori : grezzi) || !f->flush()) {
             aperti_[size_t(m)].reset();
+            // A write the disk could not finish may leave part of a line, and every line after
+            // it would sit off the fixed places a redraw reads: the charts would stay blank once
+            // the disk has room again. The file goes back to its last whole line.
+            const QString file = FileGrafico(m);
+            const qint64 dimensione = QFileInfo(file).size();
+            if (dimensione % LunghezzaRigaGrafico != 0)
+                QFile::resize(file, dimensione - dimensione % LunghezzaRigaGrafico);
             ok = false;
         }
     }

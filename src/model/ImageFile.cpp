@@ -1,5 +1,7 @@
 #include "model/ImageFile.h"
 
+#include "core/SaveFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -154,11 +156,7 @@ ImageStatus scrivoTesto(const QString& path, const QByteArray& text)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return ImageStatus::WriteFailed;
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return ImageStatus::WriteFailed;
-    }
-    return file.commit() ? ImageStatus::Ok : ImageStatus::WriteFailed;
+    return ScrivoFileIntero(file, text) ? ImageStatus::Ok : ImageStatus::WriteFailed;
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
+#include "support/FullDisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,26 @@ struct E2eViewer : test::E2eFixture {
         box->setText("7000");
         box->Lascio();
         return finestra;
+    }
+
+    // The over-rev page stores 7000 rpm as its first threshold while the disk takes no file
+    // past `byte` bytes.
+    void memorizzoSuDiscoPieno(rlim_t byte)
+    {
+        ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+        ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+        ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+        test::onNextModal([&](QWidget* m) {
+            MessaP* finestra = fuoriGiriA7000(m);
+            ASSERT_TRUE(finestra);
+            {
+                test::FullDisk disco(byte);
+                finestra->InMemor_Click();
+                ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            }
+            finestra->Esci_Click();
+        });
+        w->findChild<QAction*>("MenuPunto_4")->trigger();
     }
 };
 
@@ -479,6 +500,105 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
         ImmagineEEPROM immagine;
         ASSERT_EQ(readImage(mostrato, immagine), ImageStatus::Ok);
         EXPECT_EQ(immagine.cifre(3150, 2), "1B64");
+        v->close();
+        ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+    }
+}
+
+// A disk that takes no more while the tuning window stores a value: a copy of the unit's
+// memory that cannot follow the store goes, so a viewer opened later neither shows the old
+// value as the unit's nor sends the old byte back around the next cell it writes.
+struct CopiaIndietro {
+    const char* nome;
+    rlim_t byte;           // the largest file the disk still takes
+    const char* mostrato;  // the threshold's high byte (3150) in the viewer opened after the store
+    QStringList inviate;   // what a new low byte (3151) sends
+};
+
+void PrintTo(const CopiaIndietro& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class E2eViewerDiscoPieno : public E2eViewer, public ::testing::WithParamInterface<CopiaIndietro> {};
+
+TEST_P(E2eViewerDiscoPieno, ACopyThatCannotFollowAStoreIsNeitherShownNorSentFrom)
+{
+    unit.eeprom[3150] = char(0x17);  // over-rev threshold 1 stored: 6000 rpm
+    unit.eeprom[3151] = char(0x70);
+    unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");  // leaves its image of the unit behind
+    ASSERT_TRUE(v);
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+    ASSERT_TRUE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
+    memorizzoSuDiscoPieno(GetParam().byte);
+    ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
+
+    v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Casella(3150 - 3072)->text(), GetParam().mostrato);
+    const qsizetype da = unit.received().size();
+    modifico(*v, 3151 - 3072, "100");
+    EXPECT_EQ(sentFrom(da), GetParam().inviate);
+    v->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Copies, E2eViewerDiscoPieno,
+    ::testing::Values(
+        // The connection read's half (2176 bytes) still takes the store: the viewer's image is
+        // made again from it.
+        CopiaIndietro{"ImageOnly", 3000, "27", {"S315000021B64"}},
+        // Neither copy takes it: the viewer shows names only, and no cell opens for editing.
+        CopiaIndietro{"ImageAndHalf", 1000, "", {}}),
+    [](const ::testing::TestParamInfo<CopiaIndietro>& info) { return std::string(info.param.nome); });
+
+// The same with the viewer open on the unit's memory, in its work file or saved under a name of
+// its own: it says the file shown could not follow, and sends no word built around the file's
+// old byte until the unit is read again.
+TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
+{
+    ASSERT_TRUE(connesso());
+    for (const bool conNome : {false, true}) {
+        SCOPED_TRACE(conNome ? "saved under a name" : "work file");
+        unit.eeprom[3150] = char(0x17);
+        unit.eeprom[3151] = char(0x70);
+        unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));
+        LeggoEEPROM* v = apro("KVARTO");
+        ASSERT_TRUE(v);
+        const auto leggo = [&] {
+            v->MenuF[3]->trigger();
+            return runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000);
+        };
+        ASSERT_TRUE(leggo());
+        if (conNome) {
+            v->ScelgoFile = [&](bool, const QString&) { return folder.file("CLIENTE.QVN"); };
+            v->MenuF[1]->trigger();
+            ASSERT_EQ(v->FileEEPROM, folder.file("CLIENTE.QVN"));
+        }
+
+        memorizzoSuDiscoPieno(3000);  // the copies' halves (2176 bytes) take it, a whole image not
+        ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
+        EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "IMMAGINE_NON_SCRITTA"));
+        // The work file went with the store: no value shows. A file of his own stays, and shows
+        // what it holds, under the warning.
+        EXPECT_EQ(v->Casella(3150 - 3072)->text(), conNome ? "23" : "");
+
+        qsizetype da = unit.received().size();
+        modifico(*v, 3151 - 3072, "100");
+        EXPECT_EQ(sentFrom(da), QStringList{});
+        EXPECT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
+        if (conNome) {
+            EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+        }
+
+        ASSERT_TRUE(leggo());
+        EXPECT_EQ(v->Casella(3150 - 3072)->text(), "27");
+        da = unit.received().size();
+        modifico(*v, 3151 - 3072, "100");
+        EXPECT_EQ(sentFrom(da), QStringList{"S315000021B64"});
         v->close();
         ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
     }

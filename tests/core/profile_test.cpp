@@ -1,5 +1,6 @@
 #include "core/Profile.h"
 
+#include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QDateTime>
@@ -232,6 +233,19 @@ TEST(Profile, UnwritableTargetReportsFailureAndChangesNothing)
     EXPECT_FALSE(writeProfileString(folder.file("NODIR/W.INI"), "S", "K", "v"));
     EXPECT_FALSE(folder.exists("NODIR/W.INI"));
     EXPECT_FALSE(writeProfileString(folder.path(), "S", "K", "v")); // a folder
+}
+
+// A disk that takes only part of the new text: the settings stay as they were, and the
+// write says it failed instead of putting a cut file in their place.
+TEST(Profile, AWriteTheDiskTakesOnlyInPartChangesNothing)
+{
+    TempProgramFolder folder(false);
+    folder.write("W.INI", kSample);
+    {
+        torvex::test::FullDisk disco(kSample.size());
+        EXPECT_FALSE(writeProfileString(folder.file("W.INI"), "Nuova", "Chiave", QString(40, u'x')));
+    }
+    EXPECT_EQ(folder.read("W.INI"), kSample);
 }
 
 } // namespace

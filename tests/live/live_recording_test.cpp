@@ -1,5 +1,6 @@
 // Recordings under a data card and the lines of the graph buffer files.
 #include "LiveFixture.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -140,6 +141,27 @@ TEST_F(RecordingTest, EmptyingTheChartsEndsTheRecordingWithItsRest)
     EXPECT_EQ(Ultimo().Tempo, 1) << "the next sample is number 1";
 }
 
+// Samples da to a, channel 0 showing ten times the sample number, into the buffer files.
+bool ScrivoCampioni(BufferCampioni& b, int da, int a)
+{
+    for (int t = da; t <= a; ++t) {
+        Campione c;
+        c.Tempo = t;
+        c.Valore[0] = QStringLiteral("%1").arg(t * 10, 8);
+        b.AggiungoCampione(c);
+    }
+    return b.SalvoCampioniGrafico();
+}
+
+// The points of channel 0 that a redraw of the whole display file reads back, newest first.
+std::vector<QPointF> PuntiLetti(const BufferCampioni& b)
+{
+    std::vector<QPointF> punti;
+    b.LeggoCampioniGrafico(0, {0, -1, -1, -1}, 0, [&](int, QPointF, QPointF a) { punti.push_back(a); },
+                           [&](int, QPointF p) { punti.push_back(p); });
+    return punti;
+}
+
 TEST(GraphFileRedraw, NewestFirstWithGapsAtValuesThatAreNoNumber)
 {
     TempProgramFolder cartella(false);
@@ -173,21 +195,8 @@ TEST(GraphFileRedraw, AfterEmptyingOnlyTheNewSamplesAreWrittenAndRead)
     TempProgramFolder cartella(false);
     DescrizioniCanali descrizioni;
     BufferCampioni b(cartella.path(), descrizioni);
-    auto aggiungo = [&](int da, int a) {
-        for (int t = da; t <= a; ++t) {
-            Campione c;
-            c.Tempo = t;
-            c.Valore[0] = QStringLiteral("%1").arg(t * 10, 8);
-            b.AggiungoCampione(c);
-        }
-        ASSERT_TRUE(b.SalvoCampioniGrafico());
-    };
-    auto letti = [&] {
-        std::vector<QPointF> punti;
-        b.LeggoCampioniGrafico(0, {0, -1, -1, -1}, 0, [&](int, QPointF, QPointF a) { punti.push_back(a); },
-                               [&](int, QPointF p) { punti.push_back(p); });
-        return punti;
-    };
+    auto aggiungo = [&](int da, int a) { ASSERT_TRUE(ScrivoCampioni(b, da, a)); };
+    auto letti = [&] { return PuntiLetti(b); };
     aggiungo(1, 3);
     aggiungo(4, 5); // appended to the open files
     EXPECT_EQ(letti().size(), 5u);
@@ -200,6 +209,24 @@ TEST(GraphFileRedraw, AfterEmptyingOnlyTheNewSamplesAreWrittenAndRead)
     EXPECT_EQ(QFileInfo(b.FileGrafico(0)).size(), 2 * LunghezzaRigaGrafico);
     EXPECT_EQ(QFileInfo(b.FileGrafico(1)).size(), 2 * LunghezzaRigaGrafico);
     EXPECT_EQ(letti(), (std::vector<QPointF>{{2, 20}, {1, 10}}));
+}
+
+// A disk that fills up in the middle of a write: the samples after it, written once the disk
+// has room again, are read back in their places instead of off by the part line left.
+TEST(GraphFileRedraw, AWriteTheDiskCannotFinishLeavesNoPartOfALine)
+{
+    TempProgramFolder cartella(false);
+    DescrizioniCanali descrizioni;
+    BufferCampioni b(cartella.path(), descrizioni);
+    ASSERT_TRUE(ScrivoCampioni(b, 1, 3));
+    {
+        FullDisk disco(5 * LunghezzaRigaGrafico + 20);  // room for 2 of the 5 lines, and a part
+        EXPECT_FALSE(ScrivoCampioni(b, 4, 8));
+    }
+    for (int m : {0, 1})
+        EXPECT_EQ(QFileInfo(b.FileGrafico(m)).size(), 5 * LunghezzaRigaGrafico) << m;
+    ASSERT_TRUE(ScrivoCampioni(b, 9, 10));
+    EXPECT_EQ(PuntiLetti(b), (std::vector<QPointF>{{10, 100}, {9, 90}, {5, 50}, {4, 40}, {3, 30}, {2, 20}, {1, 10}}));
 }
 
 TEST(GraphFileLines, FixedFieldsOfBothFiles)

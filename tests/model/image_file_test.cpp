@@ -1,10 +1,14 @@
 #include "model/ImageFile.h"
 
 #include "decode_fixture.h"
+#include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <utility>
 
 using namespace torvex;
 using torvex::test::ImageBuilder;
@@ -127,6 +131,30 @@ TEST(ImageFile, FailedWriteKeepsThePreviousImage)
 
     EXPECT_EQ(writeImage(folder.file("NO/SUCH/A.QVN"), ImageBuilder().image()),
               ImageStatus::WriteFailed);
+}
+
+// A disk that takes only part of the new text (full, or a stick pulled out): the older image
+// stays whole and the write says it failed, whichever way the image is rewritten.
+TEST(ImageFile, AWriteTheDiskTakesOnlyInPartKeepsThePreviousImage)
+{
+    TempProgramFolder folder(false);
+    const QString path = folder.file("A.QVN");
+    const ImmagineEEPROM nuova = ImageBuilder(0x22).image();
+    const std::pair<const char*, std::function<ImageStatus()>> scritture[] = {
+        {"whole", [&] { return writeImage(path, nuova); }},
+        {"whole as read", [&] { return writeImageAsRead(path, nuova); }},
+        {"patched", [&] { return patchImageFile(path, 3072, u"22"); }},
+    };
+    for (const auto& [nome, scrivo] : scritture) {
+        SCOPED_TRACE(nome);
+        ASSERT_EQ(writeImage(path, ImageBuilder(0x11).image()), ImageStatus::Ok);
+        const QByteArray prima = folder.read("A.QVN");
+        {
+            torvex::test::FullDisk disco(LunghezzaImmagine / 2);
+            EXPECT_EQ(scrivo(), ImageStatus::WriteFailed);
+        }
+        EXPECT_EQ(folder.read("A.QVN"), prima);
+    }
 }
 
 TEST(ImageFile, AppendWritesWholeRecordsOnly)
