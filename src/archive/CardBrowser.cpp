@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QMouseEvent>
 #include <QSignalBlocker>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -84,6 +85,9 @@ CardBrowser::CardBrowser(const ProgramSettings& settings, QWidget* parent)
     // the list keeps room for about 34 characters of its lines, its share of the card windows
     // as designed, and the window grows instead.
     elencoEsi_->setMinimumWidth(elencoEsi_->fontMetrics().averageCharWidth() * 34);
+    // Only the left button picks a card: the list would make the row under a right or middle
+    // press current, and picking it writes that card over whatever the boxes hold.
+    elencoEsi_->viewport()->installEventFilter(this);
     nomeEsi_ = new QListWidget(this);
     nomeEsi_->setObjectName(QStringLiteral("NomeEsi"));
     nomeEsi_->setVisible(false);
@@ -361,6 +365,9 @@ int CardBrowser::IndiceBox(const QObject* oggetto) const
 
 bool CardBrowser::eventFilter(QObject* oggetto, QEvent* evento)
 {
+    if (elencoEsi_ && oggetto == elencoEsi_->viewport() &&
+        (evento->type() == QEvent::MouseButtonPress || evento->type() == QEvent::MouseButtonDblClick))
+        return static_cast<QMouseEvent*>(evento)->button() != Qt::LeftButton;
     const int i = IndiceBox(oggetto);
     if (i < 0)
         return QWidget::eventFilter(oggetto, evento);

@@ -5,6 +5,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "live/Canali.h"
 #include "live/Live.h"
 #include "live/Scale.h"
@@ -185,6 +186,7 @@ void AutoTar::CreoPaginaImpostazione()
         // below that.
         c->setSizeAdjustPolicy(QComboBox::AdjustToContents);
         c->setSizePolicy(QSizePolicy::Minimum, c->sizePolicy().verticalPolicy());
+        WheelOnlyWhenFocused(c);
         return c;
     };
     TTPS = lista("TTPS");

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QTabBar>
@@ -609,7 +610,8 @@ void CreoTastiSalvaEsci(const ProgramSettings& settings, QWidget* parent, QPushB
 
 bool LeggoEEPROM::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonDblClick) {
+    // The left button's double click opens the editor; a right or middle one is a slip.
+    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         for (int i = 0; i < int(caselle_.size()); ++i) {
             if (caselle_[i] == watched) {
                 AproModificaCella(i);

@@ -1,6 +1,7 @@
 #include "eeprom/NomiLabel.h"
 
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "eeprom/LeggoEEPROM.h"
 
 #include <QComboBox>
@@ -68,6 +69,9 @@ NomiLabel::NomiLabel(const ProgramSettings& settings, const QString& fileNomi, Q
         NByte1[i]->setObjectName(QStringLiteral("NByte1_%1").arg(i));
         NByte1[i]->addItems(larghezze);
         NByte1[i]->installEventFilter(this);
+        // A wider cell disables the rows it covers: a wheel merely passing over the grid must not
+        // change a width.
+        WheelOnlyWhenFocused(NByte1[i]);
         const int colonna = 3 * (i / RigheColonna);
         griglia->addWidget(IndEEPROM1[i], i % RigheColonna, colonna);
         griglia->addWidget(NomeVar1[i], i % RigheColonna, colonna + 1);

@@ -5,6 +5,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "live/Canali.h"
 #include "model/Conversioni.h"
 #include "model/DecodificaVelocitaAuto.h"
@@ -299,6 +300,7 @@ void PagineAltreOff::CreoPagineMessaP()
         b->setRange(0, 6);
         b->setPageStep(1);
         b->setMinimumWidth(160);
+        WheelOnlyWhenFocused(b);
         return b;
     };
     const auto nomeVelocita = [this](int pagina, const QString& nome) {

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
@@ -200,6 +201,7 @@ void VisOff::CreoPaginaImpostazioni(int pagina)
             auto* combo = new QComboBox(Pagina(pagina));
             combo->setObjectName(nome);
             combo->addItems({QString(), QString()});
+            WheelOnlyWhenFocused(combo);
             w = combo;
         } else {
             auto* box = new QLineEdit(Pagina(pagina));
@@ -284,6 +286,7 @@ void VisOff::CreoPaginaTarature()
                 else
                     combo->addItem(s.LeggoTesto(sezione, chiave));
             }
+            WheelOnlyWhenFocused(combo);
             controllo = combo;
         } else {
             auto* etichetta = new QLabel(box);

@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
@@ -220,6 +221,7 @@ QComboBox* Imposta::NuovaLista(int pagina, int record, const QString& nome, QWid
     c->installEventFilter(this);
     c->setMinimumWidth(Pixel(2400));
     Colore(c, false);
+    WheelOnlyWhenFocused(c);
     connect(c, &QComboBox::activated, this, [this, record] { Lista_Click(record); });
     controlli_[pagina][record] = c;
     return c;

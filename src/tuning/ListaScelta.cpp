@@ -1,6 +1,7 @@
 #include "tuning/ListaScelta.h"
 
 #include "core/Helpers.h"
+#include "core/Wheel.h"
 #include "model/Parametro.h"
 #include "tuning/CasellaValore.h"
 
@@ -15,6 +16,7 @@ ListaScelta::ListaScelta(Parametro& record, bool soloFrecce, QWidget* parent)
     , soloFrecce_(soloFrecce)
 {
     ImpostoRosso(this, false);
+    WheelOnlyWhenFocused(this);
     connect(this, &QComboBox::activated, this, [this](int indice) {
         if (scelta)
             scelta(indice);

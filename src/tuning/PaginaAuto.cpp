@@ -2,6 +2,7 @@
 
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "link/Link.h"
 #include "model/DecodificaVelocitaAuto.h"
 #include "model/Memoria.h"
@@ -27,6 +28,7 @@ BarraVelocita::BarraVelocita(bool invioAvanti, QWidget* parent)
     setRange(0, LivelloMassimo);
     setSingleStep(1);
     setPageStep(1);
+    WheelOnlyWhenFocused(this);
     connect(this, &QScrollBar::valueChanged, this, [this] {
         if (cambio)
             cambio();

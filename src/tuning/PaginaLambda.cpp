@@ -3,6 +3,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/Wheel.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
@@ -87,6 +88,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.0")));
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.1")));
     scelgoMAP_->setCurrentIndex(-1);
+    WheelOnlyWhenFocused(scelgoMAP_);
     QObject::connect(scelgoMAP_, qOverload<int>(&QComboBox::activated), [this](int) {
         // The installer's choice marks the list as any edited value.
         if (Modo() != int(ConvertoNumero(ctx_.memoria.Lambda[0].Dato[1])))

@@ -10,12 +10,14 @@
 #include "core/Helpers.h"
 #include "model/Conversioni.h"
 #include "support/FileRights.h"
+#include "support/RealWheel.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -802,6 +804,37 @@ TEST_F(E2eConfirmation, ARpmCalibrationTheUnitDidNotTakeLeavesItsStoredDividersI
     ASSERT_EQ(divisore.size(), 1);
     EXPECT_EQ(divisore[0].mid(11, 2), "14") << "the unit kept 20: its EEPROM must not get another divider";
     EXPECT_EQ(ctx->Tarature.DivGiri[0].DatoSalvato, 20);
+}
+
+// The set-up lists are stored as they show: a wheel turned over one the installer is not in
+// (typing the idle speed) leaves every choice, and him in his box.
+TEST_F(E2eConfirmationEN, AWheelOverASetUpListTheInstallerIsNotInLeavesItsChoice)
+{
+    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+    AutoTar& f = *finestra();
+    f.show();
+    QApplication::setActiveWindow(&f);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    scelgo({1, 0, 1, 1, 1, 1, 1}, "6200");
+    QLineEdit* box = f.GiriAlMin;
+    box->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(box->hasFocus());
+    for (QComboBox* lista : {f.TipoS, f.DirInv, f.Assorb, f.TTPS, f.AutoAdatt, f.Fonica, f.CompP1}) {
+        SCOPED_TRACE(lista->objectName().toStdString());
+        EXPECT_TRUE(test::wheelMovesNothing(lista));
+        EXPECT_TRUE(box->hasFocus());
+    }
+    // The list he has clicked into takes the wheel.
+    QComboBox* scelta = nullptr;
+    for (QComboBox* lista : {f.TipoS, f.DirInv, f.Assorb, f.TTPS, f.AutoAdatt, f.Fonica, f.CompP1})
+        if (!scelta && lista->isVisible() && lista->isEnabled())
+            scelta = lista;
+    ASSERT_TRUE(scelta);
+    scelta->setFocus(Qt::MouseFocusReason);
+    const int prima = scelta->currentIndex();
+    test::realWheel(scelta, prima == 0 ? -1 : 1);
+    EXPECT_NE(scelta->currentIndex(), prima);
 }
 
 } // namespace

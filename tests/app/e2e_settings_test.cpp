@@ -9,6 +9,7 @@
 #include "settings/Imposta.h"
 
 #include "support/Dialogs.h"
+#include "support/RealWheel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -179,6 +180,26 @@ TEST_F(E2eSettings, OptionListsSwitchTheirRows)
         EXPECT_EQ(f.Lista(0)->currentIndex(), 1);
         EXPECT_TRUE(f.Casella(1)->isHidden());
         EXPECT_TRUE(f.Umi(41)->isHidden());
+    });
+}
+
+// Scrolling with the pointer over a list while typing in a box of the page neither picks
+// another item nor takes the installer out of his box.
+TEST_F(E2eSettings, AWheelOverAListTheInstallerIsNotInLeavesIt)
+{
+    Apro(0, [&](Imposta& f) {
+        QComboBox* lista = f.Lista(0);
+        QLineEdit* box = f.Casella(2);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        box->setFocus(Qt::MouseFocusReason);
+        const int prima = lista->currentIndex();
+        EXPECT_TRUE(test::wheelMovesNothing(lista));
+        EXPECT_FALSE(Imposta::Rosso(lista));
+        EXPECT_TRUE(box->hasFocus());
+        lista->setFocus(Qt::MouseFocusReason);
+        test::realWheel(lista, prima == 0 ? -1 : 1);
+        EXPECT_NE(lista->currentIndex(), prima);
+        EXPECT_TRUE(Imposta::Rosso(lista));
     });
 }
 

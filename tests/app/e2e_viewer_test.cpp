@@ -232,6 +232,26 @@ TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesThe
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
 }
 
+// Only the left button's double click on a cell opens the cell editor, once.
+TEST_F(E2eViewer, OnlyALeftDoubleClickOpensTheCellEditor)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    ASSERT_FALSE(v->Casella(4)->text().trimmed().isEmpty());
+    int aperti = 0;
+    v->AproModale = [&](QDialog& d) {
+        ++aperti;
+        d.reject();
+    };
+    QLineEdit* cella = v->Casella(4);
+    for (Qt::MouseButton tasto : {Qt::RightButton, Qt::MiddleButton})
+        QTest::mouseDClick(cella, tasto);
+    EXPECT_EQ(aperti, 0);
+    QTest::mouseDClick(cella, Qt::LeftButton);
+    EXPECT_EQ(aperti, 1);
+}
+
 // Closed during its read and opened again before the read ends, the viewer shows that read
 // running and then its result: its file menu cannot start the read a second time or put a
 // file in place of the unit's memory meanwhile.

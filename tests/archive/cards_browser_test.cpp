@@ -294,5 +294,31 @@ TEST_F(CardBrowserTest, PaddedBoxesShowTheStartOfTheirTextAndAClickRereadsTheSel
     EXPECT_TRUE(showsItsText(0));
 }
 
+// Only the left button picks a card: a right or middle click on another row (for a menu the
+// list has not, or by a slip) keeps what the installer typed in the boxes.
+TEST_F(CardBrowserTest, OnlyTheLeftButtonPicksACard)
+{
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    finestra.resize(600, 400);
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    QListWidget* list = browser->ElencoEsi();
+    list->setCurrentRow(3); // Fiat Punto
+    box(7)->setText(QStringLiteral("typed note"));
+    const QPoint altra = list->visualItemRect(list->item(4)).center();
+    for (Qt::MouseButton tasto : {Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(int(tasto));
+        QTest::mouseClick(list->viewport(), tasto, {}, altra);
+        QTest::mouseDClick(list->viewport(), tasto, {}, altra);
+        EXPECT_EQ(list->currentRow(), 3);
+        EXPECT_EQ(box(7)->text().trimmed(), "typed note");
+        EXPECT_EQ(box(8)->text(), "P1");
+    }
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, altra);
+    EXPECT_EQ(list->currentRow(), 4);
+    EXPECT_NE(box(8)->text(), "P1");
+}
+
 } // namespace
 } // namespace torvex

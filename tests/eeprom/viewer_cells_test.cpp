@@ -8,12 +8,14 @@
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "support/ProgramFolder.h"
+#include "support/RealWheel.h"
 
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -385,6 +387,25 @@ TEST_F(ViewerNames, CellNamesComeBackAsTypedAndAPastedLineEndIsRefused)
         EXPECT_EQ(riaperto.NByte1[size_t(i)]->currentIndex(), i == 20 ? 1 : i == 21 ? -1 : 0) << i;
         EXPECT_EQ(leggo("NByte_", 3072 + i), i == 20 ? "1" : i == 21 ? "-1" : "0") << i;
     }
+}
+
+// A wheel turned over a width list while the installer names a cell leaves the width (and the
+// rows it would cover) and him in his box; the list he has put the focus on takes it.
+TEST_F(ViewerNames, AWheelOverAWidthListTheInstallerIsNotInLeavesIt)
+{
+    ProgramSettings settings(folder.path());
+    NomiLabel editor(settings, nomi);
+    editor.show();
+    QApplication::setActiveWindow(&editor);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    editor.NomeVar1[3]->setFocus(Qt::MouseFocusReason);
+    EXPECT_TRUE(test::wheelMovesNothing(editor.NByte1[4]));
+    EXPECT_TRUE(editor.NomeVar1[5]->isEnabled());
+    EXPECT_TRUE(editor.NomeVar1[3]->hasFocus());
+    editor.NByte1[4]->setFocus(Qt::MouseFocusReason);
+    test::realWheel(editor.NByte1[4], -1);
+    EXPECT_EQ(editor.NByte1[4]->currentIndex(), 1);
+    EXPECT_FALSE(editor.NomeVar1[5]->isEnabled());
 }
 
 TEST(ViewerCells, TheShippedCellNamesGiveEveryParameterCellItsWidth)

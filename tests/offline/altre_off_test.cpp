@@ -14,6 +14,7 @@
 #include "offline/PagineAltreOff.h"
 #include "offline/VisOff.h"
 #include "support/ProgramFolder.h"
+#include "support/RealWheel.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -818,6 +820,48 @@ TEST_F(AltreOffTest, ChangeTestsFollowWhatThePageShows)
     EXPECT_EQ(boxes.size(), 1);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), prima);
+}
+
+// The wheel turned with the pointer over a list or bar the installer is not in changes
+// nothing in the image; once he has put the focus there, it turns it.
+TEST_F(AltreOffTest, AWheelOverAListOrBarTheInstallerIsNotInLeavesItAndThePageAlone)
+{
+    auto w = apro({}, VXA);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    for (const char* nome : {"TipoCommu", "AbilEV", "VeloAuto", "VeloAutoM"}) {
+        SCOPED_TRACE(nome);
+        auto* controllo = w->findChild<QWidget*>(QString::fromLatin1(nome));
+        ASSERT_TRUE(controllo);
+        for (int i = 0; i < w->Cartelle()->count(); ++i)
+            if (w->Cartelle()->widget(i)->isAncestorOf(controllo))
+                w->Cartelle()->setCurrentIndex(i);
+        ASSERT_TRUE(controllo->isVisible());
+        const auto rossi = [&w] {
+            QStringList nomi;
+            for (QWidget* x : w->findChildren<QWidget*>())
+                if (rosso(x))
+                    nomi << x->objectName();
+            return nomi;
+        };
+        QLineEdit* box = nullptr;
+        for (QLineEdit* b : w->Cartelle()->currentWidget()->findChildren<QLineEdit*>())
+            if (!box && b->isVisible() && b->isEnabled() && !b->isReadOnly())
+                box = b;
+        ASSERT_TRUE(box);
+        box->setFocus(Qt::MouseFocusReason);
+        const int prima = test::shownPosition(controllo);
+        const QStringList rossiPrima = rossi();
+        EXPECT_TRUE(test::wheelMovesNothing(controllo));
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(rossi(), rossiPrima);
+        controllo->setFocus(Qt::TabFocusReason);
+        test::realWheel(controllo, -1);
+        if (test::shownPosition(controllo) == prima)
+            test::realWheel(controllo, 1);
+        EXPECT_NE(test::shownPosition(controllo), prima);
+    }
 }
 
 } // namespace

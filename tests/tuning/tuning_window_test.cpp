@@ -1,11 +1,13 @@
 // The tuning window end to end through the simulated unit: the opening read of each plain
 // page, apply (F1), apply stored (F2), store (F5), refusals, a silent unit and the leave
 // check with its restore.
+#include "support/RealWheel.h"
 #include "tuning/TuningFixture.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFile>
+#include <QTest>
 #include <QWindow>
 
 namespace torvex {
@@ -403,6 +405,60 @@ TEST_F(TuningWindow, CloseBoxDuringTheRestoreOnLeavingLetsTheRestoreFinish)
     // The stored values must be back in the unit's working memory, whatever became of the window.
     EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 6000);
     EXPECT_EQ(leggo(unit.liveMemory, 41, 2), 5000);
+}
+
+TEST_F(TuningWindow, AWheelOverAListOrBarTheInstallerIsNotInLeavesItAndThePageAlone)
+{
+    struct Caso {
+        int pagina;
+        const char* controllo;
+    } casi[] = {
+        {pagina::Lambda, "ScelgoMAP"},
+        {pagina::CutOff, "TipoCutOff"},
+        {pagina::Minimo, "SogliaMin"},
+        {pagina::AutoAE, "VeloAutoE"},
+    };
+    // Self-adaptation on, so its page shows its boxes.
+    unit.liveMemory[256] = 1;
+    unit.eeprom[3842] = 1;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.controllo);
+        apro(c.pagina, test::vxa());
+        finestra->show();
+        QApplication::setActiveWindow(finestra.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+        QWidget* controllo = w(QString::fromLatin1(c.controllo));
+        ASSERT_TRUE(controllo && controllo->isVisible());
+        const auto rossi = [this] {
+            QStringList nomi;
+            for (QWidget* x : finestra->findChildren<QWidget*>())
+                if (Rosso(x))
+                    nomi << x->objectName();
+            return nomi;
+        };
+        // The installer is in a value box of the page and scrolls with the pointer resting
+        // on the control, both ways.
+        CasellaValore* box = nullptr;
+        for (CasellaValore* b : finestra->findChildren<CasellaValore*>())
+            if (!box && b->isVisible() && b->isEnabled())
+                box = b;
+        ASSERT_TRUE(box);
+        box->setFocus(Qt::MouseFocusReason);
+        const int prima = test::shownPosition(controllo);
+        const QStringList rossiPrima = rossi();
+        const auto inviate = unit.received().size();
+        EXPECT_TRUE(test::wheelMovesNothing(controllo));
+        settle(30);
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_EQ(rossi(), rossiPrima);
+        EXPECT_EQ(unit.received().size(), inviate);
+        // Once he has put the focus on it, the wheel turns it.
+        controllo->setFocus(Qt::TabFocusReason);
+        test::realWheel(controllo, -1);
+        if (test::shownPosition(controllo) == prima)
+            test::realWheel(controllo, 1);
+        EXPECT_NE(test::shownPosition(controllo), prima);
+    }
 }
 
 } // namespace
