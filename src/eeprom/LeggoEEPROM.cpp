@@ -610,8 +610,17 @@ void CreoTastiSalvaEsci(const ProgramSettings& settings, QWidget* parent, QPushB
 
 bool LeggoEEPROM::eventFilter(QObject* watched, QEvent* event)
 {
-    // The left button's double click opens the editor; a right or middle one is a slip.
-    if (event->type() == QEvent::MouseButtonDblClick && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    // The left button's double click opens the editor (a right or middle one is a slip); Tab
+    // reaches the cell boxes, so Enter in one opens it too: without it a cell could be changed
+    // only with the mouse.
+    bool apro = event->type() == QEvent::MouseButtonDblClick &&
+                static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
+    if (event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        apro = (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+               !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    }
+    if (apro) {
         for (int i = 0; i < int(caselle_.size()); ++i) {
             if (caselle_[i] == watched) {
                 AproModificaCella(i);

@@ -65,6 +65,23 @@ struct E2eViewer : test::E2eFixture {
     static QString esa(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
     int byteUnita(int indirizzo) const { return quint8(unit.eeprom[indirizzo]); }
 
+    // Connected, the viewer open on an image file `nome` of the program folder holding 0x1234
+    // at 3072 and otherwise blank.
+    LeggoEEPROM* suImmagine(const QString& nome)
+    {
+        if (!connesso())
+            return nullptr;
+        LeggoEEPROM* v = apro("KVARTO");
+        ImmagineEEPROM file = ImmagineEEPROM::cancellata();
+        file.impostoValore(3072, 2, 0x1234);
+        const QString img = folder.file(nome);
+        if (!v || writeImage(img, file) != ImageStatus::Ok)
+            return nullptr;
+        v->ScelgoFile = [img](bool, const QString&) { return img; };
+        v->MenuF[0]->trigger();
+        return v->FileEEPROM == img ? v : nullptr;
+    }
+
     // Edits cell i of the shown page in the cell editor and saves, waiting for the unit.
     void modifico(LeggoEEPROM& v, int i, const QString& valore, const std::function<void(ModDati&)>& dopo = {})
     {
@@ -800,6 +817,31 @@ TEST_F(E2eViewer, ACellTypedIntoAnImageFileIsSavedByEnterOrReportedAsNotSaved)
               (testo("LeggoEEPROM", "SALVATAGGIO_FALLITO") + u' ' + img).toStdString());
     EXPECT_FALSE(QFile::exists(img));
     EXPECT_EQ(unit.received().size(), da);
+    v->close();
+}
+
+// Tab reaches the cell boxes; Enter in one opens its editor as a double-click does, so a cell
+// can be changed with the keyboard alone. Enter with Shift, Ctrl or Alt opens nothing.
+TEST_F(E2eViewer, EnterInACellBoxOpensItsEditor)
+{
+    LeggoEEPROM* v = suImmagine("IMG.qvn");
+    ASSERT_TRUE(v);
+    QStringList aperte;
+    v->AproModale = [&](QDialog& d) { aperte << dynamic_cast<ModDati&>(d).Dato->text(); };
+    const struct {
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        bool apre;
+    } casi[] = {{Qt::Key_Return, Qt::NoModifier, true},
+                {Qt::Key_Enter, Qt::KeypadModifier, true},
+                {Qt::Key_Return, Qt::ShiftModifier, false},
+                {Qt::Key_Return, Qt::ControlModifier, false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(int(c.modificatori));
+        aperte.clear();
+        QTest::keyClick(v->Casella(1), c.tasto, c.modificatori);
+        EXPECT_EQ(aperte, c.apre ? QStringList{v->Casella(1)->text()} : QStringList{});
+    }
     v->close();
 }
 
