@@ -17,6 +17,7 @@
 #include "settings/Indicatore.h"
 #include "settings/MarcatoreLivello.h"
 #include "settings/Pagine.h"
+#include "tuning/CasellaValore.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -755,8 +756,15 @@ bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)
             casella->setReadOnly(false);
         return !casella->isReadOnly();
     }
-    if (ch == QLatin1Char('.') && c.Formato.contains(ch))
-        return !casella->isReadOnly();
+    if (PuntoDigitato(ch) && c.Formato.contains(QChar(CarattereDecimale))) {
+        if (casella->isReadOnly())
+            return false;
+        if (ch == QChar(CarattereDecimale))
+            return true;
+        // A comma typed for the point: the box shows the point, as the tuning pages' boxes do.
+        casella->insert(QString(QChar(CarattereDecimale)));
+        return false;
+    }
     return false;
 }
 

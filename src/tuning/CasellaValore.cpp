@@ -102,7 +102,7 @@ bool CasellaValore::Carattere(QChar c)
     }
     if (k == 8 || (k >= u'0' && k <= u'9'))
         return true;
-    if (k == CarattereDecimale)
+    if (PuntoDigitato(c))
         return decimaleAmmesso_ && record_.Formato.contains(QChar(CarattereDecimale));
     if (k == 13) {
         focusNextChild();
@@ -142,8 +142,16 @@ void CasellaValore::keyPressEvent(QKeyEvent* e)
         return;
     }
     const QChar c = invio ? QChar(13) : testo.front();
-    if (Carattere(c) && c.unicode() != 13)
-        QLineEdit::keyPressEvent(e);
+    if (!Carattere(c) || c.unicode() == 13)
+        return;
+    if (PuntoDigitato(c) && c != QChar(CarattereDecimale)) {
+        // The box shows the program's own point, whichever key typed it.
+        QKeyEvent punto(e->type(), Qt::Key_Period, e->modifiers(), QString(QChar(CarattereDecimale)),
+                        e->isAutoRepeat(), ushort(e->count()));
+        QLineEdit::keyPressEvent(&punto);
+        return;
+    }
+    QLineEdit::keyPressEvent(e);
 }
 
 } // namespace torvex

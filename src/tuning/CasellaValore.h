@@ -1,9 +1,10 @@
 #pragma once
 // The value boxes of the tuning pages: a box edits one record's working value. Entering it
 // trims its text; typing lets through digits, backspace and (where the record's format has
-// one) the decimal point; space empties the box and Enter moves on; leaving it writes the
-// number back with the record's format, right-aligned, and marks the box red when it
-// differs from the record's working value. Ranges are left to the page's check.
+// one) the decimal point, typed as "." or ","; space empties the box and Enter moves on;
+// leaving it writes the number back with the record's format, right-aligned, and marks the
+// box red when it differs from the record's working value. Ranges are left to the page's
+// check.
 //
 // No link here: the offline editor shows the same boxes on a saved image.
 #include <QLineEdit>
@@ -19,6 +20,13 @@ struct Parametro;
 // The program writes every number with "." (core formatNumber), so that is the decimal
 // separator a box accepts.
 inline constexpr char16_t CarattereDecimale = u'.';
+// A typed character that stands for the decimal point: "." or ",". On Italian and German
+// keyboards the keypad's decimal key types ",", as does an installer used to the decimal
+// comma; dropped, it turned a typed "3,5" into 35. The boxes take it and show ".".
+inline bool PuntoDigitato(QChar c)
+{
+    return c == u'.' || c == u',';
+}
 
 // Marks a value control (box, list) or a heading red or white. The state is kept in the
 // widget's property "rosso" as well, so it can be read back.

@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -452,6 +453,16 @@ TEST_F(AltreOffTest, TheSelfAdaptationDisableTimeKeepsItsHalfSecond)
 
     EXPECT_TRUE(p->Tasto(box(*w, "ValAuto_2"), Qt::Key_Period, "."));
     EXPECT_FALSE(p->Tasto(box(*w, "ValAuto_3"), Qt::Key_Period, "."));
+    // The keypad's decimal key of an Italian or German layout types ",": the box takes it as
+    // the point (dropped, "7,5" became 75), and a box without decimals still refuses it.
+    for (const char* nome : {"ValAuto_2", "ValAuto_3"}) {
+        QLineEdit* b = box(*w, nome);
+        b->setText(QStringLiteral("7"));
+        b->setCursorPosition(1);
+        QKeyEvent virgola(QEvent::KeyPress, Qt::Key_Comma, Qt::KeypadModifier, QStringLiteral(","));
+        QApplication::sendEvent(b, &virgola);
+        EXPECT_EQ(b->text(), QLatin1String(nome) == QLatin1String("ValAuto_2") ? "7." : "7") << nome;
+    }
     digito(*w, "ValAuto_2", "20.5");
     EXPECT_TRUE(rosso(box(*w, "ValAuto_2")));
     w->Salva_Click();

@@ -162,6 +162,23 @@ TEST_F(PageChecks, ValueBoxKeysAndLeaving)
     box->clear();
     QTest::keyClicks(box, QStringLiteral("1.5"));
     EXPECT_EQ(box->text(), "1.5");
+    // The point as each keyboard types it: the keypad's decimal key types "," on Italian and
+    // German layouts, and a comma dropped made "1,5" fifteen. The box shows the point.
+    struct Punto {
+        Qt::Key tasto;
+        Qt::KeyboardModifiers modificatori;
+        char16_t testo;
+    } punti[] = {{Qt::Key_Comma, Qt::KeypadModifier, u','}, {Qt::Key_Period, Qt::KeypadModifier, u'.'},
+                 {Qt::Key_Comma, Qt::NoModifier, u','}};
+    for (const Punto& p : punti) {
+        box->clear();
+        QTest::keyClick(box, Qt::Key_1);
+        QKeyEvent punto(QEvent::KeyPress, p.tasto, p.modificatori, QString(QChar(p.testo)));
+        QApplication::sendEvent(box, &punto);
+        QTest::keyClick(box, Qt::Key_5);
+        EXPECT_EQ(box->text(), "1.5") << char(p.testo) << int(p.modificatori);
+        EXPECT_EQ(box->Valore(), 1.5);
+    }
 }
 
 } // namespace
