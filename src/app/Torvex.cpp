@@ -129,6 +129,7 @@ Torvex::Torvex(AppContext& ctx)
 
     ctx_.messageBox.setMainWindow(this);
     qApp->installEventFilter(&larghezzaTitoli_);
+    qApp->installEventFilter(&fuocoFinestre_);
     ctx_.link.RipristinoDopoTimeOut = [this] { RipristinoDopoTimeOut(); };
     ctx_.live.Agganci.PremoChiudiFile = [this] { MenuPrincipale_ButtonClick(QStringLiteral("Chiudi_File")); };
     connect(&ctx_.live.Lampade, &Spie::SpieCollegamentoCambiate, this, &Torvex::AggiornoLampade);

@@ -7,6 +7,7 @@
 // Menu items are QActions named after their menu array and index ("MainMenu_3",
 // "MenuImp_16"); an item that owns a submenu is its QMenu's menuAction(). Toolbar buttons are
 // QActions named after their key ("Apri_File" ... "Esci").
+#include "core/WindowFocus.h"
 #include "core/WindowTitles.h"
 
 #include <QList>
@@ -125,6 +126,7 @@ private:
     AppContext& ctx_;
     QPointer<QWidget> grafici_;
     LarghezzaTitoli larghezzaTitoli_; // every window of the program wide enough for its title
+    FuocoFinestre fuocoFinestre_;     // a window enabled again gives its controls the keys back
 };
 
 // Shows or hides a menu item or toolbar button: visible and enabled are set together.

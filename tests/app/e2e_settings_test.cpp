@@ -121,7 +121,14 @@ struct E2eSettings : test::E2eFixture {
         settle(100);
         EXPECT_EQ(Inviate().size(), inviate);
     }
-    QString Mostra(Imposta& f, int record) const { return f.Casella(record)->text(); }
+    // A box's text as it shows while the installer is not typing in it: the box holding the
+    // focus (given back to the page after a read or a write) shows its number trimmed, as
+    // every box does once entered.
+    QString Mostra(Imposta& f, int record) const
+    {
+        QLineEdit* box = f.Casella(record);
+        return box->hasFocus() ? R8(box->text()) : box->text();
+    }
 
     qsizetype inizio = 0;
 };

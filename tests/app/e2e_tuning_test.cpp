@@ -10,31 +10,39 @@
 #include "tuning/MessaP.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace torvex {
 namespace {
 
-using E2eTuning = test::E2eFixture;
+struct E2eTuning : test::E2eFixture {
+    // Connected to a unit at 6000 / 5000 rpm over-revs, with the limits a unit of this kind
+    // gives them (the test image's bytes are a pattern).
+    void fuoriGiriConnessi()
+    {
+        unit.liveMemory[39] = char(0x17);   // 6000 rpm working
+        unit.liveMemory[40] = char(0x70);
+        unit.liveMemory[41] = char(0x13);   // 5000 rpm
+        unit.liveMemory[42] = char(0x88);
+        unit.startLiveStream(30);
+        ASSERT_TRUE(connected());
+        ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+        ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+        ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    }
+};
 
 TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
 {
-    unit.liveMemory[39] = char(0x17);   // 6000 rpm working
-    unit.liveMemory[40] = char(0x70);
-    unit.liveMemory[41] = char(0x13);   // 5000 rpm
-    unit.liveMemory[42] = char(0x88);
-    unit.startLiveStream(30);
-    ASSERT_TRUE(connected());
-    // The limits as a unit of this kind gives them (the test image's bytes are a pattern).
-    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
-    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
-    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    ASSERT_NO_FATAL_FAILURE(fuoriGiriConnessi());
     const qsizetype prima = unit.received().size();
 
     QString titolo;
@@ -64,6 +72,36 @@ TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
     EXPECT_EQ(quint8(unit.liveMemory[39]), 0x1B);
     EXPECT_TRUE(chiusa);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// With the keyboard alone: the window locks itself for its opening read and for an apply, and
+// each time it is enabled again the keys go to a control of it, not into nothing. After the
+// read they go to the page's first box; after F1 back to Applica, which F1 pressed.
+TEST_F(E2eTuning, AfterEachReadOrApplyTheKeysGoToAControlOfTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(fuoriGiriConnessi());
+    QString dopoLettura;
+    QString dopoApplica;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        finestra->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(finestra));
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        const auto fuoco = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+        dopoLettura = fuoco();
+        // Keys as the platform sends them, to whatever has the focus: Space empties the box.
+        QTest::keyClicks(static_cast<QWidget*>(nullptr), QStringLiteral(" 7000"));
+        QTest::keyClick(static_cast<QWidget*>(nullptr), Qt::Key_F1);
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        dopoApplica = fuoco();
+        unit.stopLiveStream();
+        ctx->link.TimeOutDati_Timer();
+    });
+    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    EXPECT_EQ(dopoLettura, "ValFG_0");
+    EXPECT_EQ(dopoApplica, "Applica_0");
+    EXPECT_EQ(quint8(unit.liveMemory[39]) << 8 | quint8(unit.liveMemory[40]), 7000);
 }
 
 TEST_F(E2eTuning, TheCutOffItemOpensTheCutOffPageAndReadsIt)
