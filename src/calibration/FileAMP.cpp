@@ -15,10 +15,21 @@ namespace torvex {
 void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& riga, bool nuovo)
 {
     QFile f(cartella + u'/' + nome + QLatin1String(EstensioneAcquisizione));
-    const QIODevice::OpenMode modo = QIODevice::WriteOnly | (nuovo ? QIODevice::Truncate : QIODevice::Append);
+    // Unbuffered, so a line the disk refused is not written later by the close behind the
+    // taking back below.
+    const QIODevice::OpenMode modo =
+        QIODevice::WriteOnly | QIODevice::Unbuffered | (nuovo ? QIODevice::Truncate : QIODevice::Append);
     const QByteArray testo = riga.toLatin1() + "\r\n";
-    if (!f.open(modo) || f.write(testo) != testo.size() || !f.flush())
+    if (!f.open(modo))
         throw ErroreEsecuzione("acquisition file not written: " + f.fileName().toStdString());
+    // A line the disk takes only in part (full, or a stick pulled out) is taken back: the next
+    // line would be joined to its remains, and the whole file refused when an interrupted
+    // installation is resumed from it.
+    const qint64 prima = f.size();
+    if (f.write(testo) != testo.size()) {
+        f.resize(prima);
+        throw ErroreEsecuzione("acquisition file not written: " + f.fileName().toStdString());
+    }
 }
 
 std::optional<QString> NomeRipresa(const QString& identificativo)

@@ -3,6 +3,8 @@
 #include "calibration/Acquisizione.h"
 #include "calibration/FileAMP.h"
 #include "model/Memoria.h"
+#include "link/Link.h"
+#include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QFile>
@@ -182,6 +184,28 @@ TEST_F(FileAMPTest, AWrittenFileReadsBackIntoTheEntriesTheMapAndTheFrames)
     EXPECT_EQ(propagati, QStringList{"3,2"});
     EXPECT_EQ(punti[2].Stato, 2);
     EXPECT_EQ(punti[2].Valore, 120);
+}
+
+// A line the disk took only in part is taken back, so the lines written once it has room again
+// still read back (the next line joined to the remains would fail the whole file).
+TEST_F(FileAMPTest, ALineTheDiskTakesOnlyInPartIsTakenBack)
+{
+    for (const bool nuovo : {false, true}) {
+        SCOPED_TRACE(nuovo ? "first line of a new run" : "line appended");
+        QFile::remove(folder.file("APPACQ.AMP"));
+        ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "*P1.Dato=1", false);
+        const QByteArray prima = nuovo ? QByteArray() : folder.read("APPACQ.AMP");
+        {
+            test::FullDisk disco(rlim_t(prima.size() + 5));
+            EXPECT_THROW(ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "*SogliaFG.Dato=6200", nuovo),
+                         ErroreEsecuzione);
+        }
+        EXPECT_EQ(folder.read("APPACQ.AMP"), prima);
+        ScrivoFileAMP(folder.path(), BaseFileAcquisizione, "*SogliaFG.Dato=6300", false);
+        tarature.SogliaFG.Dato = 0;
+        EXPECT_TRUE(LeggoFileAMP(folder.file("APPACQ.AMP"), d).Riuscita);
+        EXPECT_EQ(tarature.SogliaFG.Dato, 6300);
+    }
 }
 
 TEST_F(FileAMPTest, AMalformedLineFailsTheWholeReading)
