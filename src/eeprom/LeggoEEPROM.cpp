@@ -376,11 +376,12 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
     const bool indietro = stato == ImageStatus::Ok
         ? tenute.compare(QStringView(dati).left(tenute.size()), Qt::CaseInsensitive) != 0
         : mostrava;
-    if (stato == ImageStatus::Missing) {
+    // The page shows the image just read; a file gone or unreadable shows nothing.
+    if (stato == ImageStatus::Ok) {
+        ValoriDaImmagine(immagine, Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, CelleEEPROM);
+    } else {
         for (QString& v : CelleEEPROM.Valore)
             v.clear();
-    } else {
-        CaricoFileCelle(Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
     }
     MostroCelle();
     if (indietro) {
