@@ -131,6 +131,15 @@ struct E2eFixture : AppFixture {
             *salvata = immagine;
     }
 
+    // The over-rev page's limits as a unit of this kind gives them (the test image's bytes
+    // are a pattern, which would put 7000 rpm out of range).
+    void overRevLimits()
+    {
+        ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
+        ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
+        ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    }
+
     // Pixels of the given colour in a widget as it is drawn now.
     static int pixelsOf(QWidget* widget, const QColor& colour)
     {

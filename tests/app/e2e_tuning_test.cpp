@@ -34,9 +34,7 @@ struct E2eTuning : test::E2eFixture {
         unit.liveMemory[42] = char(0x88);
         unit.startLiveStream(30);
         ASSERT_TRUE(connected());
-        ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
-        ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
-        ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+        overRevLimits();
     }
 };
 

@@ -114,9 +114,7 @@ struct E2eViewer : test::E2eFixture {
     // past `byte` bytes.
     void memorizzoSuDiscoPieno(rlim_t byte)
     {
-        ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
-        ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
-        ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+        overRevLimits();
         test::onNextModal([&](QWidget* m) {
             MessaP* finestra = fuoriGiriA7000(m);
             ASSERT_TRUE(finestra);
@@ -464,9 +462,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
     v->close();
     ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
     ASSERT_TRUE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
-    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
-    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
-    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    overRevLimits();
     test::onNextModal([&](QWidget* m) {
         MessaP* finestra = fuoriGiriA7000(m);
         ASSERT_TRUE(finestra);
@@ -496,9 +492,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
 // word it writes later keeps the stored byte instead of putting the shown file's old one back.
 TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
 {
-    ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
-    ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
-    ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    overRevLimits();
     ASSERT_TRUE(connesso());
     for (const bool conNome : {false, true}) {
         SCOPED_TRACE(conNome ? "saved under a name" : "work file");
