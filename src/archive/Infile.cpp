@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QVBoxLayout>
@@ -107,9 +108,23 @@ void Infile::RipristinoImmagine() const
 void Infile::Fallita()
 {
     setHourglass(false);
-    Beep();
-    segnalazione_->setText(settings_.LeggoTesto("ERRORI", "ERRORE_19"));
-    setEnabled(true);
+    if (lettura_.fileNonScritto()) {
+        // The computer failed (a work file or the card's image that cannot be written), not
+        // the unit: blaming the unit would send the installer to the cable. Nothing was
+        // filed, as when the card itself cannot be written.
+        segnalazione_->clear();
+        setEnabled(true);
+        const QPointer<Infile> io(this);
+        Avviso(settings_.LeggoTesto("ERRORI", "SCHEDA_NON_SCRITTA"));
+        if (!io)
+            return;
+    } else {
+        Beep();
+        segnalazione_->setText(settings_.LeggoTesto("ERRORI", "ERRORE_19"));
+        setEnabled(true);
+    }
+    // Set once the box is answered: while it waits the read is still pending, and live frames
+    // do not re-arm the watchdog then.
     if (link_.Stato.FlussoDatiAttivo)
         link_.TimeOutDati.start();
 }

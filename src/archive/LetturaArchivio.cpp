@@ -15,6 +15,7 @@ namespace torvex {
 struct LetturaArchivio::Stato {
     LetturaArchivio* lettura = nullptr;
     QString destinazione;
+    bool fileNonScritto = false;
 };
 
 LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, const ParametriLettura& parametri)
@@ -38,6 +39,7 @@ LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, co
         if (stato->lettura && stato->lettura->progresso)
             stato->lettura->progresso(indirizzo);
     };
+    blocchi.fileNonScritto = [stato] { stato->fileNonScritto = true; };
     blocchi.completamento = [stato, l] {
         if (stato->lettura) {
             stato->lettura->Completamento();
@@ -71,11 +73,19 @@ bool LetturaArchivio::avvio(const QString& destinazione)
 {
     if (link_.RifiutoOperazione(parametri_.codicePrimo))
         return false;
+    stato_->fileNonScritto = false;
     const QString lavoro = fileLavoro();
-    if (QFileInfo::exists(lavoro) && !QFile::remove(lavoro))
+    if (QFileInfo::exists(lavoro) && !QFile::remove(lavoro)) {
+        stato_->fileNonScritto = true;
         return false;
+    }
     stato_->destinazione = destinazione;
     return link_.startBlockRead(parametri_.codicePrimo);
+}
+
+bool LetturaArchivio::fileNonScritto() const
+{
+    return stato_->fileNonScritto;
 }
 
 void LetturaArchivio::Completamento()
@@ -87,12 +97,18 @@ void LetturaArchivio::Completamento()
     if (!destinazione.isEmpty()) {
         // Only a whole image may take the place of the card's older one.
         ImmagineEEPROM immagine;
+        // Every block was checked as it came and appended to the work file: what fails from
+        // here on is the computer's disk, not the unit.
+        const auto guasto = [this](const char* motivo) {
+            stato_->fileNonScritto = true;
+            return ErroreEsecuzione(motivo);
+        };
         if (readImage(fileLavoro(), immagine) != ImageStatus::Ok)
-            throw ErroreEsecuzione("the image read from the unit is not complete");
+            throw guasto("the image read from the unit is not complete");
         if (!CreoCartella(QFileInfo(destinazione).path() + QLatin1Char('/')))
-            throw ErroreEsecuzione("the archive folder cannot be made");
+            throw guasto("the archive folder cannot be made");
         if (writeImage(destinazione, immagine) != ImageStatus::Ok)
-            throw ErroreEsecuzione("the archive image cannot be written");
+            throw guasto("the archive image cannot be written");
         QFile::remove(fileLavoro());
     }
     if (completata)

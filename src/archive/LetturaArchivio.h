@@ -52,6 +52,10 @@ public:
     // Time-out of a request, a refused reply or an image that could not be filed; runs as the
     // engine's time-out case (the pending code goes to -1 after it).
     std::function<void()> fallita;
+    // True when the read that failed last failed on the computer's side: its work file or
+    // the image at its destination could not be written (or an older work file deleted).
+    // The unit is then not to blame, and must not be blamed. Cleared by avvio.
+    bool fileNonScritto() const;
 
     // The work file's full path.
     QString fileLavoro() const;

@@ -885,17 +885,10 @@ void Calibrazione::RegistroCodici()
     });
 
     link_.onReply({CodiceAvvioTaratura}, u"w", [this](const QString& t) { RispostaImpostazione(t); });
-    link_.onTimeOut({CodiceAvvioTaratura}, [this] {
-        Beep();
-        link_.TimeOutDati.start();
-        AbilitoFinestra(true);
-        link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
-        GestiscoAutoTar(acquisizione::Nessuno, false);
-    });
-
     link_.onReply({CodiceScritturaMAP}, u"w", [this](const QString& t) { RispostaP1(t); });
     link_.onReply({CodiceTaraturaLambda}, u"w", [this](const QString& t) { RispostaLambda(t); });
-    link_.onTimeOut({CodiceScritturaMAP, CodiceTaraturaLambda}, [this] {
+    // The run ends and its window goes: the installer is told why, not left with a beep.
+    link_.onTimeOut({CodiceAvvioTaratura, CodiceScritturaMAP, CodiceTaraturaLambda}, [this] {
         AbilitoFinestra(true);
         link_.TimeOutDati.start();
         TerminoConErrore();

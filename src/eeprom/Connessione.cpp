@@ -43,7 +43,7 @@ Connessione::Connessione(const ProgramSettings& settings, const Edizione& edizio
                                      codice == CodiceLetturaIniziale ? FileEEEsterna : FileEEInterna));
                              },
                              [this](int indirizzo) { MostroAvanzamento(indirizzo); },
-                             [this] { Completamento(); }, false});
+                             [this] { Completamento(); }, false, {}});
     link_.onTimeOut({CodiceLetturaIniziale, CodiceLetturaInterna}, [this] { TimeOut(); });
 }
 

@@ -448,8 +448,11 @@ void Link::ElaboroRisposta(const QString& trama)
 
 void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
 {
-    if (appendImageRecords(l.file(OperazioneInCorso), DatiRisposta(trama)) != ImageStatus::Ok)
+    if (appendImageRecords(l.file(OperazioneInCorso), DatiRisposta(trama)) != ImageStatus::Ok) {
+        if (l.fileNonScritto)
+            l.fileNonScritto();
         throw ErroreEsecuzione("cannot write the block file");
+    }
 
     const QChar lettera = trama[1].toUpper();
     if (ByteDaTrasferire > 0) {

@@ -283,6 +283,9 @@ public:
         // second code, the completion sets it.
         std::function<void()> completamento;
         bool fermaTimeOutDati = false;  // stop the watchdog again at each request
+        // Told when a reply cannot be appended to its file, just before the error trap ends
+        // the read: the unit answered, the computer could not keep it.
+        std::function<void()> fileNonScritto;
     };
     // Throws ErroreRegistrazione as onReply does (a family registered twice, among others).
     void registerBlockRead(LetturaABlocchi lettura);

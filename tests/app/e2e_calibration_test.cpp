@@ -317,6 +317,26 @@ TEST_F(E2eCalibration, ARefusedSetUpFrameEndsTheRunWithAMessageAndSavesNothing)
     EXPECT_TRUE(w->isEnabled());
 }
 
+// The unit stops answering the set-up page: the run ends and its window goes, and the
+// installer is told so, as for every other write of the run, not left with a bare beep.
+TEST_F(E2eCalibration, AnUnansweredSetUpPageEndsTheRunAndSaysSo)
+{
+    calibrazioneRichiesta();
+    const qsizetype prima = unit.received().size();
+    unit.silentAt(int(prima) + 1);  // the second set-up frame
+    ScopedBeepCounter beep;
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "4000");
+    finestra()->Avanti_Click();
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() >= prima + 2; }));
+    settle(50);
+    ASSERT_EQ(ctx->link.OperazioneInCorso, 82);
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    EXPECT_FALSE(isHourglass());
+    finitaConErrore(beep);
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 TEST_F(E2eCalibration, AProgrammedUnitsMapStepReadsTwoSettingsFirstAndClosingTheWindowLeavesIt)
 {
     programmataConnessa();

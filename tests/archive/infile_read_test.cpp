@@ -14,6 +14,7 @@
 #include "support/LinkFixture.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QWindow>
 #include <QFile>
 #include <QFileInfo>
@@ -242,19 +243,66 @@ TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)
     EXPECT_FALSE(finestra->isVisible());
 }
 
-TEST_F(InfileRead, AnImageThatCannotBeFiledEndsAsATimeOutWithoutACard)
+// The computer, not the unit, fails to keep the memory read: the installer is told that the
+// card was not filed, never that the unit did not answer, and gets the window back once.
+struct GuastoDisco {
+    const char* nome;
+    std::function<void(const test::TempProgramFolder&)> prima;  // before Salva
+    int dopo;  // >= 0: the work file turns into a folder once this many requests went out
+    int richiesteMin, richiesteMax;
+};
+
+// The case's name in the test list, not a dump of its bytes.
+void PrintTo(const GuastoDisco& c, std::ostream* os)
 {
-    folder.write(QStringLiteral("ARCHIVI/EEPROM/Ford"), "a file where the brand folder goes");
+    *os << c.nome;
+}
+
+class InfileDiskFault : public InfileRead, public ::testing::WithParamInterface<GuastoDisco> {};
+
+TEST_P(InfileDiskFault, SaysTheCardWasNotFiledAndBlamesNotTheUnit)
+{
+    const GuastoDisco& c = GetParam();
+    ScopedBeepCounter beep;
+    link.Stato.FlussoDatiAttivo = true;
+    if (c.prima)
+        c.prima(folder);
     apro();
     scrivoScheda(QStringLiteral("Ford"), QStringLiteral("Ka"), QStringLiteral("K1"));
     finestra->Salva_Click();
+    if (c.dopo >= 0) {
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() >= c.dopo; }));
+        const QString lavoro = folder.file(QStringLiteral("FILEEE1.APP"));
+        ASSERT_TRUE(QFile::remove(lavoro));
+        ASSERT_TRUE(QDir().mkpath(lavoro));
+    }
     ASSERT_TRUE(attendoFine());
 
-    EXPECT_EQ(segnalazione(), settings.LeggoTesto("ERRORI", "ERRORE_19"));
-    EXPECT_EQ(unit.received().size(), 128);
+    ASSERT_EQ(mostrati.size(), 1);
+    EXPECT_EQ(mostrati[0].testo, settings.LeggoTesto("ERRORI", "SCHEDA_NON_SCRITTA"));
+    EXPECT_EQ(segnalazione(), QString());
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_FALSE(isHourglass());
+    EXPECT_TRUE(link.TimeOutDati.isActive());
+    EXPECT_GE(unit.received().size(), c.richiesteMin);
+    EXPECT_LE(unit.received().size(), c.richiesteMax);
     EXPECT_FALSE(cercoScheda("Ford", "Ka", "K1"));
     EXPECT_EQ(finestra->Browser()->ElencoEsi()->count(), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, InfileDiskFault,
+    ::testing::Values(
+        GuastoDisco{"ImageCannotBeFiled",
+                    [](const test::TempProgramFolder& f) {
+                        f.write(QStringLiteral("ARCHIVI/EEPROM/Ford"), "a file where the brand folder goes");
+                    },
+                    -1, 128, 128},
+        GuastoDisco{"OlderWorkFileCannotBeDeleted",
+                    [](const test::TempProgramFolder& f) { QDir().mkpath(f.file(QStringLiteral("FILEEE1.APP/x"))); },
+                    -1, 0, 0},
+        GuastoDisco{"WorkFileCannotBeWritten", {}, 3, 3, 127}),
+    [](const ::testing::TestParamInfo<GuastoDisco>& info) { return std::string(info.param.nome); });
 
 TEST_F(InfileRead, TheProgramsOwnClosingEndsAWindowWaitingForTheUnit)
 {

@@ -49,7 +49,7 @@ TEST_F(LinkFixture, BlockReadCopiesBothRegionsAndEnds)
         bool completed = false;
         link.registerBlockRead({95, 88, blocco, [&](int) { return file; },
                                 [&](int indirizzo) { progress << indirizzo; },
-                                [&] { completed = true; link.OperazioneInCorso = -1; }, false});
+                                [&] { completed = true; link.OperazioneInCorso = -1; }, false, {}});
         const int before = int(unit.received().size());
         link.startBlockRead(95);
         ASSERT_TRUE(runUntil([&] { return completed; }, 20000)) << "block " << blocco;
@@ -304,7 +304,7 @@ TEST_F(LinkFixture, ABlockAnsweredTwiceNeverShiftsTheRead)
         bool failed = false;
         link.registerBlockRead({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, c.blocco,
                                 [&](int) { return file; }, {},
-                                [&] { completed = true; link.OperazioneInCorso = -1; }, false});
+                                [&] { completed = true; link.OperazioneInCorso = -1; }, false, {}});
         link.onTimeOut({Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna}, [&] { failed = true; });
         unit.repeatAt(int(unit.received().size()) + c.twice);
         link.startBlockRead(Codice::ArchivioEEPROM);

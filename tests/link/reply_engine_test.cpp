@@ -165,7 +165,7 @@ TEST_F(ReplyEngineTest, RegistrationTakesTableCodesOnceEach)
     EXPECT_NO_THROW(link.onTimeOut({Codice::LetturaTPS, Codice::LetturaStorico}, [] {}));
 
     Link::LetturaABlocchi lettura{Codice::ArchivioEEPROM, Codice::ArchivioEEPROMInterna, 16,
-                                  [](int) { return QString(); }, {}, {}, false};
+                                  [](int) { return QString(); }, {}, {}, false, {}};
     link.registerBlockRead(lettura);
     EXPECT_THROW(link.registerBlockRead(lettura), ErroreRegistrazione);
     link.removeBlockRead(Codice::ArchivioEEPROM);
