@@ -79,6 +79,12 @@ double ConvertoScala1024Inv(double x)
     return verifico(x * 100 / 1.024);
 }
 
+bool MezziSecondiInteri(double secondi)
+{
+    const double mezzi = secondi * 2;
+    return mezzi == std::floor(mezzi);
+}
+
 qint16 ScaloValore(double scale, double value, qint16 kind)
 {
     try {

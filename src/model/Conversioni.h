@@ -31,6 +31,11 @@ double ConvertoScala1024(double x);
 // Shown value -> stored count: x * 100 / 1.024.
 double ConvertoScala1024Inv(double x);
 
+// A time typed in seconds for a count the unit keeps in half seconds: true when it is a whole
+// number of halves. Any other figure would reach the unit rounded to a time the box does not
+// show.
+bool MezziSecondiInteri(double secondi);
+
 // rpm divider from a measured quantity: round(round(kind * value) / scale), at least 1,
 // at most 255 for kind 10. Any arithmetic failure (zero scale, above 32767) gives kind.
 qint16 ScaloValore(double scale, double value, qint16 kind);

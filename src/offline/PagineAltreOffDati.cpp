@@ -294,8 +294,8 @@ bool PagineAltreOff::Controllo(int pagina)
         // The disable time is saved in half seconds: its count must fit the record's bytes,
         // and a typed fraction that is no half would be saved rounded to another time.
         QLineEdit* tempo = Box(QStringLiteral("ValAuto"), 2);
-        const double mezzi = ConvertoNumero(tempo->text()) * 2;
-        if (std::nearbyint(mezzi) > 65535 || mezzi != std::floor(mezzi))
+        const double secondi = ConvertoNumero(tempo->text());
+        if (std::nearbyint(secondi * 2) > 65535 || !MezziSecondiInteri(secondi))
             return Fallisco(pagina, tempo, QStringLiteral("CTRLAUTOA"));
         return caselle(QStringLiteral("ValAuto"), m.AutoA, indici, QStringLiteral("CTRLAUTOA"));
     }

@@ -58,10 +58,11 @@ bool Negativo(double v, const Parametro& p)
 }
 
 // A time shown in seconds is saved in half seconds: its range in seconds reaches past what
-// its bytes hold once doubled, and 32768 s would be saved as 0000.
+// its bytes hold once doubled, and 32768 s would be saved as 0000; a fraction that is no half
+// would be saved rounded to another time than the box shows.
 bool MezziFuori(double v, const Parametro& p)
 {
-    return Fuori(v, p) || OltreByte(std::nearbyint(v * 2), p);
+    return Fuori(v, p) || OltreByte(std::nearbyint(v * 2), p) || !MezziSecondiInteri(v);
 }
 
 double N(const QWidget* w)

@@ -4,6 +4,7 @@
 #include "core/ProgramSettings.h"
 #include "core/Wheel.h"
 #include "link/Link.h"
+#include "model/Conversioni.h"
 #include "model/DecodificaVelocitaAuto.h"
 #include "model/Memoria.h"
 #include "model/PresetVelocita.h"
@@ -385,6 +386,10 @@ PaginaMessaP::Esito PaginaAuto::Controllo()
             continue;
         }
         if (v < R(r).LimiteMin || v > R(r).LimiteMax)
+            return {false, caselle_[r], ChiaveControllo()};
+        // The disable time is stored in half seconds: a typed fraction that is no half would
+        // reach the unit rounded while the page shows the figure typed.
+        if (funzione_ == pagina::AutoA && r == 2 && !MezziSecondiInteri(v))
             return {false, caselle_[r], ChiaveControllo()};
     }
     return {};

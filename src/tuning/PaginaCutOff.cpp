@@ -606,9 +606,9 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
             }
         }
     }
-    // A time in half seconds: a typed fraction that is no half would be sent rounded.
-    const double mezzi = x(12) * 2;
-    if (ctx_.edizione.VersioneVXA && (fuori(12, x(12)) || mezzi != std::floor(mezzi)))
+    // A time in half seconds: a typed fraction that is no half would be sent rounded, in the
+    // EN edition too, which shows the box without testing its range.
+    if ((ctx_.edizione.VersioneVXA && fuori(12, x(12))) || !MezziSecondiInteri(x(12)))
         return {false, valCut_[12], chiave};
     return {};
 }

@@ -402,7 +402,9 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
     }
     if (fuori(10, inibiz_->currentIndex()))
         return {false, inibiz_, chiave};
-    if (inibiz_->currentIndex() == 0 && fuori(11, x(11)))
+    // A time in half seconds, as on the cut-off page: a typed fraction that is no half would
+    // reach the unit rounded while the page shows the figure typed.
+    if (inibiz_->currentIndex() == 0 && (fuori(11, x(11)) || !MezziSecondiInteri(x(11))))
         return {false, valMin_[11], chiave};
     // Hidden by rich control off yet still sent from its box: a pasted minus would go out in
     // two's complement (the unit never gives a negative here).

@@ -804,7 +804,8 @@ TEST_F(MessaPOffTest, AHalvedTimeIsRefusedPastWhatItsTwoBytesHold)
 {
     // The cut-off disabling time and the rich control time are shown in seconds and kept in
     // half seconds in two bytes: 32767.5 s is the last value they hold (FFFF); 32768 s would
-    // be saved as 65536 halves cut to 0000, whatever the record's range in seconds says.
+    // be saved as 65536 halves cut to 0000, whatever the record's range in seconds says, and
+    // 7.25 s as 15 halves (7.5 s) behind the figure the box shows.
     ImmagineProva img;
     img.PagineMessaPValide().Parola(3160, 20).Byte(3118, 0); // the rich control time shown
     img.Parola(3256, 98).Byte(3244, 10).Parola(3242, 100);     // EN shows the adaptive rows
@@ -816,7 +817,7 @@ TEST_F(MessaPOffTest, AHalvedTimeIsRefusedPastWhatItsTwoBytesHold)
     };
     for (const Caso& c : {Caso{VXA, "ValCut_12", 1, 3210}, Caso{EN, "ValCut_12", 1, 3210},
                           Caso{VXA, "ValMin_11", 2, 3160}, Caso{Base, "ValMin_11", 2, 3160}}) {
-        for (const char* valore : {"32768", "32767.5"}) {
+        for (const char* valore : {"32768", "32767.5", "7.25"}) {
             auto w = apro(img, c.e);
             w->show();
             const QByteArray prima = file();
@@ -829,10 +830,10 @@ TEST_F(MessaPOffTest, AHalvedTimeIsRefusedPastWhatItsTwoBytesHold)
                     fallita = p;
             w->Pagine.Controllo.resize(1); // the settings pages of this image are left unchecked
             w->Salva_Click();
-            if (QLatin1String(valore) == QLatin1String("32768")) {
+            if (QLatin1String(valore) != QLatin1String("32767.5")) {
                 EXPECT_EQ(fallita, c.pagina) << c.campo << " = " << valore;
                 EXPECT_EQ(w->focusWidget(), box(*w, c.campo)) << c.campo;
-                EXPECT_TRUE(file() == prima) << c.campo << ": saved cut to its low bytes";
+                EXPECT_TRUE(file() == prima) << c.campo << " = " << valore << " was saved";
             } else {
                 EXPECT_EQ(fallita, -1) << c.campo << " = " << valore;
                 EXPECT_EQ(ValoreImmagine(salvata(), c.indirizzo, 2), 65535) << c.campo;

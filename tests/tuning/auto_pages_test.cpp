@@ -244,6 +244,8 @@ TEST_F(AutoPages, ChecksTestTheBoxesThePageAndPositionLeaveOpen)
         {pagina::AutoA, VXA, 2, "ValAuto_5", "256", false},
         {pagina::AutoA, VXA, 2, "ValAuto_10", "255", true},
         {pagina::AutoA, VXA, 2, "ValAuto_2", "65535", true},
+        {pagina::AutoA, VXA, 2, "ValAuto_2", "20.3", false},  // kept in half seconds
+        {pagina::AutoA, VXA, 2, "ValAuto_2", "12.5", true},
         {pagina::AutoA, VXA, 2, "ValAuto_3", "70000", true},   // the preset owns it
         {pagina::AutoA, VXA, 6, "ValAuto_3", "70000", false},
         {pagina::AutoA, Base, 6, "ValAuto_8", "999", true},

@@ -286,6 +286,13 @@ TEST_F(CutOffPage, ChecksRefuseTheFirstBadValueInTheirOrder)
     finestra->Applica_Click(0);
     EXPECT_TRUE(finestra->Segnalazione()->text().isEmpty());
     ASSERT_TRUE(fine());
+    // The EN edition shows row 12 without testing its range, but 7.25 s would still reach the
+    // unit as 15 half seconds.
+    apro(pagina::CutOff, en());
+    scrivo("ValCut_12", "7.25");
+    const PaginaMessaP::Esito esito = pagina().Controllo();
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.controllo, w<QWidget>(QStringLiteral("ValCut_12")));
 }
 
 TEST_F(CutOffPage, StoreSendsEachValueToWorkingMemoryAndEepromAndTheTableAsOneBlock)

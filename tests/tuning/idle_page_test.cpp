@@ -168,6 +168,8 @@ TEST_F(IdlePage, ChecksRefuseTheFirstBadValueInRowOrder)
         {{{"ValMin_5", "500"}}, "ValMin_5"},
         {{{"ValMin_8", "0"}}, "ValMin_8"},
         {{{"ValMin_11", "40000"}}, "ValMin_11"},  // 80000 half-seconds do not fit two bytes
+        {{{"ValMin_11", "7.25"}}, "ValMin_11"},   // no whole number of half seconds
+        {{{"ValMin_11", "7.5"}}, ""},
         {{{"ValMin_11", "30000"}}, ""},
     };
     for (const Caso& c : casi) {
