@@ -41,11 +41,11 @@ SceltaLingua::SceltaLingua(ProgramSettings& settings, MessageBox& messaggi, QWid
     pagina->addWidget(ListaLingue);
     pagina->addLayout(tasti);
 
-    // Only names the folder listing gives, so the value written always names a real file,
-    // and only with the suffix as start-up looks for it: another would not be loaded.
+    // Only names the folder listing gives, so the value written always names a real file;
+    // the suffix in any letter case, as start-up finds such a file too.
     const QStringList file = QDir(settings_.PercorsoProgramma)
                                  .entryList({QStringLiteral("*") + QLatin1String(LanguageFileSuffix)},
-                                            QDir::Files | QDir::CaseSensitive, QDir::Name | QDir::IgnoreCase);
+                                            QDir::Files, QDir::Name | QDir::IgnoreCase);
     ListaLingue->addItems(file);
 
     linguaScelta_ = settings_.NomeLingua;

@@ -379,9 +379,12 @@ bool Torvex::MDIForm_Load()
     }
 
     for (const char* nome : {imagefiles::Visore, imagefiles::Interna, imagefiles::Esterna}) {
-        const QString percorso = s.file(QString::fromLatin1(nome));
-        if (EsisteFile(percorso, AttributoNormale))
-            QFile::remove(percorso);
+        // Every letter case of it: with one spelling gone, file() finds the next, and the
+        // start-up read would append to what an older session left there.
+        for (QString percorso = s.file(QString::fromLatin1(nome));
+             EsisteFile(percorso, AttributoNormale) && QFile::remove(percorso);
+             percorso = s.file(QString::fromLatin1(nome))) {
+        }
     }
 
     ImpostoTestiMenu();

@@ -420,9 +420,13 @@ QStringList schemaSchede(int tipo)
 bool assicuroDatabaseIn(const QString& cartella, const QString& nomeDb, const QStringList& schema,
                         const NotificaArchivio& notifica)
 {
-    if (!EsisteFile(cartella, AttributoCartella) && !CreoCartella(cartella + QLatin1Char('/')))
+    // Found as the windows open it (ProgramSettings::file): an archive brought over in other
+    // letter cases is the one checked, not passed over for a new empty one beside it.
+    const QString percorso = PercorsoSulDisco(cartella + QLatin1Char('/') + nomeDb);
+    const QString dove = QFileInfo(percorso).path();
+    if (!EsisteFile(dove, AttributoCartella) && !CreoCartella(dove + QLatin1Char('/')))
         return false;
-    return assicuroDatabase(cartella + QLatin1Char('/') + nomeDb, schema, notifica);
+    return assicuroDatabase(percorso, schema, notifica);
 }
 
 namespace {

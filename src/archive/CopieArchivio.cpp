@@ -190,7 +190,13 @@ namespace {
 // The folder of a kind's card files under root ("<root>/ARCHIVI/EEPROM").
 QString radiceFile(const QString& radice, int tipo)
 {
-    return radice + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipo).cartella;
+    return PercorsoSulDisco(radice + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipo).cartella);
+}
+
+// A database of the archives' folder under root, spelt as on disk.
+QString fileArchivi(const QString& radice, const QString& nome)
+{
+    return PercorsoSulDisco(radice + QStringLiteral("/ARCHIVI/") + nome);
 }
 
 // The card's file under root, checked by name and by where it resolves; empty when refused.
@@ -274,7 +280,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     const NomiArchivio nomi = nomiArchivio(tipo);
     // The new backup database is made beside the old one, which stays until the end.
     const QString nuovo = nomi.copia.chopped(4) + QStringLiteral(".NEW");
-    const QString cartellaCopie = dest + QStringLiteral("/ARCHIVI");
+    const QString cartellaCopie = PercorsoSulDisco(dest + QStringLiteral("/ARCHIVI"));
     auto fallito = [&](int classe = NessunaClasse) {
         esito.ok = false;
         esito.classe = classe;
@@ -292,7 +298,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
 
     bool completo = false;
     {
-        ArchiveConnection live(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
+        ArchiveConnection live(fileArchivi(programma, nomi.archivio));
         ArchiveConnection copia(cartellaCopie + QLatin1Char('/') + nuovo);
         if (!live.open() || !copia.open())
             return fallito();
@@ -444,7 +450,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         esito.ok = false;
         return esito;
     }
-    const QString copiaSupporto = src + QStringLiteral("/ARCHIVI/") + nomi.copia;
+    const QString copiaSupporto = fileArchivi(src, nomi.copia);
     if (!QFileInfo(copiaSupporto).isFile())
         return esito;
     // The backup is read from a working copy, never from the medium itself.
@@ -459,7 +465,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
     const bool pronto = tipo == TabellaDATI ? AproArchivioDati(programma, nomi.archivio)
                                            : AproArchivioEEPROM(programma, nomi.archivio);
     {
-        ArchiveConnection live(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
+        ArchiveConnection live(fileArchivi(programma, nomi.archivio));
         ArchiveConnection copia(lavoro);
         if (!pronto || !live.open() || !copia.open()) {
             esito.ok = false;
@@ -518,8 +524,8 @@ QString FileMappa(const QString& cartella, const QString& nome)
 
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
 {
-    const QString lavoro = programma + QLatin1Char('/') + QLatin1String(CartellaMappe);
-    const QString destinazione = dest + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
+    const QString destinazione = PercorsoSulDisco(dest + QLatin1Char('/') + QLatin1String(CartellaMappe));
     if (!CreoCartella(destinazione + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
     struct Copia {

@@ -2,6 +2,7 @@
 
 #include "archive/CopieArchivio.h"
 #include "core/Feedback.h"
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -135,7 +136,7 @@ QString CopieMappe::CartellaLavoro() const
 QString CopieMappe::CartellaElenco() const
 {
     if (modo_ == RipriPM)
-        return Percorso() + QLatin1Char('/') + QLatin1String(CartellaMappe);
+        return PercorsoSulDisco(Percorso() + QLatin1Char('/') + QLatin1String(CartellaMappe));
     return CartellaLavoro();
 }
 
@@ -230,7 +231,7 @@ void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const Q
 
 void CopieMappe::Ripristino(const QString& src)
 {
-    const QString b = src + QLatin1Char('/') + QLatin1String(CartellaMappe);
+    const QString b = PercorsoSulDisco(src + QLatin1Char('/') + QLatin1String(CartellaMappe));
     const QString w = CartellaLavoro();
     const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
     EsitoCopia esito;

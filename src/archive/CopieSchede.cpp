@@ -4,6 +4,7 @@
 #include "archive/CopieArchivio.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
+#include "core/FileNames.h"
 #include "core/ProgramSettings.h"
 
 #include <QCheckBox>
@@ -253,7 +254,7 @@ QString RipriP::DatabaseElenco() const
 {
     if (Percorso().isEmpty())
         return {};
-    const QString db = Percorso() + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia;
+    const QString db = PercorsoSulDisco(Percorso() + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia);
     return QFileInfo(db).isFile() ? db : QString();
 }
 
@@ -280,7 +281,7 @@ void RipriP::Ripristina_Click()
     EsitoArchivi esito;
     {
         Occupato occupato(this);
-        if (!QFileInfo(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia).isFile()) {
+        if (!QFileInfo(PercorsoSulDisco(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia)).isFile()) {
             esito.ok = false;
         } else {
             Stato(Testo("SEGNALAZIONE_1"));

@@ -1,5 +1,6 @@
 #include "calibration/FileAMP.h"
 
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "link/Link.h"
@@ -14,7 +15,9 @@ namespace torvex {
 
 void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& riga, bool nuovo)
 {
-    QFile f(cartella + u'/' + nome + QLatin1String(EstensioneAcquisizione));
+    // Spelt as on disk: a resume file brought over in other letter cases, read back as such,
+    // must go on growing rather than a second one start beside it.
+    QFile f(PercorsoSulDisco(cartella + u'/' + nome + QLatin1String(EstensioneAcquisizione)));
     // Unbuffered, so a line the disk refused is not written later by the close behind the
     // taking back below.
     const QIODevice::OpenMode modo =
@@ -105,9 +108,15 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
         return esito;
     };
     while (!f.atEnd()) {
-        QString riga = QString::fromLatin1(f.readLine());
+        QByteArray letta = f.readLine();
+        // A file saved again by a text editor may begin with the UTF-8 mark and end its lines
+        // in blanks, or the file in the NULs a write cut short by a power loss can leave: none is data.
+        if (numero == 0 && letta.startsWith("\xEF\xBB\xBF"))
+            letta.remove(0, 3);
+        QString riga = QString::fromLatin1(letta);
         ++numero;
-        while (riga.endsWith(u'\n') || riga.endsWith(u'\r'))
+        while (riga.endsWith(u'\n') || riga.endsWith(u'\r') || riga.endsWith(u' ') || riga.endsWith(u'\t')
+               || riga.endsWith(QChar(0)))
             riga.chop(1);
         if (riga.isEmpty())
             continue;

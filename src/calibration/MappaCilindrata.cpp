@@ -1,6 +1,7 @@
 #include "calibration/MappaCilindrata.h"
 
 #include "calibration/Acquisizione.h"
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "model/Memoria.h"
@@ -15,7 +16,7 @@ namespace torvex {
 
 QStringList ElencoMappeCilindrate(const QString& cartellaProgramma)
 {
-    const QDir cartella(cartellaProgramma + u'/' + QLatin1String(CartellaMappeCilindrate));
+    const QDir cartella(PercorsoSulDisco(cartellaProgramma + u'/' + QLatin1String(CartellaMappeCilindrate)));
     QStringList nomi;
     if (!cartella.exists())
         return nomi;
@@ -33,7 +34,7 @@ QStringList ElencoMappeCilindrate(const QString& cartellaProgramma)
 
 QString FileMappaCilindrata(const QString& cartellaProgramma, const QString& nome)
 {
-    const QDir cartella(cartellaProgramma + u'/' + QLatin1String(CartellaMappeCilindrate));
+    const QDir cartella(PercorsoSulDisco(cartellaProgramma + u'/' + QLatin1String(CartellaMappeCilindrate)));
     const QString estensione = QString::fromLatin1(EstensioneMappa);
     const QString scelto = cartella.filePath(nome + estensione);
     if (QFileInfo::exists(scelto))

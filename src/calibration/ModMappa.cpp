@@ -61,8 +61,8 @@ ModMappa::ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& me
     , link_(link)
     , memoria_(memoria)
     , celle_(celle)
-    , musica_({QDir(calibrazione.Impostazioni().PercorsoProgramma).filePath(QStringLiteral("SUONI/Suono1Pallino.WAV")),
-               QDir(calibrazione.Impostazioni().PercorsoProgramma).filePath(QStringLiteral("SUONI/SuonoFinePallini.WAV"))})
+    , musica_({calibrazione.Impostazioni().file(QStringLiteral("SUONI/Suono1Pallino.WAV")),
+               calibrazione.Impostazioni().file(QStringLiteral("SUONI/SuonoFinePallini.WAV"))})
 {
     setObjectName(Sezione);
     setModal(true);

@@ -1,6 +1,9 @@
 #include "core/FileNames.h"
 
 #include <QDir>
+#include <QFileInfo>
+
+#include <optional>
 
 namespace torvex {
 
@@ -18,18 +21,26 @@ bool nomeRiservato(const QString& nome)
     return false;
 }
 
-// The entry of folder named nome, in the spelling it has on disk; nome itself when there is
-// none (or when the exact spelling exists).
-QString voceEsistente(const QString& cartella, const QString& nome)
+// The entry of cartella named nome in the spelling it has on disk, the exact one first;
+// nothing when cartella holds no such entry in any letter case.
+std::optional<QString> voceEsistente(const QString& cartella, const QString& nome)
 {
-    const QStringList voci = QDir(cartella).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    // System: a link whose target is missing (a serial device not plugged in) is an entry too.
+    const QStringList voci =
+        QDir(cartella).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
     if (voci.contains(nome))
         return nome;
     for (const QString& v : voci) {
         if (v.compare(nome, Qt::CaseInsensitive) == 0)
             return v;
     }
-    return nome;
+    return std::nullopt;
+}
+
+bool esiste(const QString& percorso)
+{
+    const QFileInfo info(percorso);
+    return info.exists() || info.isSymLink();
 }
 
 } // namespace
@@ -44,13 +55,37 @@ QString PercorsoInArchivio(const QString& cartella, const QStringList& nomi, con
     for (qsizetype i = 0; i < nomi.size(); ++i) {
         if (!NomeFileValido(nomi[i]))
             return {};
-        const bool ultimo = i == nomi.size() - 1;
-        const QString nome = nomi[i].trimmed() + (ultimo ? estensione : QString());
-        percorso += voceEsistente(percorso, nome);
-        if (!ultimo)
+        percorso += nomi[i].trimmed();
+        if (i < nomi.size() - 1)
             percorso += QLatin1Char('/');
     }
-    return percorso;
+    return PercorsoSulDisco(percorso + estensione);
+}
+
+QString PercorsoSulDisco(const QString& percorso)
+{
+    if (percorso.isEmpty() || esiste(percorso))
+        return percorso;
+    const QStringList parti = percorso.split(QLatin1Char('/'));
+    QString risolto;
+    bool trovato = true;
+    for (qsizetype i = 0; i < parti.size(); ++i) {
+        const QString& parte = parti[i];
+        const QString cartella = i == 0 ? QStringLiteral(".") : risolto.isEmpty() ? QStringLiteral("/") : risolto;
+        if (i > 0)
+            risolto += QLatin1Char('/');
+        // The folder is listed only for a name missing as spelt; below a name found in no
+        // spelling nothing can be found either.
+        const bool nome = !parte.isEmpty() && parte != QLatin1String(".") && parte != QLatin1String("..");
+        if (!nome || !trovato || esiste(risolto + parte)) {
+            risolto += parte;
+            continue;
+        }
+        const std::optional<QString> voce = voceEsistente(cartella, parte);
+        trovato = voce.has_value();
+        risolto += voce.value_or(parte);
+    }
+    return risolto;
 }
 
 EsitoNomeFile ControlloNomeFile(const QString& testo)

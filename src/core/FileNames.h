@@ -35,4 +35,12 @@ inline bool NomeFileValido(const QString& testo)
 // rather than start a second folder beside it. Empty when a name is refused.
 QString PercorsoInArchivio(const QString& cartella, const QStringList& nomi, const QString& estensione);
 
+// percorso as it is spelt on disk: a folder or file of it missing in that spelling but present
+// in another letter case takes the spelling it has there (the exact spelling wins when both
+// exist); the rest stays as given. The program folder, its archives and its language files
+// come from a file system that ignores case, where "Archivi/Archivio.mdb" was the same file as
+// "ARCHIVI/ARCHIVIO.MDB": opening the path as spelt here would miss it, and a save would
+// start an empty twin beside it.
+QString PercorsoSulDisco(const QString& percorso);
+
 } // namespace torvex

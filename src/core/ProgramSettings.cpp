@@ -1,10 +1,12 @@
 #include "core/ProgramSettings.h"
 
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/Profile.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -31,7 +33,7 @@ ProgramSettings::ProgramSettings(QString programFolder)
 
 QString ProgramSettings::file(const QString& name) const
 {
-    return PercorsoProgramma + u'/' + name;
+    return PercorsoSulDisco(PercorsoProgramma + u'/' + name);
 }
 
 QString ProgramSettings::languageFile() const
@@ -51,12 +53,14 @@ void ProgramSettings::ImpostoLingua()
     const QString suffix = QLatin1String(LanguageFileSuffix);
 
     const QString name = readProfileString(ini, SectionImpostazioni, KeyLingua, DefaultLingua);
-    if (isPlainName(name) && EsisteFile(file(name + suffix), AttributoNormale)) {
-        NomeLingua = name;
+    const QString trovato = isPlainName(name) ? file(name + suffix) : QString();
+    if (!trovato.isEmpty() && EsisteFile(trovato, AttributoNormale)) {
+        // As spelt on disk, as the fallback below names it.
+        NomeLingua = QFileInfo(trovato).fileName().chopped(suffix.size());
     } else {
-        // Sorted by name, so the fallback is the same on every machine.
-        const QStringList languages = QDir(PercorsoProgramma)
-            .entryList({u'*' + suffix}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+        // Sorted by name, so the fallback is the same on every machine. The suffix in any
+        // case, as file() finds the file whatever the case it is spelt in.
+        const QStringList languages = QDir(PercorsoProgramma).entryList({u'*' + suffix}, QDir::Files, QDir::Name);
         NomeLingua = QString::fromLatin1(FallbackLingua);
         bool found = false;
         // A name differing only in case still means that language's file.

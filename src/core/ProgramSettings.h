@@ -38,7 +38,8 @@ public:
     QString NomeLingua;        // base name of the current language file, e.g. "ITALIANO"
     int ModoComputer = 1;      // 1 fast computer, 0 slow
 
-    // The program folder joined with a name such as "TORVX.INI" or "ARCHIVI/ARCHIVIO.MDB".
+    // The program folder joined with a name such as "TORVX.INI" or "ARCHIVI/ARCHIVIO.MDB",
+    // spelt as on disk when it is there in another letter case (see PercorsoSulDisco).
     QString file(const QString& name) const;
     // The current language file: file(NomeLingua + ".LNG").
     QString languageFile() const;
@@ -56,7 +57,8 @@ public:
     std::function<void(const QString& percorso)> ScritturaNonRiuscita;
 
     // Start-up: chooses NomeLingua ("Lingua" of "TORVX.INI" when that language file
-    // exists, else the first "*.LNG" of the folder by name, else "ITALIANO") and reads
+    // exists, else the first "*.LNG" of the folder by name, else "ITALIANO"; the names and
+    // the suffix in any letter case) and reads
     // ModoComputer ("Computer", 0 or 1; any other value sets 1 and rewrites the key "1";
     // a missing key or file sets 1 and writes nothing).
     void ImpostoLingua();

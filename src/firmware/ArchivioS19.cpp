@@ -16,12 +16,22 @@ namespace torvex {
 
 namespace {
 
-const QString Archivio = QStringLiteral("/SOFTWARE/SOFTWARE.MDB");
 const QString Copia = QStringLiteral("DBS19.MDB");
+
+// The folders and the database under root as they are spelt on disk (see PercorsoSulDisco).
+QString cartellaSoftware(const QString& radice)
+{
+    return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE"));
+}
 
 QString cartellaFile(const QString& radice)
 {
-    return radice + QStringLiteral("/SOFTWARE/FILES19");
+    return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/FILES19"));
+}
+
+QString databaseSoftware(const QString& radice)
+{
+    return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
 }
 
 QVariant valore(const QString& s)
@@ -173,15 +183,16 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
 {
     if (DentroCartella(dest, programma))
         return EsitoCopia::fallita(NessunaClasse);
-    if (!CreoCartella(dest + QStringLiteral("/SOFTWARE/FILES19/")))
+    if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
-    const QString nuovo = dest + QStringLiteral("/SOFTWARE/DBS19.NEW");
+    const QString software = cartellaSoftware(dest);
+    const QString nuovo = PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW"));
     RimuovoFileDatabase(nuovo);
     if (!CreoArchivioS19(dest, QStringLiteral("DBS19.NEW")))
         return EsitoCopia::fallita(NessunaClasse);
     EsitoCopia esito;
     {
-        ArchiveConnection sorgente(programma + Archivio);
+        ArchiveConnection sorgente(databaseSoftware(programma));
         ArchiveConnection bersaglio(nuovo);
         if (!sorgente.open() || !bersaglio.open()) {
             esito = EsitoCopia::fallita(NessunaClasse);
@@ -212,15 +223,15 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
         RimuovoFileDatabase(nuovo);
         return esito;
     }
-    QFile::remove(dest + QStringLiteral("/SOFTWARE/DBS19.LDB"));
-    return SostituiscoCon(nuovo, dest + QStringLiteral("/SOFTWARE/") + Copia);
+    QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
+    return SostituiscoCon(nuovo, PercorsoSulDisco(software + u'/' + Copia));
 }
 
 EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, const QStringList& nomi,
                                const AgganciAggiornamento& agganci)
 {
     EsitoAggiornamento esito;
-    const QString backup = src + QStringLiteral("/SOFTWARE/") + Copia;
+    const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
     if (DentroCartella(src, programma) || !QFileInfo(backup).isFile()) {
         esito.copia = EsitoCopia::fallita(NessunaClasse);
         return esito;
@@ -237,7 +248,7 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
         return esito;
     }
     {
-        ArchiveConnection archivio(programma + Archivio);
+        ArchiveConnection archivio(databaseSoftware(programma));
         ArchiveConnection copia(lavoro);
         if (!archivio.open() || !copia.open()) {
             esito.copia = EsitoCopia::fallita(NessunaClasse);

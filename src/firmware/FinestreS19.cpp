@@ -1,6 +1,7 @@
 #include "firmware/FinestreS19.h"
 
 #include "core/Feedback.h"
+#include "core/FileNames.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "firmware/ArchivioS19.h"
@@ -259,7 +260,7 @@ QString CopieS19::DatabaseElenco() const
 {
     if (salvo_)
         return settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"));
-    return Percorso() + QStringLiteral("/SOFTWARE/DBS19.MDB");
+    return PercorsoSulDisco(Percorso() + QStringLiteral("/SOFTWARE/DBS19.MDB"));
 }
 
 void CopieS19::Azione_Click()

@@ -68,11 +68,14 @@ protected:
 TEST_F(DialogTest, LanguageListShowsTheFilesAndSelectsTheLanguageInUse)
 {
     settings.NomeLingua = QStringLiteral(" italiano");
-    // Not a language file start-up would load.
-    folder.write(QStringLiteral("FRANCESE.lng"), "[TASTI]\r\n");
+    // Copied over from another PC in other letter cases: start-up loads it, so it is listed.
+    folder.write(QStringLiteral("Francese.lng"), "[TASTI]\r\n");
+    // Not a language file.
+    folder.write(QStringLiteral("FRANCESE.TXT"), "[TASTI]\r\n");
     SceltaLingua d(settings, messaggi);
     auto* lista = controllo<QListWidget>(d, QStringLiteral("ListaLingue"));
-    ASSERT_EQ(lista->count(), 2);
+    ASSERT_EQ(lista->count(), 3);
+    EXPECT_EQ(lista->item(0)->text(), QStringLiteral("Francese.lng"));
     EXPECT_EQ(lista->currentItem()->text(), QStringLiteral("ITALIANO.LNG"));
 
     // The language in use, in any case, is no change: nothing written, nothing shown.

@@ -4,6 +4,7 @@
 #include "app/Torvex.h"
 #include "core/Feedback.h"
 #include "core/Profile.h"
+#include "firmware/SoftwareDb.h"
 #include "AppFixture.h"
 #include "support/SimulatedUnit.h"
 
@@ -120,15 +121,53 @@ TEST_F(StartupTest, AnOpenPortStartsQuietlyAndNothingIsSent)
 TEST_F(StartupTest, DeletesOnlyTheStaleWorkFiles)
 {
     noPort();
-    for (const char* f : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP", "FILEEE1.APP", "APPI.QVN"})
+    for (const char* f : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP", "FILEEE1.APP", "APPI.QVN",
+                          "fileeeint.app", "FileEEExt.APP"})
         folder.write(f, "old");
     const std::unique_ptr<Torvex> w = Main(context());
     ASSERT_TRUE(w);
     EXPECT_FALSE(folder.exists("FILEEEPROM.DAT"));
     EXPECT_FALSE(folder.exists("FILEEEINT.APP"));
     EXPECT_FALSE(folder.exists("FILEEEEXT.APP"));
+    // In any letter case: the start-up read would find these once the others are gone.
+    EXPECT_FALSE(folder.exists("fileeeint.app"));
+    EXPECT_FALSE(folder.exists("FileEEExt.APP"));
     EXPECT_TRUE(folder.exists("FILEEE1.APP"));
     EXPECT_TRUE(folder.exists("APPI.QVN"));
+}
+
+// The program folder copied over from a file system that ignores case, its names in other
+// letter cases: the program reads its language and settings files and opens its archives as
+// they are, and starts no empty twin beside any of them.
+TEST_F(StartupTest, AFolderInOtherLetterCasesIsUsedAsItIs)
+{
+    noPort();
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    ASSERT_TRUE(AproArchivioDati(folder.path(), "ARCHDATI.MDB"));
+    ASSERT_TRUE(CreoArchivioS19(folder.path(), "SOFTWARE.MDB"));
+    QDir d(folder.path());
+    const QStringList rinomine = {"ARCHIVI/ARCHIVIO.MDB", "ARCHIVI/Archivio.mdb", "ARCHIVI/ARCHDATI.MDB",
+                                  "ARCHIVI/archdati.mdb", "ARCHIVI", "Archivi", "SOFTWARE/SOFTWARE.MDB",
+                                  "SOFTWARE/Software.mdb", "SOFTWARE", "software", "INGLESE.LNG", "Inglese.lng"};
+    for (qsizetype i = 0; i < rinomine.size(); i += 2)
+        ASSERT_TRUE(d.rename(rinomine[i], rinomine[i + 1])) << rinomine[i].toStdString();
+    ASSERT_TRUE(d.remove("ITALIANO.LNG"));
+    const QByteArray ini = "[IMPOSTAZIONI]\r\nLingua=INGLESE\r\n[GRAFICI]\r\nGrafico_1=0\r\n";
+    folder.write("torvx.ini", ini);
+    const QByteArray config = "[SERIALE]\r\nCOM=COM1\r\nBAUD_RATE=19200\r\n";
+    folder.write("config.ini", config);
+
+    AppContext& ctx = context();
+    const std::unique_ptr<Torvex> w = Main(ctx);
+    ASSERT_TRUE(w);
+    EXPECT_EQ(filesInFolder(), QStringList({"Archivi/Archivio.mdb", "Archivi/archdati.mdb", "COM1", "Inglese.lng",
+                                            "TORVX.LCK", "config.ini", "software/Software.mdb", "torvx.ini"}));
+    EXPECT_EQ(folder.read("torvx.ini"), ini);
+    EXPECT_EQ(folder.read("config.ini"), config);
+    EXPECT_EQ(ctx.settings.NomeLingua, "Inglese");
+    EXPECT_FALSE(w->windowTitle().isEmpty());
+    EXPECT_EQ(w->windowTitle(), ctx.settings.LeggoTesto("Torvex", "CAPTION"));
+    EXPECT_TRUE(boxes.isEmpty());
 }
 
 TEST_F(StartupTest, AnArchiveFromAnotherProgramIsKeptAsideAndTheUserIsTold)

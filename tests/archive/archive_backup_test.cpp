@@ -89,6 +89,31 @@ TEST_F(ArchiveBackup, TotalBackupAndRestoreRoundTripByteEqual)
         EXPECT_FALSE(nuovo.exists(QString::fromLatin1(copia)));
 }
 
+// Archives copied over from a file system that ignores case, their folders and databases in
+// other letter cases: their cards are backed up, and restored into them, not beside them.
+TEST_F(ArchiveBackup, ArchivesInOtherLetterCasesBackUpAndRestoreTheirCards)
+{
+    const auto rinomino = [](const QString& radice, const QStringList& coppie) {
+        for (qsizetype i = 0; i < coppie.size(); i += 2)
+            ASSERT_TRUE(QDir(radice).rename(coppie[i], coppie[i + 1])) << coppie[i].toStdString();
+    };
+    rinomino(programma(), {"ARCHIVI", "Archivi", "Archivi/ARCHIVIO.MDB", "Archivi/Archivio.mdb",
+                           "Archivi/ARCHDATI.MDB", "Archivi/archdati.mdb", "Archivi/EEPROM", "Archivi/Eeprom"});
+    EXPECT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::schedeIn(chiavetta.path() + QStringLiteral("/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+    EXPECT_EQ(test::schedeIn(chiavetta.path() + QStringLiteral("/ARCHIVI/DBDATI.MDB"), TabellaDATI).size(), 1);
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(fileSchede()[0])), "image A1");
+
+    test::TempProgramFolder nuovo;
+    ASSERT_TRUE(AproArchivioEEPROM(nuovo.path(), QStringLiteral("ARCHIVIO.MDB")));
+    rinomino(nuovo.path(), {"ARCHIVI", "archivi", "archivi/ARCHIVIO.MDB", "archivi/archivio.mdb"});
+    rinomino(chiavetta.path(), {"ARCHIVI", "Archivi", "Archivi/DBEEPROM.MDB", "Archivi/dbeeprom.mdb"});
+    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path(), TabellaEEPROM), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("archivi/archivio.mdb")), TabellaEEPROM).size(), 2);
+    EXPECT_EQ(nuovo.read(QStringLiteral("archivi/EEPROM/Opel/Astra/B2.QVN")), "image B2");
+    EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI")));
+}
+
 TEST_F(ArchiveBackup, BothArchivesReportTheCardsOfEitherPass)
 {
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));

@@ -208,6 +208,40 @@ TEST_F(FileAMPTest, ALineTheDiskTakesOnlyInPartIsTakenBack)
     }
 }
 
+// A resume file opened and saved again on the old PC, or cut short by a power loss: the same
+// lines read back whatever the editor put around them.
+TEST_F(FileAMPTest, AFileSavedByAnEditorReadsAsWritten)
+{
+    const struct {
+        const char* nome;
+        QByteArray testo;
+    } casi[] = {
+        {"UTF-8 mark", QByteArray("\xEF\xBB\xBF*P1.Dato=7\r\nW0122000111\r\n")},
+        {"line feeds only", QByteArray("*P1.Dato=7\nW0122000111\n")},
+        {"blanks at the line ends", QByteArray("*P1.Dato=7 \t\r\nW0122000111  \r\n")},
+        {"NULs at the end", QByteArray("*P1.Dato=7\r\nW0122000111\r\n\0\0\0\0", 29)},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        folder.write("APPACQ.AMP", c.testo);
+        tarature.P1.Dato = 0;
+        const EsitoLetturaAMP e = LeggoFileAMP(folder.file("APPACQ.AMP"), d);
+        EXPECT_TRUE(e.Riuscita) << e.RigaErrata;
+        EXPECT_EQ(tarature.P1.Dato, 7);
+        EXPECT_EQ(e.CodaComandi, "\x02W0122000111\x03");
+    }
+}
+
+// A resume file brought over in other letter cases goes on growing: the lines written after it
+// was read back are not left in a second file beside it.
+TEST_F(FileAMPTest, LinesGoToTheFileWhateverItsLetterCase)
+{
+    folder.write("abcde12r345.amp", "*P1.Dato=1\r\n");
+    ScrivoFileAMP(folder.path(), "ABCDE12R345", "*SogliaFG.Dato=6200", false);
+    EXPECT_EQ(folder.read("abcde12r345.amp"), "*P1.Dato=1\r\n*SogliaFG.Dato=6200\r\n");
+    EXPECT_FALSE(folder.exists("ABCDE12R345.AMP"));
+}
+
 TEST_F(FileAMPTest, AMalformedLineFailsTheWholeReading)
 {
     const char* cattive[] = {

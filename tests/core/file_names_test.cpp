@@ -72,5 +72,36 @@ TEST(FileNames, ArchivePathsReuseWhatExistsInAnotherCase)
     EXPECT_EQ(PercorsoInArchivio(base, {QStringLiteral("Fiat"), QStringLiteral("../x"), QStringLiteral("X")}, QStringLiteral(".DAT")), QString());
 }
 
+// A program folder copied over from a file system that ignores case: each level missing as
+// spelt takes the spelling it has on disk; the exact one wins, and what exists in no spelling
+// stays as given (so it is created as the program names it).
+TEST(FileNames, PathsTakeTheSpellingOnDisk)
+{
+    test::TempProgramFolder folder(false);
+    folder.write(QStringLiteral("Archivi/Archivio.mdb"), "x");
+    folder.write(QStringLiteral("Archivi/EEPROM/FIAT/a.QVN"), "x");
+    folder.write(QStringLiteral("torvx.ini"), "x");
+    folder.write(QStringLiteral("CONFIG.INI"), "x");
+    folder.write(QStringLiteral("config.ini"), "x");
+    const QString base = folder.path() + u'/';
+    const struct {
+        const char* chiesto;
+        const char* trovato;
+    } casi[] = {
+        {"ARCHIVI/ARCHIVIO.MDB", "Archivi/Archivio.mdb"},
+        {"TORVX.INI", "torvx.ini"},
+        {"CONFIG.INI", "CONFIG.INI"},                    // the exact spelling first
+        {"config.INI", "config.ini"},
+        {"ARCHIVI/eeprom/Fiat/A.qvn", "Archivi/EEPROM/FIAT/a.QVN"},
+        {"ARCHIVI/EEPROM/LANCIA/Y.QVN", "Archivi/EEPROM/LANCIA/Y.QVN"}, // a new card
+        {"ARCHIVI/ARCHDATI.MDB", "Archivi/ARCHDATI.MDB"},
+        {"SOFTWARE/FILES19/X.S19", "SOFTWARE/FILES19/X.S19"},
+        {"archivi/./ARCHIVIO.MDB", "Archivi/./Archivio.mdb"},
+        {"archivi//ARCHIVIO.MDB", "Archivi//Archivio.mdb"},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(PercorsoSulDisco(base + QLatin1String(c.chiesto)), base + QLatin1String(c.trovato)) << c.chiesto;
+}
+
 } // namespace
 } // namespace torvex

@@ -46,6 +46,13 @@ TEST_P(ImpostoLinguaChoice, FollowsTheFallbackOrder)
     ProgramSettings settings(folder.path());
     settings.ImpostoLingua();
     EXPECT_EQ(settings.NomeLingua, c.nomeLingua);
+    // The texts come from the file of that language, whatever the case it is spelt in.
+    QString testo;
+    for (const QString& l : c.languages) {
+        if (l.chopped(4).compare(QLatin1String(c.nomeLingua), Qt::CaseInsensitive) == 0)
+            testo = l;
+    }
+    EXPECT_EQ(settings.LeggoTesto("ERRORI", "TITOLO_2"), testo);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImpostoLinguaChoice, ::testing::Values(
@@ -53,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ImpostoLinguaChoice, ::testing::Values(
     LanguageCase{"SettingWins", "[IMPOSTAZIONI]\nLingua=ITALIANO\n", {"INGLESE.LNG", "ITALIANO.LNG"}, "ITALIANO"},
     LanguageCase{"MissingFileTakesFirstListed", "[IMPOSTAZIONI]\nLingua=TEDESCO\n", {"ITALIANO.LNG", "INGLESE.LNG"}, "INGLESE"},
     LanguageCase{"OtherCaseMeansThatFile", "[IMPOSTAZIONI]\nLingua=italiano\n", {"INGLESE.LNG", "ITALIANO.LNG"}, "ITALIANO"},
+    LanguageCase{"FileInOtherCaseFromAnotherPC", "[IMPOSTAZIONI]\nLingua=INGLESE\n", {"ITALIANO.LNG", "Inglese.lng"}, "Inglese"},
+    LanguageCase{"OnlyFilesInOtherCase", QByteArray(), {"tedesco.lng", "Italiano.Lng"}, "Italiano"},
     LanguageCase{"NoLanguageFileAtAll", "[IMPOSTAZIONI]\nLingua=INGLESE\n", {}, "ITALIANO"},
     LanguageCase{"PathInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=SUB/X\n", {"ITALIANO.LNG", "SUB/X.LNG"}, "ITALIANO"},
     LanguageCase{"WildcardInSettingIsRefused", "[IMPOSTAZIONI]\nLingua=*\n", {"ITALIANO.LNG"}, "ITALIANO"}),
@@ -117,6 +126,23 @@ TEST(LeggoTesto, ShippedLanguagesHaveTheStartUpTexts)
         EXPECT_FALSE(settings.LeggoTesto("ERRORI", "ERRORE_15").isEmpty()) << lingua;
         EXPECT_FALSE(settings.LeggoTesto("TASTI", "SI.0").isEmpty()) << lingua;
     }
+}
+
+// A settings file brought over as "torvx.ini" is the program's settings file: read, written in
+// place, never joined by a second one of defaults beside it.
+TEST(ProgramSettings, SettingsFileInAnotherCaseIsTheSettingsFile)
+{
+    TempProgramFolder folder;
+    folder.write("torvx.ini", "[IMPOSTAZIONI]\r\nLingua=ITALIANO\r\nComputer=0\r\n");
+    ProgramSettings settings(folder.path());
+    settings.ImpostoLingua();
+    EXPECT_EQ(settings.NomeLingua, "ITALIANO");
+    EXPECT_EQ(settings.ModoComputer, 0);
+    settings.CreoIniDefault();
+    EXPECT_TRUE(settings.ScrivoImpostazione(settings.file("TORVX.INI"), "GRAFICI", "Grafico_1", "3"));
+    EXPECT_FALSE(folder.exists("TORVX.INI"));
+    EXPECT_EQ(folder.read("torvx.ini"),
+              "[IMPOSTAZIONI]\r\nLingua=ITALIANO\r\nComputer=0\r\n[GRAFICI]\r\nGrafico_1=3\r\n");
 }
 
 TEST(CreoIniDefault, WritesTheDefaultsOnlyWhenTheFileIsMissing)
