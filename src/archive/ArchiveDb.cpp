@@ -540,6 +540,26 @@ QString formaChiave(const QString& s)
     return s.trimmed().toUpper();
 }
 
+// Every card of the table in rowid order, its rowid and MARCA, MODELLO, FILE at values 1..3 of
+// the query handed over; false (with the engine's text in `errore`) when the query failed.
+bool scorroChiavi(QSqlDatabase& db, const QString& tabella, QString& errore,
+                  const std::function<void(qint64 riga, const QSqlQuery& q)>& ogni)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT rowid, MARCA, MODELLO, FILE FROM %1 ORDER BY rowid").arg(tabella))) {
+        errore = q.lastError().text();
+        return false;
+    }
+    while (q.next())
+        ogni(q.value(0).toLongLong(), q);
+    if (q.lastError().isValid()) {
+        errore = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 // The rowids of the cards with that key, first one first; nullopt when the query failed. Two
 // keys are one card exactly when they name the same file (PercorsoFileScheda trims every blank)
 // whatever the letters' case; the engine's RTRIM and NOCASE cannot say that, so the comparison
@@ -548,27 +568,24 @@ std::optional<QList<qint64>> righeScheda(QSqlDatabase& db, const QString& tabell
                                          const QString& modello, const QString& file, QString& errore)
 {
     QList<qint64> righe;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(QStringLiteral("SELECT rowid, MARCA, MODELLO, FILE FROM %1 ORDER BY rowid").arg(tabella))) {
-        errore = q.lastError().text();
-        return std::nullopt;
-    }
     const QString chiave[] = {formaChiave(marca), formaChiave(modello), formaChiave(file)};
-    while (q.next()) {
+    const bool letto = scorroChiavi(db, tabella, errore, [&](qint64 riga, const QSqlQuery& q) {
         bool uguale = true;
         for (int i = 0; i < 3 && uguale; ++i) {
             const QVariant v = q.value(i + 1);
             uguale = !v.isNull() && formaChiave(v.toString()) == chiave[i];
         }
         if (uguale)
-            righe << q.value(0).toLongLong();
-    }
-    if (q.lastError().isValid()) {
-        errore = q.lastError().text();
+            righe << riga;
+    });
+    if (!letto)
         return std::nullopt;
-    }
     return righe;
+}
+
+TabellaSchede::CardKey cardKey(const QString& marca, const QString& modello, const QString& file)
+{
+    return {formaChiave(marca), formaChiave(modello), formaChiave(file)};
 }
 
 void leggoScheda(const QSqlQuery& q, SchedaVeicolo& s)
@@ -585,12 +602,37 @@ void leggoScheda(const QSqlQuery& q, SchedaVeicolo& s)
 }
 } // namespace
 
+void TabellaSchede::keepKeysInMemory()
+{
+    inMemory_ = true;
+}
+
+std::optional<QList<qint64>> TabellaSchede::righe(const QString& marca, const QString& modello, const QString& file)
+{
+    if (!inMemory_)
+        return righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
+    if (!keys_) {
+        std::map<CardKey, QList<qint64>> chiavi;
+        const bool letto = scorroChiavi(conn_.db(), tabella_, errore_, [&chiavi](qint64 riga, const QSqlQuery& q) {
+            for (int i = 1; i <= 3; ++i)
+                if (q.value(i).isNull())
+                    return;
+            chiavi[cardKey(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())] << riga;
+        });
+        if (!letto)
+            return std::nullopt;
+        keys_ = std::move(chiavi);
+    }
+    const auto trovata = keys_->find(cardKey(marca, modello, file));
+    return trovata == keys_->end() ? QList<qint64>() : trovata->second;
+}
+
 std::optional<SchedaVeicolo> TabellaSchede::cerco(const QString& marca, const QString& modello, const QString& file)
 {
     errore_.clear();
     if (tabella_.isEmpty())
         return std::nullopt;
-    const auto righe = righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
+    const auto righe = this->righe(marca, modello, file);
     if (!righe || righe->isEmpty())
         return std::nullopt;
     QSqlQuery q(conn_.db());
@@ -625,7 +667,7 @@ bool TabellaSchede::salvo(const SchedaVeicolo& scheda)
             return false;
         }
     }
-    const auto righe = righeScheda(conn_.db(), tabella_, s.MARCA, s.MODELLO, s.FILE, errore_);
+    const auto righe = this->righe(s.MARCA, s.MODELLO, s.FILE);
     if (!righe)
         return false;
     const bool esiste = !righe->isEmpty();
@@ -655,7 +697,16 @@ bool TabellaSchede::salvo(const SchedaVeicolo& scheda)
     w.bindValue(QStringLiteral(":TIPOEE"), valoreTesto(s.TIPOEE));
     if (!w.exec()) {
         errore_ = w.lastError().text();
+        keys_.reset();
         return false;
+    }
+    if (keys_ && !esiste) {
+        // A card with a NULL key field is found by no key, as the table's own lookup has it.
+        const QVariant riga = w.lastInsertId();
+        if (!riga.isValid())
+            keys_.reset();
+        else if (!s.MARCA.isNull() && !s.MODELLO.isNull() && !s.FILE.isNull())
+            (*keys_)[cardKey(s.MARCA, s.MODELLO, s.FILE)] << riga.toLongLong();
     }
     return true;
 }
@@ -665,10 +716,16 @@ bool TabellaSchede::cancello(const QString& marca, const QString& modello, const
     errore_.clear();
     if (tabella_.isEmpty())
         return false;
-    const auto righe = righeScheda(conn_.db(), tabella_, marca, modello, file, errore_);
+    const auto righe = this->righe(marca, modello, file);
     if (!righe)
         return false;
     const std::optional<int> cancellate = CancelloRighe(conn_.db(), tabella_, *righe, errore_);
+    if (keys_) {
+        if (cancellate)
+            keys_->erase(cardKey(marca, modello, file));
+        else
+            keys_.reset(); // some rows may have gone: the map is read again
+    }
     return cancellate && *cancellate > 0;
 }
 

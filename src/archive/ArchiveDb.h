@@ -7,7 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <QList>
+#include <array>
 #include <functional>
+#include <map>
 #include <optional>
 
 namespace torvex {
@@ -156,10 +158,25 @@ public:
     QList<SchedaVeicolo> tutte();
     QString lastError() const { return errore_; }
 
+    // From now on the cards are found in a map of every key, read at the next lookup and kept
+    // up to date by this object's own writes, instead of a pass over the whole table at each
+    // lookup: a backup or a restore looks up every card in turn, and those passes made it grow
+    // with the square of the cards (the window frozen for long over an archive of thousands).
+    // Only for a run in which nothing else writes the table and no transaction is rolled back
+    // before this object goes.
+    void keepKeysInMemory();
+
+    // A card's key as lookups compare it: each field trimmed and in upper case.
+    using CardKey = std::array<QString, 3>;
+
 private:
+    std::optional<QList<qint64>> righe(const QString& marca, const QString& modello, const QString& file);
+
     ArchiveConnection& conn_;
     QString tabella_;
     QString errore_;
+    bool inMemory_ = false;
+    std::optional<std::map<CardKey, QList<qint64>>> keys_;
 };
 
 } // namespace torvex

@@ -304,6 +304,9 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             return fallito();
         TabellaSchede tabellaLive(live, tipo);
         TabellaSchede tabellaCopia(copia, tipo);
+        // Every card is looked up in turn; the copy is dropped whole when its transaction fails.
+        tabellaLive.keepKeysInMemory();
+        tabellaCopia.keepKeysInMemory();
         const auto schede = schedeScelte(tabellaLive, chiavi);
         if (!schede)
             return fallito();
@@ -472,6 +475,9 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         } else {
             TabellaSchede tabellaLive(live, tipo);
             TabellaSchede tabellaCopia(copia, tipo);
+            // Every card is looked up in turn; the run writes the archive only through tabellaLive.
+            tabellaLive.keepKeysInMemory();
+            tabellaCopia.keepKeysInMemory();
             const auto schede = schedeScelte(tabellaCopia, chiavi);
             if (!schede) {
                 esito.ok = false;

@@ -332,5 +332,69 @@ TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)
     }
 }
 
+// The archive of a busy workshop: every card of a generated archive goes into the backup and
+// comes back with its file, and only the cards the archive still holds are asked about.
+TEST_F(ArchiveBackup, AGeneratedArchiveOfManyCardsGoesAndComesBackWhole)
+{
+    constexpr int Schede = 400;
+    const auto chiave = [](int i) {
+        return std::array<QString, 3>{QStringLiteral("Brand%1").arg(i % 23), QStringLiteral("Model %1").arg(i % 97),
+                                      QStringLiteral("G%1").arg(i)};
+    };
+    const auto immagine = [](int i) { return QByteArray("image ") + QByteArray::number(i); };
+    {
+        ArchiveConnection c(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(c.db().transaction());
+        TabellaSchede tabella(c, TabellaEEPROM);
+        for (int i = 0; i < Schede; ++i) {
+            const auto [marca, modello, file] = chiave(i);
+            SchedaVeicolo s;
+            s.MARCA = marca;
+            s.MODELLO = modello;
+            s.FILE = file;
+            s.NOTE = QString(280, u'n') + QString::number(i);
+            ASSERT_TRUE(tabella.salvo(s));
+            folder.write(QStringLiteral("ARCHIVI/EEPROM/%1/%2/%3.QVN").arg(marca, modello, file), immagine(i));
+        }
+        ASSERT_TRUE(c.db().commit());
+    }
+    ASSERT_TRUE(SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr).ok);
+    EXPECT_EQ(test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM).size(),
+              Schede + 2);
+
+    // A program that already holds every 100th card (and the two of the fixture).
+    test::TempProgramFolder nuovo;
+    for (int i = 0; i < Schede; i += 100) {
+        const auto [marca, modello, file] = chiave(i);
+        test::filoScheda(nuovo.path(), TabellaEEPROM, marca, modello + QStringLiteral("  "), file.toLower(), "kept");
+    }
+    QStringList chiesti;
+    AgganciRipristino agganci;
+    agganci.ChiedoAltroFile = [&](SchedaVeicolo& s, QString&, const std::function<bool(const QString&)>&) {
+        chiesti << s.FILE;
+        return int(AltroF::Salto);
+    };
+    const EsitoArchivi esito = RipristinoArchivio(nuovo.path(), chiavetta.path(), TabellaEEPROM, nullptr, agganci);
+    EXPECT_TRUE(esito.ok);
+    chiesti.sort();
+    EXPECT_EQ(chiesti, (QStringList{"G0", "G100", "G200", "G300"}));
+    const auto schede = test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM);
+    EXPECT_EQ(schede.size(), Schede + 2);
+    for (int i = 0; i < Schede; ++i) {
+        const auto [marca, modello, file] = chiave(i);
+        const QString percorso = QStringLiteral("ARCHIVI/EEPROM/%1/%2/%3.QVN").arg(marca, modello, file);
+        if (i % 100 == 0)
+            continue; // skipped: the card and its file stay as the program had them
+        ASSERT_EQ(nuovo.read(percorso), immagine(i)) << percorso.toStdString();
+    }
+    for (const SchedaVeicolo& s : schede) {
+        if (s.FILE.startsWith(u'G')) {
+            EXPECT_EQ(s.NOTE, s.FILE.mid(1).toInt() % 100 == 0 ? QStringLiteral("note ") + s.FILE.toLower()
+                                                                : QString(280, u'n') + s.FILE.mid(1));
+        }
+    }
+}
+
 } // namespace
 } // namespace torvex

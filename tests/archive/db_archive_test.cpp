@@ -165,6 +165,61 @@ TEST_F(ArchiveDbTest, CardKeyIgnoresCaseAndTrailingBlanksAndValuesAreNeverSql)
     EXPECT_EQ(t.tutte().size(), 2);
 }
 
+// The map of keys that a backup or a restore looks cards up in finds exactly what a lookup on
+// the table finds, and follows its own writes.
+TEST_F(ArchiveDbTest, KeysKeptInMemoryFindWhatTheTableFinds)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    QList<SchedaVeicolo> cards;
+    for (int i = 0; i < 300; ++i)
+        cards << card(QStringLiteral("Brand%1").arg(i % 7), QStringLiteral("Model%1").arg(i % 40), QStringLiteral("F%1").arg(i));
+    cards << card(QStringLiteral(" Opel"), QStringLiteral("Astra\t"), "T1") << card(QString::fromUtf8("Citroën  "), "C3", "C1")
+          << card("Fiat", QString::fromUtf8("Straße"), "S1") << card("Fiat", QString(), "N1");
+    addCards(db(), TabellaEEPROM, cards);
+
+    ArchiveConnection c(db());
+    ASSERT_TRUE(c.open());
+    TabellaSchede table(c, TabellaEEPROM);
+    TabellaSchede kept(c, TabellaEEPROM);
+    kept.keepKeysInMemory();
+    const struct {
+        const char* brand;
+        const char* model;
+        const char* file;
+        bool found;
+    } cases[] = {
+        {"BRAND3", "model10", "f10", true},   {"Brand3", "Model10", "F299", false}, {"Brand5", "Model19", " F299 ", true},
+        {"OPEL", "ASTRA", "t1", true},        {"CITROËN", "c3", "C1", true},        {"FIAT", "STRASSE", "S1", true},
+        {"FIAT", "", "N1", false},            {"Brand0", "Model0", "", false},
+    };
+    for (const auto& k : cases) {
+        const QString brand = QString::fromUtf8(k.brand), model = QString::fromUtf8(k.model), file = QString::fromUtf8(k.file);
+        const auto onTable = table.cerco(brand, model, file);
+        const auto inMemory = kept.cerco(brand, model, file);
+        EXPECT_EQ(onTable.has_value(), k.found) << k.brand << " " << k.model << " " << k.file;
+        ASSERT_EQ(inMemory.has_value(), k.found) << k.brand << " " << k.model << " " << k.file;
+        if (k.found) {
+            EXPECT_EQ(inMemory->FILE, onTable->FILE);
+        }
+    }
+
+    // Its own writes: a new card, the same card in another case replaced, one deleted.
+    SchedaVeicolo added = card("Lancia", "Ypsilon", "y1");
+    ASSERT_TRUE(kept.salvo(added));
+    SchedaVeicolo again = card("LANCIA ", "ypsilon", " Y1");
+    again.NOTE = "replaced";
+    ASSERT_TRUE(kept.salvo(again));
+    EXPECT_EQ(table.cerco("lancia", "YPSILON", "y1")->NOTE, "replaced");
+    EXPECT_EQ(kept.cerco("lancia", "YPSILON", "y1")->NOTE, "replaced");
+    EXPECT_EQ(table.tutte().size(), cards.size() + 1);
+    ASSERT_TRUE(kept.cancello("brand3", "model10", "F10"));
+    EXPECT_FALSE(kept.cerco("Brand3", "Model10", "F10").has_value());
+    EXPECT_FALSE(kept.cancello("Brand3", "Model10", "F10"));
+    ASSERT_TRUE(kept.salvo(card("Brand3", "Model10", "F10")));
+    EXPECT_TRUE(kept.cerco("Brand3", "Model10", "F10").has_value());
+    EXPECT_TRUE(table.cerco("Brand3", "Model10", "F10").has_value());
+}
+
 TEST_F(ArchiveDbTest, CardListSkipsNullBrandsAndBuildsTheKeys)
 {
     ASSERT_TRUE(AproArchivioDati(folder.path(), "ARCHDATI.MDB"));
