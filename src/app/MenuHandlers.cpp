@@ -469,6 +469,7 @@ void collegoAccessoServizio(Torvex& f, AppContext& ctx)
                 if (!*visore)
                     *visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, &f);
                 (*visore)->show();
+                DentroLoSchermo(**visore);
                 (*visore)->raise();
                 (*visore)->activateWindow();
             });

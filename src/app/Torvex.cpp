@@ -856,6 +856,7 @@ std::unique_ptr<Torvex> Main(AppContext& ctx)
     if (!finestra->MDIForm_Load())
         return nullptr;
     finestra->show();
+    DentroLoSchermo(*finestra);
     finestra->activateWindow();
     finestra->setFocus();
     return finestra;

@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -16,6 +17,25 @@ constexpr int SpazioCornice = 140;
 // The width a window was given for its title, kept on the window.
 constexpr const char* ProprietaTitolo = "larghezzaTitolo";
 } // namespace
+
+void DentroLoSchermo(QWidget& finestra)
+{
+    const QScreen* schermo = finestra.screen();
+    if (!schermo)
+        return;
+    const QRect libero = schermo->availableGeometry();
+    // The frame (title bar, borders) as the window system drew it around the window.
+    const QSize cornice = finestra.frameGeometry().size() - finestra.size();
+    const QSize massima = libero.size() - cornice;
+    if (finestra.width() > massima.width() || finestra.height() > massima.height())
+        finestra.resize(finestra.size().boundedTo(massima));
+    const QRect esterno = finestra.frameGeometry();
+    QPoint posizione = esterno.topLeft();
+    posizione.setX(std::max(libero.left(), std::min(posizione.x(), libero.right() + 1 - esterno.width())));
+    posizione.setY(std::max(libero.top(), std::min(posizione.y(), libero.bottom() + 1 - esterno.height())));
+    if (posizione != esterno.topLeft())
+        finestra.move(posizione);
+}
 
 int LarghezzaPerTitolo(const QWidget& finestra)
 {

@@ -8,6 +8,13 @@ class QWidget;
 
 namespace torvex {
 
+// Keeps a top-level window, as shown, inside its screen's free area (the taskbar left out):
+// shrunk to it, down to the window's own minimum size, and moved into it. A window designed
+// larger than a laptop's screen, or than a desktop's at 125 or 150 percent scaling, otherwise
+// hides its bottom or right edge (the status bar, the lower charts, the last cell columns)
+// out of reach.
+void DentroLoSchermo(QWidget& finestra);
+
 // The width a window needs for its title: the title in the bold title font plus room for
 // the title bar's icon and buttons.
 int LarghezzaPerTitolo(const QWidget& finestra);

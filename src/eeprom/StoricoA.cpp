@@ -10,12 +10,16 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace torvex {
 
 namespace {
 
-constexpr int LarghezzaColonna = 46;
-constexpr int AltezzaRiga = 24;
+// The design's column and row, at least: a larger system font widens them to its digits, or the
+// five-digit rpm limits under the columns run into one another.
+constexpr int LarghezzaColonnaMinima = 46;
+constexpr int AltezzaRigaMinima = 24;
 constexpr quint8 BancoMAP = 1;
 
 QString Parola(const QString& trama, int i)
@@ -34,19 +38,22 @@ StoricoA::StoricoA(const ProgramSettings& settings, Link& link, const TabellaTar
     // The window's own caption, the same in every language.
     setWindowTitle(QStringLiteral("Storico autoadattativita'"));
 
+    const int larghezzaColonna =
+        std::max(LarghezzaColonnaMinima, fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 6);
+    const int altezzaRiga = std::max(AltezzaRigaMinima, fontMetrics().height() + 6);
     griglia_ = new QTableWidget(RigheStorico, ColonneStorico, this);
     griglia_->setObjectName(QStringLiteral("ElencoStoricoA"));
     griglia_->horizontalHeader()->setVisible(false);
     griglia_->verticalHeader()->setVisible(false);
-    griglia_->horizontalHeader()->setDefaultSectionSize(LarghezzaColonna);
-    griglia_->verticalHeader()->setDefaultSectionSize(AltezzaRiga);
+    griglia_->horizontalHeader()->setDefaultSectionSize(larghezzaColonna);
+    griglia_->verticalHeader()->setDefaultSectionSize(altezzaRiga);
     griglia_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     griglia_->setSelectionMode(QAbstractItemView::NoSelection);
     griglia_->setFocusPolicy(Qt::NoFocus);
     griglia_->setFrameShape(QFrame::NoFrame);
     griglia_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     griglia_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    griglia_->setFixedSize(ColonneStorico * LarghezzaColonna, RigheStorico * AltezzaRiga);
+    griglia_->setFixedSize(ColonneStorico * larghezzaColonna, RigheStorico * altezzaRiga);
 
     // Each limit sits beside its row or under its column.
     auto* assi = new QGridLayout;
@@ -54,8 +61,8 @@ StoricoA::StoricoA(const ProgramSettings& settings, Link& link, const TabellaTar
     for (int j = 0; j < RigheStorico; ++j) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("LabMap_%1").arg(j));
-        l->setFixedHeight(AltezzaRiga);
-        l->setMinimumWidth(LarghezzaColonna);
+        l->setFixedHeight(altezzaRiga);
+        l->setMinimumWidth(larghezzaColonna);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         l->setContentsMargins(0, 0, 6, 0);
         assi->addWidget(l, RigheStorico - 1 - j, 0);
@@ -67,7 +74,7 @@ StoricoA::StoricoA(const ProgramSettings& settings, Link& link, const TabellaTar
     for (int i = 0; i < ColonneStorico; ++i) {
         auto* l = new QLabel(this);
         l->setObjectName(QStringLiteral("LabGiri_%1").arg(i));
-        l->setFixedSize(LarghezzaColonna, AltezzaRiga);
+        l->setFixedSize(larghezzaColonna, altezzaRiga);
         l->setAlignment(Qt::AlignCenter);
         giri->addWidget(l);
         labGiri_[size_t(i)] = l;

@@ -34,6 +34,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 
 #include <cmath>
@@ -228,6 +230,23 @@ int LarghezzaCasella(const QWidget* w, int lunghezza)
     return w->fontMetrics().horizontalAdvance(QLatin1Char('0')) * (lunghezza + 3) + 8;
 }
 
+// The narrowest a box may be and still show `lunghezza` digits whole: a layout that squeezes a
+// box below it scrolls the text, and a right-aligned value loses its first digits (the base
+// map's 10801 rpm showed as 0801).
+int LarghezzaMinimaCasella(const QLineEdit* box, int lunghezza)
+{
+    QStyleOptionFrame opzione;
+    opzione.initFrom(box);
+    opzione.lineWidth = box->hasFrame() ? box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opzione, box) : 0;
+    // The text, the cursor after it and the box's own margin of two pixels on each side.
+    const QMargins margini = box->textMargins();
+    const int testo = box->fontMetrics().horizontalAdvance(QString(lunghezza, QLatin1Char('0'))) + 1 + 2 * 2 +
+                      margini.left() + margini.right();
+    return box->style()
+        ->sizeFromContents(QStyle::CT_LineEdit, &opzione, QSize(testo, box->fontMetrics().height()), box)
+        .width();
+}
+
 } // namespace
 
 QLabel* PagineAltreOff::NuovaEtichetta(int pagina, const QString& nome, int i, const QString& testo)
@@ -244,6 +263,7 @@ QLineEdit* PagineAltreOff::NuovaCasella(int pagina, const QString& nome, int i, 
     box->setMaxLength(lunghezza);
     box->setAlignment(Qt::AlignRight);
     box->setMaximumWidth(LarghezzaCasella(box, lunghezza));
+    box->setMinimumWidth(LarghezzaMinimaCasella(box, lunghezza));
     regola.Lunghezza = lunghezza;
     caselle_[box] = std::move(regola);
     box->installEventFilter(this);

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -95,6 +96,8 @@ TEST_F(StartupTest, FirstStartCreatesExactlyItsFilesAndRunsWithoutAPort)
     ASSERT_TRUE(grafici);
     EXPECT_TRUE(grafici->isVisible());
     EXPECT_TRUE(qobject_cast<QMdiSubWindow*>(grafici->parentWidget()));
+    // Within the screen's free area, whatever its size: the status bar and the lower charts in reach.
+    EXPECT_TRUE(w->screen()->availableGeometry().contains(w->frameGeometry()));
 
     EXPECT_TRUE(ctx.linkState.AttesaRiconnessione);
     EXPECT_EQ(ctx.unit.TipoEEPROM, -1);

@@ -1,6 +1,6 @@
-// Every caption and list choice of the tuning, offline editor and calibration windows shows
-// whole, in either language, at the size the window takes: a text wider than its room is cut
-// without a sign.
+// Every caption, list choice and box value of the tuning, offline editor and calibration
+// windows shows whole, in either language, at the size the window takes: a text wider than its
+// room is cut without a sign.
 #include "E2eFixture.h"
 #include "archive/ArchiveDb.h"
 #include "calibration/AutoTar.h"
@@ -14,9 +14,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 
@@ -31,8 +33,8 @@ struct TextsWhole : test::E2eFixture, ::testing::WithParamInterface<const char*>
         test::E2eFixture::SetUp();
     }
 
-    // The one-line captions and the list choices of the window, as laid out now, that are
-    // wider than their room.
+    // The one-line captions, the list choices and the box values of the window, as laid out
+    // now, that are wider than their room.
     static QStringList cut(QWidget* window)
     {
         QCoreApplication::processEvents();
@@ -61,6 +63,24 @@ struct TextsWhole : test::E2eFixture, ::testing::WithParamInterface<const char*>
                 if (need > room)
                     note(c, c->itemText(i), room, need);
             }
+        }
+        // A value box shows its whole value: squeezed, it scrolls the text and hides its first
+        // digits. The room is what the box itself keeps for its text.
+        for (QLineEdit* e : window->findChildren<QLineEdit*>()) {
+            if (!e->isVisibleTo(window) || e->text().isEmpty())
+                continue;
+            QStyleOptionFrame option;
+            option.initFrom(e);
+            option.rect = e->rect();
+            option.lineWidth = e->hasFrame() ? e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, e) : 0;
+            const int room = e->style()
+                                 ->subElementRect(QStyle::SE_LineEditContents, &option, e)
+                                 .marginsRemoved(e->textMargins())
+                                 .width() -
+                             2 * 2;
+            const int need = e->fontMetrics().horizontalAdvance(e->text()) + 1; // and the cursor
+            if (need > room)
+                note(e, e->text(), room, need);
         }
         return out;
     }

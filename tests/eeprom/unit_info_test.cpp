@@ -10,6 +10,7 @@
 #include "model/Tarature.h"
 #include "support/LinkFixture.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -364,6 +365,39 @@ TEST_F(InfoUnita, TheHistoryShowsTheUnitsBitsUnderItsRpmAndMapLimits)
     settle();
     EXPECT_EQ(ricevuti(da2).size(), 1);
     EXPECT_EQ(w.Segnalazione()->text(), testo("StoricoA", "SEGNALAZIONE_2"));
+}
+
+// A larger system font (a display set to larger text) widens the history's columns: five-digit
+// rpm limits stay apart under their columns instead of running into one another.
+TEST_F(InfoUnita, TheHistorysFiveDigitLimitsShowWholeUnderTheirColumnsAtEveryTextSize)
+{
+    auto parola = [](int v) { return QByteArray::fromHex(QByteArray::number(v, 16).rightJustified(4, '0')); };
+    QByteArray giri;
+    for (int k = 0; k < 15; ++k)
+        giri += parola(10000 + 3000 * k);
+    scrivo(0, giri);
+    scrivo(3150, parola(58888));
+    // The program's font as the system gives it, back to normal whatever the checks find.
+    struct Carattere {
+        const QFont normale = QApplication::font();
+        ~Carattere() { QApplication::setFont(normale); }
+    } carattere;
+    for (const double scala : {1.0, 1.5, 2.0}) {
+        QFont f = carattere.normale;
+        f.setPointSizeF(carattere.normale.pointSizeF() * scala);
+        QApplication::setFont(f);
+        StoricoA w(settings, link, tarature, tramaLunga);
+        w.show();
+        ASSERT_TRUE(pronta(w));
+        for (int k = 0; k < 16; ++k) {
+            QLabel* l = w.LabGiri(k);
+            EXPECT_LE(l->fontMetrics().horizontalAdvance(l->text()), l->contentsRect().width())
+                << scala << " " << l->text().toStdString();
+            EXPECT_EQ(l->geometry().left(), w.ElencoStoricoA()->columnViewportPosition(k) + w.ElencoStoricoA()->x())
+                << scala << " column " << k;
+            EXPECT_GE(l->height(), l->fontMetrics().height()) << scala;
+        }
+    }
 }
 
 // ---- a silent unit ----------------------------------------------------------------------------------
