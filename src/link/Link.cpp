@@ -108,16 +108,22 @@ bool Link::ApriPorta()
 bool Link::AproSeriale()
 {
     Riapertura.stop();
-    if (ApriPorta())
+    portaMancante_ = !ApriPorta();
+    if (!portaMancante_)
         return false;
 
     qCWarning(lcLink) << "cannot open" << porta_.portName() << porta_.errorString();
+    SegnaloPortaChiusa();
+    return true;
+}
+
+void Link::SegnaloPortaChiusa()
+{
     Beep();
     const QString titolo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1"));
     const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_2"));
     if (showSystemMessage)
         showSystemMessage(titolo, testo);
-    return true;
 }
 
 void Link::ErrorePorta(QSerialPort::SerialPortError errore)
@@ -128,6 +134,7 @@ void Link::ErrorePorta(QSerialPort::SerialPortError errore)
         return;
     qCWarning(lcLink) << "port" << porta_.portName() << "failed:" << porta_.errorString() << "- closed";
     porta_.close();
+    portaMancante_ = true;
     // What a gone unit sent last must not be shown as live for seconds more.
     BufferRicezione.clear();
     Riapertura.start();
@@ -138,6 +145,7 @@ void Link::Riapertura_Timer()
     if (!ApriPorta())
         return;
     Riapertura.stop();
+    portaMancante_ = false;
     qCInfo(lcLink) << "port" << porta_.portName() << "open again";
     // An adapter swapped for another within the watchdog's 4 s (or while an operation held
     // the watchdog) would otherwise carry a second unit into the first one's windows, its
@@ -224,6 +232,20 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
     setHourglass(true);
     SvuotoRicezione();
     TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    if (portaMancante_) {
+        // Nothing can go out (the port never opened, or its adapter went): waiting for a reply
+        // would end in the window's "the unit did not answer" and send the installer to the
+        // cable and the unit. The operation ends at once through its own time-out, and the
+        // port's failure is shown again, once the caller has finished starting it.
+        TimeOutComandi.setInterval(IntervalloErrore);
+        if (!avvisoPortaChiusa_) {
+            avvisoPortaChiusa_ = true;
+            QTimer::singleShot(0, this, [this] {
+                SegnaloPortaChiusa();
+                avvisoPortaChiusa_ = false;
+            });
+        }
+    }
     switch (modo) {
     case Invio::Testa:
         ScrivoPorta(PrimaTrama(CodaComandi));

@@ -241,6 +241,9 @@ public:
     // The shared sending step: CodaComandi := coda, OperazioneInCorso := codice,
     // TimeOutDati stopped, hourglass, the port's input and BufferRicezione emptied,
     // TimeOutComandi at 5000 ms, the queue sent as modo says, TimeOutComandi started.
+    // While the port is down (AproSeriale failed, or it failed while open) the time-out is
+    // 200 ms instead, and the port's failure is shown (as AproSeriale shows it) right after
+    // the call, one box at a time.
     // The counters (IndiceParametro, NumeroFrame) are left to the caller; disabling the
     // waiting window too.
     // One operation at a time: while another one is pending (OperazioneLibera false for
@@ -370,6 +373,8 @@ public:
 private:
     // Opens the port with Seriale; true when it is open.
     bool ApriPorta();
+    // Beep and the system box ("ERRORI": "TITOLO_1", "ERRORE_2") of a port that is not open.
+    void SegnaloPortaChiusa();
     // Sends the head of CodaComandi under a fresh time-out (dropping it when asked).
     bool InvioTesta(bool togliTesta);
     void Dispatch(const QString& trama);
@@ -387,6 +392,8 @@ private:
     Continuazione datiMotore_;
     int passiInCorso_ = 0;   // depth of engine steps (replies, time-outs, live data) running
     int codiceScaduto_ = -1; // the code whose time-out case is running, -1 when none
+    bool portaMancante_ = false;     // the port failed to open, or failed while open
+    bool avvisoPortaChiusa_ = false; // a closed port's box is due or showing
 };
 
 } // namespace torvex

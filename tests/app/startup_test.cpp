@@ -4,8 +4,11 @@
 #include "app/Torvex.h"
 #include "core/Feedback.h"
 #include "core/Profile.h"
+#include "firmware/ArchivioS19.h"
+#include "firmware/FinestreS19.h"
 #include "firmware/SoftwareDb.h"
 #include "AppFixture.h"
+#include "support/EventLoop.h"
 #include "support/SimulatedUnit.h"
 
 #include <QApplication>
@@ -13,7 +16,9 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QListWidget>
 #include <QMdiSubWindow>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSqlQuery>
@@ -105,6 +110,35 @@ TEST_F(StartupTest, FirstStartCreatesExactlyItsFilesAndRunsWithoutAPort)
 
     if (const QByteArray shot = qgetenv("TORVEX_SCREENSHOT"); !shot.isEmpty())
         w->grab().save(QString::fromLocal8Bit(shot));
+}
+
+// With no port open nothing the installer starts can reach the unit: he must hear of the port
+// again, at once, rather than wait for the unit's "no answer" and go and check the cable.
+TEST_F(StartupTest, AnOperationStartedWithoutAPortEndsAtOnceAndBlamesThePort)
+{
+    AppContext* c = nullptr;
+    const std::unique_ptr<Torvex> w = started(c);
+    ASSERT_TRUE(w);
+    AppContext& ctx = *c;
+    const QString portaChiusa = ctx.settings.LeggoTesto("ERRORI", "TITOLO_1") + "|" +
+                                ctx.settings.LeggoTesto("ERRORI", "ERRORE_2");
+    ASSERT_EQ(systemMessages, QStringList{portaChiusa});
+    {
+        ArchiveConnection db(folder.file("SOFTWARE/SOFTWARE.MDB"));
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(TabellaS19(db).salvo({"Nuovo", "01.04", ""}));
+    }
+    folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
+
+    ProgFlash f(ctx.settings, ctx.link, ctx.messageBox, ctx.MessaggioDiSistema, w.get());
+    ASSERT_EQ(f.ElencoEsi()->count(), 1);
+    f.ElencoEsi()->item(0)->setSelected(true);
+    f.Salva()->click();
+    EXPECT_TRUE(test::processUntil([&] { return f.isEnabled() && ctx.link.OperazioneInCorso == -1; }, [] {}, 2000));
+    EXPECT_EQ(systemMessages, QStringList({portaChiusa, portaChiusa}));
+    // The window itself ends as after any silence, ready for another try.
+    EXPECT_EQ(f.Segnalazione()->text(), ctx.settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_5"));
+    EXPECT_TRUE(f.Salva()->isEnabled());
 }
 
 TEST_F(StartupTest, AnOpenPortStartsQuietlyAndNothingIsSent)
