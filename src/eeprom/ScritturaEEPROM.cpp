@@ -163,8 +163,8 @@ void SequenzaScrittura::Conferma(const QString& risposta)
     link_.OperazioneInCorso = passo.codice;
     if (avanzamento && passo.avanzamento >= 0)
         avanzamento(passo.avanzamento);
-    // Acknowledgements carry no address: one that came twice must not acknowledge the next frame.
-    link_.SvuotoRicezione();
+    // The next frame goes out on an emptied input: an acknowledgement that came twice does
+    // not acknowledge it.
     link_.InvioProssimaTrama();
 }
 

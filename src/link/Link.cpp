@@ -280,6 +280,9 @@ bool Link::InvioTesta(bool togliTesta)
         return false;
     TimeOutDati.stop();
     TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    // An answer that came twice, or a late one, must not be taken for this frame's: an "ok"
+    // carries no address, and a read reply of the same length none either.
+    SvuotoRicezione();
     ScrivoPorta(testa);
     if (togliTesta)
         CodaComandi = TolgoPrimaTrama(CodaComandi);
@@ -425,9 +428,11 @@ void Link::Dispatch(const QString& trama)
 void Link::ElaboroRisposta(const QString& trama)
 {
     const int codiceSalvato = OperazioneInCorso;
-    // The operation's time-out is being handled (its message box may be open): the reply
-    // came too late to count.
-    if (codiceSalvato != -1 && codiceSalvato == codiceScaduto_)
+    // The operation's time-out is being handled (its message box may be open), or its error
+    // trap is ending it: the reply came too late to count. A step that failed is not carried
+    // on by a repeated or late answer.
+    const bool trappolaArmata = TimeOutComandi.isActive() && TimeOutComandi.interval() == IntervalloErrore;
+    if (codiceSalvato != -1 && (codiceSalvato == codiceScaduto_ || trappolaArmata))
         return;
     const QChar lettera = trama[1];
     const auto it = risposte_.find({codiceSalvato, lettera});

@@ -258,10 +258,12 @@ public:
     // now (OperazioneLibera false).
     bool RifiutoOperazione(int codice) const;
     // The accepted-reply step of discipline Testa: drops the head; when a frame remains,
-    // TimeOutDati stopped, TimeOutComandi at 5000 ms, the new head sent, TimeOutComandi
-    // started, and true. False when none remains (the caller completes the operation).
+    // TimeOutDati stopped, TimeOutComandi at 5000 ms, the input emptied (SvuotoRicezione),
+    // the new head sent, TimeOutComandi started, and true. False when none remains (the
+    // caller completes the operation).
     bool InvioProssimaTrama();
-    // The same step for discipline TestaTolta: sends the head, if any, and drops it.
+    // The same step for discipline TestaTolta: sends the head, if any, on an emptied input,
+    // and drops it.
     bool InvioTramaNonInviata();
     // Writes text to the port as it is (a frame sent with no pending code, the reset
     // frame...). False, with a warning, when the port is closed or the write fails.
@@ -357,7 +359,8 @@ public:
     // Receive event: appends everything the port holds to BufferRicezione.
     void Telefono_OnComm();
     // The error trap: TimeOutComandi stopped, set to 200 ms, OperazioneInCorso :=
-    // codiceSalvato, TimeOutComandi started.
+    // codiceSalvato, TimeOutComandi started. Until it expires (or a frame is sent under a
+    // fresh time-out) replies of the code reach no continuation.
     void GestioneErroreRisposta(int codiceSalvato);
     // The link part of the reset after a lost link: watchdog stopped, no pending code,
     // empty receive buffer, FlussoDatiAttivo false, AttesaRiconnessione true.

@@ -451,6 +451,38 @@ TEST_F(E2eSettings, ARefusalStopsTheWriteAndASilenceIsReported)
     });
 }
 
+// A unit that repeats its answers: each record of a read still shows its own value, and an
+// acknowledgement that came twice does not answer the next frame, so a refusal of that frame
+// is not hidden behind a write reported as done.
+TEST_F(E2eSettings, AnAnswerThatCameTwiceNeitherShiftsTheReadNorHidesARefusal)
+{
+    const int n = int(unit.received().size());
+    for (int i = 0; i < 10; ++i)
+        unit.repeatAt(n + i);
+    Apro(1, [&](Imposta& f) {
+        EXPECT_EQ(Inviate().size(), 7);
+        EXPECT_EQ(Inviate().value(0), "O31840002");
+        for (const auto& [r, t] : {std::pair{0, "100"}, {4, "512"}, {6, "1023"}})
+            EXPECT_EQ(Mostra(f, r), R8(t)) << r;
+        EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+    });
+    Apro(6, [&](Imposta& f) {
+        for (int r : {2, 4}) {
+            f.Casella(r)->setText(r == 2 ? "2500" : "70");
+            f.Casella_LostFocus(r);
+        }
+        const int prima = int(unit.received().size());
+        unit.repeatAt(prima + 1);
+        unit.refuseAt(prima + 2);
+        ASSERT_TRUE(Scrivo(f, [&] { f.Applica_Click(0); }));
+        settle(100);
+        EXPECT_EQ(Inviate().size(), 5 + 3);
+        EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
+        EXPECT_TRUE(Imposta::Rosso(f.Casella(2)));
+        EXPECT_EQ(ctx->Memoria.Anomalie[2].Dato[2], R8("2000"));
+    });
+}
+
 TEST_F(E2eSettings, LeavingWithAnEditedBoxAsksFirst)
 {
     Apro(3, [&](Imposta& f) {

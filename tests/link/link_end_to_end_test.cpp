@@ -346,3 +346,77 @@ TEST_F(LinkFixture, ABrokenPortOrSpeedIsReportedNotReplacedByADefault)
     EXPECT_FALSE(link.AproSeriale());
     EXPECT_TRUE(link.portaAperta());
 }
+
+// A unit that answers one frame twice: the second answer is on the line when the next frame
+// goes out and must not answer it. Writes: the next frame's refusal would be taken for the
+// frame after it, and a write never acknowledged reported done. Reads: every later value
+// would be taken one frame off.
+TEST_F(LinkFixture, AnAnswerThatCameTwiceAnswersNoLaterFrame)
+{
+    const QStringList reads = {"R02000001", "R02010001", "R02020001"};
+    struct Case {
+        Invio modo;
+        bool lettura;
+        QStringList answers;
+        const char* name;
+    } cases[] = {
+        {Invio::Testa, false, {"ok", "no"}, "writes, head kept"},
+        {Invio::TestaTolta, false, {"ok", "no"}, "writes, head dropped"},
+        {Invio::Testa, true, {"11", "22", "33"}, "reads"},
+    };
+    for (const Case& c : cases) {
+        unit.liveMemory.fill(0);
+        if (c.lettura)
+            unit.liveMemory.replace(200, 3, "\x11\x22\x33");
+        const QString lettere = c.lettura ? QStringLiteral("r") : QStringLiteral("w");
+        QStringList answers;
+        bool ended = false;
+        link.onReply({90}, lettere, [&](const QString& trama) {
+            answers << DatiRisposta(trama);
+            const bool more = RispostaOk(trama) || c.lettura;
+            if (!more || !(c.modo == Invio::Testa ? link.InvioProssimaTrama() : link.InvioTramaNonInviata())) {
+                link.OperazioneInCorso = -1;
+                ended = true;
+            }
+        });
+        const int before = int(unit.received().size());
+        unit.repeatAt(before);
+        if (!c.lettura)
+            unit.refuseAt(before + 1);
+        link.InvioTrama(90, queueOf(c.lettura ? reads : Writes), c.modo);
+        ASSERT_TRUE(runUntil([&] { return ended; })) << c.name;
+        settle(50);
+        EXPECT_EQ(answers, c.answers) << c.name;
+        EXPECT_EQ(bodies(unit.received().mid(before)), (c.lettura ? reads : Writes).mid(0, int(c.answers.size())))
+            << c.name;
+        if (!c.lettura) {
+            EXPECT_EQ(unit.liveMemory.mid(200, 3), QByteArray("\xA1\0\0", 3)) << c.name;
+        }
+        link.onReply({90}, lettere, {});
+    }
+}
+
+// A step that failed ends through the error trap: an answer that came twice, landing before
+// the trap's time-out, must not carry the operation on from the failed step.
+TEST_F(LinkFixture, AnAnswerThatCameTwiceDoesNotCarryOnAFailedStep)
+{
+    int reached = 0;
+    QList<int> timedOut;
+    link.onReply({164}, u"r", [&](const QString&) {
+        if (++reached == 1)
+            throw ErroreEsecuzione("step failed");
+        link.InvioProssimaTrama();
+    });
+    link.onTimeOut({164}, [&] { timedOut << link.OperazioneInCorso; });
+    const int before = int(unit.received().size());
+    unit.repeatAt(before);
+    link.InvioTrama(164, framed("R10640002") + framed("R10660002"));
+    ASSERT_TRUE(runUntil([&] { return reached > 0; }));
+    settle(100);
+    EXPECT_EQ(reached, 1);
+    EXPECT_EQ(unit.received().size(), before + 1);
+    if (link.TimeOutComandi.isActive())
+        link.TimeOutComandi_Timer();
+    EXPECT_EQ(timedOut, QList<int>{164});
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+}
