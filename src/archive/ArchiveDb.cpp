@@ -540,6 +540,21 @@ QString formaChiave(const QString& s)
     return s.trimmed().toUpper();
 }
 
+TabellaSchede::CardKey cardKey(const QString& marca, const QString& modello, const QString& file)
+{
+    return {formaChiave(marca), formaChiave(modello), formaChiave(file)};
+}
+
+// The key of the row scorroChiavi hands over; none when a key field is NULL, which no lookup
+// finds.
+std::optional<TabellaSchede::CardKey> chiaveRiga(const QSqlQuery& q)
+{
+    for (int i = 1; i <= 3; ++i)
+        if (q.value(i).isNull())
+            return std::nullopt;
+    return cardKey(q.value(1).toString(), q.value(2).toString(), q.value(3).toString());
+}
+
 // Every card of the table in rowid order, its rowid and MARCA, MODELLO, FILE at values 1..3 of
 // the query handed over; false (with the engine's text in `errore`) when the query failed.
 bool scorroChiavi(QSqlDatabase& db, const QString& tabella, QString& errore,
@@ -568,24 +583,14 @@ std::optional<QList<qint64>> righeScheda(QSqlDatabase& db, const QString& tabell
                                          const QString& modello, const QString& file, QString& errore)
 {
     QList<qint64> righe;
-    const QString chiave[] = {formaChiave(marca), formaChiave(modello), formaChiave(file)};
+    const TabellaSchede::CardKey chiave = cardKey(marca, modello, file);
     const bool letto = scorroChiavi(db, tabella, errore, [&](qint64 riga, const QSqlQuery& q) {
-        bool uguale = true;
-        for (int i = 0; i < 3 && uguale; ++i) {
-            const QVariant v = q.value(i + 1);
-            uguale = !v.isNull() && formaChiave(v.toString()) == chiave[i];
-        }
-        if (uguale)
+        if (chiaveRiga(q) == chiave)
             righe << riga;
     });
     if (!letto)
         return std::nullopt;
     return righe;
-}
-
-TabellaSchede::CardKey cardKey(const QString& marca, const QString& modello, const QString& file)
-{
-    return {formaChiave(marca), formaChiave(modello), formaChiave(file)};
 }
 
 void leggoScheda(const QSqlQuery& q, SchedaVeicolo& s)
@@ -614,10 +619,8 @@ std::optional<QList<qint64>> TabellaSchede::righe(const QString& marca, const QS
     if (!keys_) {
         std::map<CardKey, QList<qint64>> chiavi;
         const bool letto = scorroChiavi(conn_.db(), tabella_, errore_, [&chiavi](qint64 riga, const QSqlQuery& q) {
-            for (int i = 1; i <= 3; ++i)
-                if (q.value(i).isNull())
-                    return;
-            chiavi[cardKey(q.value(1).toString(), q.value(2).toString(), q.value(3).toString())] << riga;
+            if (const auto chiave = chiaveRiga(q))
+                chiavi[*chiave] << riga;
         });
         if (!letto)
             return std::nullopt;
