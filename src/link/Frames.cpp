@@ -218,6 +218,17 @@ bool ContieneRisposta(const QString& buffer)
     return trovata;
 }
 
+void TengoSoloDati(QString& buffer)
+{
+    QString dati;
+    PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
+        if (isLiveFrame(buffer, inizio, fine))
+            dati += QStringView(buffer).mid(inizio, fine - inizio + 1);
+        return true;
+    });
+    buffer = std::move(dati);
+}
+
 int LimitoDatiInAttesa(QString& buffer, int massimo)
 {
     int dati = 0;

@@ -178,6 +178,15 @@ void Link::SvuotoRicezione()
     BufferRicezione.clear();
 }
 
+void Link::SvuotoRisposte()
+{
+    // Unlike SvuotoRicezione, the live frames between the steps of a long operation are kept:
+    // the lamps, the charts and a reading taken right after the operation stay current.
+    if (porta_.isOpen())
+        Telefono_OnComm();
+    TengoSoloDati(BufferRicezione);
+}
+
 bool Link::ScrivoPorta(const QString& testo)
 {
     RicordoRichieste(testo);
@@ -282,7 +291,7 @@ bool Link::InvioTesta(bool togliTesta)
     TimeOutComandi.setInterval(IntervalloTimeOutComandi);
     // An answer that came twice, or a late one, must not be taken for this frame's: an "ok"
     // carries no address, and a read reply of the same length none either.
-    SvuotoRicezione();
+    SvuotoRisposte();
     ScrivoPorta(testa);
     if (togliTesta)
         CodaComandi = TolgoPrimaTrama(CodaComandi);

@@ -132,6 +132,9 @@ inline constexpr int DatiInAttesaMassimi = 10;
 int LimitoDatiInAttesa(QString& buffer, int massimo);
 // True when the buffer holds a whole frame that is not live data (a reply).
 bool ContieneRisposta(const QString& buffer);
+// Keeps only the whole "D" frames of the buffer: every reply, a frame begun and any other text
+// go.
+void TengoSoloDati(QString& buffer);
 
 // ---------------------------------------------------------------------------------------
 // Serial settings: "CONFIG.INI", section "SERIALE"
@@ -258,12 +261,12 @@ public:
     // now (OperazioneLibera false).
     bool RifiutoOperazione(int codice) const;
     // The accepted-reply step of discipline Testa: drops the head; when a frame remains,
-    // TimeOutDati stopped, TimeOutComandi at 5000 ms, the input emptied (SvuotoRicezione),
-    // the new head sent, TimeOutComandi started, and true. False when none remains (the
-    // caller completes the operation).
+    // TimeOutDati stopped, TimeOutComandi at 5000 ms, the replies waiting dropped
+    // (SvuotoRisposte), the new head sent, TimeOutComandi started, and true. False when none
+    // remains (the caller completes the operation).
     bool InvioProssimaTrama();
-    // The same step for discipline TestaTolta: sends the head, if any, on an emptied input,
-    // and drops it.
+    // The same step for discipline TestaTolta: sends the head, if any, once the replies
+    // waiting are dropped, and drops it.
     bool InvioTramaNonInviata();
     // Writes text to the port as it is (a frame sent with no pending code, the reset
     // frame...). False, with a warning, when the port is closed or the write fails.
@@ -380,6 +383,10 @@ private:
     void SegnaloPortaChiusa();
     // Sends the head of CodaComandi under a fresh time-out (dropping it when asked).
     bool InvioTesta(bool togliTesta);
+    // Before a frame that follows an answered one: what the port holds is taken in and every
+    // reply waiting goes (one the unit sent twice must not answer the frame about to go out),
+    // while the live frames stay for the processing tick.
+    void SvuotoRisposte();
     void Dispatch(const QString& trama);
     void ElaboroRisposta(const QString& trama);
     void PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama);
