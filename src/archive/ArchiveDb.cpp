@@ -652,23 +652,42 @@ std::optional<SchedaVeicolo> TabellaSchede::cerco(const QString& marca, const QS
     return s;
 }
 
+namespace {
+
+SchedaVeicolo comeSalvata(const SchedaVeicolo& scheda)
+{
+    SchedaVeicolo s = scheda;
+    if (!s.FILE.isNull())
+        s.FILE = s.FILE.trimmed().toUpper();
+    return s;
+}
+
+bool entroLimiti(const SchedaVeicolo& s)
+{
+    const std::pair<const QString*, int> limiti[] = {
+        {&s.MARCA, 50}, {&s.MODELLO, 50}, {&s.ANNO, 4},  {&s.SIGLA_MOTORE, 25},
+        {&s.TIPO_CENTR, 50}, {&s.RIDUTTORE, 50}, {&s.FILE, 10}, {&s.TIPOEE, 1},
+    };
+    return std::all_of(std::begin(limiti), std::end(limiti),
+                       [](const auto& l) { return l.first->size() <= l.second; });
+}
+
+} // namespace
+
+bool SchedaNeiLimiti(const SchedaVeicolo& scheda)
+{
+    return entroLimiti(comeSalvata(scheda));
+}
+
 bool TabellaSchede::salvo(const SchedaVeicolo& scheda)
 {
     errore_.clear();
     if (tabella_.isEmpty())
         return false;
-    SchedaVeicolo s = scheda;
-    if (!s.FILE.isNull())
-        s.FILE = s.FILE.trimmed().toUpper();
-    const std::pair<const QString*, int> limiti[] = {
-        {&s.MARCA, 50}, {&s.MODELLO, 50}, {&s.ANNO, 4},  {&s.SIGLA_MOTORE, 25},
-        {&s.TIPO_CENTR, 50}, {&s.RIDUTTORE, 50}, {&s.FILE, 10}, {&s.TIPOEE, 1},
-    };
-    for (const auto& [campo, limite] : limiti) {
-        if (campo->size() > limite) {
-            errore_ = QStringLiteral("field too long");
-            return false;
-        }
+    const SchedaVeicolo s = comeSalvata(scheda);
+    if (!entroLimiti(s)) {
+        errore_ = QStringLiteral("field too long");
+        return false;
     }
     const auto righe = this->righe(s.MARCA, s.MODELLO, s.FILE);
     if (!righe)

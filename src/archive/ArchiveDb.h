@@ -141,6 +141,11 @@ QString PercorsoImmagine(const QString& percorsoProgramma, const QString& marca,
 // engine's text in `errore`) when a delete failed.
 std::optional<int> CancelloRighe(QSqlDatabase db, const QString& tabella, const QList<qint64>& righe, QString& errore);
 
+// True when every field of the card, as salvo stores it, fits its size. A card read from a
+// database written by something else may not, and is then refused alone rather than stopping
+// a whole copy at it.
+bool SchedaNeiLimiti(const SchedaVeicolo& scheda);
+
 // Card access on an open connection: the seek on PER_FILE and the writes of the card windows.
 class TabellaSchede {
 public:

@@ -316,7 +316,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
                 continue;
             const QString daFile = fileScheda(programma, tipo, s.MARCA, s.MODELLO, s.FILE);
             const QString aFile = fileScheda(dest, tipo, s.MARCA, s.MODELLO, s.FILE);
-            if (daFile.isEmpty() || aFile.isEmpty()) {
+            if (daFile.isEmpty() || aFile.isEmpty() || !SchedaNeiLimiti(s)) {
                 esito.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
                 continue;
             }
@@ -366,7 +366,10 @@ public:
             return true;
         const QString daFile = fileScheda(src_, tipo_, s.MARCA, s.MODELLO, s.FILE);
         const QString cartella = PercorsoInArchivio(radiceFile(programma_, tipo_), {s.MARCA, s.MODELLO}, {});
-        if (daFile.isEmpty() || cartella.isEmpty() || !DentroCartella(cartella, radiceFile(programma_, tipo_))) {
+        // A card the archive cannot hold (a field longer than its size, from a backup written
+        // elsewhere) is left out like one naming a path outside it, and the others restored.
+        if (daFile.isEmpty() || cartella.isEmpty() || !DentroCartella(cartella, radiceFile(programma_, tipo_))
+            || !SchedaNeiLimiti(s)) {
             esito_.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
             return true;
         }

@@ -41,9 +41,14 @@ QStringView withoutTerminator(QStringView line)
     return line;
 }
 
+// The line end of a line: "\n" or "\r\n". A carriage return with no line feed after it (a
+// file cut short just past it) ends nothing: taken for a line end, the line written after it
+// would join it, and a section added there would be read as part of that line.
 QString terminatorOf(const QString& line)
 {
-    return line.mid(withoutTerminator(line).size());
+    if (line.endsWith(u"\r\n"))
+        return QStringLiteral("\r\n");
+    return line.endsWith(u'\n') ? QStringLiteral("\n") : QString();
 }
 
 ParsedLine parseLine(QStringView line)
@@ -160,9 +165,12 @@ bool breaksLine(const QString& text)
 
 void appendLine(ProfileText& text, qsizetype at, const QString& content)
 {
-    // A last line without a terminator gets one before anything follows it.
-    if (at > 0 && terminatorOf(text.lines[at - 1]).isEmpty())
-        text.lines[at - 1] += text.eol;
+    // A last line without a terminator gets one before anything follows it (a CR left alone
+    // by a cut completed to the file's CR LF).
+    if (at > 0 && terminatorOf(text.lines[at - 1]).isEmpty()) {
+        QString& ultima = text.lines[at - 1];
+        ultima += ultima.endsWith(u'\r') && text.eol == u"\r\n" ? QStringLiteral("\n") : text.eol;
+    }
     text.lines.insert(at, content + text.eol);
 }
 

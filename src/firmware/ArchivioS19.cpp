@@ -44,6 +44,12 @@ QString testo(const QSqlQuery& q, int i)
     return q.value(i).isNull() ? QString() : q.value(i).toString();
 }
 
+// Whether the entry's fields fit their sizes; one read from a database written elsewhere may not.
+bool neiLimiti(const VoceS19& v)
+{
+    return v.NOMES19.size() <= 20 && v.VERSIONE.size() <= 16;
+}
+
 } // namespace
 
 std::optional<QList<qint64>> TabellaS19::righe(const QString& nome)
@@ -106,7 +112,7 @@ bool TabellaS19::cancello(const QString& nome)
 
 bool TabellaS19::salvo(const VoceS19& v)
 {
-    if (v.NOMES19.size() > 20 || v.VERSIONE.size() > 16) {
+    if (!neiLimiti(v)) {
         errore_ = QStringLiteral("field too long");
         return false;
     }
@@ -205,7 +211,7 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
                     continue;
                 const QString daFile = FileS19(programma, voce->NOMES19);
                 const QString aFile = FileS19(dest, voce->NOMES19);
-                if (daFile.isEmpty() || aFile.isEmpty())
+                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce))
                     continue;
                 if (!a.salvo(*voce)) {
                     esito = EsitoCopia::fallita(NessunaClasse);
@@ -261,7 +267,8 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     continue;
                 const QString daFile = FileS19(src, voce->NOMES19);
                 const QString aFile = FileS19(programma, voce->NOMES19);
-                if (daFile.isEmpty() || aFile.isEmpty()) {
+                // An entry the archive cannot hold is left out alone, not the rest of the update.
+                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce)) {
                     esito.rifiutate << voce->NOMES19.trimmed();
                     continue;
                 }

@@ -61,7 +61,7 @@ struct AgganciAggiornamento {
 
 struct EsitoAggiornamento {
     EsitoCopia copia;
-    QStringList rifiutate; // names that cannot name a file
+    QStringList rifiutate; // names that cannot name a file, or entries with a field too long
 };
 
 // Updates the archive under `programma` with the entries `nomi` of the backup under src,

@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -266,6 +267,32 @@ TEST_F(ArchiveBackup, ACardNamingAPathOutsideTheArchiveIsSkippedAndReported)
     EXPECT_TRUE(testo.contains(QStringLiteral("Fiat ../../x Z")));
     EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
     EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI/x")));
+}
+
+// A backup database written by something else: a card whose year is longer than the archive
+// keeps is left out and reported, and the cards after it are restored all the same.
+TEST_F(ArchiveBackup, ACardWithAFieldTooLongIsSkippedAndReported)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    {
+        ArchiveConnection c(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")));
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO EEPROM (MARCA, MODELLO, ANNO, FILE, TIPOEE) VALUES "
+                                          "('Alfa', '147', '2004/05', 'C3', '0'), ('Seat', 'Ibiza', '2006', 'E5', '0')")));
+    }
+    for (const char* f : {"ARCHIVI/EEPROM/Alfa/147/C3.QVN", "ARCHIVI/EEPROM/Seat/Ibiza/E5.QVN"}) {
+        QDir(chiavetta.path()).mkpath(QFileInfo(QLatin1String(f)).path());
+        QFile(chiavetta.filePath(QLatin1String(f))).open(QIODevice::WriteOnly);
+    }
+
+    test::TempProgramFolder nuovo;
+    const QString testo = ripristino(nuovo.path(), chiavetta.path(), 1);
+    EXPECT_TRUE(testo.startsWith(settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"))) << qPrintable(testo);
+    EXPECT_TRUE(testo.contains(QStringLiteral("Alfa 147 C3")));
+    EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 3);
+    EXPECT_TRUE(nuovo.exists(QStringLiteral("ARCHIVI/EEPROM/Seat/Ibiza/E5.QVN")));
+    EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI/EEPROM/Alfa")));
 }
 
 TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)

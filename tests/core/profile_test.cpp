@@ -170,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileWrite, ::testing::Values(
               "[A]\nx=1", "A", "z", "3", "[A]\nx=1\nz=3\n"},
     WriteCase{"AddsSectionAtEnd",
               "[A]\r\nx=1\r\n", "New", "k", "", "[A]\r\nx=1\r\n[New]\r\nk=\r\n"},
+    // A file cut short between CR and LF: what follows starts a line of its own.
+    WriteCase{"AddsSectionAfterALastLineCutBeforeItsLineFeed",
+              "[A]\r\nx=1\r", "New", "k", "v", "[A]\r\nx=1\r\n[New]\r\nk=v\r\n"},
+    WriteCase{"AppendsToAOneLineFileCutBeforeItsLineFeed",
+              "[A]\r", "A", "k", "v", "[A]\r\nk=v\r\n"},
     WriteCase{"EmptySectionGetsItsFirstKey",
               "[A]\n[B]\nx=1\n", "A", "k", "v", "[A]\nk=v\n[B]\nx=1\n"},
     WriteCase{"KeepsWindows1252",

@@ -157,6 +157,30 @@ TEST_F(SoftwareArchive, ANameThatCannotNameAFileIsLeftOut)
     EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3", "FW9"}));
 }
 
+// A backup database written by something else may hold entries longer than the archive's
+// fields: each such entry is left out and told, and the update goes on with the others.
+TEST_F(SoftwareArchive, AnEntryWithAFieldTooLongIsLeftOutAndTheOthersCopied)
+{
+    aggiungo(chiavetta.path(), QStringLiteral("DBS19.MDB"), QStringLiteral("FW9"), "S0 FW9");
+    {
+        ArchiveConnection c(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB")));
+        ASSERT_TRUE(c.open());
+        QSqlQuery q(c.db());
+        ASSERT_TRUE(q.exec(QStringLiteral("INSERT INTO S19 (NOMES19, VERSIONE, NOTE) VALUES "
+                                          "('FW7', '01.02 beta build 1234', 'x'), ('A_NAME_LONGER_THAN_20', '1', 'y')")));
+    }
+    for (const char* n : {"FW7", "A_NAME_LONGER_THAN_20"}) {
+        QFile f(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/%1.S19").arg(QLatin1String(n))));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    const auto esito = AggiornoS19(programma.path(), chiavetta.path(),
+                                   CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), {});
+    EXPECT_TRUE(esito.copia.ok);
+    EXPECT_EQ(esito.rifiutate, (QStringList{"A_NAME_LONGER_THAN_20", "FW7"}));
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3", "FW9"}));
+    EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("SOFTWARE/FILES19/FW7.S19"))));
+}
+
 TEST_F(SoftwareArchive, DeletingAnEntryRemovesItsRecordAndFile)
 {
     ProgramSettings settings(programma.path());
