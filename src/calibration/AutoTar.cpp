@@ -1,6 +1,7 @@
 #include "calibration/AutoTar.h"
 
 #include "calibration/Calibrazione.h"
+#include "core/Colori.h"
 #include "core/Edition.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
@@ -364,7 +365,11 @@ void AutoTar::CreoPaginaGrafico()
 
     Segnalazione = Crea<QLabel>(pagina, QStringLiteral("Segnalazione"));
     Segnalazione->setWordWrap(true);
-    Colori(Segnalazione, Blu, palette().color(QPalette::Window));
+    // The warning blinks blue and red on the window's colour; a dark desktop theme's window
+    // hides both, so there it stands on white.
+    const QColor finestra = palette().color(QPalette::Window);
+    const bool leggibile = Contrasto(Blu, finestra) >= 3 && Contrasto(Rosso, finestra) >= 3;
+    Colori(Segnalazione, Blu, leggibile ? finestra : QColor(Qt::white));
     Conferma[1] = Crea<QPushButton>(pagina, Nome("Conferma", 1));
     Annulla[1] = Crea<QPushButton>(pagina, Nome("Annulla", 1));
     Esci[1] = Crea<QPushButton>(pagina, Nome("Esci", 1));

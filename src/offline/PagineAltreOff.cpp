@@ -2,6 +2,7 @@
 
 #include "offline/PagineAltreOffComune.h"
 
+#include "core/Colori.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
@@ -54,9 +55,7 @@ void ProssimoControllo(QWidget* w)
 // The axis boxes of the base map write in dark blue.
 void TestoBlu(QWidget* w)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, QColor(0, 0, 192));
-    w->setPalette(p);
+    ScelgoTestoSuFondoFisso(w, QColor(0, 0, 192));
 }
 
 // Twips of the window layout to pixels, and the gauge's top edge in twips.
@@ -93,9 +92,11 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const double x = width() / 2.0;
         const double y1 = (BarraSY1 - CimaIndicatore) / TwipPerPixel, y2 = (BarraSY2 - CimaIndicatore) / TwipPerPixel;
-        p.setPen(QPen(Qt::black, 2));
+        // In the window's text colour: black vanishes on a dark theme.
+        const QColor tratto = palette().color(QPalette::Active, QPalette::WindowText);
+        p.setPen(QPen(tratto, 2));
         p.drawLine(QPointF(x, y1), QPointF(x, y2));
-        p.setBrush(Qt::black);
+        p.setBrush(tratto);
         p.drawEllipse(QPointF(x, y1), 4.5, 4.5);
         p.drawEllipse(QPointF(x, y2), 4.5, 4.5);
     }

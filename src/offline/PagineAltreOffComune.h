@@ -1,5 +1,6 @@
 #pragma once
 // Small rules shared by the files of the offline page set (not part of its interface).
+#include "core/Colori.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "model/Parametro.h"
@@ -18,7 +19,7 @@ inline QString Nome(const QString& nome, int i)
 // A value control's change mark: red when changed, white when as loaded.
 inline void Colore(QWidget* w, bool rosso)
 {
-    w->setStyleSheet(rosso ? QStringLiteral("background-color: red;") : QStringLiteral("background-color: white;"));
+    w->setStyleSheet(FoglioSuFondoFisso(w, rosso ? QStringLiteral("red") : QStringLiteral("white")));
 }
 
 // The number in value text i of a record.

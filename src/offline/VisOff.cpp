@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
+#include "core/Colori.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -74,7 +75,7 @@ constexpr std::array<std::pair<const char*, int>, 6> TastiTabelle{{{"SoglieLam",
 
 void Bianco(QWidget* w)
 {
-    w->setStyleSheet(QStringLiteral("background-color: white;"));
+    w->setStyleSheet(FoglioSuFondoFisso(w, QStringLiteral("white")));
 }
 
 QString TestoTaratura(double x)

@@ -1,5 +1,6 @@
 #include "settings/Imposta.h"
 
+#include "core/Colori.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -60,16 +61,18 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.translate(MargineSerbatoio / TwipPerPixel, 0);
-        p.setPen(QPen(Qt::black, 2));
+        // The bar and its end caps in the window's text colour: black vanishes on a dark theme.
+        const QColor tratto = palette().color(QPalette::Active, QPalette::WindowText);
+        p.setPen(QPen(tratto, 2));
         p.drawLine(QPointF(BarraX / TwipPerPixel, BarraY1 / TwipPerPixel),
                    QPointF(BarraX / TwipPerPixel, BarraY2 / TwipPerPixel));
         const auto cerchio = [&](double left, double top, const QColor& colore) {
-            p.setPen(QPen(Qt::black, 1));
+            p.setPen(QPen(tratto, 1));
             p.setBrush(colore);
             p.drawEllipse(QRectF(left / TwipPerPixel, top / TwipPerPixel, 135 / TwipPerPixel, 135 / TwipPerPixel));
         };
-        cerchio(5100, 4020, Qt::black);
-        cerchio(5100, 1890, Qt::black);
+        cerchio(5100, 4020, tratto);
+        cerchio(5100, 1890, tratto);
         // Rows of lamps from the top: 4, 4, 3, 2, 1, 1.
         const int conta[6] = {4, 4, 3, 2, 1, 1};
         for (int riga = 0; riga < 6; ++riga) {
@@ -529,6 +532,7 @@ void Imposta::Colore(QWidget* controllo, bool rosso)
     const QColor c = rosso ? QColor(255, 0, 0) : QColor(255, 255, 255);
     p.setColor(QPalette::Base, c);
     p.setColor(QPalette::Button, c);
+    TestoSuFondoFisso(p, controllo);
     controllo->setPalette(p);
 }
 

@@ -1,5 +1,6 @@
 #include "tuning/CasellaValore.h"
 
+#include "core/Colori.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "model/Parametro.h"
@@ -22,6 +23,7 @@ void ImpostoRosso(QWidget* controllo, bool rosso)
     p.setColor(QPalette::Base, colore);
     p.setColor(QPalette::Window, colore);
     p.setColor(QPalette::Button, colore);
+    TestoSuFondoFisso(p, controllo);
     controllo->setPalette(p);
     if (qobject_cast<QLabel*>(controllo))
         controllo->setAutoFillBackground(true);

@@ -58,6 +58,10 @@ GraficoLambda::GraficoLambda(bool lavoro, QWidget* parent)
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ColoreSfondo);
+    // The axis captions on the grey chart: the desktop's text colour is light on a dark theme.
+    // Disabled, they keep the palette's dimmed text.
+    for (QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        pal.setColor(g, QPalette::WindowText, Qt::black);
     setPalette(pal);
     setFixedSize(Px(grafico::Destra + 240), Px(grafico::Basso + 720));
     if (lavoro) {

@@ -1,5 +1,6 @@
 #include "tuning/MessaL1.h"
 
+#include "core/Colori.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
@@ -29,9 +30,7 @@ const QColor Giallo(255, 255, 0);
 
 void coloreTesto(QWidget* w, const QColor& colore)
 {
-    QPalette p = w->palette();
-    p.setColor(QPalette::Text, colore);
-    w->setPalette(p);
+    ScelgoTestoSuFondoFisso(w, colore);
 }
 
 QString allineato(qint64 valore, int larghezza)

@@ -10,6 +10,7 @@
 #include "core/Helpers.h"
 #include "model/Conversioni.h"
 #include "support/FileRights.h"
+#include "support/Palettes.h"
 #include "support/RealWheel.h"
 
 #include <QApplication>
@@ -367,6 +368,28 @@ TEST_F(E2eCalibration, AProgrammedUnitsMapStepReadsTwoSettingsFirstAndClosingThe
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_TRUE(w->isEnabled());
 }
+
+// The blinking warning of the calibration window, blue then red, reads on a dark or a
+// high-contrast desktop too.
+struct E2eCalibrationTema : E2eCalibration, ::testing::WithParamInterface<int> {};
+
+TEST_P(E2eCalibrationTema, TheBlinkingWarningReadsOnADarkDesktop)
+{
+    programmataConnessa();
+    test::PaletteDesktop desktop(test::TemiScuri().at(size_t(GetParam())).second);
+    w->MenuImp[1]->trigger();
+    ASSERT_NE(finestra(), nullptr);
+    ASSERT_TRUE(libero());
+    QLabel* s = finestra()->Segnalazione;
+    for (int volta = 0; volta < 2; ++volta) {
+        finestra()->SegnalazioneAlternata(QStringLiteral("x"));
+        EXPECT_GE(Contrasto(s->palette().color(QPalette::Window), s->palette().color(QPalette::WindowText)), 3)
+            << s->palette().color(QPalette::WindowText).name().toStdString();
+    }
+    finestra()->close();
+    ASSERT_TRUE(azzerato());
+}
+INSTANTIATE_TEST_SUITE_P(Temi, E2eCalibrationTema, ::testing::Values(0, 1));
 
 TEST_F(E2eCalibration, ABlankUnitGoesThroughTheThreeStepsToTheBaseMap)
 {

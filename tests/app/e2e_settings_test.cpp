@@ -9,6 +9,7 @@
 #include "settings/Imposta.h"
 
 #include "support/Dialogs.h"
+#include "support/Palettes.h"
 #include "support/RealWheel.h"
 
 #include <QApplication>
@@ -188,6 +189,34 @@ TEST_F(E2eSettings, OptionListsSwitchTheirRows)
         EXPECT_TRUE(f.Casella(1)->isHidden());
         EXPECT_TRUE(f.Umi(41)->isHidden());
     });
+}
+
+// On a dark or a high-contrast desktop the boxes and lists keep a text that reads on their own
+// white and red, and the tank gauge's bar stands out from the window it is drawn on.
+TEST_F(E2eSettings, OnADarkDesktopTheMarkedControlsAndTheTankGaugeStayVisible)
+{
+    for (const auto& [tema, palette] : test::TemiScuri()) {
+        SCOPED_TRACE(tema);
+        test::PaletteDesktop desktop(palette);
+        Apro(0, [&](Imposta& f) {
+            EXPECT_GE(test::ContrastoTesto(f.Lista(0)), 4.5);
+            const int altra = f.Lista(0)->currentIndex() == 0 ? 1 : 0;
+            f.Lista(0)->setCurrentIndex(altra);
+            emit f.Lista(0)->activated(altra);
+            ASSERT_TRUE(Imposta::Rosso(f.Lista(0)));
+            EXPECT_GE(test::ContrastoTesto(f.Lista(0)), 4.5);
+        });
+        Apro(1, [&](Imposta& f) {
+            f.Casella_GotFocus(1);
+            f.Casella(1)->setText("503");
+            f.Casella_LostFocus(1);
+            ASSERT_TRUE(Imposta::Rosso(f.Casella(2)));
+            ASSERT_FALSE(Imposta::Rosso(f.Casella(0)));
+            EXPECT_GE(test::ContrastoTesto(f.Casella(0)), 4.5);
+            EXPECT_GE(test::ContrastoTesto(f.Casella(2)), 4.5);
+            EXPECT_GT(test::TrattiVisibili(f.Casella(0)->parentWidget()), 100);
+        });
+    }
 }
 
 // Scrolling with the pointer over a list while typing in a box of the page neither picks

@@ -1,3 +1,4 @@
+#include "core/Colori.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 
@@ -230,6 +231,24 @@ TEST(TextHelpers, ControlloCodiceIdent)
         EXPECT_EQ(ControlloCodiceIdent(code), c.expected) << c.code.toStdString();
         EXPECT_EQ(code, c.after) << c.code.toStdString();
     }
+}
+
+// The contrast every colour check relies on, at the points that fix its scale: the same
+// colour 1, black on white 21 either way round, red on white 4, dark grey on black 1.7.
+TEST(Contrasto, FollowsTheRelativeLuminanceScale)
+{
+    const struct {
+        QColor a, b;
+        double atteso;
+    } casi[] = {
+        {Qt::white, Qt::white, 1},
+        {Qt::black, Qt::white, 21},
+        {Qt::white, Qt::black, 21},
+        {Qt::red, Qt::white, 4.0},
+        {QColor(0x35, 0x35, 0x35), Qt::black, 1.7},
+    };
+    for (const auto& c : casi)
+        EXPECT_NEAR(Contrasto(c.a, c.b), c.atteso, 0.05) << c.a.name().toStdString() << " " << c.b.name().toStdString();
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "model/Memoria.h"
 #include "offline/PagineAltreOff.h"
 #include "offline/VisOff.h"
+#include "support/Palettes.h"
 #include "support/ProgramFolder.h"
 #include "support/RealWheel.h"
 
@@ -282,6 +283,32 @@ TEST_F(AltreOffTest, TankGaugeMarkersProposalsAndDrags)
              {"800", "948"}, {"900", "900"}, {"1000", "1000"}}) {
         digito(*d, "ValSerb_6", QString::fromLatin1(digitato));
         EXPECT_EQ(testo(*d, "ValSerb_6").trimmed(), resta) << digitato;
+    }
+}
+
+// On a dark or a high-contrast desktop every box and list keeps a text that reads on its own
+// white or red (the map's axis boxes their dark blue), a disabled one as dimmed as on the light
+// theme, and the tank gauge's bar stands out from the page it is drawn on.
+TEST_F(AltreOffTest, OnADarkDesktopTheMarkedControlsAndTheTankGaugeStayVisible)
+{
+    for (const auto& [tema, palette] : test::TemiScuri()) {
+        SCOPED_TRACE(tema);
+        test::PaletteDesktop desktop(palette);
+        auto w = apro({});
+        digito(*w, "ValSerb_0", "100");
+        ASSERT_TRUE(rosso(box(*w, "ValSerb_0")));
+        int segnati = 0;
+        for (QWidget* c : w->findChildren<QWidget*>()) {
+            if (c->styleSheet().isEmpty())
+                continue;
+            ++segnati;
+            // A disabled one dimmed as on the light theme, yet not vanished.
+            EXPECT_GE(test::ContrastoTesto(c), c->isEnabled() ? 4.5 : 1.8)
+                << c->objectName().toStdString() << (rosso(c) ? " red" : "");
+        }
+        EXPECT_GT(segnati, 100);
+        EXPECT_EQ(box(*w, "Giri_0")->palette().color(QPalette::Text), QColor(0, 0, 192));
+        EXPECT_GT(test::TrattiVisibili(w->findChild<QWidget*>("BarraS")), 50);
     }
 }
 

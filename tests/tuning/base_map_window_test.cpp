@@ -7,6 +7,7 @@
 #include "core/Numbers.h"
 #include "live/Live.h"
 #include "model/StatoUnita.h"
+#include "support/Palettes.h"
 #include "tuning/MessaL1.h"
 
 #include <QApplication>
@@ -522,6 +523,23 @@ TEST_F(BaseMapWindow, ThePeriodicReReadDoesNotCutShortWhatIsBeingTyped)
     // Nothing was left yet: no cell holds a value the installer did not type.
     EXPECT_EQ(celle.StatoCelleLambdaRicco[3], 0);
     EXPECT_FALSE(Rosso(c));
+}
+
+// On a dark desktop the map's boxes keep the text colours that tell them apart, through the
+// red of a change and back: dark blue breakpoints, black cells, magenta for a value just read.
+TEST(BaseMapBoxes, KeepTheirTextColourThroughTheirMarksOnADarkDesktop)
+{
+    test::PaletteDesktop desktop(test::PaletteScura());
+    CasellaMappa giri(CasellaMappa::Tipo::Giri, 0);
+    CasellaMappa cella(CasellaMappa::Tipo::Cella, 0);
+    ScelgoTestoSuFondoFisso(&cella, QColor(255, 0, 255));
+    for (bool rosso : {true, false}) {
+        ImpostoRosso(&giri, rosso);
+        ImpostoRosso(&cella, rosso);
+        EXPECT_EQ(giri.palette().color(QPalette::Text), QColor(0, 0, 192)) << rosso;
+        EXPECT_EQ(cella.palette().color(QPalette::Text), QColor(255, 0, 255)) << rosso;
+        EXPECT_EQ(giri.palette().color(QPalette::Base), rosso ? QColor(Qt::red) : QColor(Qt::white));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "tuning/GraficoLambda.h"
 #include "tuning/PaginaLambda.h"
 #include "tuning/TuningFixture.h"
+#include "support/Palettes.h"
 #include "tuning/ZoneLambda.h"
 
 #include <QApplication>
@@ -360,6 +361,41 @@ TEST_F(LambdaPage, ZoneChartGeometryAndDrawing)
     EXPECT_EQ(img.pixelColor(px(1080), px(2000)), QColor(0, 0, 192));   // a vertical grid line, redrawn on the box
     EXPECT_EQ(img.pixelColor(px(600), px(2000)), QColor(192, 192, 192));
     EXPECT_EQ(g.ZonaPC()->toolTip(), g.ZonadPC()->toolTip());
+}
+
+// On a dark or a high-contrast desktop the page's own colours keep a text that reads on them:
+// the white and the red boxes (dimmed when disabled), the mode list marked red, the captions
+// on the grey chart.
+TEST_F(LambdaPage, OnADarkDesktopTheMarkedBoxesAndTheChartCaptionsStayReadable)
+{
+    for (const auto& [tema, palette] : test::TemiScuri()) {
+        SCOPED_TRACE(tema);
+        test::PaletteDesktop desktop(palette);
+        apro(pagina::Lambda, VXA);
+        scrivo("LabRPM_0", "1500");
+        pagina().ScelgoMAP()->setCurrentIndex(1);
+        emit pagina().ScelgoMAP()->activated(1);
+        for (const char* nome : {"LabRPM_0", "T_LamSup_0", "ScelgoMAP"}) {
+            QWidget* c = w(QString::fromLatin1(nome));
+            EXPECT_GE(test::ContrastoTesto(c), 4.5) << nome << (Rosso(c) ? " red" : " white");
+            // Disabled, dimmed as on the light theme, yet not vanished.
+            c->setEnabled(false);
+            EXPECT_GE(test::ContrastoTesto(c), 1.8) << nome << " disabled";
+            c->setEnabled(true);
+        }
+        EXPECT_TRUE(Rosso(w("LabRPM_0")));
+        EXPECT_TRUE(Rosso(w("ScelgoMAP")));
+        for (const char* grafico : {"B_Lam", "B_LamDef"}) {
+            QWidget* g = w(QString::fromLatin1(grafico));
+            // A caption stands on the chart's grey; a stored value fills its own black.
+            for (QLabel* l : g->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+                EXPECT_GE(l->autoFillBackground() ? test::ContrastoTesto(l)
+                                                  : Contrasto(g->palette().color(QPalette::Window),
+                                                              l->palette().color(QPalette::WindowText)),
+                          4.5)
+                    << l->objectName().toStdString();
+        }
+    }
 }
 
 } // namespace
