@@ -276,6 +276,20 @@ TEST_F(ArchiveDbTest, CardListsOrderBrandsAndModelsWhateverTheirCaseOrTrailingBl
     EXPECT_EQ(all, ordered);
 }
 
+// A list key holds brand and model at fixed widths: each comes back whole, a longer brand
+// is cut rather than pushing the model and file out of their places.
+TEST(ArchivePaths, KeyFieldsComeBackWholeAtTheirWidths)
+{
+    const QString marca(50, QLatin1Char('B')), modello(50, QLatin1Char('M'));
+    const QString chiave = ChiaveScheda(marca, modello, QStringLiteral("F1  "));
+    EXPECT_EQ(marcaDaChiave(chiave), marca);
+    EXPECT_EQ(modelloDaChiave(chiave), modello);
+    EXPECT_EQ(fileDaChiave(chiave), "F1");
+    const QString lunga = ChiaveScheda(QString(60, QLatin1Char('B')), QStringLiteral("Uno"), QStringLiteral("U1"));
+    EXPECT_EQ(modelloDaChiave(lunga).trimmed(), "Uno");
+    EXPECT_EQ(fileDaChiave(lunga), "U1");
+}
+
 TEST(ArchivePaths, ImagePathOnlyFromSafeComponents)
 {
     EXPECT_EQ(PercorsoImmagine("/p", " Fiat ", "Punto 1.2", "ABC"), "/p/ARCHIVI/EEPROM/Fiat/Punto 1.2/ABC.QVN");

@@ -292,6 +292,10 @@ TEST(CalibrationResults, TheMapStepDerivesItsThresholdsZonesAndSensorKind)
     for (int i = 1; i <= 7; ++i)
         EXPECT_DOUBLE_EQ(r.ZoneMAP[i], zone[i - 1]) << i;
     EXPECT_LT(r.ZoneMAP[0], 300);
+    // The lowest zone is 100 mbar below idle: on the fixed sensor line, or on the two points
+    // just acquired (not the ones the unit stored before).
+    EXPECT_NEAR(r.ZoneMAP[0], 300 - 100.0 * 1023 / 3230, 1e-9);
+    EXPECT_NEAR(CalcoloMAP(300, 900, 2, false, 0, 0, t).ZoneMAP[0], 300 - 100.0 * 600 / 620, 1e-9);
     EXPECT_FALSE(r.SoglieTPS);  // a blank unit takes these thresholds from the throttle
 
     const RisultatiMAP p = CalcoloMAP(300, 900, 0, true, 0, 1, t);
@@ -312,6 +316,9 @@ TEST(CalibrationResults, TheThrottleAndProbeStepsDeriveTheirThresholds)
     const RisultatiTPS p = CalcoloTPS(100, 900, true, 0, 1);
     EXPECT_FALSE(p.SoglieTPS);
     EXPECT_TRUE(p.SoglieMinimo);
+    const RisultatiTPS q = CalcoloTPS(100, 900, true, 1, 0);
+    EXPECT_TRUE(q.SoglieTPS);
+    EXPECT_FALSE(q.SoglieMinimo);
 
     struct Caso {
         int range;

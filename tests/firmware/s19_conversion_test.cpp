@@ -52,6 +52,34 @@ TEST(S19Conversion, HolesAreFilledAndTheVectorsMakeBlocksOfTheirOwn)
     EXPECT_EQ(uscita[1].mid(4, 4 + 128), QStringLiteral("FFCE") + QString(64, QLatin1Char('A')) + effe(32));
     EXPECT_EQ(uscita[2].mid(4, 4 + 128), QStringLiteral("FFEE") + QString(36, QLatin1Char('B')) + effe(46));
     EXPECT_TRUE(uscita[3].startsWith(QStringLiteral("S903")));
+    // Every block written is a whole 64-byte record the unit's loader can check.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(uscita[i].size(), 138) << i;
+        EXPECT_TRUE(RecordS19Valido(uscita[i])) << i;
+    }
+}
+
+TEST(S19Conversion, DataEndingOnABlockBoundaryAddsNoEmptyBlock)
+{
+    QStringList uscita;
+    ASSERT_TRUE(ConvertoS19({record('1', "8000", effe(32)), record('1', "8020", QString(64, QLatin1Char('1'))),
+                             record('1', "FFCE", QStringLiteral("AA")), record('1', "FFEE", QStringLiteral("BB")),
+                             record('9', "0000", {})},
+                            uscita));
+    ASSERT_EQ(uscita.size(), 4);
+    EXPECT_EQ(uscita[0].mid(4, 4), QStringLiteral("8000"));
+    EXPECT_EQ(uscita[1].mid(4, 4), QStringLiteral("FFCE"));
+    EXPECT_EQ(uscita[2].mid(4, 4), QStringLiteral("FFEE"));
+}
+
+TEST(S19Conversion, LowerCaseDigitsConvertAsUpperCase)
+{
+    const QString dati = record('1', "8000", QStringLiteral("ABCDEF"));
+    const QString fine = record('9', "0000", {});
+    QStringList maiuscole, minuscole;
+    ASSERT_TRUE(ConvertoS19({dati, fine}, maiuscole));
+    ASSERT_TRUE(ConvertoS19({dati.left(2) + dati.mid(2).toLower(), fine}, minuscole));
+    EXPECT_EQ(minuscole, maiuscole);
 }
 
 TEST(S19Conversion, RefusedFiles)
@@ -70,9 +98,14 @@ TEST(S19Conversion, RefusedFiles)
         {"other record type", {buona, record('5', "0001", {}), fine}},
         {"blank line after the end", {buona, fine, QString()}},
         {"no end record", {buona}},
+        {"no end record after a whole block", {record('1', "8000", effe(64))}},
+        {"a record too short for an address", {buona, QStringLiteral("S101FE"), fine}},
+        {"a record not starting with S", {QStringLiteral("T1058000010277"), fine}},
         {"end record after the vectors", {buona, record('1', "FFCE", QStringLiteral("01")), fine}},
         {"overlapping record", {record('1', "8000", QStringLiteral("010203")), record('1', "8001", QStringLiteral("09")),
                                 fine}},
+        {"record overlapping by one byte", {record('1', "8000", QStringLiteral("0102")),
+                                            record('1', "8001", QStringLiteral("09")), fine}},
     };
     for (const auto& c : casi) {
         QStringList uscita{QStringLiteral("old")};

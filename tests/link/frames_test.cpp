@@ -44,6 +44,12 @@ TEST(Frames, ParsesOnlyWholeRequests)
         {framed("L00320032"), true, u'L', 32, 32},
         {framed("X327680010"), true, u'X', 32768, 10},
         {framed("W01270001AA"), true, u'W', 127, 1},
+        {framed("R09990001"), true, u'R', 999, 1},
+        {framed("O39360016"), true, u'O', 3936, 16},
+        {framed("S317200020FFF"), true, u'S', 3172, 2},
+        {framed("W0127001"), false, {}, 0, 0},                    // count cut short
+        {"x" + framed("L00000032").mid(1), false, {}, 0, 0},      // no STX in front
+        {framed("W01270001A" + QString(ETX) + "A"), false, {}, 0, 0}, // an ETX inside
         {framed("R0127"), false, {}, 0, 0},          // cut short
         {framed("O3A720016"), false, {}, 0, 0},      // not a number
         {framed("L00000032FF"), false, {}, 0, 0},    // a read carries no data
@@ -74,6 +80,7 @@ TEST(Frames, ReadsRepliesWithoutLeavingThePayload)
     EXPECT_EQ(ValoreRisposta(r, 0, 2), 1234);
     EXPECT_THROW(ByteRisposta(r, 3), ErroreEsecuzione);            // past the payload: not the ETX
     EXPECT_THROW(ValoreRisposta(r, 2, 2), ErroreEsecuzione);
+    EXPECT_THROW(ByteRisposta(r, -1), ErroreEsecuzione);
     EXPECT_THROW(ByteRisposta(framed("r0G"), 0), ErroreEsecuzione); // not hexadecimal
     EXPECT_THROW(ByteRisposta(framed("r0"), 0), ErroreEsecuzione);  // half a byte
 }

@@ -113,6 +113,24 @@ TEST(ReceiveCutting, KeepsOnlyTheNewestLiveFramesOfABacklog)
     }
 }
 
+TEST(ReceiveCutting, DroppingRepliesKeepsEachLiveFrameWholeAndOnce)
+{
+    const QString d1 = framed("D01"), d2 = framed("D02");
+    const struct {
+        const char* name;
+        QString buffer;
+        QString rest;
+    } cases[] = {
+        {"replies and text go", d1 + framed("wok") + "xy" + d2 + QString(STX) + "l00", d1 + d2},
+        {"a broken start before a live frame", QString(STX) + "D1" + d1 + d2, d1 + d2},
+    };
+    for (const auto& c : cases) {
+        QString buffer = c.buffer;
+        TengoSoloDati(buffer);
+        EXPECT_EQ(buffer, c.rest) << c.name;
+    }
+}
+
 TEST(ReceiveCutting, FindsAWholeReplyAmongLiveFrames)
 {
     const QString d = frameOf(u'D', 51);

@@ -237,6 +237,12 @@ TEST(GraphFileLines, FixedFieldsOfBothFiles)
     c.Grezzo[0] = QStringLiteral(" 123");
     c.Valore[16] = QStringLiteral("********");
     c.Grezzo[16] = QStringLiteral("****");
+    // A text wider than its field is cut and one outside ASCII takes a byte a character, so
+    // the line keeps its length and the fields after it their offsets.
+    c.Valore[1] = QStringLiteral("123456789");
+    c.Grezzo[1] = QStringLiteral("65535");
+    c.Valore[2] = QStringLiteral("20 \u00B0C");
+    c.Grezzo[2] = QStringLiteral("\u00B0");
     const QByteArray v = RigaGrafico(c, false);
     const QByteArray g = RigaGrafico(c, true);
     EXPECT_EQ(v.size(), LunghezzaRigaGrafico);
@@ -245,6 +251,9 @@ TEST(GraphFileLines, FixedFieldsOfBothFiles)
     EXPECT_EQ(g.mid(8, 8), "     123");
     EXPECT_EQ(v.mid(8 + 8 * 16, 10), "********\r\n");
     EXPECT_EQ(g.mid(8 + 8 * 16, 10), "    ****\r\n");
+    EXPECT_EQ(v.mid(16, 16), QByteArray("12345678" "20 \xB0" "C   "));
+    EXPECT_EQ(g.mid(16, 16), QByteArray("    6553" "    \xB0" "   "));
+    EXPECT_EQ(RigaRegistrazione(c).size(), 248);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 using namespace torvex;
 
@@ -30,6 +31,7 @@ TEST(Conversion, CalcoloProporzione)
         {1022, 1023, 255, true, 255},          // 254.75
         {2, 1023, 255, true, 0},               // 0.4985...
         {255, 255, 1023, true, 1023},          // 8-bit full scale shown on 10 bits
+        {-0.25, 255, 1023, true, 0},           // -1.003 rounds to -1, still clamped
     };
     for (const Caso& c : casi)
         EXPECT_DOUBLE_EQ(CalcoloProporzione(c.value, c.scale, c.full, c.limit), c.atteso)
@@ -41,6 +43,7 @@ TEST(Conversion, CalcoloProporzione)
     EXPECT_THROW(CalcoloProporzione(0, 0, 1023, false), ErroreCalcolo);
     EXPECT_THROW(CalcoloProporzione(3e9, 1, 1, false), ErroreCalcolo);
     EXPECT_THROW(CalcoloProporzione(-3e9, 1, 1, true), ErroreCalcolo);
+    EXPECT_THROW(CalcoloProporzione(2147483647.5, 1, 1, false), ErroreCalcolo); // rounds to 2^31
 }
 
 TEST(Conversion, FrequencyAndScales)
@@ -55,6 +58,15 @@ TEST(Conversion, FrequencyAndScales)
     EXPECT_DOUBLE_EQ(ConvertoScala1024Inv(10.24), 1000);
     for (double x : {0.0, 1.0, 488.0, 65535.0})
         EXPECT_NEAR(ConvertoScala1024Inv(ConvertoScala1024(x)), x, 1e-9);
+    EXPECT_THROW(ConvertoScala1024Inv(1e308), ErroreCalcolo); // overflow, not infinity
+}
+
+TEST(Conversion, HalfSecondTimes)
+{
+    const std::pair<double, bool> casi[] = {{0, true}, {1.5, true}, {2, true}, {3276.5, true},
+                                            {0.25, false}, {1.3, false}, {2.75, false}};
+    for (const auto& [secondi, atteso] : casi)
+        EXPECT_EQ(MezziSecondiInteri(secondi), atteso) << secondi;
 }
 
 TEST(Conversion, ScaloValore)
@@ -78,6 +90,9 @@ TEST(Conversion, ScaloValore)
         {0, 25, 10, 10},           // zero scale: the kind itself
         {0, 25, 1000, 1000},
         {0, 0, 1000, 1000},        // 0 / 0
+        {1, 1.25, 10, 12},         // t = 12.5 is rounded before the division
+        {1, 25.6, 10, 255},        // 256 for kind 10
+        {1, 32.767, 1000, 32767},  // the largest divider kept
     };
     for (const Caso& c : casi)
         EXPECT_EQ(ScaloValore(c.scale, c.value, c.kind), c.atteso) << c.scale << " " << c.value << " " << c.kind;
@@ -113,6 +128,7 @@ TEST(Conversion, ManifoldPressure)
         {"450 bank 0", [&] { return ConvertoMAP(450, 0, 0, t); }, 690},
         {"0 bank 0", [&] { return ConvertoMAP(0, 0, 0, t); }, 132},
         {"-200 bank 0: floor", [&] { return ConvertoMAP(-200, 0, 0, t); }, 100},
+        {"99.76 mbar: floor", [&] { return ConvertoMAP(0, 0, 0, taratureMAP(226, 726, 0, 0)); }, 100},
         {"350 bank 1", [&] { return ConvertoMAP(350, 1, 0, t); }, 690},
         {"bank 2", [&] { return ConvertoMAP(450, 2, 0, t); }, 1000},
         {"equal points", [&] { return ConvertoMAP(450, 0, 0, nonAcquisite); }, 1000},
@@ -129,6 +145,8 @@ TEST(Conversion, ManifoldPressure)
         {"kind 0 sensor 0", [&] { return ConvertoMAP(350, 1, 0, taratureMAP(200, 700, 100, 600, 0)); }, 690},
         {"grezzo kind 1 sensor 0", [&] { return ConvertoMAPGrezzo(335, 0, 1, taratureMAP(0, 0, 0, 0, 0)); }, 100},
         {"grezzo kind 1 sensor 1", [&] { return ConvertoMAPGrezzo(3230, 0, 1, taratureMAP(0, 0, 0, 0, 1)); }, 1023},
+        {"grezzo kind 1 sensor 2", [&] { return ConvertoMAPGrezzo(690, 1, 1, t); }, 450},
+        {"grezzo kind 0 sensor 1", [&] { return ConvertoMAPGrezzo(690, 1, 0, taratureMAP(200, 700, 100, 600, 1)); }, 450},
         {"tipo0 below range", [&] { return ConvertoMAPGrezzoTipo0(50); }, 0},
         {"tipo1 above range", [&] { return ConvertoMAPGrezzoTipo1(4000); }, 1023},
         {"tipo0", [&] { return ConvertoMAPTipo0(50); }, 214},

@@ -101,6 +101,7 @@ TEST(DecodeSettingsGroups, ValuesLimitsAndReferenceTexts)
         {"Commutazione", 1, {{3096, 2, 0x3FF}}, "255", 0, 1023, Ed::Base, false, "150"},
         {"Commutazione", 1, {{3096, 2, 0x3FF}}, "1023", 0, 1023, Ed::Base, true},
         {"Commutazione", 1, {{3096, 2, 512}}, "128", 0, 1023},
+        {"Commutazione", 1, {{3096, 2, 0xFFFF}}, "255", 0, 1023},      // erased: full scale, not 16335
         {"Commutazione", 0, {{3082, 1, 0}}, "0", 0, 1, Ed::Base, false, "1"},
         {"Commutazione", 0, {{3082, 1, 7}}, "1", 0, 1},
         {"Commutazione", 11, {{3202, 1, 0x80}}, "1", 0, 1, Ed::Base, false, "1"},
@@ -130,6 +131,7 @@ TEST(DecodeSettingsGroups, ValuesLimitsAndReferenceTexts)
         {"Inibiz", 1, {{3182, 2, 6}}, "3", 0, 65535, Ed::Base, false, "3"},
         {"Anomalie", 0, {{3936, 1, 0xFF}}, "1", 0, 1, Ed::Base, false, "1"},
         {"Anomalie", 0, {{3936, 1, 0x00}}, "0", 0, 1},
+        {"Anomalie", 0, {{3936, 1, 0xFE}}, "0", 0, 1},
         {"Anomalie", 1, {{3322, 2, 4500}}, "4500", 2000, 6000, Ed::Base, false, "4500"},
         {"Anomalie", 2, {{3320, 2, 450}}, "690", 1000, 3500, Ed::Base, false, "2000"},
         {"Anomalie", 3, {{3794, 2, 240}}, "120", 0, 32767, Ed::Base, false, "120"},
@@ -183,6 +185,7 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"CutOff", 1, {}, "2500", 800, 6500},
         {"CutOff", 5, {{3252, 2, 50}}, "20", 1, 130},
         {"CutOff", 7, {{3169, 1, 200}}, "1", 0, 1},
+        {"CutOff", 7, {{3169, 1, 255}}, "1", 0, 1}, // the whole fraction
         {"CutOff", 9, {{3178, 2, 500}}, "500", 1, 1000},
         {"CutOff", 10, {{3168, 1, 0}}, "1", 0, 3},
         {"CutOff", 10, {{3168, 1, 5}}, "0", 0, 3},

@@ -56,6 +56,7 @@ TEST(ImageFile, ReadersKeepLowerCaseDigitsAsStored)
     ImmagineEEPROM letta;
     ASSERT_EQ(readImage(folder.file("L.QVN"), letta), ImageStatus::Ok);
     EXPECT_EQ(letta.cifre(0, 2), "abcd");
+    EXPECT_EQ(letta.testoComeLetto(), text);
 }
 
 TEST(ImageFile, MalformedWholeImagesAreRefused)
@@ -65,6 +66,10 @@ TEST(ImageFile, MalformedWholeImagesAreRefused)
     nonHex[34 * 70 + 5] = 'G';
     QByteArray lfOnly = good;
     lfOnly[32] = 'F'; // "...F\n" shifts the record: same length, no CR LF at 32
+    QByteArray lastNonHex = good;
+    lastNonHex[34 * 70 + 31] = 'G';
+    QByteArray crOnly = good;
+    crOnly[34 * 5 + 33] = 'F';
     struct Case {
         const char* name;
         QByteArray content;
@@ -75,6 +80,8 @@ TEST(ImageFile, MalformedWholeImagesAreRefused)
         {"empty", QByteArray(), ImageStatus::WrongLength},
         {"non-hex digit", nonHex, ImageStatus::BadRecord},
         {"record without CR LF", lfOnly, ImageStatus::BadRecord},
+        {"non-hex last digit of a record", lastNonHex, ImageStatus::BadRecord},
+        {"CR without its LF", crOnly, ImageStatus::BadRecord},
     };
     TempProgramFolder folder(false);
     for (const Case& c : cases) {
@@ -128,6 +135,14 @@ TEST(ImageFile, FailedWriteKeepsThePreviousImage)
     incompleta.BloccoInterno.chop(2);
     EXPECT_EQ(writeImage(folder.file("A.QVN"), incompleta), ImageStatus::BadRecord);
     EXPECT_EQ(folder.read("A.QVN"), before);
+    ImmagineEEPROM nonHex = ImageBuilder(0x22).image();
+    nonHex.BloccoEsterno[7] = QLatin1Char('G');
+    ImmagineEEPROM overlong = ImageBuilder(0x22).image();
+    overlong.BloccoInterno += QStringLiteral("22");
+    for (const ImmagineEEPROM* guasta : {&nonHex, &overlong}) {
+        EXPECT_EQ(writeImage(folder.file("A.QVN"), *guasta), ImageStatus::BadRecord);
+        EXPECT_EQ(folder.read("A.QVN"), before);
+    }
 
     EXPECT_EQ(writeImage(folder.file("NO/SUCH/A.QVN"), ImageBuilder().image()),
               ImageStatus::WriteFailed);
@@ -165,6 +180,7 @@ TEST(ImageFile, AppendWritesWholeRecordsOnly)
     ASSERT_EQ(appendImageRecords(path, reply), ImageStatus::Ok);
     EXPECT_EQ(appendImageRecords(path, reply.left(40)), ImageStatus::BadRecord);
     EXPECT_EQ(appendImageRecords(path, QString(32, QLatin1Char('Z'))), ImageStatus::BadRecord);
+    EXPECT_EQ(appendImageRecords(path, u""), ImageStatus::BadRecord);
     EXPECT_EQ(folder.read("FILEEEEXT.APP"),
               record(kRecord).toLower() + record(kRecord));
 }
@@ -182,6 +198,45 @@ TEST(ImageFile, CellsOutsideARegionReadEmptyAndAreNotWritten)
     EXPECT_FALSE(image.impostoValore(1024, 1, 0));
     EXPECT_TRUE(image.impostoValore(3086, 2, 0x1234));
     EXPECT_EQ(image.cifre(3086, 2), "1234");
+    EXPECT_FALSE(image.impostoValore(-1, 1, 0));
+    // A value too wide for its bytes keeps its low bytes.
+    EXPECT_TRUE(image.impostoValore(3086, 1, 0x1234));
+    EXPECT_EQ(image.cifre(3086, 2), "3434");
     EXPECT_FALSE(image.completa());
     EXPECT_TRUE(image.testo().isEmpty());
+}
+
+// The PC's copy of the unit's memory takes the bytes the unit accepted, in upper case, and
+// keeps its other digits as they were read; bytes it does not hold leave the file alone.
+TEST(ImageFile, PatchesLayAcceptedBytesOverTheFileOnly)
+{
+    TempProgramFolder folder(false);
+    QByteArray text = ImageBuilder(0x00).image().testo();
+    text.replace(0, 4, "abcd");
+    struct Case {
+        const char* name;
+        int indirizzo;
+        QString dati;
+        ImageStatus expected;
+    } cases[] = {
+        {"internal bytes", 3072, "cd", ImageStatus::Ok},
+        {"the last two external bytes", 1022, "0011", ImageStatus::Ok},
+        {"past the external region", 1023, "0011", ImageStatus::BadRecord},
+        {"before the first byte", -1, "00", ImageStatus::BadRecord},
+        {"half a byte", 3072, "A", ImageStatus::BadRecord},
+        {"not hex", 3072, "GG", ImageStatus::BadRecord},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageBuilder::write(folder.file("A.QVN"), text);
+        ASSERT_EQ(patchImageFile(folder.file("A.QVN"), c.indirizzo, c.dati), c.expected);
+        if (c.expected != ImageStatus::Ok) {
+            EXPECT_EQ(folder.read("A.QVN"), text);
+            continue;
+        }
+        ImmagineEEPROM letta;
+        ASSERT_EQ(readImage(folder.file("A.QVN"), letta), ImageStatus::Ok);
+        EXPECT_EQ(letta.cifre(c.indirizzo, int(c.dati.size() / 2)), c.dati.toUpper());
+        EXPECT_EQ(letta.cifre(0, 2), "abcd");
+    }
 }

@@ -80,3 +80,16 @@ TEST_F(ParamPreset, ALevelWrittenIsReadBackAsThatLevel)
         }
     }
 }
+
+TEST_F(ParamPreset, ThresholdsOrSamplesOfDifferentLevelsAreTheInstallersOwn)
+{
+    m->AutoAE[0].Dato[0] = QStringLiteral("       1");
+    for (int k : {11, 12, 13}) {
+        ImpostoPreset(0, 1, *m);
+        ImpostoPreset(1, 0, *m);
+        m->AutoAE[k].Dato[0] = m->AutoAE[k].Dato[1]; // one record of level 0 among level 1
+        EXPECT_EQ(CheVelocitaAutoE(0, *m), LivelloManuale) << "record " << k;
+    }
+    EXPECT_FALSE(PresetDelLivello(int(PresetVelocitaAuto.size())));
+    EXPECT_FALSE(CampioniDelLivelloM(int(CampioniPresetM.size())));
+}

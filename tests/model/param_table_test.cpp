@@ -398,3 +398,17 @@ TEST(ParamText, ValueTextsAreEightCharacters)
     EXPECT_EQ(TestoFisso(QStringLiteral("ok")), "ok      ");
     EXPECT_EQ(TestoFisso(QStringLiteral("123456789")), "12345678");
 }
+
+// The raw value behind a text is given back only while the text is still the one it gave and
+// says the figure asked about: an edited or emptied text has no raw value behind it.
+TEST(ParamRawValue, OnlyBehindTheTextItGave)
+{
+    Parametro p;
+    p.Formato = QStringLiteral("#0");
+    EXPECT_FALSE(p.GrezzoDi(0, 0)); // nothing read yet
+    p.ImpostoValore(0, 128, 514);
+    EXPECT_EQ(p.GrezzoDi(0, 128).value_or(-1), 514);
+    EXPECT_FALSE(p.GrezzoDi(0, 127));
+    p.Dato[0] = QStringLiteral("128");   // retyped: the same figure, another text
+    EXPECT_FALSE(p.GrezzoDi(0, 128));
+}
