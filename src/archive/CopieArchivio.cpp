@@ -535,6 +535,11 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
 {
     const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
     const QString destinazione = PercorsoSulDisco(dest + QLatin1Char('/') + QLatin1String(CartellaMappe));
+    // The backup leaves in that folder only the maps it copies: a maps folder on the medium
+    // that is a link (to another folder, or to the medium's own top) would have the files of
+    // the folder it leads to deleted.
+    if (PercorsoRisolto(destinazione) != QDir(PercorsoRisolto(dest)).filePath(QFileInfo(destinazione).fileName()))
+        return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(destinazione + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
     struct Copia {

@@ -243,7 +243,9 @@ void CopieMappe::Ripristino(const QString& src)
             if (!esito.ok)
                 break;
             const QString da = FileMappa(b, nome);
-            if (da.isEmpty() || !QFileInfo(da).isFile())
+            // A link on the medium to a file elsewhere would copy that file in among the
+            // maps, and the next backup would carry it out to the medium.
+            if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b))
                 continue;
             mappa_->Mostro(da, QFileInfo(da).fileName());
             QCoreApplication::processEvents();

@@ -203,6 +203,59 @@ TEST_F(PartialAndMaps, ABaseMapThatCannotBeDeletedIsNotReportedDeleted)
     EXPECT_EQ(segnalazione, settings.LeggoTesto("CancFileB", "SEGNALAZIONE_5"));
 }
 
+// A map on the medium that is a link to a file elsewhere is not a map of the medium: restoring
+// it would copy that file among the working maps, and the next backup would carry it out.
+TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
+{
+    QTemporaryDir altrove;
+    const QString privato = altrove.filePath(QStringLiteral("privato.txt"));
+    {
+        QFile f(privato);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a map");
+    }
+    scrivoMappa(chiavetta.path(), QStringLiteral("A"), "'a\r\n");
+    ASSERT_TRUE(QFile::link(privato, mappa(chiavetta.path(), QStringLiteral("X"))));
+
+    for (const CopieMappe::Modo modo : {CopieMappe::RipriM, CopieMappe::RipriPM}) {
+        QFile::remove(mappa(programma(), QStringLiteral("A")));
+        CopieMappe f(settings, messaggi, &watchdog, modo);
+        f.ImpostoCartella(chiavetta.path());
+        if (modo == CopieMappe::RipriPM) {
+            auto* elenco = f.findChild<QListWidget*>(QStringLiteral("ElencoEsi"));
+            scelgo(elenco, {"A", "X"});
+        }
+        f.Azione_Click();
+        EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "'a\r\n") << modo;
+        EXPECT_EQ(CaricoElencoFileB(programma() + QStringLiteral("/MAPPE_CILINDRATE")), QStringList{"A"}) << modo;
+    }
+}
+
+// The maps backup deletes what else its folder on the medium holds: when that folder is a link,
+// to a folder elsewhere or to the medium's own top, the backup is refused and nothing goes.
+TEST_F(PartialAndMaps, AMapsFolderOnTheMediumThatIsALinkLosesNoFiles)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "a");
+    QTemporaryDir altrove;
+    for (const QString& bersaglio : {altrove.path(), chiavetta.path()}) {
+        const QString prezioso = bersaglio + QStringLiteral("/prezioso.txt");
+        {
+            QFile f(prezioso);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        const QString collegamento = chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"));
+        QFile::remove(collegamento);
+        ASSERT_TRUE(QFile::link(bersaglio, collegamento));
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatM);
+        f.NomeFileS()->setText(chiavetta.path());
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_4")) << bersaglio.toStdString();
+        EXPECT_EQ(test::contenuto(prezioso), "keep") << bersaglio.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(bersaglio + QStringLiteral("/A.QVB"))) << bersaglio.toStdString();
+    }
+}
+
 TEST_F(PartialAndMaps, ADestinationInTheProgramFolderDeletesNothing)
 {
     scrivoMappa(programma(), QStringLiteral("A"), "a");
