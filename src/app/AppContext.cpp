@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "core/WindowTitles.h"
 #include "live/Grafici.h"
 #include "model/ImageFile.h"
 
@@ -24,8 +25,11 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , calibrazione(settings, edition, resolution, link, live, unit, Tarature, Memoria, CelleMappa)
     , installazione(settings, link, calibrazione, unit, Tarature, Memoria, CelleMappa)
 {
-    MessaggioDiSistema = [](const QString& titolo, const QString& testo) {
+    MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
+        // Without a parent it would belong to no window: a click on the window it blocks
+        // would cover it.
+        SopraLaFinestraInUso(box, messageBox.mainWindow());
         box.exec();
     };
     TerminoProgramma = [this] {

@@ -16,6 +16,7 @@
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
+#include "core/WindowTitles.h"
 #include "eeprom/LeggoEEPROM.h"
 #include "eeprom/Anomalie.h"
 #include "eeprom/Ident.h"
@@ -313,7 +314,7 @@ void AproImpostaGuidata(Torvex& f, AppContext& ctx)
     // Without a parent (the disabled main window would disable it), it goes with the main window.
     QObject::connect(&f, &QObject::destroyed, finestra, [finestra] { delete finestra; });
     finestra->setWindowTitle(TolgoAmpersand(f.MenuImp[6]->text()));
-    finestra->show();
+    MostroSopra(*finestra, &f);
 }
 
 void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
@@ -468,7 +469,7 @@ void collegoAccessoServizio(Torvex& f, AppContext& ctx)
             AccessoServizio(ctx.settings, ctx.edition, &f, [&f, &ctx, visore] {
                 if (!*visore)
                     *visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, &f);
-                (*visore)->show();
+                MostroSopra(**visore, &f);
                 DentroLoSchermo(**visore);
                 (*visore)->raise();
                 (*visore)->activateWindow();

@@ -7,6 +7,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/WindowTitles.h"
 #include "link/Link.h"
 #include "live/Canali.h"
 #include "live/Live.h"
@@ -275,7 +276,7 @@ void Calibrazione::AproPagina(int modo)
     AutoTar::Mostro(f.Conferma[0], programmata);
     AutoTar::Mostro(f.Avanti, !programmata);
     AutoTar::Mostro(f.Annulla[0], !programmata);
-    f.show();
+    MostroSopra(f, FinestraPrincipale);
     f.raise();
     AbilitoPrincipale(false);
 }
@@ -408,7 +409,7 @@ void Calibrazione::AvvioPasso(int modo)
     }
     AutoTar::Mostro(f.Esci[1], programmata);
     AutoTar::Mostro(f.Annulla[1], !programmata);
-    f.show();
+    MostroSopra(f, FinestraPrincipale);
     f.raise();
     if (f.GraficoA->isEnabled())
         f.GraficoA->setFocus();

@@ -7,6 +7,7 @@
 #include "calibration/MappaCilindrata.h"
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
+#include "core/WindowTitles.h"
 #include "link/Link.h"
 #include "model/Memoria.h"
 #include "model/StatoUnita.h"
@@ -171,7 +172,7 @@ void InstallazioneGuidata::AproCilindrata()
         };
     }
     AbilitoPrincipale(false);
-    cilindrata_->show();
+    MostroSopra(*cilindrata_, run_.FinestraPrincipale);
     cilindrata_->raise();
     cilindrata_->ListaMappe->setFocus();
 }
@@ -301,7 +302,7 @@ void InstallazioneGuidata::AproPrimaAcq()
             return true;
         };
     }
-    primaAcq_->show();
+    MostroSopra(*primaAcq_, run_.FinestraPrincipale);
     primaAcq_->raise();
     if (primaAcq_->Salva->isEnabled())
         primaAcq_->Salva->setFocus();
@@ -426,7 +427,7 @@ void InstallazioneGuidata::AproProseguoAcq()
         };
     }
     AbilitoPrincipale(false);
-    proseguoAcq_->show();
+    MostroSopra(*proseguoAcq_, run_.FinestraPrincipale);
     proseguoAcq_->raise();
     proseguoAcq_->Salva->setFocus();
 }

@@ -1,6 +1,7 @@
 #include "core/MessageBox.h"
 
 #include "core/ProgramSettings.h"
+#include "core/WindowTitles.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -78,6 +79,21 @@ std::optional<QPoint> posizioneSullaGriglia(int posizione, QSize finestra, QSize
     const std::array<int, 3> sinistra{0, W / 2 - w / 2, W - w};
     const std::array<int, 3> alto{0, H / 2 - h / 2, H - h};
     return QPoint(sinistra[posizione % 3], alto[posizione / 3]);
+}
+
+std::optional<QPoint> posizioneSulloSchermo(int posizione, QSize finestra, QSize box, QRect schermo, QRect libero)
+{
+    std::optional<QPoint> p = posizioneSullaGriglia(posizione, finestra, box);
+    if (!p)
+        return p;
+    *p += schermo.topLeft();
+    // A box taller than the room above the grid's row (a long text) keeps its title bar, and
+    // with it its move and close, on the screen; the corners stay where the grid puts them.
+    if (!libero.isEmpty()) {
+        p->setX(std::max(libero.left(), p->x()));
+        p->setY(std::max(libero.top(), p->y()));
+    }
+    return p;
 }
 
 int rispostaChiusura(int pulsanti)
@@ -301,12 +317,17 @@ private:
         segnalazione_->setGeometry(px(SinistraTesto), px(AltoTesto), px(LarghezzaTesto),
                                    std::max(px(AltezzaTesto), altoTasti - px(AltoTesto) - 4));
 
+        // The grid is measured from the corner of the screen the main window is on: on a
+        // desktop of two monitors the box comes up where the installer is looking.
+        const QScreen* schermo = finestra_ ? finestra_->screen() : QGuiApplication::primaryScreen();
         QSize grandeFinestra;
         if (finestra_)
             grandeFinestra = finestra_->frameGeometry().size();
-        else if (const QScreen* s = QGuiApplication::primaryScreen())
-            grandeFinestra = s->geometry().size();
-        if (auto p = messaggio::posizioneSullaGriglia(posizione_, grandeFinestra, esterno))
+        else if (schermo)
+            grandeFinestra = schermo->geometry().size();
+        const QRect area = schermo ? schermo->geometry() : QRect();
+        const QRect libera = schermo ? schermo->availableGeometry() : QRect();
+        if (auto p = messaggio::posizioneSulloSchermo(posizione_, grandeFinestra, esterno, area, libera))
             move(*p); // move() places the frame's corner
     }
 
@@ -340,6 +361,7 @@ int MessageBox::MostroMessaggio(const QString& testo, int pulsanti, const QStrin
     }
     Messaggio box(settings_, mainWindow_, mainWindow_, pulsanti, posizione);
     box.mostro(testo, titolo);
+    SopraLaFinestraInUso(box, mainWindow_);
     box.exec();
     RispostaMessaggio = box.risposta();
     return RispostaMessaggio;

@@ -5,6 +5,7 @@
 // the language file (section "TASTI").
 #include <QList>
 #include <QPoint>
+#include <QRect>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -69,6 +70,10 @@ int sinistraTasto(int k, int n, int larghezza, int larghezzaTasto);
 // outer size `finestra`, measured from the screen's origin (the main window's own position is
 // not added). Empty for positions above 8 (the window system places the box).
 std::optional<QPoint> posizioneSullaGriglia(int posizione, QSize finestra, QSize box);
+// The same corner on a desktop of several monitors: measured from the top-left corner of the
+// screen `schermo` the main window is on rather than from the desktop's, and never above or
+// left of that screen's free area `libero`.
+std::optional<QPoint> posizioneSulloSchermo(int posizione, QSize finestra, QSize box, QRect schermo, QRect libero);
 // The answer of a box closed by its frame: Cancel when the set has it, else No, else its only
 // button; sets without such a button (Abort/Retry/Ignore) answer Abort, sets without buttons 0.
 // With ChiusuraSenzaRisposta, 0.
@@ -86,6 +91,7 @@ public:
     // The window the grid is measured on and the box's parent; may be null (then the box
     // centres on the screen). Held weakly.
     void setMainWindow(QWidget* mainWindow);
+    QWidget* mainWindow() const { return mainWindow_; }
     void setSostituto(Sostituto s) { sostituto_ = std::move(s); }
 
     // Shows the box modally (timers keep running) and returns the answer 1..7; also stored in

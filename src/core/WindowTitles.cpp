@@ -1,11 +1,13 @@
 #include "core/WindowTitles.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLayout>
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -16,14 +18,10 @@ namespace {
 constexpr int SpazioCornice = 140;
 // The width a window was given for its title, kept on the window.
 constexpr const char* ProprietaTitolo = "larghezzaTitolo";
-} // namespace
 
-void DentroLoSchermo(QWidget& finestra)
+// Shrinks a shown top-level window to the free area `libero` and moves it into it.
+void DentroLArea(QWidget& finestra, const QRect& libero)
 {
-    const QScreen* schermo = finestra.screen();
-    if (!schermo)
-        return;
-    const QRect libero = schermo->availableGeometry();
     // The frame (title bar, borders) as the window system drew it around the window.
     const QSize cornice = finestra.frameGeometry().size() - finestra.size();
     const QSize massima = libero.size() - cornice;
@@ -35,6 +33,63 @@ void DentroLoSchermo(QWidget& finestra)
     posizione.setY(std::max(libero.top(), std::min(posizione.y(), libero.bottom() + 1 - esterno.height())));
     if (posizione != esterno.topLeft())
         finestra.move(posizione);
+}
+
+bool SulloSchermo(const QWidget* finestra)
+{
+    return finestra && finestra->isVisible() && finestra->windowType() != Qt::Popup &&
+           finestra->windowType() != Qt::ToolTip;
+}
+
+// The window the installer is working in: the modal window on top, else the active window,
+// else principale; null when none of them is on screen.
+QWidget* FinestraInUso(QWidget* principale)
+{
+    for (QWidget* w : {QApplication::activeModalWidget(), QApplication::activeWindow(),
+                       principale ? principale->window() : nullptr}) {
+        if (SulloSchermo(w))
+            return w;
+    }
+    return nullptr;
+}
+} // namespace
+
+void DentroLoSchermo(QWidget& finestra)
+{
+    if (const QScreen* schermo = finestra.screen())
+        DentroLArea(finestra, schermo->availableGeometry());
+}
+
+void SopraLaFinestraInUso(QWidget& box, QWidget* principale)
+{
+    box.winId();
+    if (QWindow* w = box.windowHandle()) {
+        const QWidget* sopra = FinestraInUso(principale);
+        w->setTransientParent(sopra && sopra != &box ? sopra->windowHandle() : nullptr);
+    }
+}
+
+void MostroSopra(QWidget& finestra, QWidget* principale)
+{
+    QWidget* sopra = principale ? principale->window() : nullptr;
+    if (!SulloSchermo(sopra) || sopra == &finestra) {
+        finestra.show();
+        return;
+    }
+    const bool primaVolta = !finestra.isVisible();
+    // The owner is told to the window system before the window is mapped: some take it only then.
+    finestra.winId();
+    if (QWindow* w = finestra.windowHandle())
+        w->setTransientParent(sopra->windowHandle());
+    finestra.show();
+    // Shown again (the next step of a run), it stays where the installer may have moved it.
+    if (!primaVolta)
+        return;
+    QRect esterno = finestra.frameGeometry();
+    esterno.moveCenter(sopra->frameGeometry().center());
+    finestra.move(esterno.topLeft());
+    if (const QScreen* schermo = sopra->screen())
+        DentroLArea(finestra, schermo->availableGeometry());
 }
 
 int LarghezzaPerTitolo(const QWidget& finestra)

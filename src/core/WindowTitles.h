@@ -15,6 +15,21 @@ namespace torvex {
 // out of reach.
 void DentroLoSchermo(QWidget& finestra);
 
+// Makes a box about to be shown modally, whatever its parent, a box of the window the
+// installer is working in for the window system: the modal window on top, else the active
+// window, else principale. Kept above the main window only, it would be covered by a click on
+// the dialog it blocks. With no window on screen (start-up) it gets no owner: a box owned by a
+// hidden window has no taskbar entry to find it by.
+void SopraLaFinestraInUso(QWidget& box, QWidget* principale);
+
+// Shows a working window as a window of principale, also one without a parent on purpose (it
+// must stay enabled while the main window is disabled): the window system keeps it above
+// principale, minimises and restores it with it, and the first time it is shown it is centred
+// over principale, inside principale's screen. Without that a click on the large, disabled main
+// window covers it, and it opens wherever the window system puts new windows, on another
+// monitor maybe, while the main window waits for it.
+void MostroSopra(QWidget& finestra, QWidget* principale);
+
 // The width a window needs for its title: the title in the bold title font plus room for
 // the title bar's icon and buttons.
 int LarghezzaPerTitolo(const QWidget& finestra);

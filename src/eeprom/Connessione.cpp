@@ -4,6 +4,7 @@
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
+#include "core/WindowTitles.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
 
@@ -68,7 +69,7 @@ void Connessione::AvvioConnessione()
         if (Agganci.TerminoProgramma)
             Agganci.TerminoProgramma();
     });
-    finestra_->show();
+    MostroSopra(*finestra_, FinestraPrincipale);
     MostroTesto(settings_.LeggoTesto(QStringLiteral("LeggoIn"), QStringLiteral("SEGNALAZIONE_3")));
 
     // Hourglass, input flushed, 5000 ms reply time-out: the engine's sending step.

@@ -1,5 +1,6 @@
 // The program's own message box: buttons and their places per code, answers, the answer of a
 // box closed by its frame, and the placement on the 3 x 3 grid of the main window.
+#include "app/AppContext.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "support/Dialogs.h"
@@ -7,13 +8,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 using namespace torvex;
 
@@ -253,6 +258,76 @@ TEST(MessageBoxGrid, PositionsAboveEightLeaveThePlacementToTheWindowSystem)
     EXPECT_FALSE(messaggio::posizioneSullaGriglia(9, {800, 600}, {300, 150}).has_value());
     EXPECT_EQ(*messaggio::posizioneSullaGriglia(5, {800, 600}, {300, 150}), QPoint(500, 225));
     EXPECT_EQ(*messaggio::posizioneSullaGriglia(6, {800, 600}, {300, 150}), QPoint(0, 450));
+}
+
+TEST(MessageBoxGrid, IsMeasuredFromTheCornerOfTheMainWindowsScreenWithItsTitleBarOnIt)
+{
+    const QSize box(330, 143);
+    struct Case {
+        const char* what;
+        int position;
+        QSize main, box;
+        QRect screen, free;
+        std::optional<QPoint> want;
+    };
+    const Case cases[] = {
+        {"primary screen: the grid as it is", 8, {800, 600}, box, {0, 0, 1366, 768}, {0, 0, 1366, 728},
+         QPoint(470, 457)},
+        {"second monitor, right of the first", 4, {1920, 1040}, box, {1366, 0, 1920, 1080}, {1366, 0, 1920, 1040},
+         QPoint(1366 + 795, 449)},
+        {"second monitor, left of and above the first", 0, {1280, 1000}, box, {-1280, -200, 1280, 1024},
+         {-1280, -200, 1280, 984}, QPoint(-1280, -200)},
+        {"main window wider than its screen: the corner stays at (W, H)", 8, {1500, 700}, box, {0, 0, 1366, 768},
+         {0, 0, 1366, 728}, QPoint(1170, 557)},
+        {"box taller than the free area: its title bar stays reachable", 4, {800, 600}, {330, 900},
+         {0, 0, 1366, 768}, {0, 30, 1366, 700}, QPoint(235, 30)},
+        {"position above 8: the window system places it", 9, {800, 600}, box, {1366, 0, 1920, 1080},
+         {1366, 0, 1920, 1040}, std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(messaggio::posizioneSulloSchermo(c.position, c.main, c.box, c.screen, c.free), c.want) << c.what;
+}
+
+TEST_F(MessageBoxTest, TheProgramsBoxesGoAboveTheWindowTheInstallerIsWorkingIn)
+{
+    AppContext ctx(folder.path(), {});
+    ctx.settings.ImpostoLingua();
+    QWidget main;
+    main.setGeometry(100, 100, 600, 400);
+    ctx.messageBox.setMainWindow(&main);
+    struct Box {
+        const char* what;
+        std::function<void()> show;
+    };
+    const Box boxes[] = {
+        {"the program's own box", [&] { ctx.messageBox.MostroMessaggio("Text", 48, "Title", 4); }},
+        {"the system's box", [&] { ctx.MessaggioDiSistema("Title", "Text"); }},
+    };
+    for (const Box& b : boxes) {
+        SCOPED_TRACE(b.what);
+        const QWindow* owner = nullptr;
+        const auto shown = [&] {
+            owner = reinterpret_cast<const QWindow*>(&owner); // none recorded yet
+            test::closeNextModal([&](QWidget* modal) { owner = modal->windowHandle()->transientParent(); });
+            b.show();
+        };
+        // At start-up, before the main window is on screen: owned by no window, so that the
+        // box has a taskbar entry of its own.
+        main.hide();
+        shown();
+        EXPECT_EQ(owner, nullptr);
+        main.show();
+        shown();
+        EXPECT_EQ(owner, main.windowHandle());
+        // Opened from a dialog (a reply, a timer, the dialog's own check): above that dialog.
+        QDialog dialog(&main);
+        QTimer::singleShot(0, &dialog, [&] {
+            shown();
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_EQ(owner, dialog.windowHandle());
+    }
 }
 
 TEST_F(MessageBoxTest, AStandInAnswersWithoutAWindow)
