@@ -9,13 +9,11 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -202,11 +200,7 @@ int ChiedoAltroFile(const ProgramSettings& settings, SchedaVeicolo& scheda, QStr
                     const std::function<bool(const QString&)>& giaUsato, QWidget* parent)
 {
     AltroF dialogo(settings, scheda, giaUsato, parent);
-    // The top-left corner of the screen the restore runs on: on a desktop of two monitors the
-    // desktop's own corner may be on the other one; the free area keeps the title bar clear of
-    // a taskbar along the top.
-    const QScreen* schermo = parent ? parent->screen() : QGuiApplication::primaryScreen();
-    dialogo.move(schermo ? schermo->availableGeometry().topLeft() : QPoint(0, 0));
+    dialogo.move(0, 0);
     const bool clessidra = isHourglass();
     setHourglass(false);
     dialogo.exec();

@@ -1,8 +1,6 @@
 // A laptop with a desk monitor beside it, the program's main window on the monitor: what the
 // program opens comes up there, not in the corner of the laptop's screen. These run on such a
 // desktop (the test "app_two_screens") and are skipped on a single screen.
-#include "archive/AltroF.h"
-#include "archive/ArchiveDb.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/WindowTitles.h"
@@ -55,22 +53,6 @@ TEST_F(TwoScreens, AWorkingWindowOpensOverTheMainWindowOnItsMonitor)
     MostroSopra(window, &main);
     EXPECT_EQ(window.screen(), desk);
     EXPECT_EQ(window.frameGeometry().center(), main.frameGeometry().center());
-}
-
-TEST_F(TwoScreens, TheExistingCardQuestionOpensInTheCornerOfTheRestoresMonitor)
-{
-    SchedaVeicolo card;
-    card.MARCA = QStringLiteral("Fiat");
-    card.MODELLO = QStringLiteral("Punto");
-    card.FILE = QStringLiteral("A1");
-    QString file = card.FILE;
-    QPoint placed;
-    test::onNextModal([&](QWidget* modal) {
-        placed = modal->frameGeometry().topLeft();
-        modal->close();
-    });
-    ChiedoAltroFile(settings, card, file, [](const QString&) { return false; }, &main);
-    EXPECT_EQ(placed, desk->availableGeometry().topLeft());
 }
 
 } // namespace
