@@ -516,17 +516,24 @@ void Calibrazione::RispostaImpostazione(const QString& trama)
     const ScelteImpostazione& s = scelteInviate_;
     const auto salvo = [](Taratura& t, double v) { t.Dato = t.DatoSalvato = v; };
     const int sonda[3] = {s.TipoS, s.DirInv, s.Assorb};
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 3; ++i)
         salvo(tarature_.Sonda_Lambda[i], sonda[i]);
-        ScrivoValoreAMP(QStringLiteral("Sonda_Lambda(%1)").arg(i), tarature_.Sonda_Lambda[i]);
-    }
     salvo(tarature_.TPS[0], s.TTPS);
-    ScrivoValoreAMP(QStringLiteral("TPS(0)"), tarature_.TPS[0]);
     salvo(tarature_.TPS[5], s.AutoAdatt);
-    ScrivoValoreAMP(QStringLiteral("TPS(5)"), tarature_.TPS[5]);
     salvo(tarature_.RuotaFonica, s.Fonica);
     salvo(tarature_.P1, ValoreP1(s.CompP1));
     salvo(tarature_.SogliaFG, sogliaInviata_);
+    // The unit took the whole page: a file that cannot record it must not be told as the
+    // unit's failure, which the reply's error trap would make of it.
+    try {
+        for (int i = 0; i < 3; ++i)
+            ScrivoValoreAMP(QStringLiteral("Sonda_Lambda(%1)").arg(i), tarature_.Sonda_Lambda[i]);
+        ScrivoValoreAMP(QStringLiteral("TPS(0)"), tarature_.TPS[0]);
+        ScrivoValoreAMP(QStringLiteral("TPS(5)"), tarature_.TPS[5]);
+    } catch (const ErroreEsecuzione&) {
+        TerminoConErrore(QStringLiteral("FILE_NON_SCRITTO"));
+        return;
+    }
 
     link_.Stato.ModoAcquisizione = acquisizione::MAP;
     GestiscoAutoTar(acquisizione::MAP, false);

@@ -344,10 +344,11 @@ void ModMappa::MMod_Timer()
         double x = ConvertoNumero(lambda);
         if (!calibrazione_.Risoluzione().Risoluzione10Bit) {
             const double tipo = calibrazione_.Tarature().Sonda_Lambda[0].DatoSalvato;
+            // The live text may be a frame's field as it came, while an operation waits.
             if (tipo == 2)
-                x = CalcoloProporzione(x, 1023, 255, true);
+                x = LetturaOttoBit(x, 1023);
             if (tipo == 1)
-                x = CalcoloProporzione(x, 470, 255, true);
+                x = LetturaOttoBit(x, 470);
         }
         DatiAuto[3]->setText(formatNumber(x, live.DescrizioneCanali[canale::Lambda].Formato[1]) + u' ' + riccoMagro);
     } else {

@@ -315,8 +315,10 @@ void Live::AggiornoEtichette()
         if (!isNumber(g))
             return g;
         double v = ConvertoNumero(g);
+        // The text may be a frame's field as it came (one that arrived while an operation
+        // waited), not yet rewritten as a reading.
         if (!risoluzione_.Risoluzione10Bit && fondo > 0)
-            v = CalcoloProporzione(v, fondo, 255, true);
+            v = LetturaOttoBit(v, fondo);
         return AllineoDestra(formatNumber(v, DescrizioneCanali[size_t(j)].Formato[1]), int(g.size()));
     };
     for (int j = 0; j < NumeroCanali; ++j) {

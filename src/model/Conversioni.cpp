@@ -6,6 +6,7 @@
 #include "core/ProgramSettings.h"
 #include "model/Tarature.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -100,6 +101,13 @@ qint16 ScaloValore(double scale, double value, qint16 kind)
     } catch (const ErroreCalcolo&) {
         return kind;
     }
+}
+
+double LetturaOttoBit(double lettura, double fondo)
+{
+    // Clamped first: past the ends the limited proportion is the end anyway, and only there
+    // can its rounding overflow.
+    return CalcoloProporzione(std::clamp(lettura, 0.0, fondo), fondo, 255, true);
 }
 
 double ConvertoMAP(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature)

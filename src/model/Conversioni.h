@@ -40,6 +40,12 @@ bool MezziSecondiInteri(double secondi);
 // at most 255 for kind 10. Any arithmetic failure (zero scale, above 32767) gives kind.
 qint16 ScaloValore(double scale, double value, qint16 kind);
 
+// A live reading of an input counting to `fondo` (1023, or 470 for a narrow-band probe) as
+// the 0..255 a unit with 8-bit inputs shows: CalcoloProporzione limited to 0..255. A reading
+// past either end gives that end, never an arithmetic failure: a garbled field of a frame
+// can still read as a number ("9E99").
+double LetturaOttoBit(double lettura, double fondo);
+
 // Manifold pressure, raw reading -> mbar. kind 1 with P1.Dato 0 or 1 uses the fixed
 // sensor formulas; anything else the two calibration points of `tarature` (see
 // ConvertoMAPTarato for the bank).

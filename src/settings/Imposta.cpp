@@ -736,8 +736,9 @@ void Imposta::Acquisisci_Click(int indice)
         return;
     const QString lettura = s_.LetturaLivello ? s_.LetturaLivello() : QString();
     double x = ConvertoNumero(lettura);
+    // The live text may be a frame's field as it came, while an operation waits.
     if (isNumber(lettura) && !s_.opzioni.Risoluzione10Bit)
-        x = CalcoloProporzione(x, 1023, 255, true);
+        x = LetturaOttoBit(x, 1023);
     QLineEdit* e = Casella(indice);
     // The thresholds follow when the reading changes this box's own value.
     testoPrecedente_ = e->text();

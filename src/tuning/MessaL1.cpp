@@ -600,10 +600,11 @@ QString MessaL1::TestoLambda() const
     double v = ConvertoNumero(grezzo);
     if (!s_.risoluzione.Risoluzione10Bit) {
         const double tipo = s_.tarature.Sonda_Lambda[0].DatoSalvato;
+        // The live text may be a frame's field as it came, while an operation waits.
         if (tipo == 2)
-            v = CalcoloProporzione(v, 1023, 255, true);
+            v = LetturaOttoBit(v, 1023);
         else if (tipo == 1)
-            v = CalcoloProporzione(v, 470, 255, true);
+            v = LetturaOttoBit(v, 470);
     }
     return formatNumber(v, s_.formatoLambda ? s_.formatoLambda() : QString());
 }

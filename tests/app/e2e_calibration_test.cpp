@@ -338,6 +338,28 @@ TEST_F(E2eCalibration, AnUnansweredSetUpPageEndsTheRunAndSaysSo)
     EXPECT_EQ(boxes.size(), 1);
 }
 
+// The unit took the whole set-up page, but the acquisition file could not record the choices:
+// the run stops, and the installer is told it is the file, not that the unit failed a write.
+TEST_F(E2eCalibration, AnAcknowledgedSetUpPageTheAcquisitionFileCannotTakeEndsTheRunAndSaysWhy)
+{
+    calibrazioneRichiesta();
+    unit.stopLiveStream();
+    const qsizetype prima = unit.received().size();
+    ScopedBeepCounter beep;
+    scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
+    finestra()->Avanti_Click();  // the page's first lines begin the file
+    fileAMPBloccato([&] {
+        ASSERT_TRUE(runUntil([&] { return finestra() == nullptr; }, 5000));
+        settle(100);
+    });
+    EXPECT_EQ(sentFrom(prima).mid(0, 4),
+              QStringList({"W00000003010001", "W00040002FF01", "W00770001AA", "W0122000111"}));
+    EXPECT_EQ(ctx->Tarature.Sonda_Lambda[0].DatoSalvato, 1);  // what the unit now holds
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    finitaConErrore(beep, "FILE_NON_SCRITTO");
+    EXPECT_EQ(boxes.size(), 1);
+}
+
 TEST_F(E2eCalibration, AProgrammedUnitsMapStepReadsTwoSettingsFirstAndClosingTheWindowLeavesIt)
 {
     programmataConnessa();

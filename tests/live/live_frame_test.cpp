@@ -90,6 +90,29 @@ TEST_F(FrameTest, GarbledNumbersKeepTheTextsAndTheAxesSound)
     EXPECT_EQ(Ultimo().Valore[canale::Lambda], QLatin1String("********"));
 }
 
+// A frame that comes while an operation waits leaves its fields as they came, and the next
+// processing tick labels the charts from them: a garbled field there is past the input's end,
+// and an eight-bit unit shows that end rather than failing the tick.
+TEST_F(FrameTest, AGarbledFieldLeftByAFrameDuringAnOperationLabelsTheChartsAtTheInputsEnd)
+{
+    tarature.Sonda_Lambda[0].DatoSalvato = 2;  // a probe whose readings go up to 1023
+    live->DisegnoGrafici(canale::Tps, false);
+    for (const char* campo : {"9E99", "-9E9"}) {
+        SCOPED_TRACE(campo);
+        link->OperazioneInCorso = -1;
+        Frame(CampiTrama{});  // a sample for the tick to label
+        link->OperazioneInCorso = 100;
+        CampiTrama t;
+        t.tps = t.livello = t.lambda = QLatin1String(campo);
+        Frame(t);
+        ASSERT_NO_THROW(live->AggiornoGrafici());
+        const char* estremo = campo[0] == '-' ? "0" : "255";
+        EXPECT_EQ(live->TestoDatiMot[canale::Tps].trimmed(), estremo);
+        EXPECT_EQ(live->TestoDatiMot[canale::Livello].trimmed(), estremo);
+        EXPECT_TRUE(live->TestoDatiMot[canale::Lambda].trimmed().startsWith(QLatin1String(estremo)));
+    }
+}
+
 TEST_F(FrameTest, ObservedRangeStartsAfreshAndWidensTheAxis)
 {
     live->ChiudoGrafico();

@@ -46,6 +46,17 @@ TEST(Conversion, CalcoloProporzione)
     EXPECT_THROW(CalcoloProporzione(2147483647.5, 1, 1, false), ErroreCalcolo); // rounds to 2^31
 }
 
+// The 8-bit view of a live reading: the limited proportion wherever that one has an answer,
+// the input's ends for readings no rounding can take.
+TEST(Conversion, LetturaOttoBitIsTheLimitedProportionAndNeverFails)
+{
+    for (double fondo : {1023.0, 470.0})
+        for (double v : {-0.25, 0.0, 2.0, 235.0, 511.0, 1022.0, 1023.0, 5000.0, -5000.0})
+            EXPECT_DOUBLE_EQ(LetturaOttoBit(v, fondo), CalcoloProporzione(v, fondo, 255, true)) << v << " " << fondo;
+    EXPECT_EQ(LetturaOttoBit(9e99, 1023), 255);
+    EXPECT_EQ(LetturaOttoBit(-9e9, 470), 0);
+}
+
 TEST(Conversion, FrequencyAndScales)
 {
     EXPECT_EQ(ConvertoFrequenza(0), 1);
