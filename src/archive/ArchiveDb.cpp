@@ -20,7 +20,20 @@ namespace {
 
 std::atomic<int> numeroConnessione{0};
 
-// A SQLite file starts with this; an empty file is an empty database too.
+// True when the engine's rollback journal beside the file holds a write that never finished:
+// the engine puts those pages back as they were when it next opens the file.
+bool giornaleDaApplicare(const QString& percorso)
+{
+    QFile giornale(percorso + QLatin1String("-journal"));
+    if (!giornale.open(QIODevice::ReadOnly))
+        return false;
+    static const QByteArray firma("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
+    return giornale.read(8) == firma;
+}
+
+// A SQLite file starts with this; an empty file is an empty database too. A power cut while
+// the first page was being written leaves other bytes there, and the journal beside it holds
+// the page as it was: such a file is left to the engine, never taken for a foreign one.
 bool eFileSqlite(const QString& percorso)
 {
     QFile f(percorso);
@@ -29,7 +42,7 @@ bool eFileSqlite(const QString& percorso)
     if (f.size() == 0)
         return true;
     static const QByteArray firma("SQLite format 3\0", 16);
-    return f.read(16) == firma;
+    return f.read(16) == firma || giornaleDaApplicare(percorso);
 }
 
 // Replaces `a` by `da` in one step (the old file stays until the new one is in place).
@@ -162,12 +175,29 @@ int contoRighe(ArchiveConnection& c)
 }
 
 // Moves `percorso` to a free name beside it; that name, or empty when it could not be moved.
+// Its journals go with it under the new name: one the engine could not play back yet (the
+// file read-only) holds the pages a cut write left half done, and the file is whole only
+// with it; left behind, it would be played into the new file put in the old one's place.
 QString spostoDaParte(const QString& percorso)
 {
     const QString nuovo = nomeDaParte(percorso);
     if (!QFile::rename(percorso, nuovo))
         return {};
-    rimuovoFileMotore(percorso);
+    QStringList spostati;
+    for (const char* s : {"-journal", "-wal"}) {
+        const QString giornale = percorso + QLatin1String(s);
+        if (!QFileInfo::exists(giornale))
+            continue;
+        if (!QFile::rename(giornale, nuovo + QLatin1String(s))) {
+            // Nothing moved then: the file and what went with it go back together.
+            for (const QString& g : spostati)
+                QFile::rename(nuovo + g, percorso + g);
+            QFile::rename(nuovo, percorso);
+            return {};
+        }
+        spostati << QLatin1String(s);
+    }
+    QFile::remove(percorso + QLatin1String("-shm")); // only an index of the journal, rebuilt from it
     return nuovo;
 }
 
@@ -194,7 +224,7 @@ bool riparo(const QString& mdb, const QString& rep, const NotificaArchivio& noti
     bool copiato = false;
     {
         ArchiveConnection sorgente(mdb);
-        if (sorgente.open()) {
+        if (sorgente.openToRecover()) {
             {
                 QSqlQuery vacuum(sorgente.db());
                 vacuum.prepare(QStringLiteral("VACUUM INTO ?"));
@@ -293,6 +323,16 @@ ArchiveConnection::~ArchiveConnection()
 
 bool ArchiveConnection::open(bool creaSeManca)
 {
+    return apro(creaSeManca, false);
+}
+
+bool ArchiveConnection::openToRecover()
+{
+    return apro(false, true);
+}
+
+bool ArchiveConnection::apro(bool creaSeManca, bool recupero)
+{
     errore_.clear();
     const bool esiste = QFileInfo::exists(percorso_);
     if (!esiste && !creaSeManca) {
@@ -311,8 +351,11 @@ bool ArchiveConnection::open(bool creaSeManca)
     }
     QSqlQuery q(db_);
     // The engine keeps its locks until the close: other readers are shut out once this
-    // connection has written, other writers as soon as it has read.
+    // connection has written, other writers as soon as it has read. Reading the schema
+    // "writable" is the engine's one way to read a file shorter than its header says; it
+    // must be set before the first read.
     if (!q.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")) ||
+        (recupero && !q.exec(QStringLiteral("PRAGMA writable_schema = ON"))) ||
         !q.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
         errore_ = q.lastError().text();
         occupato_ = eOccupato(q.lastError());
@@ -338,8 +381,13 @@ void ArchiveConnection::close()
 
 QString nomeDaParte(const QString& percorso)
 {
+    // Free together with the names of its journals, which may follow it there.
+    const auto occupato = [](const QString& nome) {
+        return QFileInfo::exists(nome) || QFileInfo::exists(nome + QLatin1String("-journal")) ||
+               QFileInfo::exists(nome + QLatin1String("-wal"));
+    };
     QString candidato = percorso + QStringLiteral(".OLD");
-    for (int n = 1; QFileInfo::exists(candidato); ++n)
+    for (int n = 1; occupato(candidato); ++n)
         candidato = percorso + QStringLiteral(".OLD%1").arg(n);
     return candidato;
 }

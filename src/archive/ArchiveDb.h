@@ -59,6 +59,10 @@ public:
     // Opens the file; an absent file is created empty only with creaSeManca. False when the
     // file is missing (without creaSeManca), is not a SQLite database, or cannot be read.
     bool open(bool creaSeManca = false);
+    // Opens the file only to read what can still be read of it: a file shorter than its first
+    // page says (cut off by a copy or a power loss) is read as far as it goes instead of being
+    // refused whole. For a repair's source; nothing is written through such a connection.
+    bool openToRecover();
     bool isOpen() const;
     void close();
     QSqlDatabase& db() { return db_; }
@@ -68,6 +72,8 @@ public:
     bool occupato() const { return occupato_; }
 
 private:
+    bool apro(bool creaSeManca, bool recupero);
+
     QString percorso_;
     QString nome_;
     QSqlDatabase db_;

@@ -207,6 +207,11 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
             TabellaS19 a(bersaglio);
             for (const QString& nome : nomi) {
                 const auto voce = da.cerco(nome);
+                // An entry that cannot be read fails the backup: it must not seem backed up.
+                if (!da.lastError().isEmpty()) {
+                    esito = EsitoCopia::fallita(NessunaClasse);
+                    break;
+                }
                 if (!voce || voce->NOMES19.isNull())
                     continue;
                 const QString daFile = FileS19(programma, voce->NOMES19);
@@ -263,6 +268,12 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
             TabellaS19 da(copia);
             for (const QString& nome : nomi) {
                 const auto voce = da.cerco(nome);
+                // An entry of a damaged backup that cannot be read fails the update: it must
+                // not seem brought in.
+                if (!da.lastError().isEmpty()) {
+                    esito.copia = EsitoCopia::fallita(NessunaClasse);
+                    break;
+                }
                 if (!voce || voce->NOMES19.isNull())
                     continue;
                 const QString daFile = FileS19(src, voce->NOMES19);

@@ -3,13 +3,17 @@
 // loses a file.
 #include "archive/ArchiveDb.h"
 #include "core/ProgramSettings.h"
+#include "support/FileRights.h"
 #include "support/ProgramFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace torvex;
 
@@ -60,6 +64,44 @@ struct ArchiveDbTest : ::testing::Test {
             return -1;
         TabellaSchede t(c, tipo);
         return int(t.tutte().size());
+    }
+
+    // The archive and its journal as a power cut leaves them in the middle of a write that
+    // changed every card: some pages of the file already written over, the journal holding
+    // them (and the first page) as they were.
+    void cutMidWrite(QByteArray& file, QByteArray& journal)
+    {
+        {
+            QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "cut-mid-write");
+            raw.setDatabaseName(db());
+            ASSERT_TRUE(raw.open());
+            {
+                QSqlQuery q(raw);
+                // A small cache makes the engine write pages into the file before the commit.
+                ASSERT_TRUE(q.exec("PRAGMA cache_size = 1"));
+                ASSERT_TRUE(raw.transaction());
+                ASSERT_TRUE(q.exec("CREATE TABLE LATER (x)")); // the first page goes to the journal
+                ASSERT_TRUE(q.exec("UPDATE EEPROM SET NOTE = hex(randomblob(300))"));
+                file = folder.read("ARCHIVI/ARCHIVIO.MDB");
+                journal = folder.read("ARCHIVI/ARCHIVIO.MDB-journal");
+            }
+            raw.rollback();
+            raw.close();
+        }
+        QSqlDatabase::removeDatabase("cut-mid-write");
+        ASSERT_FALSE(journal.isEmpty());
+        ASSERT_NE(file, folder.read("ARCHIVI/ARCHIVIO.MDB"));
+    }
+
+    // Every card of archiveOf400Cards, each as it was written.
+    static bool holdsTheCardsAsWritten(const QString& path)
+    {
+        ArchiveConnection c(path);
+        if (!c.open())
+            return false;
+        const QList<SchedaVeicolo> cards = TabellaSchede(c, TabellaEEPROM).tutte();
+        return cards.size() == 400 &&
+               std::all_of(cards.begin(), cards.end(), [](const SchedaVeicolo& s) { return s.NOTE == "note"; });
     }
 
     static QStringList indexes(ArchiveConnection& c)
@@ -402,6 +444,74 @@ TEST_F(ArchiveDbTest, ACopyThatCarriesTheDamageFallsBackToRecoveringRowByRow)
     EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), bytes);
     const int kept = countCards(db(), TabellaEEPROM);
     EXPECT_GT(kept, 200); // only the rows of the page written over are gone
+    EXPECT_LT(kept, 400);
+    EXPECT_EQ(notices[0].righe, kept);
+}
+
+// A power cut while a card was being written: the journal beside the archive holds the
+// pages as they were, the first one among them, and the first page of the archive itself
+// was being written when the power went. The engine puts every page back; the archive must
+// not be taken for a foreign file and put aside without its journal.
+TEST_F(ArchiveDbTest, AnArchiveCutOffMidWriteIsPutBackByItsJournal)
+{
+    ASSERT_NO_FATAL_FAILURE(archiveOf400Cards());
+    QByteArray file, journal;
+    ASSERT_NO_FATAL_FAILURE(cutMidWrite(file, journal));
+    file.replace(0, 512, QByteArray(512, '\0')); // the first sector never reached the disk
+    folder.write("ARCHIVI/ARCHIVIO.MDB", file);
+    folder.write("ARCHIVI/ARCHIVIO.MDB-journal", journal);
+
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_FALSE(QFile::exists(db() + ".OLD"));
+    EXPECT_TRUE(holdsTheCardsAsWritten(db()));
+}
+
+// The same cut write, on an archive made read-only since (copied back from a disc): the
+// engine cannot put the pages back there, so the archive is put aside. Its journal must go
+// with it, or what it holds could never be put back.
+TEST_F(ArchiveDbTest, AnArchivePutAsideKeepsItsJournalBesideIt)
+{
+    ASSERT_NO_FATAL_FAILURE(archiveOf400Cards());
+    QByteArray file, journal;
+    ASSERT_NO_FATAL_FAILURE(cutMidWrite(file, journal));
+    folder.write("ARCHIVI/ARCHIVIO.MDB", file);
+    folder.write("ARCHIVI/ARCHIVIO.MDB-journal", journal);
+    ASSERT_TRUE(QFile::setPermissions(db(), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+
+    QList<AvvisoArchivio> notices;
+    {
+        test::ObeyFileRights obey;
+        AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; });
+    }
+    ASSERT_EQ(notices.size(), 1);
+    const QString aside = notices[0].spostatoIn;
+    ASSERT_FALSE(aside.isEmpty());
+    EXPECT_EQ(folder.read("ARCHIVI/" + QFileInfo(aside).fileName() + "-journal"), journal);
+    EXPECT_FALSE(QFile::exists(db() + "-journal")); // not to be played into the new archive
+    ASSERT_TRUE(QFile::setPermissions(aside, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_TRUE(holdsTheCardsAsWritten(aside));
+}
+
+// An archive cut off by a copy that stopped halfway (a stick pulled out): the engine refuses
+// the whole file, which is shorter than its first page says. The cards in the part that is
+// there are recovered rather than left behind for an empty archive.
+TEST_F(ArchiveDbTest, AnArchiveCutInTheMiddleKeepsTheCardsOfThePartThatIsThere)
+{
+    ASSERT_NO_FATAL_FAILURE(archiveOf400Cards());
+    const QByteArray whole = folder.read("ARCHIVI/ARCHIVIO.MDB");
+    const QByteArray cut = whole.left(whole.size() / 2 / 4096 * 4096);
+    folder.write("ARCHIVI/ARCHIVIO.MDB", cut);
+
+    QList<AvvisoArchivio> notices;
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB", [&](const AvvisoArchivio& a) { notices << a; }));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].riparato);
+    EXPECT_EQ(notices[0].spostatoIn, db() + ".OLD");
+    EXPECT_EQ(folder.read("ARCHIVI/ARCHIVIO.MDB.OLD"), cut);
+    const int kept = countCards(db(), TabellaEEPROM);
+    EXPECT_GT(kept, 100);
     EXPECT_LT(kept, 400);
     EXPECT_EQ(notices[0].righe, kept);
 }

@@ -181,6 +181,51 @@ TEST_F(SoftwareArchive, AnEntryWithAFieldTooLongIsLeftOutAndTheOthersCopied)
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("SOFTWARE/FILES19/FW7.S19"))));
 }
 
+// A damaged database (a page of a copy on a stick written over) whose entry FW9 has notes
+// long enough to run over several pages, and those pages lost: the name still lists, the
+// entry itself cannot be read. Backing it up or bringing it in must fail, not be skipped as
+// if it were done.
+TEST_F(SoftwareArchive, AnEntryThatCannotBeReadFailsTheBackupAndTheUpdate)
+{
+    const auto danneggiato = [](const QString& radice, const QString& db) {
+        ASSERT_TRUE(CreoArchivioS19(radice, db));
+        const QString percorso = radice + QStringLiteral("/SOFTWARE/") + db;
+        {
+            ArchiveConnection c(percorso);
+            ASSERT_TRUE(c.open());
+            ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW9"), QStringLiteral("09.00"), QString(40000, u'n')}));
+        }
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        QByteArray byte = f.readAll();
+        const int pagina = uchar(byte[16]) << 8 | uchar(byte[17]);
+        int scritte = 0;
+        // Every page but the first starts with its kind, except those holding the rest of a
+        // long value, which start with the number of the next one (below 2^24 here).
+        for (int p = 1; (p + 1) * pagina <= byte.size(); ++p) {
+            if (byte[p * pagina] == 0) {
+                byte.replace(p * pagina, pagina, QByteArray(pagina, char(0xA5)));
+                ++scritte;
+            }
+        }
+        ASSERT_GT(scritte, 1);
+        ASSERT_TRUE(f.seek(0));
+        ASSERT_EQ(f.write(byte), byte.size());
+        ASSERT_TRUE(CaricoListaS19(percorso).contains(QStringLiteral("FW9")));
+    };
+
+    ASSERT_NO_FATAL_FAILURE(danneggiato(chiavetta.path(), QStringLiteral("DBS19.MDB")));
+    const auto aggiornato = AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW9")}, {});
+    EXPECT_FALSE(aggiornato.copia.ok);
+    EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3"}));
+    EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
+
+    ASSERT_NO_FATAL_FAILURE(danneggiato(programma.path(), QStringLiteral("SOFTWARE.MDB")));
+    QTemporaryDir altra;
+    EXPECT_FALSE(SalvoS19(programma.path(), altra.path(), {QStringLiteral("FW1"), QStringLiteral("FW9")}).ok);
+    EXPECT_FALSE(QFileInfo::exists(altra.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))));
+}
+
 TEST_F(SoftwareArchive, DeletingAnEntryRemovesItsRecordAndFile)
 {
     ProgramSettings settings(programma.path());
