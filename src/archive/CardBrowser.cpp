@@ -291,8 +291,11 @@ void CardBrowser::AggiungoVoce(const QString& marca, const QString& modello, con
 
 void CardBrowser::AggiornoDidascalia()
 {
-    scheda_->setTitle(didascalia_ + QStringLiteral(" - ") + Trim(Marca) + QLatin1Char(' ') + Trim(Modello) +
-                      QLatin1Char(' '));
+    // A brand or model such as "B&B" shows as typed: a lone '&' in a frame's title would turn
+    // into an underline under the next letter and make that letter a shortcut of the window.
+    QString veicolo = Trim(Marca) + QLatin1Char(' ') + Trim(Modello);
+    veicolo.replace(u'&', QStringLiteral("&&"));
+    scheda_->setTitle(didascalia_ + QStringLiteral(" - ") + veicolo + QLatin1Char(' '));
 }
 
 void CardBrowser::SoloRicerca()

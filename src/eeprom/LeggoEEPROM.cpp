@@ -306,6 +306,8 @@ void LeggoEEPROM::PreparoPaginaCelle(int pagina)
     for (int i = 0; i < celle::Posizioni && pagina * celle::Posizioni + i < celle::DimensioneMemoria; ++i) {
         auto* etichetta = new QLabel(CelleEEPROM.Nome[i] + u' ', box);
         etichetta->setObjectName(QStringLiteral("IndEEPROM%1_%2").arg(pagina + 1).arg(i));
+        // A name is typed freely in the names editor: "<B>" or "<P>" is part of it, not markup.
+        etichetta->setTextFormat(Qt::PlainText);
         etichetta->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         etichetta->setMinimumWidth(etichetta->fontMetrics().horizontalAdvance(QStringLiteral("MMMMMMMM ")));
         auto* casella = new QLineEdit(box);

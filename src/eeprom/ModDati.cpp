@@ -39,6 +39,7 @@ ModDati::ModDati(const ProgramSettings& settings, Link& link, LeggoEEPROM& visor
     const bool esadecimale = visore.Vista() == celle::VistaEsadecimale;
     Indirizzo = new QLabel(nome + QStringLiteral(" : "), this);
     Indirizzo->setObjectName(QStringLiteral("Indirizzo"));
+    Indirizzo->setTextFormat(Qt::PlainText); // the cell's name as typed in the names editor
     Dato = new QLineEdit(this);
     Dato->setObjectName(QStringLiteral("Dato"));
     Dato->setMaxLength(esadecimale ? 2 * (nByte + 1) : 10);

@@ -866,6 +866,31 @@ TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
     v->close();
 }
 
+// A cell name may hold any printable character: one that reads like markup ("<B>", "<P>")
+// shows whole, as typed, beside the cell and in the cell editor.
+TEST_F(E2eViewer, ACellNameThatLooksLikeMarkupShowsAsTyped)
+{
+    folder.write("CONFEE.INI", "[CONFIG]\r\nNome_3072=<B>GIRI\r\nNome_3073=<P>\r\n");
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    // A label taking its text as markup sizes itself for what is left once the tags are gone.
+    const auto tutto = [](const QLabel* l, const QString& nome) {
+        EXPECT_TRUE(l->text().startsWith(nome)) << l->text().toStdString();
+        EXPECT_GE(l->sizeHint().width() + 2, l->fontMetrics().horizontalAdvance(l->text())) << nome.toStdString();
+    };
+    tutto(v->Etichetta(0), QStringLiteral("<B>GIRI"));
+    tutto(v->Etichetta(1), QStringLiteral("<P>"));
+    bool aperto = false;
+    v->AproModale = [&](QDialog& d) {
+        aperto = true;
+        tutto(dynamic_cast<ModDati&>(d).Indirizzo, QStringLiteral("<B>GIRI"));
+    };
+    v->AproModificaCella(0);
+    EXPECT_TRUE(aperto);
+    v->close();
+}
+
 // Names the file does not take (its folder and itself read-only, as on a locked-down
 // workshop PC) are reported, not left looking saved until the viewer shows the old ones.
 TEST_F(E2eViewer, NamesTheFileDoesNotTakeAreReported)

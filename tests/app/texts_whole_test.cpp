@@ -1,13 +1,16 @@
 // Every caption, list choice and box value of the tuning, offline editor and calibration
 // windows shows whole, in either language, at the size the window takes: a text wider than its
-// room is cut without a sign.
+// room is cut without a sign. And each Alt letter of a window or menu reaches one control.
 #include "E2eFixture.h"
 #include "archive/ArchiveDb.h"
 #include "calibration/AutoTar.h"
 #include "calibration/Calibrazione.h"
+#include "eeprom/LeggoEEPROM.h"
 #include "model/ImageFile.h"
 #include "offline/VisOff.h"
 #include "support/Dialogs.h"
+#include "support/Mnemonics.h"
+#include "tuning/MessaL1.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -16,6 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
@@ -154,6 +160,83 @@ TEST_P(TextsWhole, TheCalibrationSetUpPageShowsEachChoiceWhole)
     ASSERT_TRUE(f && f->CompP1->isVisible());
     const QStringList c = cut(f);
     EXPECT_TRUE(c.isEmpty()) << c.join("; ").toStdString();
+}
+
+// The installer works these windows from the keyboard: in either language no two of a menu's
+// items, and no two controls a window shows at once, answer the same Alt letter.
+TEST_P(TextsWhole, NoTwoControlsOfAWindowOrItemsOfAMenuShareAnAltLetter)
+{
+    const auto nessuna = [](const QStringList& c, const char* dove) {
+        EXPECT_TRUE(c.isEmpty()) << dove << ": " << c.join("; ").toStdString();
+    };
+    nessuna(test::menuMnemonicClashes(w->menuBar()->actions()), "main menus");
+    nessuna(test::mnemonicClashes(w.get()), "main window");
+
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage());
+    int viste = 0;
+    test::onNextModal([&](QWidget* m) {
+        runUntil([&] { return m->isEnabled() && ctx->link.OperazioneInCorso == -1; });
+        nessuna(test::mnemonicClashes(m), "tuning window");
+        ++viste;
+        m->close();
+    });
+    w->findChild<QAction*>("MenuPunto_0")->trigger();
+    runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
+
+    // The base map window, before and while its cells are edited.
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<MessaL1*>(m);
+        ASSERT_TRUE(f);
+        runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; });
+        nessuna(test::mnemonicClashes(f), "base map window");
+        f->Modifica_Click(0);
+        nessuna(test::mnemonicClashes(f), "base map window, editing");
+        ++viste;
+        f->Modifica_Click(1);
+        f->Esci_Click();
+    });
+    w->MenuPunto.last()->trigger();
+    runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
+
+    // The service viewer, with its file menu.
+    test::onNextModal([&](QWidget* m) {
+        m->findChild<QLineEdit*>("PassW")->setText("KVARTO");
+        m->findChild<QPushButton*>("TastoOK")->click();
+    });
+    ctx->live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    auto* v = w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    ASSERT_TRUE(v);
+    runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
+    nessuna(test::mnemonicClashes(v), "service viewer");
+    nessuna(test::menuMnemonicClashes(v->MenuP->actions()), "service viewer's menu");
+    v->close();
+
+    unit.stopLiveStream();
+    settle(300);
+    ctx->link.TimeOutDati.stop();
+    test::onNextModal([&](QWidget* m) {
+        auto* o = qobject_cast<VisOff*>(m);
+        ASSERT_TRUE(o);
+        nessuna(test::mnemonicClashes(o), "offline card list");
+        o->Browser()->ElencoEsi()->setCurrentRow(0);
+        o->Visualizza_Click();
+        auto* tabs = o->Cartelle();
+        for (int i = 0; i < tabs->count(); ++i) {
+            if (!tabs->isTabVisible(i))
+                continue;
+            tabs->setCurrentIndex(i);
+            QCoreApplication::processEvents();
+            const QString dove = QStringLiteral("offline page ") + tabs->tabText(i);
+            nessuna(test::mnemonicClashes(o), dove.toUtf8().constData());
+        }
+        ++viste;
+        o->Indietro_Click();
+        o->close();
+    });
+    w->MenuPrincipale_ButtonClick("OFFLINE");
+    EXPECT_EQ(viste, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TextsWhole, ::testing::Values("INGLESE", "ITALIANO"));

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QTest>
 #include <QVBoxLayout>
@@ -214,6 +215,32 @@ TEST_F(CardBrowserTest, ALongCardNeverSqueezesTheList)
     ASSERT_TRUE(b->Scheda()->title().contains(QStringLiteral("GIULIETTA")));
     QApplication::processEvents();
     EXPECT_GE(b->ElencoEsi()->width(), larga);
+}
+
+// A brand or model holding '&' ("R&D") is named as typed in the frame's title, and takes no
+// Alt shortcut from the window's own buttons.
+TEST_F(CardBrowserTest, AnAmpersandInTheBrandShowsInTheTitleAndStealsNoShortcut)
+{
+    {
+        ArchiveConnection c(db());
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(scheda("R&D", "Duo & Co", "RD")));
+    }
+    auto* cancella = new QPushButton(QStringLiteral("&Delete"), &finestra);
+    ASSERT_TRUE(browser->Apro(db(), TabellaEEPROM, QStringLiteral("Card")));
+    finestra.show();
+    QApplication::setActiveWindow(&finestra);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&finestra));
+    browser->ElencoEsi()->setCurrentRow(voci(browser->ElencoEsi()).indexOf(QStringLiteral("R&D Duo & Co")));
+    ASSERT_EQ(box(8)->text().trimmed(), "RD");
+
+    // The frame draws "&&" as one '&' and a lone '&' as an underline under the next letter.
+    QString titolo = browser->Scheda()->title();
+    titolo.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    EXPECT_EQ(titolo.toStdString(), "Card - R&D Duo & Co ");
+    // A letter two controls answer only moves the focus; a letter of one presses its button.
+    QTest::keyClick(&finestra, Qt::Key_D, Qt::AltModifier);
+    EXPECT_TRUE(cancella->isDown());
 }
 
 TEST_F(CardBrowserTest, BoxesTrimOnEntryPadOnExitAndRefuseTypedQuotesInBrandAndModel)

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -215,6 +216,100 @@ TEST(LanguageKeys, TextsJoinedStraightOntoAValueEndApartFromIt)
                 << language << " " << section << " " << key << ": \"" << text.toStdString() << "\"";
         }
     }
+}
+
+// Every text of a language file by "SECTION KEY", as the program reads them (blanks at either
+// end dropped).
+std::map<QString, QString> allTexts(const char* language)
+{
+    std::map<QString, QString> texts;
+    QString section;
+    const QString all = readAll(sourceDir() + QStringLiteral("/lang/") + QLatin1String(language));
+    for (const QString& line : all.split(QStringLiteral("\r\n"))) {
+        if (line.startsWith(u'['))
+            section = line.trimmed().mid(1).chopped(1).toUpper();
+        else if (line.contains(u'='))
+            texts[section + u' ' + line.section(u'=', 0, 0).trimmed().toUpper()] = line.section(u'=', 1).trimmed();
+    }
+    return texts;
+}
+
+// The numbered places (%1, %2...) the code fills in a text, sorted, as "%1 %2".
+std::string placeholders(const QString& text)
+{
+    static const QRegularExpression place(QStringLiteral("%[0-9]"));
+    QStringList out;
+    for (auto it = place.globalMatch(text); it.hasNext();)
+        out << it.next().captured();
+    out.sort();
+    return out.join(u' ').toStdString();
+}
+
+// The code fills these texts' places with a path, a second path and a count: a place the
+// translation dropped loses the value, a place it misnumbered shows as a literal "%2".
+TEST(LanguageKeys, EachLanguageHasThePlacesTheCodeFills)
+{
+    const std::pair<const char*, const char*> filled[] = {
+        {"ERRORI IMPOSTAZIONI_NON_SCRITTE", "%1"},
+        {"TORVEX ARCHIVIO_SPOSTATO", "%1 %2"},
+        {"TORVEX ARCHIVIO_RIPARATO", "%1 %2 %3"},
+    };
+    const auto inglese = allTexts("INGLESE.LNG");
+    const auto italiano = allTexts("ITALIANO.LNG");
+    for (const auto& [key, places] : filled) {
+        EXPECT_EQ(placeholders(inglese.at(QLatin1String(key))), places) << "INGLESE " << key;
+        EXPECT_EQ(placeholders(italiano.at(QLatin1String(key))), places) << "ITALIANO " << key;
+    }
+    // Any other text with places must have the same ones in both languages.
+    for (const auto& [key, text] : inglese) {
+        const auto other = italiano.find(key);
+        ASSERT_NE(other, italiano.end()) << key.toStdString();
+        EXPECT_EQ(placeholders(text), placeholders(other->second)) << key.toStdString();
+    }
+}
+
+// A caption's '&' marks the letter of its Alt key, "&&" shows one '&'. A '&' before a blank
+// or at the end shows nothing and marks no key; a second '&' is never a key of its own; and a
+// caption that has its key in one language has one in the other, or keyboard users of one
+// edition lose it.
+TEST(LanguageKeys, EveryAmpersandMarksOneAltKeyInBothLanguages)
+{
+    const auto inglese = allTexts("INGLESE.LNG");
+    const auto italiano = allTexts("ITALIANO.LNG");
+    const auto keys = [](const QString& text) {
+        int n = 0;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] != u'&')
+                continue;
+            if (i + 1 < text.size() && text[i + 1] == u'&') {
+                ++i;
+                continue;
+            }
+            if (i + 1 == text.size() || !text[i + 1].isLetterOrNumber())
+                return -1;
+            ++n;
+        }
+        return n;
+    };
+    for (const auto& [key, text] : inglese) {
+        const QString& other = italiano.at(key);
+        const int en = keys(text);
+        const int it = keys(other);
+        EXPECT_TRUE(en == 0 || en == 1) << key.toStdString() << ": " << text.toStdString();
+        EXPECT_TRUE(it == 0 || it == 1) << key.toStdString() << ": " << other.toStdString();
+        EXPECT_EQ(en, it) << key.toStdString() << ": \"" << text.toStdString() << "\" / \"" << other.toStdString()
+                          << "\"";
+    }
+}
+
+// The menus take an item whose text is "-" for a separator line: an item that is a separator
+// in one language and a caption in the other shifts the menu of one edition.
+TEST(LanguageKeys, MenuSeparatorsAreSeparatorsInBothLanguages)
+{
+    const auto inglese = allTexts("INGLESE.LNG");
+    const auto italiano = allTexts("ITALIANO.LNG");
+    for (const auto& [key, text] : inglese)
+        EXPECT_EQ(text == QLatin1String("-"), italiano.at(key) == QLatin1String("-")) << key.toStdString();
 }
 
 TEST(LanguageKeys, LanguageFilesAreUtf8)
