@@ -185,6 +185,9 @@ void ModDati::Risposta(const QString& trama)
 {
     setHourglass(false);
     link_.OperazioneInCorso = -1;
+    // Sending the write stopped the live-data watchdog: with live data flowing it watches
+    // again, or a unit gone right after its answer would never be noticed.
+    link_.TimeOutDatiSecondoFlusso();
     const std::optional<ScritturaCella> scrittura = std::exchange(scrittura_, std::nullopt);
     if (!RispostaOk(trama)) {
         MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));

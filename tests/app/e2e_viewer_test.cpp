@@ -447,6 +447,29 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     v->close();
 }
 
+// Sending a cell's write stops the live-data watchdog; whatever the unit answers, the watchdog
+// watches the live data again if they were flowing, so a unit gone just after is noticed.
+TEST_F(E2eViewer, AfterACellWriteTheWatchdogWatchesTheLiveDataAgain)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    for (const bool rifiutata : {false, true}) {
+        if (rifiutata)
+            unit.refuseAt(int(unit.received().size()));
+        ctx->linkState.FlussoDatiAttivo = true;
+        modifico(*v, 1, rifiutata ? "19" : "18");
+        EXPECT_EQ(v->Segnalazione->text().isEmpty(), !rifiutata);
+        EXPECT_TRUE(ctx->link.TimeOutDati.isActive()) << (rifiutata ? "refused" : "accepted");
+        ctx->link.TimeOutDati.stop();
+    }
+    // With no live data flowing there is nothing to watch.
+    ctx->linkState.FlussoDatiAttivo = false;
+    modifico(*v, 1, "20");
+    EXPECT_FALSE(ctx->link.TimeOutDati.isActive());
+    v->close();
+}
+
 // The unit's internal memory is written in whole words, the byte beside a cell taken from the
 // program's copy of the unit's memory: a value stored since the connection read (here by the
 // tuning window) must be in that copy, or the viewer would put the old byte back.
