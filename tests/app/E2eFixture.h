@@ -52,7 +52,9 @@ struct E2eFixture : AppFixture {
 
     // Waits for a whole connection: the read window opened, the unit identified and read,
     // the window closed again.
-    bool connected(int capMs = 20000)
+    // The cap only matters when the read never ends: a loaded machine takes far longer than an
+    // idle one over the read's round trips, with live frames between them.
+    bool connected(int capMs = 60000)
     {
         bool opened = false;
         return runUntil(

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -391,6 +392,35 @@ TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
     p.close();
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_TRUE(w->isEnabled());
+}
+
+// The main window may go while an installation waits at its settings station (the desktop
+// session ending): the settings window, which has no parent, goes with it, and what the link
+// brings afterwards (a silent unit's reset, then the next unit's first frame and its read)
+// reaches none of the windows that are gone.
+TEST_F(E2eInstallazione, TheMainWindowGoingAtTheSettingsStationLeavesNothingBehindForTheLink)
+{
+    folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
+    allaCilindrata();
+    scelgo("A");
+    inst().FinestraCilindrata()->Avanti->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    const QPointer<Imposta> f = impostazioni();
+    f->Casella(1)->setFocus();
+
+    w.reset();
+    EXPECT_FALSE(f);
+    ctx->link.TimeOutDati_Timer();
+    EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+    unit.sendLiveFrame();
+    bool aperta = false;
+    EXPECT_TRUE(test::processUntil(
+        [&] {
+            aperta = aperta || ctx->connessione.Finestra();
+            return aperta && !ctx->connessione.Finestra() && ctx->link.OperazioneInCorso == -1;
+        },
+        [this] { ctx->link.SmistoRisposte(); }, 20000));
+    EXPECT_EQ(ctx->unit.TipoEEPROM, 0);
 }
 
 struct E2eRipresa : E2eInstallazione {

@@ -4,6 +4,7 @@
 #include "ArchiveFixture.h"
 
 #include "archive/AltroF.h"
+#include "archive/CopieArchivio.h"
 #include "archive/CopieSchede.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
@@ -234,6 +235,27 @@ TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
     for (const QString& f : fileSchede())
         EXPECT_TRUE(folder.exists(f));
     EXPECT_EQ(test::schedeIn(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
+}
+
+// A folder beside the program's whose name only begins with the same letters (a "TORVEX_COPIE"
+// next to "TORVEX") is another folder: a backup there is not refused as one into the program.
+TEST(DentroCartella, ASubfolderIsInsideAFolderOfALongerNameIsNot)
+{
+    QTemporaryDir base;
+    const QString programma = base.filePath(QStringLiteral("TORVEX"));
+    const struct {
+        QString percorso;
+        bool dentro;
+    } casi[] = {
+        {programma, true},
+        {programma + QStringLiteral("/"), true},
+        {programma + QStringLiteral("/ARCHIVI/EEPROM"), true},
+        {programma + QStringLiteral("_COPIE"), false},
+        {programma + QStringLiteral("2/ARCHIVI"), false},
+        {base.path(), false},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(DentroCartella(c.percorso, programma), c.dentro) << c.percorso.toStdString();
 }
 
 TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)

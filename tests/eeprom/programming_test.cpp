@@ -92,15 +92,19 @@ protected:
         return *azzeramento;
     }
 
+    // The cap of a wait over a whole run of round trips (124 frames for an erase): a loaded
+    // machine takes far longer than the link fixture's 5 s over them.
+    static constexpr int CapCorsa = 30000;
+
     // Until the window is given back (done, refused) or, with a silent unit, until it waits.
-    bool attendo(QWidget& finestra, int capMs = 30000)
+    bool attendo(QWidget& finestra, int capMs = CapCorsa)
     {
         return runUntil([&] { return finestra.isEnabled() && link.OperazioneInCorso == -1; }, capMs);
     }
     // The unit has received frame n (from 0) and stays silent on it: its time-out runs now.
     bool scadeDopo(int n)
     {
-        if (!runUntil([&] { return unit.received().size() > n; }))
+        if (!runUntil([&] { return unit.received().size() > n; }, CapCorsa))
             return false;
         settle(50);
         link.TimeOutComandi_Timer();
@@ -456,7 +460,7 @@ TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuc
         unit.repeatAt(base + c.doppia);
         unit.refuseAt(base + c.marcatore);
         QWidget& w = c.avvio();
-        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + c.marcatore; }));
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + c.marcatore; }, CapCorsa));
         ASSERT_TRUE(attendo(w));
         settle();
         EXPECT_EQ(unit.eeprom.mid(3072, 2), prima.mid(3072, 2)) << "the unit refused its marker";

@@ -4,6 +4,7 @@
 #include "core/Profile.h"
 #include "support/LinkFixture.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <memory>
 
@@ -88,10 +89,18 @@ TEST_F(LinkFixture, QueueDisciplines)
         link.onReply({90}, u"w", [&](const QString& trama) {
             ASSERT_TRUE(RispostaOk(trama));
             ++acks;
+            if (c.modo != Invio::Tutta)
+                link.TimeOutDati.start(); // as a live frame between the steps does
             const bool more = c.modo == Invio::Testa ? link.InvioProssimaTrama()
                 : c.modo == Invio::TestaTolta        ? link.InvioTramaNonInviata()
                                                      : acks < 3;
+            // Each frame that goes out holds the watchdog again: a unit busy with a write is
+            // judged by the reply time-out, not taken for gone.
+            if (more && c.modo != Invio::Tutta) {
+                EXPECT_FALSE(link.TimeOutDati.isActive()) << c.name;
+            }
             if (!more) {
+                link.TimeOutDati.stop();
                 link.OperazioneInCorso = -1;
                 completed = true;
             } else if (c.modo == Invio::Tutta) {
@@ -240,6 +249,9 @@ TEST_F(LinkFixture, APortThatFailsIsClosedAndReopenedQuietlyWhenTheDeviceReturns
     ASSERT_FALSE(link.AproSeriale());
 
     gone.reset();
+    // A pulled adapter leaves its name behind with no device: without the entry, COM2 would be
+    // this computer's own second serial port, which many computers have and root can open.
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("gone/ttyUSB0")), folder.file(QStringLiteral("COM2"))));
     ASSERT_TRUE(runUntil([this] { return !link.portaAperta(); }, 2000));
     EXPECT_TRUE(link.Riapertura.isActive());
 
@@ -394,6 +406,34 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceAnswersNoLaterFrame)
         }
         link.onReply({90}, lettere, {});
     }
+}
+
+// The same with the repeated answer still in the port when the next frame goes out (it
+// reached the computer after the tick had taken the first one): it is read and dropped too.
+TEST_F(LinkFixture, AnAnswerStillInThePortAnswersNoLaterFrame)
+{
+    QStringList answers;
+    bool ended = false;
+    link.onReply({90}, u"w", [&](const QString& trama) {
+        answers << DatiRisposta(trama);
+        if (answers.size() == 1) {
+            link.Telefono().blockSignals(true); // the program has not taken it yet
+            unit.sendRaw("\x02wok\x03");
+            ASSERT_TRUE(link.Telefono().waitForReadyRead(2000));
+            link.Telefono().blockSignals(false);
+        }
+        if (!RispostaOk(trama) || !link.InvioProssimaTrama()) {
+            link.OperazioneInCorso = -1;
+            ended = true;
+        }
+    });
+    const int before = int(unit.received().size());
+    unit.refuseAt(before + 1);
+    link.InvioTrama(90, queueOf(Writes));
+    ASSERT_TRUE(runUntil([&] { return ended; }));
+    settle(50);
+    EXPECT_EQ(answers, QStringList({"ok", "no"}));
+    EXPECT_EQ(bodies(unit.received().mid(before)), Writes.mid(0, 2));
 }
 
 // A step that failed ends through the error trap: an answer that came twice, landing before
