@@ -20,6 +20,10 @@ namespace {
 
 std::atomic<int> numeroConnessione{0};
 
+// The engine's journals beside a database file: they hold pages the file is whole only with.
+// (The "-shm" file beside a "-wal" is only an index of it, rebuilt from the journal.)
+constexpr const char* GiornaliMotore[] = {"-journal", "-wal"};
+
 // True when the engine's rollback journal beside the file holds a write that never finished:
 // the engine puts those pages back as they were when it next opens the file.
 bool giornaleDaApplicare(const QString& percorso)
@@ -53,8 +57,9 @@ bool rinomino(const QString& da, const QString& a)
 
 void rimuovoFileMotore(const QString& percorso)
 {
-    for (const char* s : {"-journal", "-wal", "-shm"})
+    for (const char* s : GiornaliMotore)
         QFile::remove(percorso + QLatin1String(s));
+    QFile::remove(percorso + QLatin1String("-shm"));
 }
 
 QString citoNome(const QString& nome)
@@ -184,7 +189,7 @@ QString spostoDaParte(const QString& percorso)
     if (!QFile::rename(percorso, nuovo))
         return {};
     QStringList spostati;
-    for (const char* s : {"-journal", "-wal"}) {
+    for (const char* s : GiornaliMotore) {
         const QString giornale = percorso + QLatin1String(s);
         if (!QFileInfo::exists(giornale))
             continue;
@@ -383,8 +388,8 @@ QString nomeDaParte(const QString& percorso)
 {
     // Free together with the names of its journals, which may follow it there.
     const auto occupato = [](const QString& nome) {
-        return QFileInfo::exists(nome) || QFileInfo::exists(nome + QLatin1String("-journal")) ||
-               QFileInfo::exists(nome + QLatin1String("-wal"));
+        const auto esiste = [&nome](const char* s) { return QFileInfo::exists(nome + QLatin1String(s)); };
+        return QFileInfo::exists(nome) || std::any_of(std::begin(GiornaliMotore), std::end(GiornaliMotore), esiste);
     };
     QString candidato = percorso + QStringLiteral(".OLD");
     for (int n = 1; occupato(candidato); ++n)
