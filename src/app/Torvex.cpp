@@ -825,6 +825,12 @@ void Torvex::RipristinoDopoTimeOut()
     ctx_.linkState.ModoAcquisizione = -1;
     ctx_.unit.DataValida = false;
     ctx_.unit.TipoEEPROM = -1;
+    // What the lost unit's identification said is forgotten with it: the next unit on the
+    // cable may be flashed or programmed before it sends live data (a unit whose firmware is
+    // to be loaded again sends none), and it must not have its programmed marker cleared for
+    // the old firmware of the car before, nor the car before's resume file deleted as its own.
+    ctx_.linkState.FirmwareVecchio = false;
+    ctx_.unit.IdentificativoEEPROM.clear();
     setEnabled(true);
     ChiudoFinestre();
     AbilitoComandi(true);

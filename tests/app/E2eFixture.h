@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 
 #include <functional>
 
@@ -62,6 +63,23 @@ struct E2eFixture : AppFixture {
                 opened = opened || ctx->connessione.Finestra();
                 return opened && !ctx->connessione.Finestra() && ctx->unit.TipoEEPROM == 0 &&
                        ctx->link.OperazioneInCorso == -1;
+            },
+            capMs);
+    }
+
+    // The same for a unit whose firmware is older than 01.04, which the installer reads all
+    // the same with Continua of the read window.
+    bool connectedContinuing(int capMs = 60000)
+    {
+        bool opened = false;
+        return runUntil(
+            [&] {
+                LeggoIn* l = ctx->connessione.Finestra();
+                opened = opened || l;
+                auto* c = l ? l->findChild<QPushButton*>("Continua") : nullptr;
+                if (c && c->isVisible())
+                    c->click();
+                return opened && !l && ctx->unit.TipoEEPROM == 0 && ctx->link.OperazioneInCorso == -1;
             },
             capMs);
     }

@@ -5,7 +5,6 @@
 
 #include "archive/ArchiveDb.h"
 #include "eeprom/InEEPROM.h"
-#include "eeprom/LeggoIn.h"
 #include "eeprom/Programma.h"
 #include "model/ImageFile.h"
 
@@ -73,19 +72,7 @@ TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
 {
     unit.identity = QByteArrayLiteral("01.03 SIMU");
     unit.startLiveStream(30);
-    // The installer reads the old unit all the same.
-    auto continuo = [&] {
-        bool aperta = false;
-        return runUntil([&] {
-            LeggoIn* l = ctx->connessione.Finestra();
-            aperta = aperta || l;
-            auto* c = l ? l->findChild<QPushButton*>("Continua") : nullptr;
-            if (c && c->isVisible())
-                c->click();
-            return aperta && ctx->unit.TipoEEPROM == 0 && !l && ctx->link.OperazioneInCorso == -1;
-        });
-    };
-    ASSERT_TRUE(continuo());
+    ASSERT_TRUE(connectedContinuing());
     ASSERT_TRUE(ctx->linkState.FirmwareVecchio);
     const QByteArray identita = unit.eeprom.mid(4016);
     const qsizetype prima = unit.received().size();
@@ -108,7 +95,7 @@ TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
     EXPECT_TRUE(unit.eeprom.mid(3072, 944) == QByteArray(944, char(0xFF)));
     EXPECT_TRUE(unit.eeprom.mid(4016) == identita);
 
-    ASSERT_TRUE(continuo());
+    ASSERT_TRUE(connectedContinuing());
     EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
     unit.stopLiveStream();
 }

@@ -4,7 +4,6 @@
 #include "E2eFixture.h"
 
 #include "archive/ArchiveDb.h"
-#include "eeprom/LeggoIn.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/FinestreS19.h"
 
@@ -31,16 +30,7 @@ TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
     folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
     unit.identity = QByteArrayLiteral("01.03 SIMU");
     unit.startLiveStream(30);
-    // The installer reads the old unit all the same.
-    bool aperta = false;
-    ASSERT_TRUE(runUntil([&] {
-        LeggoIn* l = ctx->connessione.Finestra();
-        aperta = aperta || l;
-        auto* c = l ? l->findChild<QPushButton*>("Continua") : nullptr;
-        if (c && c->isVisible())
-            c->click();
-        return aperta && !l && ctx->unit.TipoEEPROM == 0 && ctx->link.OperazioneInCorso == -1;
-    }));
+    ASSERT_TRUE(connectedContinuing());
     ASSERT_TRUE(ctx->linkState.FirmwareVecchio);
     ASSERT_EQ(unit.eeprom[3072], 0);
     QStringList domande;
