@@ -9,11 +9,40 @@
 #include <QFile>
 #include <QLockFile>
 #include <QMessageBox>
+#include <QSocketNotifier>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace torvex {
+
+namespace {
+
+// The signals by which the system asks the process to end.
+constexpr int SegnaliFine[] = {SIGTERM, SIGHUP};
+
+// The write end of the pipe that tells the event loop an end signal came. A signal handler
+// reaches nothing but a global, and it may do nothing but write a byte: the program's end
+// runs from the event loop, between two of its steps.
+volatile std::sig_atomic_t tuboSegnale = -1;
+
+extern "C" void SegnaloFine(int)
+{
+    const int salvato = errno;
+    const char uno = 1;
+    if (tuboSegnale >= 0) {
+        // A full pipe already holds the request.
+        [[maybe_unused]] const ssize_t scritti = ::write(tuboSegnale, &uno, 1);
+    }
+    errno = salvato;
+}
+
+} // namespace
 
 AppContext::AppContext(const QString& cartellaProgramma, const QString& etichettaEdizione)
     : EtichettaEdizione(etichettaEdizione)
@@ -111,7 +140,49 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         QObject::connect(app, &QCoreApplication::aboutToQuit, &live, [this] { SalvoRegistrazione(); });
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    if (tuboFine_[1] >= 0) {
+        if (tuboSegnale == tuboFine_[1]) {
+            for (const int segnale : SegnaliFine)
+                std::signal(segnale, SIG_DFL);
+            tuboSegnale = -1;
+        }
+        fineSistema_.reset();
+        ::close(tuboFine_[0]);
+        ::close(tuboFine_[1]);
+    }
+}
+
+void AppContext::AscoltoFineDiSistema()
+{
+    if (tuboFine_[1] >= 0)
+        return;
+    if (::pipe2(tuboFine_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        tuboFine_[0] = tuboFine_[1] = -1;
+        qWarning("the system's end signals cannot be listened to: they end the program where it stands");
+        return;
+    }
+    fineSistema_ = std::make_unique<QSocketNotifier>(tuboFine_[0], QSocketNotifier::Read);
+    QObject::connect(fineSistema_.get(), &QSocketNotifier::activated, &live, [this] { FineDiSistema(); });
+    tuboSegnale = tuboFine_[1];
+    struct sigaction azione = {};
+    azione.sa_handler = SegnaloFine;
+    sigemptyset(&azione.sa_mask);
+    azione.sa_flags = SA_RESTART;
+    for (const int segnale : SegnaliFine)
+        sigaction(segnale, &azione, nullptr);
+}
+
+void AppContext::FineDiSistema()
+{
+    char letti[16];
+    while (::read(tuboFine_[0], letti, sizeof letti) > 0) {
+    }
+    // As the program's own exit: a running recording's buffered samples reach its file, the
+    // running-instance mark and the port's lock go, and the process ends.
+    FineProgramma();
+}
 
 void AppContext::SalvoRegistrazione()
 {
@@ -135,6 +206,15 @@ bool AppContext::PrendoIstanza()
     // Only a running program holds the lock; one left by a crash is taken over.
     blocco->setStaleLockTime(0);
     if (blocco->tryLock(0)) {
+        istanza_ = std::move(blocco);
+        return true;
+    }
+    // A mark naming no process (empty or cut: the power failed as a start wrote it) would
+    // never be judged left over and would refuse every start. A running program holds a
+    // system lock on its mark from before it writes it, and the mark cannot be removed while
+    // it does: a removal that succeeds proves the mark is left over.
+    if (blocco->error() == QLockFile::LockFailedError && !blocco->getLockInfo(nullptr, nullptr, nullptr) &&
+        blocco->removeStaleLockFile() && blocco->tryLock(0)) {
         istanza_ = std::move(blocco);
         return true;
     }

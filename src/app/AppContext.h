@@ -23,6 +23,7 @@
 #include <memory>
 
 class QLockFile;
+class QSocketNotifier;
 class QWidget;
 
 namespace torvex {
@@ -105,8 +106,18 @@ struct AppContext {
     // False when another running program holds this program folder.
     bool PrendoIstanza();
 
+    // From the start-up on, the system's request to end the process (SIGTERM, as a shut-down or
+    // log-off sends it; SIGHUP, the session it ran in gone) ends the program as its own exits
+    // do, from the event loop, instead of killing it where it stands. Undone when the context goes.
+    void AscoltoFineDiSistema();
+
 private:
+    void FineDiSistema();
+
     std::unique_ptr<QLockFile> istanza_;
+    // The read end of the pipe the signal handler writes to, watched by the event loop.
+    int tuboFine_[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> fineSistema_;
 };
 
 // Name of the lock file in the program folder that marks a running program.

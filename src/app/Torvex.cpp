@@ -3,8 +3,10 @@
 #include "app/AppContext.h"
 #include "app/MenuHandlers.h"
 #include "archive/ArchiveDb.h"
+#include "archive/CopieArchivio.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
+#include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
 #include "live/Grafici.h"
 #include "live/Widgets.h"
@@ -393,6 +395,14 @@ bool Torvex::MDIForm_Load()
     AproArchivioEEPROM(s.PercorsoProgramma, QStringLiteral("ARCHIVIO.MDB"), notifica);
     AproArchivioDati(s.PercorsoProgramma, QStringLiteral("ARCHDATI.MDB"), notifica);
     CreoArchivioS19(s.PercorsoProgramma, QStringLiteral("SOFTWARE.MDB"), notifica);
+    // A restore or a firmware update the program was ended in the middle of is finished before
+    // anything shows the entry; one that cannot be yet is tried again at the next start.
+    for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
+        if (!CompletoRipristino(s.PercorsoProgramma, tipo))
+            qWarning("a card's restore cut off is not finished yet");
+    }
+    if (!CompletoAggiornamentoS19(s.PercorsoProgramma))
+        qWarning("a firmware update cut off is not finished yet");
 
     ctx_.resolution.LeggoRisoluzione(s, ctx_.edition.VersioneVXA);
 
@@ -861,6 +871,7 @@ std::unique_ptr<Torvex> Main(AppContext& ctx)
     auto finestra = std::make_unique<Torvex>(ctx);
     if (!finestra->MDIForm_Load())
         return nullptr;
+    ctx.AscoltoFineDiSistema();
     finestra->show();
     DentroLoSchermo(*finestra);
     finestra->activateWindow();

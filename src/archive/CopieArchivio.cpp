@@ -1,10 +1,12 @@
 #include "archive/CopieArchivio.h"
 
+#include "archive/NotaCambio.h"
 #include "core/Encoding.h"
 #include "core/FileNames.h"
 #include "core/Helpers.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -208,6 +210,54 @@ QString fileScheda(const QString& radice, int tipo, const QString& marca, const 
     return percorso;
 }
 
+// The folder a restored card's file goes in under root, checked by where it resolves; empty when
+// refused.
+QString cartellaRipristino(const QString& radice, int tipo, const SchedaVeicolo& s)
+{
+    const QString cartella = PercorsoInArchivio(radiceFile(radice, tipo), {s.MARCA, s.MODELLO}, {});
+    if (cartella.isEmpty() || !DentroCartella(cartella, radiceFile(radice, tipo)))
+        return {};
+    return cartella;
+}
+
+// A restored card's file under root (its FILE as it is to be stored); empty when refused.
+QString percorsoRipristino(const QString& radice, int tipo, const SchedaVeicolo& s)
+{
+    const QString cartella = cartellaRipristino(radice, tipo, s);
+    const QString file = cartella.isEmpty() ? QString()
+                                            : PercorsoInArchivio(cartella, {s.FILE}, nomiArchivio(tipo).estensione);
+    if (file.isEmpty() || !DentroCartella(file, radiceFile(radice, tipo)))
+        return {};
+    return file;
+}
+
+// The note of a card's restore under way, beside the kind's database (see NotaCambio.h).
+QString notaRipristino(const QString& radice, int tipo)
+{
+    return fileArchivi(radice, nomiArchivio(tipo).archivio.chopped(4) + QStringLiteral(".RIP"));
+}
+
+QByteArray recordScheda(const SchedaVeicolo& s)
+{
+    QByteArray dati;
+    QDataStream d(&dati, QIODevice::WriteOnly);
+    d.setVersion(QDataStream::Qt_6_0);
+    d << s.MARCA << s.MODELLO << s.ANNO << s.SIGLA_MOTORE << s.TIPO_CENTR << s.RIDUTTORE << s.NOTE << s.FILE
+      << s.TIPOEE;
+    return dati;
+}
+
+std::optional<SchedaVeicolo> schedaDaRecord(const QByteArray& record)
+{
+    SchedaVeicolo s;
+    QDataStream d(record);
+    d.setVersion(QDataStream::Qt_6_0);
+    d >> s.MARCA >> s.MODELLO >> s.ANNO >> s.SIGLA_MOTORE >> s.TIPO_CENTR >> s.RIDUTTORE >> s.NOTE >> s.FILE >> s.TIPOEE;
+    if (d.status() != QDataStream::Ok || !d.atEnd() || !SchedaNeiLimiti(s))
+        return std::nullopt;
+    return s;
+}
+
 bool campiNulli(const SchedaVeicolo& s, bool ancheFile)
 {
     return s.MARCA.isNull() || s.MODELLO.isNull() || (ancheFile && s.FILE.isNull());
@@ -365,11 +415,10 @@ public:
         if (campiNulli(s, true))
             return true;
         const QString daFile = fileScheda(src_, tipo_, s.MARCA, s.MODELLO, s.FILE);
-        const QString cartella = PercorsoInArchivio(radiceFile(programma_, tipo_), {s.MARCA, s.MODELLO}, {});
+        const QString cartella = cartellaRipristino(programma_, tipo_, s);
         // A card the archive cannot hold (a field longer than its size, from a backup written
         // elsewhere) is left out like one naming a path outside it, and the others restored.
-        if (daFile.isEmpty() || cartella.isEmpty() || !DentroCartella(cartella, radiceFile(programma_, tipo_))
-            || !SchedaNeiLimiti(s)) {
+        if (daFile.isEmpty() || cartella.isEmpty() || !SchedaNeiLimiti(s)) {
             esito_.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
             return true;
         }
@@ -399,31 +448,35 @@ public:
         fileRipristino = fileRipristino.trimmed().toUpper();
         if (!CreoCartella(cartella + QLatin1Char('/')))
             return fallito(ClasseErrore(errno));
-        const QString aFile = PercorsoInArchivio(cartella, {fileRipristino}, nomi_.estensione);
-        if (aFile.isEmpty() || !DentroCartella(aFile, radiceFile(programma_, tipo_))) {
+        s.FILE = fileRipristino;
+        const QString aFile = percorsoRipristino(programma_, tipo_, s);
+        if (aFile.isEmpty()) {
             esito_.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, fileRipristino};
             return true;
         }
         // The file is copied first; the record follows, and the copy takes the old file's
-        // place only once the record is written (the record is taken back if it cannot).
+        // place only once the record is written (the record is taken back if it cannot). A
+        // program ended between the two finishes the restore at its next start.
         EsitoCopia copia;
         const QString provvisorio = CopioAccanto(daFile, aFile, copia);
         if (!copia.ok)
             return fallito(copia.classe);
-        s.FILE = fileRipristino;
         const auto precedente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
-        if (!live_.salvo(s)) {
-            QFile::remove(provvisorio);
+        const QString nota = notaRipristino(programma_, tipo_);
+        if (!ScrivoNotaRipristino(programma_, tipo_, s, provvisorio) || !live_.salvo(s)) {
+            AnnulloCambio(nota, provvisorio);
             return fallito();
         }
-        const EsitoCopia posto = SostituiscoCon(provvisorio, aFile);
-        if (!posto.ok) {
+        if (!FileAlPosto({{}, QFileInfo(provvisorio).fileName()}, aFile)) {
+            const int numero = errno;
+            AnnulloCambio(nota, provvisorio);
             if (precedente)
                 live_.salvo(*precedente);
             else
                 live_.cancello(s.MARCA, s.MODELLO, fileRipristino);
-            return fallito(posto.classe);
+            return fallito(ClasseErrore(numero));
         }
+        QFile::remove(nota);
         esito_.ripristinato = true;
         return true;
     }
@@ -495,6 +548,34 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
     }
     RimuovoFileDatabase(lavoro);
     return esito;
+}
+
+bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicolo& scheda, const QString& provvisorio)
+{
+    return ScrivoNotaCambio(notaRipristino(programma, tipo), recordScheda(scheda), provvisorio);
+}
+
+bool CompletoRipristino(const QString& programma, int tipo)
+{
+    const QString nota = notaRipristino(programma, tipo);
+    const std::optional<NotaCambio> cambio = LeggoNotaCambio(nota);
+    if (!cambio)
+        return true;
+    const std::optional<SchedaVeicolo> scheda = schedaDaRecord(cambio->record);
+    const QString aFile = scheda && !campiNulli(*scheda, true) ? percorsoRipristino(programma, tipo, *scheda) : QString();
+    // A restore always brings its card's file.
+    if (aFile.isEmpty() || cambio->provvisorio.isEmpty()) {
+        qWarning("a note of a card's restore naming no card is dropped: %s", qUtf8Printable(nota));
+        return QFile::remove(nota);
+    }
+    if (!FileAlPosto(*cambio, aFile))
+        return false;
+    {
+        ArchiveConnection live(fileArchivi(programma, nomiArchivio(tipo).archivio));
+        if (!live.open() || !TabellaSchede(live, tipo).salvo(*scheda))
+            return false;
+    }
+    return QFile::remove(nota);
 }
 
 // ---- base maps ----------------------------------------------------------------------------

@@ -104,9 +104,19 @@ struct AgganciRipristino {
 // Restores the cards of the backup of kind `tipo` under `src` into the archive under
 // `programma`, through a working copy of the backup database in the program folder (removed at
 // the end). chiavi: the keys of the cards to restore, or null for all. A card is restored only
-// with its file; its record is written only once its file is in place.
+// with its file, copied complete beside the old one before the record is written and put in its
+// place after; a program ended between the two is finished by CompletoRipristino at its next start.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
+
+// The note of a card's restore under way, written before its record or file changes (see
+// NotaCambio.h): the record it is to get and the path of its file's complete copy beside the old
+// one. False when it cannot be written.
+bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicolo& scheda, const QString& provvisorio);
+// Finishes a card's restore the program was ended in the middle of: its file in place, its
+// record written, the note gone. Run at start-up, once the archive of kind `tipo` is open; true
+// when there was nothing to finish or it is finished, false when it must wait for the next start.
+bool CompletoRipristino(const QString& programma, int tipo);
 
 // ---- base maps ----------------------------------------------------------------------------
 

@@ -1,10 +1,12 @@
 #include "firmware/ArchivioS19.h"
 
+#include "archive/NotaCambio.h"
 #include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "firmware/SoftwareDb.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -48,6 +50,32 @@ QString testo(const QSqlQuery& q, int i)
 bool neiLimiti(const VoceS19& v)
 {
     return v.NOMES19.size() <= 20 && v.VERSIONE.size() <= 16;
+}
+
+// The note of an entry's update under way (see NotaCambio.h).
+QString notaAggiornamento(const QString& radice)
+{
+    return cartellaSoftware(radice) + QStringLiteral("/S19.AGG");
+}
+
+QByteArray recordVoce(const VoceS19& v)
+{
+    QByteArray dati;
+    QDataStream s(&dati, QIODevice::WriteOnly);
+    s.setVersion(QDataStream::Qt_6_0);
+    s << v.NOMES19 << v.VERSIONE << v.NOTE;
+    return dati;
+}
+
+std::optional<VoceS19> voceDaRecord(const QByteArray& record)
+{
+    VoceS19 v;
+    QDataStream s(record);
+    s.setVersion(QDataStream::Qt_6_0);
+    s >> v.NOMES19 >> v.VERSIONE >> v.NOTE;
+    if (s.status() != QDataStream::Ok || !s.atEnd() || !neiLimiti(v) || v.NOMES19.trimmed().isEmpty())
+        return std::nullopt;
+    return v;
 }
 
 } // namespace
@@ -297,31 +325,63 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     if (!esito.copia.ok)
                         break;
                 }
-                if (!a.salvo(*voce)) {
-                    QFile::remove(provvisorio);
+                // The record and the file change in two steps: a program ended between them
+                // finishes the change at its next start (see NotaCambio.h).
+                const QString nota = notaAggiornamento(programma);
+                if (!ScrivoNotaAggiornamentoS19(programma, *voce, provvisorio)) {
+                    AnnulloCambio(nota, provvisorio);
                     esito.copia = EsitoCopia::fallita(NessunaClasse);
                     break;
                 }
-                if (!provvisorio.isEmpty()) {
-                    esito.copia = SostituiscoCon(provvisorio, aFile);
-                } else if (QFileInfo(aFile).isFile()) {
-                    // An old file left under the new record would be downloaded as that version.
-                    errno = 0;
-                    if (!QFile::remove(aFile))
-                        esito.copia = EsitoCopia::fallita(ClasseErrore(errno));
+                if (!a.salvo(*voce)) {
+                    AnnulloCambio(nota, provvisorio);
+                    esito.copia = EsitoCopia::fallita(NessunaClasse);
+                    break;
                 }
-                if (!esito.copia.ok) {
+                // Without a new file an old one left under the new record would be downloaded as
+                // that version: it goes.
+                if (!FileAlPosto({{}, QFileInfo(provvisorio).fileName()}, aFile)) {
+                    esito.copia = EsitoCopia::fallita(ClasseErrore(errno));
+                    AnnulloCambio(nota, provvisorio);
                     if (esistente)
                         a.salvo(*esistente);
                     else
                         a.cancello(voce->NOMES19);
                     break;
                 }
+                QFile::remove(nota);
             }
         }
     }
     RimuovoFileDatabase(lavoro);
     return esito;
+}
+
+bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, const QString& provvisorio)
+{
+    return ScrivoNotaCambio(notaAggiornamento(programma), recordVoce(voce), provvisorio);
+}
+
+bool CompletoAggiornamentoS19(const QString& programma)
+{
+    const QString nota = notaAggiornamento(programma);
+    const std::optional<NotaCambio> cambio = LeggoNotaCambio(nota);
+    if (!cambio)
+        return true;
+    const std::optional<VoceS19> voce = voceDaRecord(cambio->record);
+    const QString aFile = voce ? FileS19(programma, voce->NOMES19) : QString();
+    if (aFile.isEmpty()) {
+        qWarning("a note of a firmware update naming no entry is dropped: %s", qUtf8Printable(nota));
+        return QFile::remove(nota);
+    }
+    if (!FileAlPosto(*cambio, aFile))
+        return false;
+    {
+        ArchiveConnection archivio(databaseSoftware(programma));
+        if (!archivio.open() || !TabellaS19(archivio).salvo(*voce))
+            return false;
+    }
+    return QFile::remove(nota);
 }
 
 } // namespace torvex

@@ -66,8 +66,18 @@ struct EsitoAggiornamento {
 
 // Updates the archive under `programma` with the entries `nomi` of the backup under src,
 // through a working copy "DBS19.MDB" in the program folder that is removed at the end. An
-// entry's file is replaced only once the new copy is complete, and its record written only then.
+// entry's file is replaced only once the new copy is complete, and its record written only then;
+// a program ended between the two is finished by CompletoAggiornamentoS19 at its next start.
 EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, const QStringList& nomi,
                                const AgganciAggiornamento& agganci);
+
+// The note of an entry's update under way, written before its record or file changes (see
+// NotaCambio.h): the record it is to get, and the path of its new file's complete copy beside the
+// old one (empty: the old file is to go). False when it cannot be written.
+bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, const QString& provvisorio);
+// Finishes an entry's update the program was ended in the middle of: its new file in place, its
+// new record written, the note gone. Run at start-up; true when there was nothing to finish or it
+// is finished, false when it must wait for the next start.
+bool CompletoAggiornamentoS19(const QString& programma);
 
 } // namespace torvex

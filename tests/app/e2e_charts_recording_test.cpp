@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 
 namespace torvex {
 namespace {
@@ -130,6 +131,15 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
     unit.stopLiveStream();
     settle(100);
 
+    const auto endSignal = [&](int segnale) {
+        // Without a handler of the program's the signal would end this test run instead.
+        struct sigaction attuale = {};
+        ASSERT_EQ(sigaction(segnale, nullptr, &attuale), 0);
+        ASSERT_NE(attuale.sa_handler, SIG_DFL) << "the program leaves signal " << segnale << " to its default";
+        const int prima = endings;
+        ASSERT_EQ(::raise(segnale), 0);
+        EXPECT_TRUE(runUntil([&] { return endings > prima; }, 2000));
+    };
     const struct {
         const char* how;
         const char* file;
@@ -149,6 +159,10 @@ TEST_F(E2eCharts, EndingTheProgramWritesOutTheRunningRecording)
         // right after it, as the Windows session end does.
         {"desktop session ended", "S1",
          [&] { ASSERT_TRUE(QMetaObject::invokeMethod(qApp, "aboutToQuit", Qt::DirectConnection)); }, false},
+        // The system's request to end the process: a shut-down or log-off sends SIGTERM, a
+        // session gone SIGHUP. Left to their default, either kills the program where it stands.
+        {"end signal of a shut-down", "K1", [&] { endSignal(SIGTERM); }},
+        {"end signal of a session gone", "H1", [&] { endSignal(SIGHUP); }},
         {"main window closed", "W1", [&] { w->close(); }},
     };
     for (const auto& way : ways) {

@@ -2,6 +2,7 @@
 // a lost link.
 #include "app/AppContext.h"
 #include "app/Torvex.h"
+#include "archive/CopieArchivio.h"
 #include "core/Feedback.h"
 #include "core/Profile.h"
 #include "firmware/ArchivioS19.h"
@@ -21,9 +22,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSysInfo>
 #include <QSqlQuery>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace torvex;
 
@@ -224,6 +230,52 @@ TEST_F(StartupTest, AnArchiveFromAnotherProgramIsKeptAsideAndTheUserIsTold)
     EXPECT_EQ(boxes[0], "48|" + ctx.settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" + told);
 }
 
+// A firmware update and a card restore the program was ended in the middle of (after each one's
+// note, before its file took the old one's place) are finished by the next start before any
+// window shows the entry or the card.
+TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
+{
+    noPort();
+    ASSERT_TRUE(CreoArchivioS19(folder.path(), "SOFTWARE.MDB"));
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    const VoceS19 voce{"FW2", "02.00", "new"};
+    SchedaVeicolo scheda;
+    scheda.MARCA = "Fiat";
+    scheda.MODELLO = "Punto";
+    scheda.FILE = "A1";
+    scheda.NOTE = "restored";
+    folder.write("SOFTWARE/FILES19/FW2.S19", "firmware 01.02");
+    folder.write("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", "image A1");
+    folder.write("stick/FW2.S19", "firmware 02.00");
+    folder.write("stick/A1.QVN", "image restored");
+    EsitoCopia esito;
+    const QString firmware = CopioAccanto(folder.file("stick/FW2.S19"), folder.file("SOFTWARE/FILES19/FW2.S19"), esito);
+    ASSERT_TRUE(esito.ok);
+    const QString immagine = CopioAccanto(folder.file("stick/A1.QVN"), folder.file("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), esito);
+    ASSERT_TRUE(esito.ok);
+    ASSERT_TRUE(ScrivoNotaAggiornamentoS19(folder.path(), voce, firmware));
+    ASSERT_TRUE(ScrivoNotaRipristino(folder.path(), TabellaEEPROM, scheda, immagine));
+    {
+        ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaS19(c).salvo(voce));
+    }
+
+    std::unique_ptr<Torvex> w = Main(context());
+    ASSERT_TRUE(w);
+    EXPECT_EQ(folder.read("SOFTWARE/FILES19/FW2.S19"), "firmware 02.00");
+    EXPECT_EQ(folder.read("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image restored");
+    EXPECT_FALSE(folder.exists("SOFTWARE/S19.AGG"));
+    EXPECT_FALSE(folder.exists("ARCHIVI/ARCHIVIO.RIP"));
+    w.reset();
+    contexts.clear();
+    ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+    ASSERT_TRUE(c.open());
+    const auto restored = TabellaSchede(c, TabellaEEPROM).cerco("Fiat", "Punto", "A1");
+    ASSERT_TRUE(restored);
+    EXPECT_EQ(restored->NOTE, "restored");
+}
+
 TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)
 {
     noPort();
@@ -273,6 +325,47 @@ QStringList LockPorta(const QString& dispositivo)
 // Every way out ends the process at once; the running-instance marker must go with it, or a
 // folder shared with another computer would refuse every later start there, and so must the
 // serial port's lock file, or other serial programs would find the cable busy.
+// The running-instance mark a program killed or cut off by a power failure left behind: the next
+// start takes it over whatever it holds; one a running program holds (the system's lock on it,
+// taken before the program writes its content) still refuses the start.
+TEST_F(StartupTest, AnInstanceMarkLeftByAProgramThatDiedDoesNotRefuseTheNextStart)
+{
+    const QByteArray machine = QSysInfo::machineHostName().toUtf8();
+    const struct {
+        const char* left;
+        QByteArray content;
+        bool held;
+    } cases[] = {
+        {"empty (power cut as it was made)", "", false},
+        {"zeros (its content never reached the disk)", QByteArray(16, '\0'), false},
+        {"of a process gone", "999999999\ntorvex\n" + machine + "\n", false},
+        {"empty but held by a program writing it", "", true},
+    };
+    noPort();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        folder.write(QString::fromLatin1(FileIstanza), c.content);
+        const int fd = ::open(QFile::encodeName(folder.file(FileIstanza)).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        if (c.held) {
+            ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        }
+        systemMessages.clear();
+        const int before = endings;
+        {
+            AppContext& ctx = context();
+            const std::unique_ptr<Torvex> w = Main(ctx);
+            EXPECT_EQ(bool(w), !c.held);
+            EXPECT_EQ(endings > before, c.held);
+            const QString gira = ctx.settings.LeggoTesto("ERRORI", "ERRORE_15");
+            EXPECT_EQ(systemMessages.filter(gira).size(), c.held ? 1 : 0);
+        }
+        contexts.clear();
+        ::close(fd);
+        QFile::remove(folder.file(FileIstanza));
+    }
+}
+
 TEST(StartupEnd, EndingTheProgramLeavesNoInstanceMarkOrPortLockBehind)
 {
     test::TempProgramFolder folder;

@@ -91,6 +91,84 @@ TEST_F(ArchiveBackup, TotalBackupAndRestoreRoundTripByteEqual)
         EXPECT_FALSE(nuovo.exists(QString::fromLatin1(copia)));
 }
 
+// A card's restore ended at each of its steps (the program killed, the power cut): the next start
+// finds the card either as it was or as restored, its details always those of its image, and a
+// new card never listed without its file.
+TEST_F(ArchiveBackup, ARestoreEndedBetweenItsStepsIsFinishedAtTheNextStart)
+{
+    const QString db = folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB"));
+    const QString nota = folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.RIP"));
+    QTemporaryDir supporto;
+    const QString nuovaImmagine = supporto.filePath(QStringLiteral("NEW.QVN"));
+    {
+        QFile f(nuovaImmagine);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("image restored");
+    }
+    const struct {
+        const char* endedAfter;
+        const char* modello; // Punto: the card is in the archive already; Panda: a new card
+        int steps;           // 1 copy beside the file, 2 note, 3 record, 4 file in place, 5 note gone
+        bool restored;
+    } cases[] = {
+        {"the copy", "Punto", 1, false},        {"the note", "Punto", 2, true},
+        {"the record", "Punto", 3, true},       {"the file in place", "Punto", 4, true},
+        {"the whole restore", "Punto", 5, true}, {"the record of a new card", "Panda", 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endedAfter);
+        const QString modello = QString::fromLatin1(c.modello);
+        const bool nuova = modello == u"Panda";
+        const QString aFile = folder.file(QStringLiteral("ARCHIVI/EEPROM/Fiat/%1/A1.QVN").arg(modello));
+        const QString daParte = aFile + QStringLiteral(".x");
+        if (nuova) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(aFile).absolutePath()));
+        } else {
+            test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), modello, QStringLiteral("A1"),
+                             "image A1");
+        }
+        SchedaVeicolo ripristinata;
+        ripristinata.MARCA = QStringLiteral("Fiat");
+        ripristinata.MODELLO = modello;
+        ripristinata.FILE = QStringLiteral("A1");
+        ripristinata.NOTE = QStringLiteral("restored");
+
+        // The restore's steps, as far as the program got.
+        EsitoCopia esito;
+        const QString copia = CopioAccanto(nuovaImmagine, aFile, esito);
+        ASSERT_TRUE(esito.ok);
+        if (c.steps >= 2) {
+            ASSERT_TRUE(ScrivoNotaRipristino(programma(), TabellaEEPROM, ripristinata, copia));
+        }
+        if (c.steps >= 3) {
+            ArchiveConnection conn(db);
+            ASSERT_TRUE(conn.open());
+            ASSERT_TRUE(TabellaSchede(conn, TabellaEEPROM).salvo(ripristinata));
+        }
+        if (c.steps >= 4) {
+            ASSERT_TRUE(QFile::rename(aFile, daParte) && QFile::rename(copia, aFile));
+        }
+        if (c.steps >= 5) {
+            ASSERT_TRUE(QFile::remove(nota));
+        }
+
+        // The next start.
+        EXPECT_TRUE(CompletoRipristino(programma(), TabellaEEPROM));
+        EXPECT_FALSE(QFileInfo::exists(nota));
+        std::optional<SchedaVeicolo> scheda;
+        {
+            ArchiveConnection conn(db);
+            ASSERT_TRUE(conn.open());
+            scheda = TabellaSchede(conn, TabellaEEPROM).cerco(QStringLiteral("Fiat"), modello, QStringLiteral("A1"));
+        }
+        ASSERT_TRUE(scheda);
+        EXPECT_EQ(scheda->NOTE, c.restored ? "restored" : "note A1");
+        EXPECT_EQ(test::contenuto(aFile), c.restored ? "image restored" : "image A1");
+        QFile::remove(copia);
+        QFile::remove(daParte);
+    }
+}
+
 // Archives copied over from a file system that ignores case, their folders and databases in
 // other letter cases: their cards are backed up, and restored into them, not beside them.
 TEST_F(ArchiveBackup, ArchivesInOtherLetterCasesBackUpAndRestoreTheirCards)

@@ -72,6 +72,7 @@ TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
     EXPECT_EQ(CaricoListaS19(archivio(vuoto.path())), (QStringList{"FW1", "FW3"}));
     EXPECT_EQ(vuoto.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 FW1");
     EXPECT_FALSE(vuoto.exists(QStringLiteral("DBS19.MDB")));
+    EXPECT_FALSE(vuoto.exists(QStringLiteral("SOFTWARE/S19.AGG")));
 }
 
 TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
@@ -116,6 +117,8 @@ TEST_F(SoftwareArchive, AnOldFileThatCannotGoLeavesTheEntryAsItWasAndTheUpdateFa
     ASSERT_TRUE(voce);
     EXPECT_EQ(voce->VERSIONE, "01.02");
     EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
+    // Nothing is left for the next start to finish.
+    EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/S19.AGG")));
 }
 
 TEST_F(SoftwareArchive, AReplacedEntryWhoseNewRecordCannotGoInKeepsItsOldOne)
@@ -143,6 +146,75 @@ TEST_F(SoftwareArchive, AReplacedEntryWhoseNewRecordCannotGoInKeepsItsOldOne)
     EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW2"))->VERSIONE, "01.02");
     EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW3"))->VERSIONE, "03.00");
     EXPECT_EQ(TabellaS19(c).cerco(QStringLiteral("FW1"))->VERSIONE, "01.01");
+}
+
+// An update of an entry ended at each of its steps (the program killed, the power cut): the
+// next start finds the entry either as it was or as the update makes it, its version always
+// that of its file, never the new version over the old file or the other way round.
+TEST_F(SoftwareArchive, AnUpdateEndedBetweenItsStepsIsFinishedAtTheNextStart)
+{
+    const VoceS19 nuova{QStringLiteral("FW2"), QStringLiteral("02.00"), QStringLiteral("new")};
+    const QString vecchioFile = programma.file(QStringLiteral("SOFTWARE/FILES19/FW2.S19"));
+    const QString intento = programma.file(QStringLiteral("SOFTWARE/S19.AGG"));
+    const QString daParte = vecchioFile + QStringLiteral(".x");
+    const struct {
+        const char* endedAfter;
+        int steps;        // 1 copy beside the old file, 2 note, 3 record, 4 file in place, 5 note gone
+        bool withFile;    // false: the backup has no file, the old one is to go
+        bool updated;
+    } cases[] = {
+        {"the copy", 1, true, false},   {"the note", 2, true, true},     {"the record", 3, true, true},
+        {"the file in place", 4, true, true}, {"the whole update", 5, true, true},
+        {"the record, no new file", 3, false, true}, {"the old file gone", 4, false, true},
+    };
+    test::TempProgramFolder nuovo;
+    nuovo.write(QStringLiteral("FW2.S19"), "S0 new");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.endedAfter);
+        {
+            ArchiveConnection db(archivio(programma.path()));
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(TabellaS19(db).salvo({QStringLiteral("FW2"), QStringLiteral("01.02"), QStringLiteral("old")}));
+        }
+        programma.write(QStringLiteral("SOFTWARE/FILES19/FW2.S19"), "S0 FW2");
+
+        // The update's steps, as far as the program got.
+        QString copia;
+        if (c.withFile) {
+            EsitoCopia esito;
+            copia = CopioAccanto(nuovo.file(QStringLiteral("FW2.S19")), vecchioFile, esito);
+            ASSERT_TRUE(esito.ok);
+        }
+        if (c.steps >= 2) {
+            ASSERT_TRUE(ScrivoNotaAggiornamentoS19(programma.path(), nuova, copia));
+        }
+        if (c.steps >= 3) {
+            ArchiveConnection db(archivio(programma.path()));
+            ASSERT_TRUE(db.open());
+            ASSERT_TRUE(TabellaS19(db).salvo(nuova));
+        }
+        if (c.steps >= 4) {
+            ASSERT_TRUE(c.withFile ? QFile::rename(vecchioFile, daParte) && QFile::rename(copia, vecchioFile)
+                                   : QFile::remove(vecchioFile));
+        }
+        if (c.steps >= 5) {
+            ASSERT_TRUE(QFile::remove(intento));
+        }
+
+        // The next start.
+        EXPECT_TRUE(CompletoAggiornamentoS19(programma.path()));
+        EXPECT_FALSE(QFileInfo::exists(intento));
+        ArchiveConnection db(archivio(programma.path()));
+        ASSERT_TRUE(db.open());
+        const auto voce = TabellaS19(db).cerco(QStringLiteral("FW2"));
+        ASSERT_TRUE(voce);
+        EXPECT_EQ(voce->VERSIONE, c.updated ? "02.00" : "01.02");
+        EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")),
+                  !c.updated ? "S0 FW2" : c.withFile ? "S0 new" : "");
+        EXPECT_EQ(QFileInfo::exists(vecchioFile), !c.updated || c.withFile);
+        QFile::remove(copia);
+        QFile::remove(daParte);
+    }
 }
 
 TEST_F(SoftwareArchive, ANameThatCannotNameAFileIsLeftOut)
