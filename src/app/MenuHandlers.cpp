@@ -545,6 +545,9 @@ void collegoMenu(Torvex& f, AppContext& ctx)
     ctx.installazione.Agganci.AproImposta = [&f, &ctx] { AproImpostaGuidata(f, ctx); };
     collegoFinestreComandi(f, ctx);
     collegoAccessoServizio(f, ctx);
+    // The toolbar's buttons run the commands the menus' items run, behind the same catch.
+    collego(f, ctx, f.Pulsanti,
+            [](Torvex& f, AppContext&, int i) { f.MenuPrincipale_ButtonClick(f.Pulsanti[i]->objectName()); });
     collego(f, ctx, f.MainMenu, MainMenu_Click);
     collego(f, ctx, f.MenuDati, MenuDati_Click);
     collego(f, ctx, f.MenuEEPROM, MenuEEPROM_Click);

@@ -16,7 +16,6 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
-#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -342,7 +341,7 @@ void Torvex::CreoBarraStrumenti()
         a->setObjectName(chiave);
         a->setToolTip(QString::fromLatin1(t.suggerimento));
         MenuPrincipale->addAction(a);
-        connect(a, &QAction::triggered, this, [this, chiave] { MenuPrincipale_ButtonClick(chiave); });
+        // Pressed, the button runs its command through the menus' wiring (collegoMenu).
         Pulsanti.append(a);
     }
 }
@@ -439,15 +438,9 @@ bool Torvex::MDIForm_Load()
 void Torvex::MostroAvvisoArchivio(const AvvisoArchivio& avviso)
 {
     // A complete repair needs no word; a file kept aside must be told.
-    if (avviso.spostatoIn.isEmpty())
-        return;
-    const ProgramSettings& s = ctx_.settings;
-    QString testo = avviso.riparato ? s.LeggoTesto("Torvex", "ARCHIVIO_RIPARATO")
-                                    : s.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO");
-    testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(avviso.percorso));
-    testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(avviso.spostatoIn));
-    testo.replace(QLatin1String("%3"), QString::number(avviso.righe));
-    ctx_.messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
+    const QString testo = TestoAvvisoArchivio(ctx_.settings, avviso);
+    if (!testo.isEmpty())
+        ctx_.messageBox.showNotice(testo, IconaEsclamazione | PulsantiOK);
 }
 
 void Torvex::AproGrafici()

@@ -4,6 +4,7 @@
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
@@ -509,6 +510,17 @@ bool SchedaPrima(const SchedaVeicolo& a, const SchedaVeicolo& b)
             return c < 0;
     }
     return false;
+}
+
+QString TestoAvvisoArchivio(const ProgramSettings& settings, const AvvisoArchivio& avviso)
+{
+    if (avviso.spostatoIn.isEmpty())
+        return {};
+    const QString percorso = QDir::toNativeSeparators(avviso.percorso);
+    const QString spostatoIn = QDir::toNativeSeparators(avviso.spostatoIn);
+    if (!avviso.riparato)
+        return settings.LeggoTesto("Torvex", "ARCHIVIO_SPOSTATO").arg(percorso, spostatoIn);
+    return settings.LeggoTesto("Torvex", "ARCHIVIO_RIPARATO").arg(percorso, spostatoIn, QString::number(avviso.righe));
 }
 
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,

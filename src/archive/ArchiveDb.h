@@ -46,6 +46,11 @@ struct AvvisoArchivio {
 };
 using NotificaArchivio = std::function<void(const AvvisoArchivio&)>;
 
+// The installer's notice of a file kept aside ("Torvex" "ARCHIVIO_SPOSTATO", or
+// "ARCHIVIO_RIPARATO" for a repair), its places filled in one pass, so a folder whose name
+// holds "%2" shows as it is; empty when nothing was kept aside (a complete repair).
+QString TestoAvvisoArchivio(const ProgramSettings& settings, const AvvisoArchivio& avviso);
+
 // One named connection to a database file, opened for reading and writing in the engine's
 // exclusive locking mode (see open()) and removed when this object goes. Queries made on db()
 // must be gone before it is destroyed.

@@ -132,8 +132,10 @@ bool CardBrowser::Apro(const QString& percorsoDb, int tipo, const QString& didas
     Chiudo();
     tipo_ = tipo;
     auto connessione = std::make_unique<ArchiveConnection>(percorsoDb);
+    illeggibile_ = false;
     if (!connessione->open()) {
         qCWarning(lcSchede) << "card database not opened:" << percorsoDb << connessione->lastError();
+        LetturaFallita();
         return false;
     }
     connessione_ = std::move(connessione);
@@ -141,6 +143,14 @@ bool CardBrowser::Apro(const QString& percorsoDb, int tipo, const QString& didas
     AggiornoElenco = true;
     Ricerca();
     return true;
+}
+
+void CardBrowser::LetturaFallita()
+{
+    if (illeggibile_)
+        return;
+    illeggibile_ = true;
+    emit ArchivioIlleggibile();
 }
 
 void CardBrowser::Chiudo()
@@ -211,6 +221,7 @@ void CardBrowser::Ricerca()
                   .arg(nomeTabella(tipo_), QLatin1String(OrdineSchede)));
     if (!q.exec()) {
         qCWarning(lcSchede) << "card search failed:" << q.lastError().text();
+        LetturaFallita();
         return;
     }
     QList<SchedaVeicolo> trovate;
@@ -227,6 +238,14 @@ void CardBrowser::Ricerca()
         s.MODELLO = modelloScheda.trimmed();
         s.FILE = q.value(2).toString().trimmed();
         trovate << s;
+    }
+    // A page damaged further on ends the rows early: the cards before it are listed, and the
+    // list is told to be incomplete.
+    if (q.lastError().isValid()) {
+        qCWarning(lcSchede) << "card search cut short:" << q.lastError().text();
+        LetturaFallita();
+    } else {
+        illeggibile_ = false;
     }
     std::stable_sort(trovate.begin(), trovate.end(), SchedaPrima);
     const QSignalBlocker bloccoElenco(elencoEsi_);

@@ -42,7 +42,8 @@ public:
     // Labels from the language file, the frame caption `didascalia` (the window's own
     // "SCHEDA.CAPTION"), the card database of kind `tipo` (TabellaEEPROM, TabellaDATI) at
     // `percorsoDb` opened exclusively, and every card listed. False when the database cannot
-    // be opened: the lists stay empty and nothing can be picked or written.
+    // be opened: the lists stay empty and nothing can be picked or written (ArchivioIlleggibile
+    // is sent).
     bool Apro(const QString& percorsoDb, int tipo, const QString& didascalia);
     // Releases the database (the window's unload).
     void Chiudo();
@@ -95,10 +96,18 @@ public:
     // focus to the first refused one). True when all pass.
     bool ControlloCampi(MessageBox& messaggi);
 
+signals:
+    // The card database could not be opened (held by another program, damaged) or its cards
+    // could not be listed: the list left empty is not an archive without cards, and the
+    // window must say so. Sent once until a listing succeeds again, not at every letter typed.
+    void ArchivioIlleggibile();
+
 protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
+    void LetturaFallita();
+
     int IndiceBox(const QObject* oggetto) const;
     // One card at the end of both lists: "BRAND model" shown, its key (file key padded to 10) hidden.
     void AggiungoVoce(const QString& marca, const QString& modello, const QString& file);
@@ -115,6 +124,7 @@ private:
     int tipo_ = TabellaEEPROM;
     bool AggiornoElenco = false;
     bool didascaliaFissa_ = false;
+    bool illeggibile_ = false; // the last reading failed and was told
     std::array<QLabel*, NumeroBox> infSc_{};
     std::unique_ptr<ArchiveConnection> connessione_;
     std::unique_ptr<TabellaSchede> tabella_;

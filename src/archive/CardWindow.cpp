@@ -42,6 +42,9 @@ CardWindow::CardWindow(const ProgramSettings& settings, MessageBox& messaggi, co
     layout->addLayout(corpo_);
     layout->addLayout(tasti);
     connect(esci_, &QPushButton::clicked, this, &CardWindow::Esci_Click);
+    // Said when the window opens on an archive it cannot read, not first at a save.
+    connect(browser_, &CardBrowser::ArchivioIlleggibile, this,
+            [this] { Avviso(settings_.LeggoTesto("ERRORI", "ERRORE_1")); });
 }
 
 CardWindow::~CardWindow() = default;

@@ -113,7 +113,7 @@ QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito)
     const QFileInfo info(a);
     QString provvisorio;
     for (int n = 0; provvisorio.isEmpty() || QFileInfo::exists(provvisorio); ++n)
-        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName()).arg(n);
+        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
     QFile copia(provvisorio);
     errno = 0;
     if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {

@@ -150,8 +150,11 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     labsalva_->setWordWrap(true);
     disco_ = new QComboBox(this);
     disco_->setObjectName(QStringLiteral("DiscoDest"));
-    // Linux has no drives: the places a backup medium shows up instead.
-    QStringList luoghi{QStringLiteral("/"), QDir::homePath()};
+    // Linux has no drives: the places a backup medium shows up instead. Without a home folder
+    // (HOME unset) the home is the root, listed once.
+    QStringList luoghi{QStringLiteral("/")};
+    if (const QString casa = QDir::homePath(); !luoghi.contains(casa))
+        luoghi << casa;
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         const QString radice = v.rootPath();
         if (v.isValid() && !luoghi.contains(radice) &&

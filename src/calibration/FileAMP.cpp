@@ -46,13 +46,39 @@ std::optional<QString> NomeRipresa(const QString& identificativo)
 
 namespace {
 
-using Scrittura = std::function<void(double)>;
+// A value of the vocabulary: where it goes, and the range it may take there. Every value
+// reaches the unit as a field of its bytes; one outside them would go as its low bytes, a
+// different value from the one the file shows.
+struct Scrittura {
+    std::function<void(double)> scrivo;
+    qint64 minimo = 0;
+    qint64 massimo = 0xFFFF;
+};
+
+// The largest value a field of n bytes holds; 2 when the entry does not say (the widest field).
+qint64 MassimoCampo(int nByte)
+{
+    return (qint64(1) << (8 * (nByte > 0 ? nByte : 2))) - 1;
+}
+
+// v rounds as the frames round it to a whole number in [minimo, massimo]; never for a number
+// beyond any field (nor infinity), whose rounding would saturate.
+bool NelCampo(double v, qint64 minimo, qint64 massimo)
+{
+    if (!(v >= double(minimo) - 1 && v <= double(massimo) + 1))
+        return false;
+    const qint64 intero = toInteger(v);
+    return intero >= minimo && intero <= massimo;
+}
 
 std::map<QString, Scrittura> vocabolario(DestinazioniAMP& d)
 {
     std::map<QString, Scrittura> v;
     TabellaTarature& t = d.Tarature;
-    auto voce = [&v](const QString& chiave, Taratura& e) { v[chiave] = [&e](double x) { e.Dato = x; }; };
+    // -1 is an entry's "not acquired", which the unit stores as all bits set.
+    auto voce = [&v](const QString& chiave, Taratura& e) {
+        v[chiave] = {[&e](double x) { e.Dato = x; }, -1, MassimoCampo(e.NByte)};
+    };
     auto serie = [&voce](const QString& nome, Taratura* e, int n) {
         for (int i = 0; i < n; ++i)
             voce(QStringLiteral("%1(%2).DATO").arg(nome).arg(i), e[i]);
@@ -70,13 +96,13 @@ std::map<QString, Scrittura> vocabolario(DestinazioniAMP& d)
     serie(QStringLiteral("ALTRI_LAMBDA"), t.Altri_Lambda, 6);
     for (int i = 0; i < 8; ++i) {
         double& zona = d.Celle.ZoneMAP[i];
-        v[QStringLiteral("ZONEMAP(%1)").arg(i)] = [&zona](double x) { zona = x; };
+        // The load zones and the rpm zones go to the unit in two bytes each.
+        v[QStringLiteral("ZONEMAP(%1)").arg(i)] = {[&zona](double x) { zona = x; }, 0, 0xFFFF};
     }
     for (int i = 0; i < 16; ++i) {
         Parametro& p = d.Memoria.RPMZone[i];
-        v[QStringLiteral("MEMORIA.RPMZONE(%1).DATO(0)").arg(i)] = [&p](double x) {
-            p.Dato[0] = TestoFisso(QString::number(x, 'g', 15));
-        };
+        v[QStringLiteral("MEMORIA.RPMZONE(%1).DATO(0)").arg(i)] = {
+            [&p](double x) { p.Dato[0] = TestoFisso(QString::number(x, 'g', 15)); }, 0, 0xFFFF};
     }
     return v;
 }
@@ -159,7 +185,8 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
                 return errata();
             const qint64 r = toInteger(ConvertoNumero(rc[0]));
             const qint64 c = toInteger(ConvertoNumero(rc[1]));
-            if (r < 0 || r > 7 || c < 0 || c > 6)
+            // An acquired cell is one byte of the unit's base map.
+            if (r < 0 || r > 7 || c < 0 || c > 6 || !NelCampo(v, 0, 0xFF))
                 return errata();
             d.Celle.MappaReset[r][2 * c + 1].Acquisito = qint32(toInteger(v));
             if (d.PropagoCorrezione)
@@ -171,7 +198,9 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
         const auto voce = voci.find(chiave);
         if (voce == voci.end())
             continue;
-        voce->second(v);
+        if (!NelCampo(v, voce->second.minimo, voce->second.massimo))
+            return errata();
+        voce->second.scrivo(v);
         ++esito.Conteggio;
     }
     esito.Riuscita = true;

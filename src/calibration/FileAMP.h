@@ -49,9 +49,10 @@ struct EsitoLetturaAMP {
 };
 
 // Reads a file back into `d`. The reading succeeds only when every line was read: a line
-// without "=", a value that is not a number, a "$" line out of the table, or a frame line
-// that is not a well-formed live-memory write ("W", 4 + 4 digits, two hex digits a byte)
-// stops it as a failure (values stored before stay). Keys outside the vocabulary are
+// without "=", a value that is not a number, a value beyond the bytes it goes to the unit in
+// (an acquired cell 0 to 255; an entry -1 to its width's largest, the zones 0 to 65535), a "$"
+// line out of the table, or a frame line that is not a well-formed live-memory write ("W",
+// 4 + 4 digits, two hex digits a byte) stops it as a failure (values stored before stay). Keys outside the vocabulary are
 // skipped; empty lines are ignored.
 EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d);
 

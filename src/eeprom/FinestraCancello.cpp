@@ -76,12 +76,11 @@ void FinestraCancello::AvvioLettura(QStringView lettere, const QString& coda, In
     });
 
     // One operation at a time on the link (the service viewer may be reading). What the
-    // window shows then is not the unit's: it says so, as a read that got no answer does.
+    // window shows then is not the unit's, and the unit is not to blame: it says so, or an
+    // empty list would read as a unit with nothing stored.
     if (link_.OperazioneInCorso != -1) {
         Beep();
-        const QString testo = TestoScadenzaLettura();
-        if (!testo.isEmpty())
-            segnalazione_->setText(testo);
+        segnalazione_->setText(settings_.LeggoTesto("ERRORI", "COLLEGAMENTO_OCCUPATO"));
         return;
     }
     link_.IndiceParametro = -1;

@@ -32,7 +32,8 @@ protected:
     // Lays the window out: its own content, then Segnalazione, then Cancella and Esci.
     void Componi(QLayout* contenuto);
     // Registers the replies of the read (letters) and of the clear (lettereCancello) and both
-    // time-outs, then starts the read: the window disabled until it ends.
+    // time-outs, then starts the read: the window disabled until it ends. With another
+    // operation pending nothing is sent and Segnalazione says the link is busy.
     void AvvioLettura(QStringView lettere, const QString& coda, Invio modo, QStringView lettereCancello);
 
     // Each reply of the read; the window ends the read itself (Fine).

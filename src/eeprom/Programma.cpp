@@ -54,6 +54,11 @@ Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUni
     sequenza_.rifiutata = [this](int) { Rifiutata(); };
     sequenza_.scaduta = [this](int codice) { Scaduta(codice); };
 
+    // An archive that cannot be read is said at once: its empty list is not an archive without cards.
+    connect(browser_, &CardBrowser::ArchivioIlleggibile, this, [this] {
+        Beep();
+        Avviso(settings_.LeggoTesto("ERRORI", "ERRORE_1"));
+    });
     browser_->Apro(settings_.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM,
                    settings_.LeggoTesto("Infile", "SCHEDA.CAPTION"));
 }

@@ -142,6 +142,9 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     // Entering the card list leaves no page shown.
     browser_->ElencoEsi()->installEventFilter(this);
 
+    // An archive opened that cannot list its cards (damaged) is said as one not opened.
+    connect(browser_, &CardBrowser::ArchivioIlleggibile, this,
+            [this] { segnalazione_->setText(ctx_.settings.LeggoTesto("VisOff", "ARCHIVIO")); });
     // The card frame shows the window's own caption until a card is chosen.
     const bool aperto = browser_->Apro(s.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM,
                                        s.LeggoTesto("INFILE", "SCHEDA.CAPTION"));

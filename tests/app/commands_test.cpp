@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 using namespace torvex;
 
 namespace {
@@ -254,6 +256,27 @@ TEST_F(CommandsTest, ToolbarKeysOpenTheirWindowsWithTheButtonCaption)
     ASSERT_EQ(opened.size(), 5);
     EXPECT_EQ(opened[1], "EEPROM_FILE|" + TolgoAmpersand(item("EEprom_File")->toolTip()));
     EXPECT_FALSE(opened[0].contains('&'));
+}
+
+// A window that fails while it opens is skipped and the program goes on, whether the installer
+// pressed its toolbar button or its menu item: an error let out into the event loop ends the
+// program.
+TEST_F(CommandsTest, AWindowFailingToOpenFromTheToolbarLeavesTheProgramGoingAsFromTheMenus)
+{
+    start();
+    QStringList tried;
+    for (const char* k : {"APRI_FILE", "EEPROM_FILE", "OFFLINE", "EEPROM_SETUP", "ANOMALIE"})
+        w->FinestreComandi[k] = [&tried, k](const QString&) {
+            tried << k;
+            throw std::runtime_error("window not built");
+        };
+    ctx->unit.TipoEEPROM = 0;
+    for (const char* name : {"Apri_File", "EEprom_File", "OffLine", "EEprom_Setup", "Anomalie", "MenuDati_0",
+                             "MenuEEPROM_0", "MenuEEPROM_3", "MenuEEPROM_4", "MainMenu_5"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NO_THROW(item(name)->trigger());
+    }
+    EXPECT_EQ(tried.size(), 10) << tried.join(' ').toStdString();
 }
 
 TEST_F(CommandsTest, RefusalsShowTheirBoxesWithOrWithoutABeep)

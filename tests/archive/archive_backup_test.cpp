@@ -232,6 +232,22 @@ TEST_F(ArchiveBackup, ExistingCardsAreAskedAboutAndRenameFilesASecondCard)
     EXPECT_EQ(schede[0].NOTE, "note A1");
 }
 
+// A session started without HOME (a service, a bare terminal) has the root as its home: the
+// place list names it once.
+TEST_F(ArchiveBackup, WithoutAHomeThePlaceListNamesTheRootOnce)
+{
+    const bool conCasa = qEnvironmentVariableIsSet("HOME");
+    const QByteArray casa = qgetenv("HOME");
+    qunsetenv("HOME");
+    Salvat f(settings, messaggi, &watchdog, 3);
+    if (conCasa)
+        qputenv("HOME", casa);
+    QStringList luoghi;
+    for (int i = 0; i < f.DiscoDest()->count(); ++i)
+        luoghi << f.DiscoDest()->itemText(i);
+    EXPECT_EQ(luoghi.count(QStringLiteral("/")), 1) << luoghi.join(' ').toStdString();
+}
+
 // Enter while the installer picks the folder (tree, place list) starts no backup.
 TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
 {

@@ -349,6 +349,26 @@ TEST(ArchivePaths, ImagePathOnlyFromSafeComponents)
     EXPECT_EQ(PercorsoImmagine("/p", "Fiat", "P", QStringLiteral("A\nB")), "");
 }
 
+// The notice fills its places in one pass: a folder named with a place mark of its own shows
+// as it is, not filled again with the next value.
+TEST_F(ArchiveDbTest, TheNoticeShowsAFolderWhoseNameHoldsAPlaceMarkAsItIs)
+{
+    const QString cartella = "/media/stick/%2 copia %1";
+    const auto atteso = [&](const char* chiave, const QStringList& valori) {
+        QString t = settings.LeggoTesto("Torvex", chiave);
+        for (int i = 0; i < valori.size(); ++i)
+            t.replace(QLatin1Char('%') + QString::number(i + 1), QChar(1 + i));
+        for (int i = 0; i < valori.size(); ++i)
+            t.replace(QChar(1 + i), valori[i]);
+        return t;
+    };
+    const QString db = cartella + "/ARCHIVIO.MDB", vecchio = db + ".OLD";
+    EXPECT_EQ(TestoAvvisoArchivio(settings, {db, vecchio, false, -1}), atteso("ARCHIVIO_SPOSTATO", {db, vecchio}));
+    EXPECT_EQ(TestoAvvisoArchivio(settings, {db, vecchio, true, 12}),
+              atteso("ARCHIVIO_RIPARATO", {db, vecchio, "12"}));
+    EXPECT_TRUE(TestoAvvisoArchivio(settings, {db, {}, true, 12}).isEmpty()) << "a complete repair needs no word";
+}
+
 TEST_F(ArchiveDbTest, AFileThatIsNoDatabaseIsKeptAsideAndTheUserIsTold)
 {
     static const char jet[] = "\x00\x01\x00\x00Standard Jet DB\x00 old archive";

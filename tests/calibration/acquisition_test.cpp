@@ -242,6 +242,31 @@ TEST_F(FileAMPTest, LinesGoToTheFileWhateverItsLetterCase)
     EXPECT_FALSE(folder.exists("ABCDE12R345.AMP"));
 }
 
+// Every value goes to the unit in its bytes: a hand-edited value beyond them would reach the
+// unit as its low bytes, another value than the one the file shows. Such a file is refused as
+// a damaged one is; the ends of each range still read.
+TEST_F(FileAMPTest, AValueBeyondTheBytesItGoesToTheUnitInFailsTheWholeReading)
+{
+    tarature.TPS[3].NByte = 1;
+    tarature.SogliaFG.NByte = 2;
+    const struct {
+        const char* riga;
+        bool letta;
+    } casi[] = {
+        {"$3,4=255", true},         {"$3,4=256", false},          {"$3,4=-1", false},
+        {"$3,4=1E300", false},      {"*TPS(3).Dato=255", true},   {"*TPS(3).Dato=256", false},
+        {"*TPS(3).Dato=-1", true},  {"*TPS(3).Dato=-2", false},   {"*SogliaFG.Dato=65535", true},
+        {"*SogliaFG.Dato=65536", false}, {"*ZoneMAP(2)=65535", true}, {"*ZoneMAP(2)=65536", false},
+        {"*ZoneMAP(2)=-1", false},  {"*Memoria.RPMZone(3).Dato(0)=70000", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.riga);
+        const EsitoLetturaAMP e = leggo({"*P1.Dato=1", c.riga});
+        EXPECT_EQ(e.Riuscita, c.letta);
+        EXPECT_EQ(e.RigaErrata, c.letta ? 0 : 2);
+    }
+}
+
 TEST_F(FileAMPTest, AMalformedLineFailsTheWholeReading)
 {
     const char* cattive[] = {

@@ -2,7 +2,11 @@
 // and InEEPROM drive a simulated unit over the pseudo-terminal, and the tests look at the frames
 // the unit received and at the unit's memory afterwards.
 #include "archive/ArchiveDb.h"
+#include "archive/CancFile.h"
 #include "archive/CardBrowser.h"
+#include "archive/CopieArchivio.h"
+#include "archive/Infile.h"
+#include "archive/Memorf.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -271,6 +275,72 @@ TEST_F(Scrittura, AnImageThatIsNotAWholeWellFormedImageIsRefusedBeforeAnythingIs
         EXPECT_TRUE(unit.received().isEmpty());
         EXPECT_EQ(link.OperazioneInCorso, -1);
         EXPECT_TRUE(w.isEnabled());
+    }
+}
+
+// Every card window opened on an archive it cannot read (held by another program, or damaged
+// past its first page) says so at once: an empty list must not pass for an archive without
+// cards. Said once, not again at every letter typed into the search.
+TEST_F(Scrittura, ACardWindowOnAnArchiveItCannotReadSaysSoOnce)
+{
+    ASSERT_TRUE(AproArchivioDati(folder.path(), QStringLiteral("ARCHDATI.MDB")));
+    const auto percorso = [this](int tipo) { return folder.file("ARCHIVI/" + nomiArchivio(tipo).archivio); };
+    int schede = 0;
+    const auto scheda = [&schede] {
+        SchedaVeicolo s;
+        s.MARCA = "Lancia";
+        s.MODELLO = "Ypsilon";
+        s.FILE = QString("CD%1").arg(++schede);
+        return s;
+    };
+    {
+        ArchiveConnection c(percorso(TabellaDATI));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaDATI).salvo(scheda()));
+    }
+    const struct {
+        const char* nome;
+        int tipo;
+        std::function<std::unique_ptr<QDialog>()> apro;
+    } finestre[] = {
+        {"Programma", TabellaEEPROM, [&] { return std::make_unique<Programma>(settings, link, unita, messaggi); }},
+        {"Infile", TabellaEEPROM, [&] { return std::make_unique<Infile>(settings, link, unita, messaggi); }},
+        {"CancFile", TabellaEEPROM, [&] { return std::make_unique<CancFile>(settings, unita, messaggi, TabellaEEPROM); }},
+        {"CancFileD", TabellaDATI, [&] { return std::make_unique<CancFile>(settings, unita, messaggi, TabellaDATI); }},
+        {"Memorf", TabellaDATI, [&] { return std::make_unique<Memorf>(settings, unita, messaggi, AgganciMemorf{}); }},
+    };
+    const QString illeggibile = testo("ERRORI", "ERRORE_1");
+    for (const auto& f : finestre) {
+        SCOPED_TRACE(f.nome);
+        {
+            SCOPED_TRACE("held by another program");
+            ArchiveConnection altro(percorso(f.tipo));
+            ASSERT_TRUE(altro.open());
+            ASSERT_TRUE(TabellaSchede(altro, f.tipo).salvo(scheda())); // the write takes the file
+            avvisi.clear();
+            ScopedBeepCounter beep;
+            const std::unique_ptr<QDialog> w = f.apro();
+            EXPECT_EQ(avvisi, QStringList{illeggibile});
+            EXPECT_GE(beep.count(), 1);
+        }
+        {
+            SCOPED_TRACE("damaged past its first page");
+            const QString db = percorso(f.tipo);
+            const QByteArray intatto = folder.read("ARCHIVI/" + nomiArchivio(f.tipo).archivio);
+            QByteArray guasto = intatto;
+            const int pagina = (uchar(intatto[16]) << 8) | uchar(intatto[17]);
+            ASSERT_GT(guasto.size(), 2 * pagina);
+            guasto.replace(pagina, pagina, QByteArray(pagina, '\x5A'));
+            folder.write("ARCHIVI/" + nomiArchivio(f.tipo).archivio, guasto);
+            {
+                ArchiveConnection c(db);
+                ASSERT_TRUE(c.open()) << "the first page still opens: the list is what fails";
+            }
+            avvisi.clear();
+            f.apro()->findChild<CardBrowser*>()->Inf_Scheda(CardBrowser::Marca)->setText("L");
+            EXPECT_EQ(avvisi, QStringList{illeggibile});
+            folder.write("ARCHIVI/" + nomiArchivio(f.tipo).archivio, intatto);
+        }
     }
 }
 

@@ -253,20 +253,26 @@ TEST_F(InfoUnita, TheFaultListShowsFaultNineFirstThenTheOthersInOrder)
     }
 }
 
-// The service viewer may hold the link when the fault list opens: a list that could not be
-// read must not pass for an erased fault memory.
-TEST_F(InfoUnita, AFaultListThatCouldNotReadSaysSo)
+// The service viewer may hold the link when the fault list or the history opens: a list that
+// could not be read must not pass for an erased memory, nor blame a unit that was never asked.
+TEST_F(InfoUnita, AFaultListOrHistoryThatCouldNotReadSaysTheLinkWasBusy)
 {
     scrivo(3936, QByteArray(32, 0)); // all nine faults stored
     link.OperazioneInCorso = 70;     // the viewer's read is under way
     const qsizetype da = unit.received().size();
-    Anomalie w(settings, link);
-    w.show();
+    Anomalie anomalie(settings, link);
+    StoricoA storico(settings, link, tarature, tramaLunga);
+    for (QDialog* w : std::initializer_list<QDialog*>{&anomalie, &storico})
+        w->show();
     settle();
     EXPECT_TRUE(ricevuti(da).isEmpty());
-    EXPECT_TRUE(w.ElencoAnomalie()->item(0, 0)->text().isEmpty());
-    EXPECT_EQ(w.Segnalazione()->text().toStdString(), testo("ERRORI", "ERRORE_18").toStdString())
-        << "an empty list with no word reads as no faults";
+    EXPECT_TRUE(anomalie.ElencoAnomalie()->item(0, 0)->text().isEmpty());
+    for (const FinestraCancello* w : std::initializer_list<const FinestraCancello*>{&anomalie, &storico}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_EQ(w->Segnalazione()->text().toStdString(), testo("ERRORI", "COLLEGAMENTO_OCCUPATO").toStdString())
+            << "an empty list with no word reads as nothing stored";
+        EXPECT_TRUE(w->isEnabled());
+    }
     link.OperazioneInCorso = -1;
 }
 
