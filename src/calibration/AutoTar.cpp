@@ -6,6 +6,7 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
+#include "core/WindowTitles.h"
 #include "core/Wheel.h"
 #include "live/Canali.h"
 #include "live/Live.h"
@@ -134,11 +135,19 @@ AutoTar::AutoTar(Calibrazione& run)
 {
     setObjectName(Sezione);
     setAttribute(Qt::WA_DeleteOnClose);
-    auto* colonna = new QVBoxLayout(this);
-    BoxPAcq[0] = Crea<QWidget>(this, Nome("BoxPAcq", 0));
-    BoxPAcq[1] = Crea<QWidget>(this, Nome("BoxPAcq", 1));
+    // The graph page is wider than a laptop's screen leaves at 125 or 150 % scaling: the pages
+    // scroll inside the window there, instead of holding the window past the screen's edge.
+    auto* pagine = new QWidget;
+    pagine->setObjectName(QStringLiteral("PagineAcq"));
+    auto* colonna = new QVBoxLayout(pagine);
+    BoxPAcq[0] = Crea<QWidget>(pagine, Nome("BoxPAcq", 0));
+    BoxPAcq[1] = Crea<QWidget>(pagine, Nome("BoxPAcq", 1));
     colonna->addWidget(BoxPAcq[0]);
     colonna->addWidget(BoxPAcq[1]);
+    auto* finestra = new QVBoxLayout(this);
+    finestra->setContentsMargins(0, 0, 0, 0);
+    scorrimento_ = new PaginaScorrevole(pagine, this);
+    finestra->addWidget(scorrimento_);
     CreoPaginaImpostazione();
     CreoPaginaGrafico();
     BoxPAcq[1]->hide();
@@ -164,6 +173,17 @@ AutoTar::AutoTar(Calibrazione& run)
 }
 
 AutoTar::~AutoTar() = default;
+
+void AutoTar::AdattoAllaPagina()
+{
+    // A page that needs more room than the window has (the graph page after the set-up page)
+    // makes the window grow with it, as far as the screen lets it; the rest scrolls.
+    scorrimento_->updateGeometry();
+    layout()->activate();
+    resize(isVisible() ? size().expandedTo(sizeHint()) : sizeHint());
+    if (isVisible())
+        DentroLoSchermo(*this);
+}
 
 void AutoTar::Mostro(QWidget* w, bool si)
 {

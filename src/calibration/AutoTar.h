@@ -51,6 +51,9 @@ public:
     explicit AutoTar(Calibrazione& run);
     ~AutoTar() override;
 
+    // The window resized for the page it shows (no smaller than it is, once shown) and kept
+    // within its screen's free area, where the page scrolls.
+    void AdattoAllaPagina();
     // Vis_Dati's tick: the newest point of the running step, its live panel and the graph.
     void Vis_Dati_Timer();
     // EN edition, set-up page: the live engine speed.
@@ -123,6 +126,7 @@ private:
     Calibrazione& run_;
     PictureSurface grafico_, scalaX_, scalaY_;
     PictureWidget *vistaScalaX_ = nullptr, *vistaScalaY_ = nullptr;
+    QWidget* scorrimento_ = nullptr;  // the scrolling area of both pages
 };
 
 } // namespace torvex

@@ -276,6 +276,7 @@ void Calibrazione::AproPagina(int modo)
     AutoTar::Mostro(f.Conferma[0], programmata);
     AutoTar::Mostro(f.Avanti, !programmata);
     AutoTar::Mostro(f.Annulla[0], !programmata);
+    f.AdattoAllaPagina();
     MostroSopra(f, FinestraPrincipale);
     f.raise();
     AbilitoPrincipale(false);
@@ -409,6 +410,7 @@ void Calibrazione::AvvioPasso(int modo)
     }
     AutoTar::Mostro(f.Esci[1], programmata);
     AutoTar::Mostro(f.Annulla[1], !programmata);
+    f.AdattoAllaPagina();
     MostroSopra(f, FinestraPrincipale);
     f.raise();
     if (f.GraficoA->isEnabled())

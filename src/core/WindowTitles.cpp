@@ -60,6 +60,28 @@ void DentroLoSchermo(QWidget& finestra)
         DentroLArea(finestra, schermo->availableGeometry());
 }
 
+PaginaScorrevole::PaginaScorrevole(QWidget* pagina, QWidget* genitore)
+    : QScrollArea(genitore)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::NoFocus);
+    setWidgetResizable(true);
+    setWidget(pagina);
+    viewport()->setAutoFillBackground(false);
+    pagina->setAutoFillBackground(false);
+}
+
+QSize PaginaScorrevole::sizeHint() const
+{
+    // The scroll area's own hint is capped at a few dozen characters: the window would open
+    // scrolling on a screen that holds the whole page.
+    const QWidget* pagina = widget();
+    if (!pagina)
+        return QScrollArea::sizeHint();
+    const int f = 2 * frameWidth();
+    return pagina->sizeHint().expandedTo(pagina->minimumSizeHint()) + QSize(f, f);
+}
+
 void SopraLaFinestraInUso(QWidget& box, QWidget* principale)
 {
     box.winId();

@@ -3,6 +3,7 @@
 // that does not fit beside the title bar's icon and buttons, and several of our dialogs
 // are narrow while their titles (menu captions joined, in either language) are long.
 #include <QObject>
+#include <QScrollArea>
 
 class QWidget;
 
@@ -14,6 +15,17 @@ namespace torvex {
 // hides its bottom or right edge (the status bar, the lower charts, the last cell columns)
 // out of reach.
 void DentroLoSchermo(QWidget& finestra);
+
+// A page that scrolls when its window is smaller than the page: a window that holds a page
+// wider or taller than a laptop's screen at 125 or 150 percent scaling can then be shrunk to
+// the screen without losing the page's far side. While the window is large enough it looks
+// and works as the page alone: no frame, no stop of its own for the Tab key, the window's
+// background, and it asks for the page's whole size.
+class PaginaScorrevole : public QScrollArea {
+public:
+    explicit PaginaScorrevole(QWidget* pagina, QWidget* genitore = nullptr);
+    QSize sizeHint() const override;
+};
 
 // Makes a box about to be shown modally, whatever its parent, a box of the window the
 // installer is working in for the window system: the modal window on top, else the active

@@ -5,6 +5,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/SaveFile.h"
+#include "core/WindowTitles.h"
 #include "eeprom/ModDati.h"
 #include "eeprom/NomiLabel.h"
 #include "link/Link.h"
@@ -121,7 +122,12 @@ LeggoEEPROM::LeggoEEPROM(const ProgramSettings& settings, const Edizione& edizio
         griglia->setHorizontalSpacing(4);
         griglia->setVerticalSpacing(2);
         pagine_.push_back(box);
-        CartellaEE->addTab(box, QString());
+        // Five columns of eight-letter names are wider than a laptop's screen leaves at 150 %
+        // scaling, and sixteen rows taller: the page scrolls inside the window instead of
+        // holding the window larger than the screen, its last column off it.
+        auto* scorrimento = new PaginaScorrevole(box);
+        scorrimento->setObjectName(QStringLiteral("ScorroPag_%1").arg(k));
+        CartellaEE->addTab(scorrimento, QString());
     }
 
     auto* scelte = new QHBoxLayout;

@@ -85,12 +85,22 @@ struct E2eFixture : AppFixture {
     }
 
     qint32 samples() const { return ctx->live.ValoriCanali[0].Tempo; }
-    // One live frame from the unit, shown as one more sample.
+    // One live frame from the unit, shown as one more sample. A stream the test runs pauses
+    // meanwhile, and the frames it sent are taken off the line first: on a loaded machine one
+    // of them, sent before the test set the values, may still wait there and would pass for
+    // this frame. The caps only matter when the frame never comes (a loaded machine takes far
+    // longer than an idle one over a tick with the charts).
     bool oneFrame()
     {
+        const int stream = unit.liveStreamInterval();
+        unit.stopLiveStream();
+        const bool drained = runUntil([&] { return unit.allTaken() && !ContieneTrama(ctx->link.BufferRicezione); });
         const qint32 before = samples();
         unit.sendLiveFrame();
-        return runUntil([&] { return samples() == before + 1; }, 3000);
+        const bool shown = drained && runUntil([&] { return samples() == before + 1; });
+        if (stream > 0)
+            unit.startLiveStream(stream);
+        return shown;
     }
 
     // Frames the unit received from frame `from` on, as text.

@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -129,13 +130,18 @@ struct E2eCalibration : test::E2eFixture {
     // A blank unit asking for calibration, set up and taken to its rpm step (900 rpm read).
     void finoAiGiriDiUnaCentralinaVuota()
     {
+        ASSERT_NO_FATAL_FAILURE(passoMAPAvviato());
+        finoAiGiri(900, 300);
+    }
+    // A blank unit asking for calibration, set up and on the graph page of its MAP step.
+    void passoMAPAvviato()
+    {
         calibrazioneRichiesta();
         unit.stopLiveStream();
         orologio();
         scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
         finestra()->Avanti_Click();
         ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
-        finoAiGiri(900, 300);
     }
 
     // The next divider write refused by the unit.
@@ -197,6 +203,35 @@ struct E2eCalibration : test::E2eFixture {
         f.SogliaFG->setText(soglia);
     }
 };
+
+// A laptop's 1366 x 768 screen leaves a window 1093 x 614 at 125 % scaling and 911 x 512 at
+// 150 %: the graph page, wider than either, fits them scrolling, its far side in reach; on a
+// screen that holds the page the window asks for the whole of it.
+TEST_F(E2eCalibration, TheGraphPageFitsALaptopScreenAtAnyScaling)
+{
+    ASSERT_NO_FATAL_FAILURE(passoMAPAvviato());
+    AutoTar& f = *finestra();
+    ASSERT_TRUE(f.BoxPAcq[1]->isVisible());
+    EXPECT_EQ(f.sizeHint().expandedTo(f.BoxPAcq[1]->sizeHint()), f.sizeHint());
+    const QSize cornice = f.frameGeometry().size() - f.size();
+    for (const double scala : {1.25, 1.5}) {
+        const QSize libero = QSize(1366, 768) / scala - cornice;
+        EXPECT_EQ(f.minimumSizeHint().boundedTo(libero), f.minimumSizeHint())
+            << scala << ": " << f.minimumSizeHint().width() << " x " << f.minimumSizeHint().height();
+        f.resize(libero);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.size(), libero) << scala;
+        // The calibrated values at the far right are brought into view by scrolling.
+        QWidget* valori = f.BoxTar[1];
+        QScrollArea* area = nullptr;
+        for (QWidget* p = valori; p && !area; p = p->parentWidget())
+            area = qobject_cast<QScrollArea*>(p);
+        if (area)
+            area->ensureWidgetVisible(valori, 0, 0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.rect().contains(QRect(valori->mapTo(&f, QPoint()), valori->size()))) << scala;
+    }
+}
 
 TEST_F(E2eCalibration, ABlankUnitAskingForCalibrationIsSetUpFrameByFrameAndItsDividersFollow)
 {

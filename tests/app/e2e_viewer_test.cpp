@@ -27,6 +27,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -886,6 +888,45 @@ TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
     EXPECT_EQ(v->Casella(4)->text(), esa(byteUnita(3076)) + esa(byteUnita(3077)));
     EXPECT_FALSE(v->Casella(5)->isVisibleTo(v));
     EXPECT_EQ(v->Casella(6)->text(), esa(byteUnita(3078)));
+    v->close();
+}
+
+// A laptop's 1366 x 768 screen at 150 % scaling leaves a window 911 x 512: a page of the
+// widest names (five columns of eight letters) fits it, and its last cell, at the far corner,
+// comes into view as the page is scrolled.
+TEST_F(E2eViewer, APageOfTheWidestNamesFitsALaptopScreenAtOneAndAHalfTimesScale)
+{
+    QString nomi = QStringLiteral("[CONFIG]\r\n");
+    for (int a = 3072; a < 3072 + 80; ++a)
+        nomi += QStringLiteral("Nome_%1=WWWWWWWW\r\n").arg(a);
+    folder.write("CONFEE.INI", nomi.toLatin1());
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = apro("KVARTO");
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1; }));
+    ASSERT_EQ(v->Etichetta(79)->text(), "WWWWWWWW ");
+    const QSize libero = QSize(1366, 768) / 1.5 - (v->frameGeometry().size() - v->size());
+    EXPECT_EQ(v->minimumSizeHint().boundedTo(libero), v->minimumSizeHint())
+        << v->minimumSizeHint().width() << " x " << v->minimumSizeHint().height();
+    v->resize(libero);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(v->size(), libero);
+
+    // Scrolled to its far corner, the page shows its last cell whole.
+    QLineEdit* ultima = v->Casella(79);
+    QScrollArea* area = nullptr;
+    for (QWidget* p = ultima; p && !area; p = p->parentWidget())
+        area = qobject_cast<QScrollArea*>(p);
+    if (area) {
+        area->horizontalScrollBar()->setValue(area->horizontalScrollBar()->maximum());
+        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    }
+    QCoreApplication::processEvents();
+    const QRect cella(ultima->mapTo(v, QPoint()), ultima->size());
+    for (QWidget* p = ultima->parentWidget(); p; p = p == v ? nullptr : p->parentWidget()) {
+        const QRect vista = p == v ? v->rect() : QRect(p->mapTo(v, QPoint()), p->size());
+        EXPECT_TRUE(vista.contains(cella)) << p->objectName().toStdString();
+    }
     v->close();
 }
 

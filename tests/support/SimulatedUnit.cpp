@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -209,6 +210,13 @@ void SimulatedUnit::startLiveStream(int intervalMs)
 void SimulatedUnit::stopLiveStream()
 {
     liveTimer_.stop();
+}
+
+bool SimulatedUnit::allTaken() const
+{
+    // The terminal's input queue is one for every open end of the device, the program's too.
+    int waiting = 0;
+    return output_.isEmpty() && (slave_ < 0 || (::ioctl(slave_, FIONREAD, &waiting) == 0 && waiting == 0));
 }
 
 void SimulatedUnit::sendRaw(const QByteArray& bytes)

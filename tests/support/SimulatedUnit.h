@@ -94,6 +94,10 @@ public:
     void sendLiveFrame();
     void startLiveStream(int intervalMs);
     void stopLiveStream();
+    // The stream's interval, 0 when no stream runs.
+    int liveStreamInterval() const { return liveTimer_.isActive() ? liveTimer_.interval() : 0; }
+    // Every byte the unit sent has left the terminal: the program has read it.
+    bool allTaken() const;
     // Writes bytes to the program as they are (garbage, cut frames, replies by hand).
     void sendRaw(const QByteArray& bytes);
     // The unit's end of the line goes away (a cable pulled): the program's port fails.
