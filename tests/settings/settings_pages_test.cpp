@@ -127,6 +127,10 @@ TEST_F(Pagine, RepliesAreShownWithEachRecordsConversion)
 
 TEST_F(Pagine, TheDutyCycleComesFromTheFirstPairAndTwoZeroTimesLeaveItBlank)
 {
+    // A read cut short after the first time shows no duty cycle: that time is not one.
+    ValoriPagina meta = letta(2, {0, 30});
+    EXPECT_TRUE(meta.Testo[1].isEmpty()) << meta.Testo[1].toStdString();
+
     ValoriPagina v = letta(2, {0, 30, 70, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5});
     EXPECT_EQ(v.Testo[1], R8("30"));
     EXPECT_EQ(v.AppoggioEmu, v.Testo[1]);
@@ -173,6 +177,10 @@ TEST_F(Pagine, WriteFramesCarryTheValuesOfTheirSource)
          {"S30820002" "05FF", "S30960002" "0258", "S31460002" "07D0", "S32060002" "0028", "S32000002" "0029",
           "S32040002" "0003", "S32640002" "0028", "S32140002" "0321", "S32780002" "01F4", "S31760002" "1388",
           "S31620002" "0009", "S32020002" "01FF"}},
+        {"emulation written back: the pairs as read, whatever the list shows", 2, true,
+         {0, 100, 100, 1, 2, 3, 3, 50, 50, 0, 0, 99, 1}, {{1, "30"}}, {{0, 1}}, Sorgente::Letti,
+         {"S30840002" "00FF", "S39700004" "00640064", "S39760004" "00010002", "S39820004" "00030003",
+          "S39880004" "00320032", "S39940004" "00000000", "S40000004" "00630001"}},
         {"emulation second relay configuration: one frame", 2, true, {0, 100, 100, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1},
          {{1, "30"}}, {{0, 1}}, Sorgente::Controlli, {"S30840002FFFF"}},
         {"emulation split by the duty cycle", 2, true, {0, 100, 100, 1, 2, 3, 3, 50, 50, 0, 0, 99, 1},
@@ -228,14 +236,15 @@ TEST_F(Pagine, WriteFramesCarryTheValuesOfTheirSource)
 
 TEST_F(Pagine, TheENEditionWritesBackTheChangeoverTimesItRead)
 {
-    ValoriPagina v = letta(0, {1, 600, 2000, 40, 41, 2, 40, 801, 500, 5000, 8, 0});
+    // The two scaled times read other than their reference values (8 and 5, raw 800 and 500).
+    ValoriPagina v = letta(0, {1, 600, 2000, 40, 41, 2, 40, 801, 502, 5000, 8, 0});
     for (int r = 4; r <= 8; ++r)
         v.Testo[std::size_t(r)] = QStringLiteral("9");
     const QStringList en = corpi(TrameScrittura(m, v, Sorgente::Controlli, {true, false, true}));
     EXPECT_EQ(en.mid(4, 5), QStringList({"S32000002" "0029", "S32040002" "0002", "S32640002" "0028",
-                                         "S32140002" "0321", "S32780002" "01F4"}));
+                                         "S32140002" "0321", "S32780002" "01F6"}));
     const QStringList ripristino = corpi(TrameScrittura(m, v, Sorgente::Connessione, {true, false, true}));
-    EXPECT_EQ(ripristino.mid(7, 2), QStringList({"S32140002" "0321", "S32780002" "01F4"}));
+    EXPECT_EQ(ripristino.mid(7, 2), QStringList({"S32140002" "0321", "S32780002" "01F6"}));
 }
 
 TEST_F(Pagine, AnAcknowledgedFrameRecordsAndShowsWhatItCarried)
@@ -271,6 +280,7 @@ TEST_F(Pagine, AnAcknowledgedFrameRecordsAndShowsWhatItCarried)
     e.Indice[0] = 0;
     const auto te = TrameScrittura(m, e, Sorgente::Controlli, {true, true, false});
     RegistroScrittura(m, e, te[1], true);
+    EXPECT_EQ(e.Testo[1], QStringLiteral("25")); // a time of the pair is no duty cycle
     EXPECT_EQ(m.EmuLambda[1].Dato[2], R8("50"));
     EXPECT_EQ(m.EmuLambda[2].Dato[2], R8("150"));
     EXPECT_EQ(e.AppoggioEmu, R8("50"));
@@ -279,6 +289,31 @@ TEST_F(Pagine, AnAcknowledgedFrameRecordsAndShowsWhatItCarried)
     EXPECT_EQ(e.Testo[1], R8("25"));
     EXPECT_EQ(e.AppoggioEmu, R8("25"));
     EXPECT_EQ(m.EmuLambda[12].Dato[2], R8("75"));
+}
+
+// Applying twice: the second write sends what the first left in the unit, not what was read
+// when the page opened.
+TEST_F(Pagine, ASecondWriteCarriesWhatTheFirstLeftInTheUnit)
+{
+    ValoriPagina v = letta(3, {4, 6});
+    v.Testo[1] = QStringLiteral("5");
+    const auto prima = TrameScrittura(m, v, Sorgente::Controlli, {true, false, false});
+    EXPECT_EQ(corpi(prima), QStringList{"S318000040004000A"});
+    RegistroScrittura(m, v, prima[0], true);
+    EXPECT_EQ(corpi(TrameScrittura(m, v, Sorgente::Controlli, {true, false, false})), QStringList{"S318000040004000A"});
+}
+
+// An odd halved time shows rounded (raw 65535 shows 32768), which doubled no longer fits its
+// two bytes. The offline editor's boxes know no raw value: such a box left as it shows must not
+// be refused.
+TEST_F(Pagine, ABoxLeftShowingTheValueReadPassesTheByteCheck)
+{
+    letta(PaginaInibiz, {0, 65535});
+    ValoriPagina v(PaginaInibiz);
+    for (int r : {0, 1})
+        v.Testo[std::size_t(r)] = m.Inibiz[r].Dato[1];
+    ASSERT_EQ(v.Testo[1], R8("32768"));
+    EXPECT_TRUE(ControlloPagina(m, v, {true, false, false}).Valido);
 }
 
 TEST_F(Pagine, PageChecks)
@@ -313,6 +348,8 @@ TEST_F(Pagine, PageChecks)
         {"8-bit TPS above 255", 0, bit8, con(commut, 1, "256"), liste, 1},
         {"guided TPS in the unit's scale", 0, guidata8, con(commut, 1, "612"), liste, -1},
         {"guided TPS above the unit's scale", 0, guidata8, con(commut, 1, "1024"), liste, 1},
+        {"frequency above its range", 0, base, con(commut, 10, "131"), liste, 10},
+        {"hidden TPS row never sent negative", 0, base, con(commut, 1, "-5"), {{0, 1}, {11, 1}}, 1},
         {"oscillation list after a failed box", 0, base, con(commut, 2, "1"), {{0, 0}, {11, -1}}, 11},
         {"changeover type unset", 0, base, commut, {{0, -1}, {11, 0}}, 0},
         {"tank all empty", 1, base, {}, {}, -1},
@@ -321,6 +358,7 @@ TEST_F(Pagine, PageChecks)
         {"tank level 3 above full", 1, base,
          {{0, "100"}, {1, "500"}, {2, "120"}, {3, "215"}, {4, "310"}, {5, "510"}, {6, "524"}}, {}, 1},
         {"tank extra-full above the 8-bit scale", 1, bit8, {{1, "250"}, {6, "265"}}, {}, 6},
+        {"tank extra-full at the top of the 8-bit scale", 1, bit8, {{1, "250"}, {6, "255"}}, {}, -1},
         {"duty 100", 2, base, {{1, "100"}}, {{0, 0}}, -1},
         {"duty 100.5", 2, base, {{1, "100,5"}}, {{0, 1}}, 1},
         {"relay configuration unset", 2, base, {{1, "50"}}, {{0, -1}}, 0},
@@ -329,6 +367,7 @@ TEST_F(Pagine, PageChecks)
         {"inhibition above", 3, base, {{0, "0"}, {1, "65536"}}, {}, 1},
         {"changeover time too long for two bytes", 0, base, con(commut, 4, "32768"), liste, 4},
         {"LED unset", 4, base, {}, {{0, -1}}, 0},
+        {"LED past its two entries", 4, base, {}, {{0, 2}}, 0},
         {"flat map threshold below", 5, base, {{1, "499"}}, {{0, 1}}, 1},
         {"flat map valid", 5, base, {{1, "6200"}}, {{0, 0}}, -1},
         {"fault list unset", 6, base, {{1, "4500"}, {2, "2000"}, {3, "10"}, {4, "60"}}, {{0, -1}}, 0},
@@ -420,6 +459,19 @@ TEST(Serbatoio, ThresholdsAreDerivedFromTheTwoCalibrationPoints)
             EXPECT_EQ(TestoValore(s[std::size_t(k)], QStringLiteral("#0")), R8(c.mostrati[std::size_t(k)]))
                 << c.vuoto << "/" << c.pieno << " " << k;
     }
+}
+
+// A tank threshold typed by hand must stay between the levels it sits between; the extra-full
+// level sits above the full point, not above level 3.
+TEST(Serbatoio, EachThresholdIsBoundedByItsNeighbours)
+{
+    ValoriPagina v(PaginaSerbatoio);
+    const char* testi[7] = {"100", "500", "120", "215", "310", "405", "524"};
+    for (int i = 0; i < 7; ++i)
+        v.Testo[std::size_t(i)] = QString::fromLatin1(testi[i]);
+    const std::pair<double, double> attesi[] = {{100, 215}, {120, 310}, {215, 405}, {310, 524}, {500, 1023}};
+    for (int i = 2; i <= 6; ++i)
+        EXPECT_EQ(LimitiSoglia(v, i, 1023), attesi[i - 2]) << i;
 }
 
 TEST(Indicatore, LevelsAndPositions)

@@ -173,6 +173,8 @@ TEST_F(CutOffPage, CellEditingWritesTheEditedValueOfTheZoneTheRowShows)
     EXPECT_EQ(memoria.GiriResCO[2].Dato[2], "      45");
     cella(14, "123456789");  // the ninth digit does not fit
     EXPECT_EQ(memoria.GiriResCO[15].Dato[2], "12345678");
+    cella(4, "-1.5");        // whole and never negative: no sign, no point
+    EXPECT_EQ(tabella().Testo(4, 2).trimmed(), "15");
     // The rpm columns take no typing; Enter moves along the row.
     tabella().setCurrentCell(2, 0);
     QTest::keyClicks(&tabella(), "77");

@@ -331,6 +331,18 @@ TEST_F(FullLoadPage, ChoicesGoToTheUnitAsItsOwnValuesPerEdition)
     }
 }
 
+// A step-mode byte the list has no entry for shows no entry: leaving, that list is no edit
+// left unapplied.
+TEST_F(FullLoadPage, AStepModeByteWithoutAnEntryIsNoUnappliedEdit)
+{
+    unit.liveMemory[55] = char(3);
+    apro(pagina::PienoCarico, vxa());
+    EXPECT_EQ(pagina().GestStep()->currentIndex(), -1);
+    risposte = {RispostaNo};
+    finestra->Esci_Click();
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
+}
+
 // The full-load type and the reset-table kind share one EEPROM word. The base edition reads
 // both bytes coarser than the VXA edition (00 and 01 both show as its first item): a store
 // of another value keeps the bytes the unit holds instead of the base edition's own codes.

@@ -304,9 +304,11 @@ TEST_F(IdlePage, LivePollReadsTheThrottleThresholdsAndResumesAfterAnApply)
     EXPECT_EQ(ricevute(prima).size(), 10);
     EXPECT_TRUE(ricevute(prima).filter(QRegularExpression("^W0(023|179)")).isEmpty());
     EXPECT_TRUE(finestra->LeggoTPS.isActive());
-    // A store leaves them out too: ten values, each twice.
+    // A store leaves them out too: ten values, each twice. The poll's tick comes while the
+    // store runs and leaves it whole.
     prima = int(unit.received().size());
     finestra->InMemor_Click();
+    finestra->LeggoTPS_Timer();
     ASSERT_TRUE(fine());
     EXPECT_EQ(ricevute(prima).size(), 20);
     EXPECT_EQ(memoria.Minimo[5].Dato[0], memoria.Minimo[5].Dato[1]);

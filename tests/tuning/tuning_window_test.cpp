@@ -153,6 +153,9 @@ TEST_F(TuningWindow, StoreWritesWorkingMemoryAndEepromAndUpdatesTheStoredColumn)
     EXPECT_EQ(leggo(unit.eeprom, 3148, 2), 6500);
     EXPECT_EQ(testo("FGDef_0").trimmed(), "7000");
     EXPECT_EQ(memoria.FuoriGiri[1].Dato[0].trimmed(), "6500");
+    // The edited values are what the unit now works with: their heading is the red one.
+    EXPECT_TRUE(Rosso(w("LabTxt_8")));
+    EXPECT_FALSE(Rosso(w("LabTxt_9")));
     EXPECT_EQ(tarature.SogliaFG.Dato, 7000);
     EXPECT_EQ(tarature.SogliaFG.DatoSalvato, 7000);
     EXPECT_EQ(link.NumeroFrame, 1);
@@ -162,6 +165,49 @@ TEST_F(TuningWindow, StoreWritesWorkingMemoryAndEepromAndUpdatesTheStoredColumn)
     finestra->Esci_Click();
     EXPECT_TRUE(domande.isEmpty());
     EXPECT_TRUE(finestra->Chiusa());
+}
+
+// The calibration entry follows the first threshold as soon as the unit has stored it, even if
+// the store stops at a later frame.
+TEST_F(TuningWindow, AStoreCutAfterTheFirstThresholdStillMovesItsCalibrationEntry)
+{
+    apro(pagina::FuoriGiri);
+    const int prima = int(unit.received().size());
+    scrivo("ValFG_0", "7000");
+    scrivo("ValFG_1", "6500");
+    unit.refuseAt(prima + 2); // the working write of the return threshold
+    finestra->InMemor_Click();
+    ASSERT_TRUE(fine());
+    settle();
+    EXPECT_EQ(ricevute(prima), (QStringList{"W003900021B58", "S315000021B58", "W004100021964"}));
+    EXPECT_EQ(tarature.SogliaFG.Dato, 7000);
+    EXPECT_EQ(tarature.SogliaFG.DatoSalvato, 7000);
+}
+
+// Leaving asks about working speeds that differ from the stored ones only in the rows the
+// edition compares: the base edition leaves out the last, the EN edition compares only its
+// one row.
+TEST_F(TuningWindow, LeavingAsksOnlyAboutTheSpeedsTheEditionCompares)
+{
+    const int ee[12] = {3158, 3154, 3156, 3248, 3250, 3252, 3258, 3254, 3256, 3162, 3260, 3262};
+    const struct {
+        Edizione edizione;
+        int diversa; // the only row whose stored value differs from its working one
+        bool domanda;
+    } casi[] = {
+        {{}, 11, false}, {{}, 10, true}, {{true, false}, 11, true}, {{false, true}, 0, false}, {{false, true}, 3, true},
+    };
+    for (const auto& c : casi) {
+        for (int n = 0; n < 12; ++n)
+            metto(unit.eeprom, ee[n], 2, n == c.diversa ? 40 : 10 + n);
+        apro(pagina::FreqCtrl, c.edizione);
+        domande.clear();
+        risposte = {RispostaNo};
+        finestra->Esci_Click();
+        const QStringList attese = c.domanda ? QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")} : QStringList{};
+        EXPECT_EQ(domande, attese) << c.diversa;
+        EXPECT_EQ(finestra->Chiusa(), !c.domanda) << c.diversa;
+    }
 }
 
 TEST_F(TuningWindow, StoichiometryWritesItsThreeCellsAsOneFilledBlock)

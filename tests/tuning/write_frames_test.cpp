@@ -34,7 +34,7 @@ TEST(CifreValore, RoundsHalvesToEvenAndRefusesWhatDoesNotFit)
     } casi[] = {
         {2, 1234.5, "04D2"}, {2, 1235.5, "04D4"}, {1, 14.5, "0E"}, {1, 0, "00"},   {1, 255, "FF"},
         {1, -1, "FF"},       {2, -1, "FFFF"},     {1, -128, "80"}, {2, 65535, "FFFF"},
-        {1, 256, nullptr},   {1, 300, nullptr},   {1, -129, nullptr}, {2, 65536, nullptr},
+        {4, 70000, "00011170"}, {1, 256, nullptr}, {1, 300, nullptr}, {1, -129, nullptr}, {2, 65536, nullptr},
     };
     for (const Caso& c : casi) {
         const auto cifre = CifreValore(c.nByte, c.grezzo);
@@ -77,6 +77,11 @@ TEST(CodaScrittura, FramesByLetterAndWhatTheirAcknowledgementRecords)
     EXPECT_EQ(coda.trame[4].valori[2].controllo, 2);
     EXPECT_EQ(coda.Testo(), coda.trame[0].trama + coda.trame[1].trama + coda.trame[2].trama + coda.trame[3].trama
                                 + coda.trame[4].trama + coda.trame[5].trama);
+
+    // A block the unit takes only as "S" goes so at any address, filled to whole words.
+    CodaScrittura soloS;
+    soloS.BloccoEEPROM({{&esterno, 200, 200, 3}}, Aggiorna::Niente, true);
+    EXPECT_EQ(corpo(soloS.trame[0].trama), "S01000002C8FF");
 }
 
 TEST(CodaScrittura, AValueTooWideMakesTheQueueInvalidAndNamesItsControl)
