@@ -127,14 +127,9 @@ struct E2eCalibration : test::E2eFixture {
         ASSERT_TRUE(QFile::setPermissions(amp, diritti));
     }
 
-    // A blank unit asking for calibration, set up and taken to its rpm step (900 rpm read).
-    void finoAiGiriDiUnaCentralinaVuota()
-    {
-        ASSERT_NO_FATAL_FAILURE(passoMAPAvviato());
-        finoAiGiri(900, 300);
-    }
-    // A blank unit asking for calibration, set up and on the graph page of its MAP step.
-    void passoMAPAvviato()
+    // A blank unit asking for calibration, set up (probe range 1) and on the graph page at the
+    // start of its MAP step.
+    void alPassoMAP()
     {
         calibrazioneRichiesta();
         unit.stopLiveStream();
@@ -142,6 +137,24 @@ struct E2eCalibration : test::E2eFixture {
         scelgo({1, 0, 1, 1, 1, 2, 0}, "6200");
         finestra()->Avanti_Click();
         ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == 1 && ctx->link.OperazioneInCorso == -1; }));
+    }
+
+    // The same unit through its MAP step (atmosphere 900, idle 300) to the start of the TPS step.
+    void alPassoTPS()
+    {
+        alPassoMAP();
+        passoMAP(900, 300);
+        ASSERT_TRUE(libero());
+        frame(850, 300, 100, 450);
+        frame(850, 300, 100, 450, 2);
+        ASSERT_EQ(ctx->linkState.ModoAcquisizione, 2);
+    }
+
+    // A blank unit asking for calibration, set up and taken to its rpm step (900 rpm read).
+    void finoAiGiriDiUnaCentralinaVuota()
+    {
+        ASSERT_NO_FATAL_FAILURE(alPassoMAP());
+        finoAiGiri(900, 300);
     }
 
     // The next divider write refused by the unit.
@@ -209,7 +222,7 @@ struct E2eCalibration : test::E2eFixture {
 // screen that holds the page the window asks for the whole of it.
 TEST_F(E2eCalibration, TheGraphPageFitsALaptopScreenAtAnyScaling)
 {
-    ASSERT_NO_FATAL_FAILURE(passoMAPAvviato());
+    ASSERT_NO_FATAL_FAILURE(alPassoMAP());
     AutoTar& f = *finestra();
     ASSERT_TRUE(f.BoxPAcq[1]->isVisible());
     EXPECT_EQ(f.sizeHint().expandedTo(f.BoxPAcq[1]->sizeHint()), f.sizeHint());
@@ -535,6 +548,116 @@ TEST_F(E2eCalibration, ABlankUnitGoesThroughTheThreeStepsToTheBaseMap)
                              "*Sonda_Lambda(4).Dato=700", "W0123000201B3", "W0125000201A9"})
         EXPECT_TRUE(file.contains(QString::fromLatin1(riga) + "\r\n")) << riga;
     ctx->calibrazione.Agganci.AproCilindrata = nullptr;
+}
+
+// The MAP step's windows: the engine stopped for 10 s before the atmosphere is read, the
+// highest reading of the next 10 s taken as the atmosphere, then idle (below 1300 rpm) for 5 s
+// and the lowest reading of 10 s taken as idle; 35 and 150 degrees are warm enough to read.
+// An atmosphere read below 420 is the other pressure sensor's: that kind is sent and kept.
+TEST_F(E2eCalibration, TheMapStepTakesTheExtremesOfItsWindowsWithinItsLimits)
+{
+    alPassoMAP();
+    const TabellaTarature& t = ctx->Tarature;
+    ASSERT_EQ(t.P1.DatoSalvato, 1);
+    frame(0, 400, 100, 450);
+    frame(0, 400, 100, 450, 9);
+    EXPECT_EQ(fase(), 1) << "the atmosphere read after 9 s of engine stopped";
+    frame(0, 400, 100, 450, 1);
+    ASSERT_EQ(fase(), 2);
+    frame(0, 410, 100, 450, 3, 35);
+    frame(0, 405, 100, 450, 3, 150);
+    frame(0, 380, 100, 450, 4, 35);
+    ASSERT_EQ(fase(), 10) << "a reading at 35 or 150 degrees started the window again";
+    EXPECT_EQ(t.MAP[1].Dato, 410);
+
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 5);
+    ASSERT_TRUE(finestra()->Accetta->isVisible());
+    finestra()->GiriAlMin1->setText("850");
+    finestra()->Accetta_Click();
+    ASSERT_TRUE(libero());
+    ASSERT_EQ(fase(), 11);
+    frame(1300, 300, 100, 450);
+    frame(1300, 300, 100, 450, 5);
+    EXPECT_EQ(fase(), 11) << "1300 rpm taken for idle";
+    frame(1299, 300, 100, 450);
+    frame(1299, 300, 100, 450, 5);
+    ASSERT_EQ(fase(), 12);
+    const qsizetype prima = unit.received().size();
+    frame(850, 320, 100, 450, 3);
+    frame(850, 310, 100, 450, 3);
+    frame(850, 330, 100, 450, 4);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(t.MAP[0].Dato, 300);
+    EXPECT_EQ(t.MAP[1].Dato, 410);
+    EXPECT_EQ(fase(), 20);
+    EXPECT_EQ(sentFrom(prima).filter(QStringLiteral("W0122")).size(), 1);
+    EXPECT_EQ(t.P1.Dato, 0);
+    EXPECT_EQ(t.P1.DatoSalvato, 0) << "the sensor kind the unit took is not the one kept as stored";
+}
+
+// Atmosphere and idle less than 100 apart tell the installer to check the sensor: nothing of
+// the step is taken or sent.
+TEST_F(E2eCalibration, AnIdleReadingTooCloseToTheAtmosphereIsRefused)
+{
+    alPassoMAP();
+    const qsizetype prima = unit.received().size();
+    passoMAP(399, 300);
+    ASSERT_TRUE(libero());
+    EXPECT_EQ(fase(), 99);
+    EXPECT_EQ(ctx->Tarature.MAP[0].Dato, -1);
+    EXPECT_TRUE(finestra()->Annulla[1]->isVisible());
+    EXPECT_TRUE(sentFrom(prima).filter(QStringLiteral("W0122")).isEmpty()) << "the sensor kind was sent";
+}
+
+// A throttle sensor that reads high when closed is a reversed one: its presses count on the
+// normal scale, and the step ends on the third press, not before.
+TEST_F(E2eCalibration, AReversedThrottleSensorIsRecognisedAndTheStepEndsOnTheThirdPress)
+{
+    alPassoTPS();
+    const TabellaTarature& t = ctx->Tarature;
+    frame(850, 300, 900, 450);
+    frame(850, 300, 900, 450, 1);
+    frame(850, 300, 900, 450, 10);
+    ASSERT_EQ(fase(), 10);
+    EXPECT_EQ(t.TPS[3].Dato, 1);
+    EXPECT_EQ(t.TPS[1].Dato, 123);
+    for (int press = 1; press <= 3; ++press) {
+        frame(850, 300, 100, 450);
+        frame(850, 300, 900, 450);
+        EXPECT_EQ(fase(), press < 3 ? 10 : 20) << "after press " << press;
+    }
+    EXPECT_EQ(t.TPS[2].Dato, 923);
+}
+
+// The probe step ends once both sides have swung ten times; a refused first store frame ends
+// the run there, its second frame never sent.
+TEST_F(E2eCalibration, TheProbeStepWaitsForTenSwingsEachWayAndARefusedStoreEndsTheRun)
+{
+    alPassoTPS();
+    passoTPS();
+    frame(850, 300, 100, 450);
+    frame(850, 300, 100, 450, 2);
+    ASSERT_EQ(ctx->linkState.ModoAcquisizione, 3);
+    for (int i = 0; i < 10; ++i) {
+        frame(2500, 300, 100, 700);
+        if (i < 9)
+            frame(2500, 300, 100, 100);
+    }
+    EXPECT_EQ(fase(), 1) << "ten rich swings and nine lean ones ended the step";
+    frame(2500, 300, 100, 100);
+    ASSERT_EQ(fase(), 2);
+
+    const qsizetype prima = unit.received().size();
+    ScopedBeepCounter beep;
+    frame(2500, 300, 100, 450);
+    settle(50);
+    unit.refuseAt(int(unit.received().size()));
+    frame(2500, 300, 100, 450, 3);
+    ASSERT_TRUE(libero());
+    settle(100);
+    EXPECT_EQ(sentFrom(prima), QStringList{"W0123000201B3"});
+    finitaConErrore(beep);
 }
 
 struct E2eConfirmation : E2eCalibration {

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <cerrno>
+
 namespace torvex {
 namespace {
 
@@ -352,6 +354,19 @@ TEST(DentroCartella, ASubfolderIsInsideAFolderOfALongerNameIsNot)
         EXPECT_EQ(DentroCartella(c.percorso, programma), c.dentro) << c.percorso.toStdString();
 }
 
+// A medium that fails part way through a read (a stick pulled out, a bad sector): the copy is
+// a failure of the medium, not a shorter file, and leaves nothing where it was going.
+TEST(CopioFile, AReadThatFailsPartWayIsAFailureAndLeavesNothingBehind)
+{
+    QTemporaryDir d;
+    const QString a = d.filePath(QStringLiteral("DBEEPROM.MDB"));
+    // Its first bytes lie at an address the process has not mapped: reading them fails.
+    const EsitoCopia esito = CopioFile(QStringLiteral("/proc/self/mem"), a);
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.classe, ClasseErrore(EIO));
+    EXPECT_TRUE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+}
+
 TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)
 {
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
@@ -366,6 +381,47 @@ TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)
     EXPECT_NE(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
     EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB"))), vecchio);
     EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.NEW"))));
+}
+
+// A card's file that cannot take its place on the medium (a folder of its name there): the
+// backup fails and the older one stays, rather than a backup of a card without its file.
+TEST_F(ArchiveBackup, ACardFileThatCannotBeWrittenFailsTheBackup)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    const QByteArray vecchio = test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")));
+    const QString astra = chiavetta.filePath(QStringLiteral("ARCHIVI/EEPROM/Opel/Astra"));
+    ASSERT_TRUE(QFile::remove(astra + QStringLiteral("/B2.QVN")));
+    ASSERT_TRUE(QDir(astra).mkpath(QStringLiteral("B2.QVN/x")));
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Alfa"), QStringLiteral("147"), QStringLiteral("C3"), "c");
+
+    EXPECT_NE(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB"))), vecchio);
+    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.NEW"))));
+    EXPECT_TRUE(QDir(astra).entryList(QDir::Files | QDir::Hidden).isEmpty()) << "a part copy left behind";
+}
+
+// A card that cannot be put in place (a file where its brand's folder goes) ends the restore
+// there, said as failed (the reason named): the cards after it are not tried on a disk that
+// refuses them.
+TEST_F(ArchiveBackup, ACardThatCannotBeRestoredEndsTheRestoreThere)
+{
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    test::TempProgramFolder nuovo;
+    nuovo.write(QStringLiteral("ARCHIVI/EEPROM/Fiat"), "x");
+    const QString testo = ripristino(nuovo.path(), chiavetta.path(), TabellaEEPROM);
+    EXPECT_NE(testo, settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).isEmpty());
+    EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI/EEPROM/Opel")));
+}
+
+// The new database a backup that was cut off left beside the old one: the next backup starts
+// its own afresh, so none of that attempt's cards come back with it.
+TEST_F(ArchiveBackup, ADatabaseLeftByAnInterruptedBackupAddsNoCardToTheNextOne)
+{
+    test::filoScheda(chiavetta.path(), TabellaEEPROM, QStringLiteral("Lancia"), QStringLiteral("Delta"),
+                     QStringLiteral("G7"), {}, {}, QStringLiteral("DBEEPROM.NEW"));
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_EQ(test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM).size(), 2);
 }
 
 TEST_F(ArchiveBackup, ACardNamingAPathOutsideTheArchiveIsSkippedAndReported)

@@ -400,6 +400,69 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
     }
 }
 
+// The unit's identifier names its acquisition file only as a plain name: one that reaches
+// into a folder deletes nothing there.
+TEST_F(Scrittura, AnIdentifierThatIsNoPlainNameDeletesNoFile)
+{
+    folder.write("ARCHIVI/KEEP.AMP", "x");
+    unita.IdentificativoEEPROM = QStringLiteral("ARCHIVI/KEEP");
+    Programma& w = apro();
+    w.TastoProg()->click();
+    ASSERT_TRUE(attendo(w));
+    EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", "SEGNALAZIONE_3"));
+    EXPECT_TRUE(folder.exists("ARCHIVI/KEEP.AMP"));
+}
+
+// A run's first block is shown as soon as it goes out, over what an earlier run left said;
+// a block is acknowledged only by its own memory's letter.
+TEST_F(Scrittura, TheFirstBlockIsShownAtOnceAndOnlyItsOwnLetterAcknowledgesABlock)
+{
+    struct Caso {
+        const char* nome;
+        std::function<QWidget&()> avvio;
+        std::function<QString()> testo;
+        QString primo; // the progress text of the first block
+        int frame;     // a block answered with the other memory's letter
+        const char* risposta;
+        QString scaduta;
+    };
+    const Caso casi[] = {
+        {"programming, external block",
+         [&]() -> QWidget& {
+             Programma& w = apro();
+             w.TastoProg()->click();
+             return w;
+         },
+         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_1") + " 0)", 3,
+         "\x02sok\x03", testo("Programma", "SEGNALAZIONE_7")},
+        {"erase, internal block",
+         [&]() -> QWidget& {
+             InEEPROM& w = aproAzzeramento();
+             w.Inizializza()->click();
+             w.Segnalazione()->setText("an earlier run's text");
+             w.TastoSI()->click();
+             return w;
+         },
+         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_3") + " 0)", 70,
+         "\x02iok\x03", testo("InEEPROM", "SEGNALAZIONE_6")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.eeprom = prima;
+        const int base = int(unit.received().size());
+        unit.silentAt(base + c.frame);
+        QWidget& w = c.avvio();
+        EXPECT_EQ(c.testo(), c.primo);
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + c.frame; }, CapCorsa));
+        unit.sendRaw(c.risposta);
+        settle(200);
+        EXPECT_EQ(unit.received().size(), base + c.frame + 1) << "the other memory's letter acknowledged the block";
+        link.TimeOutComandi_Timer();
+        ASSERT_TRUE(attendo(w));
+        EXPECT_EQ(c.testo(), c.scaduta);
+    }
+}
+
 // ---- erase ---------------------------------------------------------------------------------------
 
 TEST_F(Scrittura, EraseAsksFirstThenWritesFFAndTheMarkerLast)

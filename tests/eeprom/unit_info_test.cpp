@@ -306,6 +306,27 @@ TEST_F(InfoUnita, ClearingTheFaultsWritesFFFrameByFrame)
     }
 }
 
+// The clear pressed while another window's read holds the link: a beep, nothing sent, and the
+// window stays usable for when the link is free.
+TEST_F(InfoUnita, AClearWhileAnotherOperationHoldsTheLinkSendsNothingAndKeepsTheWindow)
+{
+    Anomalie w(settings, link);
+    w.show();
+    ASSERT_TRUE(pronta(w));
+    const qsizetype da = unit.received().size();
+    link.OperazioneInCorso = 70;
+    ScopedBeepCounter beep;
+    w.Cancella()->click();
+    settle();
+    EXPECT_TRUE(ricevuti(da).isEmpty());
+    EXPECT_EQ(beep.count(), 1);
+    EXPECT_TRUE(w.isEnabled());
+    link.OperazioneInCorso = -1;
+    w.Cancella()->click();
+    ASSERT_TRUE(pronta(w));
+    EXPECT_EQ(ricevuti(da).size(), 2);
+}
+
 // ---- self-adaptation history --------------------------------------------------------------------
 
 TEST_F(InfoUnita, TheHistoryShowsTheUnitsBitsUnderItsRpmAndMapLimits)

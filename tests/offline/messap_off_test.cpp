@@ -649,6 +649,20 @@ TEST_F(MessaPOffTest, EveryPopUpTableOpensWholeInsideTheWindow)
     }
 }
 
+// A save makes what it wrote the image the pages compare with: leaving after it asks nothing.
+TEST_F(MessaPOffTest, AfterASaveItsValuesAreNoLongerEdits)
+{
+    auto w = apro(ImmagineProva());
+    const QByteArray prima = file();
+    scrivo(box(*w, "ValCut_11"), "7");
+    w->Pagine.Controllo.clear();
+    w->Salva_Click();
+    ASSERT_EQ(w->Segnalazione()->text(), "");
+    ASSERT_NE(file(), prima);
+    w->Indietro_Click();
+    EXPECT_TRUE(boxes.isEmpty()) << "a saved value asked about as unsaved";
+}
+
 TEST_F(MessaPOffTest, LeavingAsksAboutAnEditOnlyAnEditionShows)
 {
     for (Edizione e : {Base, EN, VXA}) {

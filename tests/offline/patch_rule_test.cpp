@@ -1,7 +1,11 @@
 // How a value shown on a page becomes digits of a saved image.
 #include "model/ImageFile.h"
 #include "offline/ImmagineOff.h"
+#include "support/FileRights.h"
 #include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +32,10 @@ TEST(PatchRule, ValuesBecomeTheirLowDigitsRoundedHalfToEven)
     ImmagineEEPROM img = ImmagineEEPROM::cancellata();
     EXPECT_FALSE(offline::ScrivoValoreOff(img, 4095, 2, 1)); // runs past the internal block
     EXPECT_FALSE(offline::ScrivoValoreOff(img, 100, 1, std::numeric_limits<double>::quiet_NaN()));
+    // Past what four bytes hold either way the value has no low bytes to keep.
+    for (const double v : {4294967296.0, -4294967296.0, 1e30})
+        EXPECT_FALSE(offline::ScrivoValoreOff(img, 100, 4, v)) << v;
+    EXPECT_EQ(img.cifre(100, 4), "FFFFFFFF");
 }
 
 TEST(PatchRule, ASaveKeepsTheCaseOfEveryUntouchedDigitAnd128Records)
@@ -43,6 +51,34 @@ TEST(PatchRule, ASaveKeepsTheCaseOfEveryUntouchedDigitAnd128Records)
     EXPECT_TRUE(scritto.startsWith("ABffffffffffffffffffffffffffffff\r\n"));
     EXPECT_TRUE(scritto.endsWith("FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF\r\n"));
     EXPECT_FALSE(folder.exists("EEPROM.APP"));
+}
+
+// A save that cannot write its work file or the card's image is not made: it says so, and the
+// image keeps its bytes.
+TEST(PatchRule, ASaveThatCannotWriteIsNotMadeAndTheImageKeepsItsBytes)
+{
+    for (const bool immagineBloccata : {false, true}) {
+        SCOPED_TRACE(immagineBloccata ? "the card's folder read-only" : "a folder where the work file goes");
+        test::TempProgramFolder folder;
+        folder.write("CARD/IMG.QVN", ImmagineEEPROM::cancellata().testoComeLetto());
+        const QByteArray prima = folder.read("CARD/IMG.QVN");
+        const QString cartella = folder.file(QStringLiteral("CARD"));
+        const auto diritti = QFile::permissions(cartella);
+        if (immagineBloccata)
+            ASSERT_TRUE(QFile::setPermissions(cartella, QFile::ReadOwner | QFile::ExeOwner));
+        else
+            ASSERT_TRUE(QDir().mkpath(folder.file(QStringLiteral("EEPROM.APP"))));
+        bool salvato = true;
+        {
+            test::ObeyFileRights obbedisco;
+            salvato = offline::SalvoImmagineOff(folder.file(QStringLiteral("CARD/IMG.QVN")),
+                                                folder.file(QStringLiteral("EEPROM.APP")),
+                                                [](ImmagineEEPROM& i) { return offline::ScrivoValoreOff(i, 0, 1, 0xAB); });
+        }
+        QFile::setPermissions(cartella, diritti);
+        EXPECT_FALSE(salvato);
+        EXPECT_EQ(folder.read("CARD/IMG.QVN"), prima);
+    }
 }
 
 } // namespace
