@@ -24,6 +24,10 @@ TEST_F(E2eOffline, AnOfflineSessionSendsNothingToTheUnit)
     ImmagineEEPROM immagine;
     ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage(&immagine));
     const qsizetype prima = unit.received().size();
+    // Building the editor's pages holds the event loop; on a loaded machine, under the
+    // sanitizers, past the 4 s live-data watchdog, whose new connection would send frames that
+    // are not the editor's. The watchdog is given room: this test is about the editor.
+    ctx->link.TimeOutDati.setInterval(60000);
 
     bool pagine = false;
     test::onNextModal([&](QWidget* m) {

@@ -589,7 +589,10 @@ TEST_F(E2eSettings, AWindowClosedDuringItsReadEndsTheRead)
         },
         false);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
-    settle(100); // a frame written just before the close reaches the unit
+    // A frame written just before the close reaches the unit: out of the program's port, then
+    // through the terminal, which a loaded machine may take longer than a moment to do.
+    ASSERT_TRUE(runUntil([&] { return ctx->link.Telefono().bytesToWrite() == 0; }));
+    settle(300);
     const qsizetype dopo = unit.received().size();
     settle(300);
     EXPECT_EQ(unit.received().size(), dopo);

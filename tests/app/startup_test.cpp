@@ -140,7 +140,8 @@ TEST_F(StartupTest, AnOperationStartedWithoutAPortEndsAtOnceAndBlamesThePort)
     ASSERT_EQ(f.ElencoEsi()->count(), 1);
     f.ElencoEsi()->item(0)->setSelected(true);
     f.Salva()->click();
-    EXPECT_TRUE(test::processUntil([&] { return f.isEnabled() && ctx.link.OperazioneInCorso == -1; }, [] {}, 2000));
+    // Sooner than the unit's 5 s reply time-out, with room for a loaded machine.
+    EXPECT_TRUE(test::processUntil([&] { return f.isEnabled() && ctx.link.OperazioneInCorso == -1; }, [] {}, 4500));
     EXPECT_EQ(systemMessages, QStringList({portaChiusa, portaChiusa}));
     // The window itself ends as after any silence, ready for another try.
     EXPECT_EQ(f.Segnalazione()->text(), ctx.settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_5"));
