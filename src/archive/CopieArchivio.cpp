@@ -557,25 +557,20 @@ bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicol
 
 bool CompletoRipristino(const QString& programma, int tipo)
 {
-    const QString nota = notaRipristino(programma, tipo);
-    const std::optional<NotaCambio> cambio = LeggoNotaCambio(nota);
-    if (!cambio)
-        return true;
-    const std::optional<SchedaVeicolo> scheda = schedaDaRecord(cambio->record);
-    const QString aFile = scheda && !campiNulli(*scheda, true) ? percorsoRipristino(programma, tipo, *scheda) : QString();
-    // A restore always brings its card's file.
-    if (aFile.isEmpty() || cambio->provvisorio.isEmpty()) {
-        qWarning("a note of a card's restore naming no card is dropped: %s", qUtf8Printable(nota));
-        return QFile::remove(nota);
-    }
-    if (!FileAlPosto(*cambio, aFile))
-        return false;
-    {
-        ArchiveConnection live(fileArchivi(programma, nomiArchivio(tipo).archivio));
-        if (!live.open() || !TabellaSchede(live, tipo).salvo(*scheda))
-            return false;
-    }
-    return QFile::remove(nota);
+    std::optional<SchedaVeicolo> scheda;
+    return CompletoCambio(
+        notaRipristino(programma, tipo),
+        [&](const NotaCambio& cambio) {
+            scheda = schedaDaRecord(cambio.record);
+            // A restore always brings its card's file.
+            return scheda && !campiNulli(*scheda, true) && !cambio.provvisorio.isEmpty()
+                       ? percorsoRipristino(programma, tipo, *scheda)
+                       : QString();
+        },
+        [&] {
+            ArchiveConnection live(fileArchivi(programma, nomiArchivio(tipo).archivio));
+            return live.open() && TabellaSchede(live, tipo).salvo(*scheda);
+        });
 }
 
 // ---- base maps ----------------------------------------------------------------------------

@@ -81,6 +81,22 @@ bool FileAlPosto(const NotaCambio& cambio, const QString& aFile)
     return std::rename(QFile::encodeName(copia).constData(), QFile::encodeName(aFile).constData()) == 0;
 }
 
+bool CompletoCambio(const QString& nota, const std::function<QString(const NotaCambio&)>& fileDi,
+                    const std::function<bool()>& scrivo)
+{
+    const std::optional<NotaCambio> cambio = LeggoNotaCambio(nota);
+    if (!cambio)
+        return true;
+    const QString aFile = fileDi(*cambio);
+    if (aFile.isEmpty()) {
+        qWarning("a note of a change naming nothing to finish is dropped: %s", qUtf8Printable(nota));
+        return QFile::remove(nota);
+    }
+    if (!FileAlPosto(*cambio, aFile) || !scrivo())
+        return false;
+    return QFile::remove(nota);
+}
+
 void AnnulloCambio(const QString& nota, const QString& provvisorio)
 {
     QFile::remove(nota);

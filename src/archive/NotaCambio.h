@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace torvex {
@@ -30,6 +31,14 @@ std::optional<NotaCambio> LeggoNotaCambio(const QString& nota);
 // there was put in place already), or with none named aFile goes. False when it cannot be done,
 // errno telling why.
 bool FileAlPosto(const NotaCambio& cambio, const QString& aFile);
+
+// Finishes the change the note at `nota` records, if there is one: fileDi names the file the
+// note's change is for (empty: the note records nothing this program can finish, and it is
+// dropped with a warning), the file step is done, then scrivo writes the note's record, and the
+// note goes. True when there was nothing to finish or it is finished, false when it must wait
+// for the next start.
+bool CompletoCambio(const QString& nota, const std::function<QString(const NotaCambio&)>& fileDi,
+                    const std::function<bool()>& scrivo);
 
 // Takes back a change that goes no further: the note first, then the copy (a note without its
 // copy reads as a change whose file is in place).

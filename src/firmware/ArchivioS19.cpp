@@ -364,24 +364,17 @@ bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, c
 
 bool CompletoAggiornamentoS19(const QString& programma)
 {
-    const QString nota = notaAggiornamento(programma);
-    const std::optional<NotaCambio> cambio = LeggoNotaCambio(nota);
-    if (!cambio)
-        return true;
-    const std::optional<VoceS19> voce = voceDaRecord(cambio->record);
-    const QString aFile = voce ? FileS19(programma, voce->NOMES19) : QString();
-    if (aFile.isEmpty()) {
-        qWarning("a note of a firmware update naming no entry is dropped: %s", qUtf8Printable(nota));
-        return QFile::remove(nota);
-    }
-    if (!FileAlPosto(*cambio, aFile))
-        return false;
-    {
-        ArchiveConnection archivio(databaseSoftware(programma));
-        if (!archivio.open() || !TabellaS19(archivio).salvo(*voce))
-            return false;
-    }
-    return QFile::remove(nota);
+    std::optional<VoceS19> voce;
+    return CompletoCambio(
+        notaAggiornamento(programma),
+        [&](const NotaCambio& cambio) {
+            voce = voceDaRecord(cambio.record);
+            return voce ? FileS19(programma, voce->NOMES19) : QString();
+        },
+        [&] {
+            ArchiveConnection archivio(databaseSoftware(programma));
+            return archivio.open() && TabellaS19(archivio).salvo(*voce);
+        });
 }
 
 } // namespace torvex
