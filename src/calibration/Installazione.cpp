@@ -480,7 +480,7 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     }
     const auto rifiuto = [this, f](const QString& chiave, const QString& argomento = {}) {
         Beep();
-        f->Segnalazione->setText(Testo(QStringLiteral("ProseguoAcq"), chiave).replace(QLatin1String("%1"), argomento));
+        f->Segnalo(Testo(QStringLiteral("ProseguoAcq"), chiave).replace(QLatin1String("%1"), argomento));
     };
     if (!esito.Riuscita) {
         rifiuto(QStringLiteral("SEGNALAZIONE_3"));
@@ -508,7 +508,7 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     }
     if (writeImage(FileMappa(), mappa) != ImageStatus::Ok) {
         Beep();
-        f->Segnalazione->setText(Testo(QStringLiteral("AutoTar"), QStringLiteral("FILE_NON_SCRITTO")));
+        f->Segnalo(Testo(QStringLiteral("AutoTar"), QStringLiteral("FILE_NON_SCRITTO")));
         return;
     }
     if (link_.InvioTrama(Codice::ProseguoAcquisizione, esito.CodaComandi))

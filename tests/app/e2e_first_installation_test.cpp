@@ -53,12 +53,16 @@ QByteArray MappaProva()
 // vocabulary once (TPS(4) 900), then the live-memory writes `trame`.
 QByteArray RipresaCompleta(const QByteArray& trame = "W0100000105\r\nW010100020A0B\r\n")
 {
-    QByteArray t = "*DIVGIRI_10=10\r\n*DIVGIRI_1000=1000\r\n*SogliaFG.Dato=6000\r\n*RuotaFonica.Dato=1\r\n*P1.Dato=0\r\n";
+    QByteArray t = "*DIVGIRI_10=10\r\n*DIVGIRI_1000=1000\r\n*SogliaFG.Dato=6000\r\n*RuotaFonica.Dato=1\r\n"
+                   "*P1.Dato=0\r\n";
     const std::pair<const char*, int> serie[] = {{"Sonda_Lambda", 5}, {"TPS", 6},      {"MAP", 2},
                                                  {"Altri_MAP", 4},    {"Altri_TPS", 3}, {"Altri_Lambda", 6}};
-    for (const auto& [nome, n] : serie)
-        for (int i = 0; i < n; ++i)
-            t += QByteArray("*") + nome + "(" + QByteArray::number(i) + ").Dato=" + (qstrcmp(nome, "TPS") == 0 && i == 4 ? "900" : "1") + "\r\n";
+    for (const auto& [nome, n] : serie) {
+        for (int i = 0; i < n; ++i) {
+            const QByteArray valore = qstrcmp(nome, "TPS") == 0 && i == 4 ? "900" : "1";
+            t += QByteArray("*") + nome + "(" + QByteArray::number(i) + ").Dato=" + valore + "\r\n";
+        }
+    }
     for (int i = 0; i < 8; ++i)
         t += "*ZoneMAP(" + QByteArray::number(i) + ")=" + QByteArray::number(100 * (i + 1)) + "\r\n";
     for (int i = 0; i < 16; ++i)
@@ -551,9 +555,9 @@ TEST_F(E2eRipresa, AResumeThatRebuildsNoInstallationSendsNothingAndTheQuestionSt
         f.Salva->click();
         settle(50);
         EXPECT_EQ(sentFrom(inizio), QStringList());
+        ASSERT_EQ(inst().FinestraProseguoAcq(), &f);
         EXPECT_EQ(beep.count(), 1);
         EXPECT_EQ(f.Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
-        EXPECT_EQ(inst().FinestraProseguoAcq(), &f);
         EXPECT_TRUE(f.isEnabled());
         EXPECT_EQ(impostazioni(), nullptr);
         EXPECT_FALSE(w->isEnabled());
@@ -586,6 +590,9 @@ TEST_F(E2eRipresa, AResumeWithoutTheUnitsOwnMapIsRefusedAndSaysSo)
         EXPECT_EQ(beep.count(), 1);
         EXPECT_EQ(f.Segnalazione->text(),
                   testo("ProseguoAcq", "MAPPA_NON_DELLA_CENTRALINA").replace("%1", "1234567_3.MPP"));
+        // The open window grows to show every line of the longer text.
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.Segnalazione->height(), f.Segnalazione->heightForWidth(f.Segnalazione->width()));
         EXPECT_EQ(ctx->Tarature.TPS[4].Dato, 850);
         EXPECT_EQ(folder.read("MAPPAB.MPP"), MappaProva());
         EXPECT_EQ(impostazioni(), nullptr);
@@ -641,8 +648,10 @@ TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
 {
     domanda("$3,2=120\r\n");
     folder.write("APPACQ.AMP", "$3,2=120\r\n");
+    folder.write("1234567_3.MPP", MappaProva());
     QTest::keyClick(inst().FinestraProseguoAcq(), Qt::Key_F5);
     EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("1234567_3.MPP"));
     EXPECT_FALSE(folder.exists("APPACQ.AMP"));
     EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
@@ -696,6 +705,7 @@ TEST_F(E2eRipresa, AnErasedUnitInASecondCarIsNeverProgrammedWithTheFirstCarsMap)
     inst().FinestraProseguoAcq()->Salva->click();
     settle(100);
     EXPECT_EQ(sentFrom(prima), QStringList());
+    ASSERT_NE(inst().FinestraProseguoAcq(), nullptr);
     EXPECT_EQ(inst().FinestraProseguoAcq()->Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
     EXPECT_EQ(impostazioni(), nullptr);
     EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
