@@ -12,6 +12,7 @@
 #include "archive/CopieSchede.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
+#include "calibration/FileAMP.h"
 #include "calibration/ModMappa.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
@@ -445,6 +446,11 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
     };
     f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [&f, &ctx](const QString& didascalia) {
         InEEPROM finestra(ctx.settings, ctx.link, &f);
+        // An erased unit has no installation left to resume: another car's acquisition must
+        // never be offered to it.
+        QObject::connect(&finestra, &InEEPROM::Azzerata, &finestra, [&ctx] {
+            CancelloFileUnita(ctx.settings.PercorsoProgramma, ctx.unit.IdentificativoEEPROM);
+        });
         f.AproFinestraModale(finestra, didascalia);
     };
     f.FinestreComandi[QStringLiteral("ANOMALIE")] = [&f, &ctx](const QString& didascalia) {

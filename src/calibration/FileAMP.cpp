@@ -4,12 +4,14 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "link/Link.h"
+#include "model/DecodificaEEPROM.h"
 #include "model/Memoria.h"
 
 #include <QFile>
 #include <QRegularExpression>
 
 #include <map>
+#include <set>
 
 namespace torvex {
 
@@ -42,6 +44,22 @@ std::optional<QString> NomeRipresa(const QString& identificativo)
         identificativo.startsWith(u'.') || !semplice.match(identificativo).hasMatch())
         return std::nullopt;
     return identificativo;
+}
+
+std::optional<QString> NomeFileUnita(const QString& identificativo)
+{
+    if (identificativo == QLatin1String(IdentificativoMancante))
+        return std::nullopt;
+    return NomeRipresa(identificativo);
+}
+
+void CancelloFileUnita(const QString& cartella, const QString& identificativo)
+{
+    const std::optional<QString> nome = NomeFileUnita(identificativo);
+    if (!nome)
+        return;
+    for (const char* estensione : {EstensioneAcquisizione, EstensioneMappaUnita})
+        QFile::remove(PercorsoSulDisco(cartella + u'/' + *nome + QLatin1String(estensione)));
 }
 
 namespace {
@@ -129,6 +147,7 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
     static const QRegularExpression esadecimale(QStringLiteral(R"(^[0-9A-F]{32}$)"));
 
     int numero = 0;
+    std::set<QString> lette;  // keys read, each once
     auto errata = [&] {
         esito.RigaErrata = numero;
         return esito;
@@ -174,6 +193,7 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
                 }
             }
             ++esito.Conteggio;
+            lette.insert(QStringLiteral("MAPPARESET(%1).").arg(colonna) + m.captured(2));
             continue;
         }
         if (!isNumber(valore))
@@ -202,7 +222,9 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
             return errata();
         voce->second.scrivo(v);
         ++esito.Conteggio;
+        lette.insert(chiave);
     }
+    esito.Voci = int(lette.size());
     esito.Riuscita = true;
     return esito;
 }

@@ -21,6 +21,11 @@ struct MemoriaCentralina;
 // Base name of the working acquisition file.
 inline constexpr char BaseFileAcquisizione[] = "APPACQ";
 inline constexpr char EstensioneAcquisizione[] = ".AMP";
+// Extension of a unit's own copy of its working base map, kept beside its resume file.
+inline constexpr char EstensioneMappaUnita[] = ".MPP";
+// The keys of the vocabulary: 55 values and 16 base-map lines. A first installation writes
+// each of them once before it reaches the settings.
+inline constexpr int VociVocabolario = 71;
 
 // Appends riga and CR LF to <cartella>/<nome>.AMP; nuovo: the file is begun empty first.
 // Each call opens and closes the file. Throws ErroreEsecuzione when it cannot be written.
@@ -30,6 +35,12 @@ void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& 
 // (not empty, no path separator, no "..", only letters, digits, "_", "-", "." and "+");
 // nothing otherwise, so the unit's data can never lead outside the program folder.
 std::optional<QString> NomeRipresa(const QString& identificativo);
+// The base name of the files kept for one unit only (its resume file offered again, its copy of
+// the working base map): the resume name of an identified unit; nothing for a unit without an
+// identifier, whose "000_0" every such unit shares.
+std::optional<QString> NomeFileUnita(const QString& identificativo);
+// Deletes the resume file of a unit and its copy of the working base map, when it has them.
+void CancelloFileUnita(const QString& cartella, const QString& identificativo);
 
 // Where a file read back puts its values.
 struct DestinazioniAMP {
@@ -44,6 +55,7 @@ struct DestinazioniAMP {
 struct EsitoLetturaAMP {
     bool Riuscita = false;
     int Conteggio = 0;     // "*" and "#" lines of the vocabulary stored
+    int Voci = 0;          // distinct keys of the vocabulary among them (VociVocabolario: all)
     QString CodaComandi;   // the frame lines, each STX ... ETX, in file order
     int RigaErrata = 0;    // number (from 1) of the line that stopped the reading, 0 none
 };

@@ -26,6 +26,19 @@ FinestraGuidata::FinestraGuidata(const QString& nome)
     colonna->addLayout(tasti);
 }
 
+void FinestraGuidata::Segnalo(const QString& testo)
+{
+    Segnalazione->setText(testo);
+    if (!isVisible())
+        return;
+    // A window on screen keeps the height it opened with: the lines a wrapped text adds below
+    // would be cut off.
+    layout()->activate();
+    const int altezza = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    if (altezza > height())
+        resize(width(), altezza);
+}
+
 QPushButton* FinestraGuidata::NuovoPulsante(const QString& nome)
 {
     auto* b = new QPushButton(this);

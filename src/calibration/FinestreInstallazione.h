@@ -22,6 +22,8 @@ public:
     explicit FinestraGuidata(const QString& nome);
 
     QLabel* Segnalazione = nullptr;
+    // Shows testo in Segnalazione; an open window grows to show a text longer than the last one whole.
+    void Segnalo(const QString& testo);
 
     // A function key (no modifier held): true when the window took it.
     std::function<bool(int tasto)> Tasto;

@@ -13,7 +13,9 @@
 #include "model/StatoUnita.h"
 #include "model/Tarature.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -107,9 +109,23 @@ QString InstallazioneGuidata::FileMappa() const
 
 QString InstallazioneGuidata::FileRipresa() const
 {
-    // The identifier comes from the unit: it names a file only when it is a plain name.
-    const std::optional<QString> nome = NomeRipresa(unita_.IdentificativoEEPROM);
+    // The identifier comes from the unit: it names a file only when it is a plain name, and
+    // one of this unit only when the unit has an identifier of its own.
+    const std::optional<QString> nome = NomeFileUnita(unita_.IdentificativoEEPROM);
     return nome ? settings_.file(*nome + QLatin1String(EstensioneAcquisizione)) : QString();
+}
+
+QString InstallazioneGuidata::FileMappaUnita() const
+{
+    const std::optional<QString> nome = NomeFileUnita(unita_.IdentificativoEEPROM);
+    return nome ? settings_.file(*nome + QLatin1String(EstensioneMappaUnita)) : QString();
+}
+
+QString InstallazioneGuidata::TestoNessunaMappa() const
+{
+    QString testo = Testo(QStringLiteral("Cilindrata"), QStringLiteral("NESSUNA_MAPPA"));
+    return testo.replace(QLatin1String("%1"),
+                         QDir::toNativeSeparators(settings_.file(QString::fromLatin1(CartellaMappeCilindrate))));
 }
 
 void InstallazioneGuidata::AbilitoPrincipale(bool stato)
@@ -149,6 +165,9 @@ void InstallazioneGuidata::AproCilindrata()
         f->Avanti->setText(Testo(QStringLiteral("TASTI"), QStringLiteral("AVANTI.0")));
         for (const QString& nome : ElencoMappeCilindrate(settings_.PercorsoProgramma))
             f->ListaMappe->addItem(nome);
+        // A program folder with no base maps yet: the installer is told where they go.
+        if (f->ListaMappe->count() == 0)
+            f->Segnalazione->setText(TestoNessunaMappa());
         connect(f->Avanti, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Avanti);
         connect(f->Annulla, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Annulla);
         f->Tasto = [this, f](int tasto) {
@@ -186,6 +205,8 @@ void InstallazioneGuidata::Cilindrata_Avanti()
     QListWidgetItem* scelta = f->ListaMappe->currentItem();
     if (!scelta || !scelta->isSelected()) {
         Beep();
+        if (f->ListaMappe->count() == 0)
+            f->Segnalazione->setText(TestoNessunaMappa());
         f->ListaMappe->setFocus();
         return;
     }
@@ -203,6 +224,10 @@ void InstallazioneGuidata::Cilindrata_Avanti()
     try {
         if (writeImage(FileMappa(), mappa) != ImageStatus::Ok)
             throw ErroreEsecuzione("working base map not written");
+        // The working map is shared by every installation in the folder: the unit keeps its
+        // own copy, the only one a resume of its installation may take.
+        if (const QString copia = FileMappaUnita(); !copia.isEmpty() && writeImage(copia, mappa) != ImageStatus::Ok)
+            throw ErroreEsecuzione("unit's base map not written");
         for (const QString& riga : scelta1.RigheAMP)
             run_.ScrivoAMP(riga);
     } catch (const ErroreEsecuzione&) {
@@ -339,8 +364,7 @@ void InstallazioneGuidata::FinePrimaAcq()
     setHourglass(false);
     link_.OperazioneInCorso = -1;
     // No interrupted installation is offered for this unit any more.
-    if (const QString ripresa = FileRipresa(); !ripresa.isEmpty())
-        QFile::remove(ripresa);
+    CancelloFileUnita(settings_.PercorsoProgramma, unita_.IdentificativoEEPROM);
     if (PrimaAcq* f = primaAcq_) {
         f->setEnabled(true);
         Mostro(f->Annulla, false);
@@ -454,18 +478,37 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
         QFile::copy(ripresa, lavoro);
         esito = LeggoFileAMP(ripresa, destinazioni);
     }
-    if (!esito.Riuscita) {
+    const auto rifiuto = [this, f](const QString& chiave, const QString& argomento = {}) {
         Beep();
-        f->Segnalazione->setText(Testo(QStringLiteral("ProseguoAcq"), QStringLiteral("SEGNALAZIONE_3")));
+        f->Segnalo(Testo(QStringLiteral("ProseguoAcq"), chiave).replace(QLatin1String("%1"), argomento));
+    };
+    if (!esito.Riuscita) {
+        rifiuto(QStringLiteral("SEGNALAZIONE_3"));
+        return;
+    }
+    // Only a file that rebuilds a whole installation up to its base map (every value of the
+    // calibration and of the map, and the writes that put them in the unit) leads on to the
+    // settings and the programming; the cells of a base-map acquisition alone rebuild none.
+    const bool installazione = esito.Voci == VociVocabolario && ContieneTrama(esito.CodaComandi);
+    // The settings and the programming start from the working base map, which any other
+    // installation in the folder may have made since: only this unit's own copy will do.
+    ImmagineEEPROM mappa;
+    if (installazione && readImage(FileMappaUnita(), mappa) != ImageStatus::Ok) {
+        rifiuto(QStringLiteral("MAPPA_NON_DELLA_CENTRALINA"), QFileInfo(FileMappaUnita()).fileName());
         return;
     }
     tarature_ = tarature;
     celle_ = celle;
     memoria_ = memoria;
     run_.PuntiAcquisizione = punti;
-    if (!ContieneTrama(esito.CodaComandi)) {
-        // Nothing to replay: the installation goes on at once.
-        FineRipresa();
+    if (!installazione) {
+        // Nothing is sent and the question stays: what the file held stays in memory.
+        rifiuto(QStringLiteral("NESSUNA_INSTALLAZIONE"));
+        return;
+    }
+    if (writeImage(FileMappa(), mappa) != ImageStatus::Ok) {
+        Beep();
+        f->Segnalo(Testo(QStringLiteral("AutoTar"), QStringLiteral("FILE_NON_SCRITTO")));
         return;
     }
     if (link_.InvioTrama(Codice::ProseguoAcquisizione, esito.CodaComandi))
@@ -500,7 +543,7 @@ void InstallazioneGuidata::ProseguoAcq_Annulla()
 {
     AbilitoPrincipale(true);
     if (const QString ripresa = FileRipresa(); !ripresa.isEmpty()) {
-        QFile::remove(ripresa);
+        CancelloFileUnita(settings_.PercorsoProgramma, unita_.IdentificativoEEPROM);
         QFile::remove(settings_.file(QString::fromLatin1(BaseFileAcquisizione) + QLatin1String(EstensioneAcquisizione)));
     }
     run_.PrimaInstallazione = true;

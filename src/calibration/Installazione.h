@@ -83,8 +83,12 @@ private:
     void FineRun(bool nuovaConnessione);
     // One of this module's windows closed by the module itself (its close rule stays out).
     void Chiudo(QWidget* finestra);
-    // The unit's resume file, when its identifier names a plain file.
+    // The unit's resume file and its copy of the working base map, when the unit has an
+    // identifier of its own that names a plain file; empty otherwise.
     QString FileRipresa() const;
+    QString FileMappaUnita() const;
+    // Cilindrata's text for a program folder without base maps, naming their folder.
+    QString TestoNessunaMappa() const;
 
     void RispostaCilindrata(const QString& trama);
     void ProgressoPrimaAcq(int numero);

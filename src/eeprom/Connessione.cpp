@@ -185,8 +185,10 @@ void Connessione::SeguitoNonProgrammata()
         return;
     }
 
+    // A unit without an identifier shares its "000_0" with every other such unit: a resume
+    // file under that name may be any of theirs, so none is offered.
     const QString& identificativo = modello_.Stato.IdentificativoEEPROM;
-    if (!identificativo.isEmpty() &&
+    if (!identificativo.isEmpty() && identificativo != QLatin1String(IdentificativoMancante) &&
         EsisteFile(settings_.file(identificativo + QLatin1String(EstensioneRipresa)), AttributoNormale)) {
         if (Agganci.AproProseguoAcq)
             Agganci.AproProseguoAcq();

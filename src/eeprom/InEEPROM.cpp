@@ -94,6 +94,7 @@ void InEEPROM::Completata()
     OffroRiconnessione();
     tastoSI_->setEnabled(false);
     setEnabled(true);
+    emit Azzerata();
 }
 
 void InEEPROM::Fallita(int codice, bool scaduta)

@@ -31,6 +31,10 @@ public:
     void Inizializza_Click();
     void TastoSI_Click();
 
+signals:
+    // The whole erase was acknowledged: the unit holds nothing of its installation any more.
+    void Azzerata();
+
 private:
     void Progresso(int indirizzo);
     void Completata();

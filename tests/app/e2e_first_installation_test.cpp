@@ -10,11 +10,14 @@
 #include "calibration/Installazione.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
+#include "eeprom/InEEPROM.h"
 #include "model/ImageFile.h"
 #include "settings/Imposta.h"
+#include "support/Dialogs.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -44,6 +47,30 @@ QByteArray MappaProva()
         testo += riga + "\r\n";
     }
     return testo;
+}
+
+// A resume file that rebuilds a whole installation up to its base map: every value of the
+// vocabulary once (TPS(4) 900), then the live-memory writes `trame`.
+QByteArray RipresaCompleta(const QByteArray& trame = "W0100000105\r\nW010100020A0B\r\n")
+{
+    QByteArray t = "*DIVGIRI_10=10\r\n*DIVGIRI_1000=1000\r\n*SogliaFG.Dato=6000\r\n*RuotaFonica.Dato=1\r\n"
+                   "*P1.Dato=0\r\n";
+    const std::pair<const char*, int> serie[] = {{"Sonda_Lambda", 5}, {"TPS", 6},      {"MAP", 2},
+                                                 {"Altri_MAP", 4},    {"Altri_TPS", 3}, {"Altri_Lambda", 6}};
+    for (const auto& [nome, n] : serie) {
+        for (int i = 0; i < n; ++i) {
+            const QByteArray valore = qstrcmp(nome, "TPS") == 0 && i == 4 ? "900" : "1";
+            t += QByteArray("*") + nome + "(" + QByteArray::number(i) + ").Dato=" + valore + "\r\n";
+        }
+    }
+    for (int i = 0; i < 8; ++i)
+        t += "*ZoneMAP(" + QByteArray::number(i) + ")=" + QByteArray::number(100 * (i + 1)) + "\r\n";
+    for (int i = 0; i < 16; ++i)
+        t += "*Memoria.RPMZone(" + QByteArray::number(i) + ").Dato(0)=" + QByteArray::number(500 * (i + 1)) + "\r\n";
+    for (int c = 0; c < 16; c += 2)
+        for (const char* campo : {"Originale", "Acquisito"})
+            t += "#MappaReset(" + QByteArray::number(c) + ")." + campo + "=" + QByteArray(32, '6') + "\r\n";
+    return t + trame;
 }
 
 struct E2eInstallazione : test::E2eFixture {
@@ -151,6 +178,35 @@ TEST_F(E2eInstallazione, TheMapListShowsOnlyBaseMapsAndRefusesMalformedOnes)
     EXPECT_TRUE(w->isEnabled());
 }
 
+// A fresh program folder has no base maps: the window says so and where they go, from the
+// start and again when Avanti can only beep.
+TEST_F(E2eInstallazione, WithNoBaseMapsInstalledTheWindowSaysWhereTheyGo)
+{
+    bianca();
+    const QString cartella = QDir::toNativeSeparators(folder.file("MAPPE_CILINDRATE"));
+    for (const bool conCartella : {false, true}) {
+        SCOPED_TRACE(conCartella ? "a folder with no map file" : "no folder");
+        if (conCartella)
+            folder.write("MAPPE_CILINDRATE/leggimi.txt", "maps go here");
+        ctx->linkState.ModoAcquisizione = 4;
+        inst().AproCilindrata();
+        Cilindrata& f = *inst().FinestraCilindrata();
+        ASSERT_EQ(f.ListaMappe->count(), 0);
+        const QString atteso = testo("Cilindrata", "NESSUNA_MAPPA").replace("%1", cartella);
+        EXPECT_EQ(f.Segnalazione->text(), atteso);
+        EXPECT_TRUE(atteso.contains(cartella));
+        const qsizetype prima = unit.received().size();
+        ScopedBeepCounter beep;
+        QTest::keyClick(&f, Qt::Key_F2);
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_EQ(f.Segnalazione->text(), atteso);
+        settle(50);
+        EXPECT_EQ(sentFrom(prima), QStringList());
+        f.Annulla->click();
+        ASSERT_EQ(inst().FinestraCilindrata(), nullptr);
+    }
+}
+
 // Map files copied from another PC may spell their extension in any case: the list shows
 // them, so choosing one must open that very file.
 TEST_F(E2eInstallazione, AListedMapWhoseExtensionHasMixedCaseIsTaken)
@@ -205,6 +261,8 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     const qsizetype prima = unit.received().size();
     inst().FinestraCilindrata()->Avanti->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    // The unit keeps its own copy of the map, for a resume of this installation only.
+    EXPECT_EQ(folder.read("1234567_3.MPP"), folder.read("MAPPAB.MPP"));
 
     // The map adapted to the vehicle, then its nineteen live-memory writes.
     EXPECT_EQ(record(69).mid(24, 8), "157C1770");
@@ -264,6 +322,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
         EXPECT_EQ(unit.eeprom.mid(indirizzo, 16).toHex().toUpper(), mappa.mid((r - 1) * 34, 32)) << r;
     }
     EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("1234567_3.MPP"));
     EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_1"));
     EXPECT_FALSE(p.Annulla->isVisible());
     EXPECT_FALSE(p.Salva->isEnabled());
@@ -437,10 +496,15 @@ struct E2eRipresa : E2eInstallazione {
     }
 };
 
-TEST_F(E2eRipresa, AResumeRestoresTheFileAndReplaysItsWritesBeforeTheSettings)
+// The settings and the first acquisition start from the working base map: a resume rebuilds
+// it from the unit's own copy, whatever installation of another car was made in the folder since.
+TEST_F(E2eRipresa, AResumeRestoresTheFileAndTheUnitsMapAndReplaysItsWritesBeforeTheSettings)
 {
-    folder.write("MAPPAB.MPP", MappaProva());
-    domanda("*TPS(4).Dato=900\r\n$3,2=120\r\nW0100000105\r\nW010100020A0B\r\n");
+    QByteArray altraAuto = MappaProva();
+    altraAuto[4 * 34] = 'F';
+    folder.write("MAPPAB.MPP", altraAuto);
+    folder.write("1234567_3.MPP", MappaProva());
+    domanda(RipresaCompleta() + "$3,2=120\r\n");
     ProseguoAcq& f = *inst().FinestraProseguoAcq();
     const qsizetype prima = unit.received().size();
     f.Salva->click();
@@ -451,6 +515,7 @@ TEST_F(E2eRipresa, AResumeRestoresTheFileAndReplaysItsWritesBeforeTheSettings)
     EXPECT_EQ(ctx->calibrazione.PuntiAcquisizione[2].Valore, 120);
     EXPECT_EQ(ctx->Tarature.TPS[4].Dato, 900);
     EXPECT_EQ(folder.read("APPACQ.AMP"), folder.read("1234567_3.AMP"));
+    EXPECT_EQ(folder.read("MAPPAB.MPP"), MappaProva());
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 6);
     EXPECT_EQ(impostazioni()->FunzioneScelta(), 0);
 
@@ -459,6 +524,79 @@ TEST_F(E2eRipresa, AResumeRestoresTheFileAndReplaysItsWritesBeforeTheSettings)
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_EQ(impostazioni(), nullptr);
     EXPECT_TRUE(w->isEnabled());
+}
+
+// A file that rebuilds no installation (the cells a base-map acquisition leaves, or an
+// installation short of a value or of its writes) sends nothing and the question stays: the
+// settings and the programming are never reached. What the file held stays in memory.
+TEST_F(E2eRipresa, AResumeThatRebuildsNoInstallationSendsNothingAndTheQuestionStays)
+{
+    folder.write("1234567_3.MPP", MappaProva());
+    const struct {
+        const char* nome;
+        QByteArray file;
+    } casi[] = {
+        {"only the cells of a base-map acquisition", "$2,0=100\r\n$3,2=120\r\n"},
+        {"every value but no write", RipresaCompleta("$3,2=120\r\n")},
+        {"the writes but a value missing", RipresaCompleta().replace("*P1.Dato=0\r\n", "") + "$3,2=120\r\n"},
+    };
+    bool prima = true;
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        if (prima)
+            domanda(caso.file);
+        else
+            folder.write("1234567_3.AMP", caso.file);
+        prima = false;
+        ctx->CelleMappa.MappaReset[3][5].Acquisito = 0;
+        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        const qsizetype inizio = unit.received().size();
+        ScopedBeepCounter beep;
+        f.Salva->click();
+        settle(50);
+        EXPECT_EQ(sentFrom(inizio), QStringList());
+        ASSERT_EQ(inst().FinestraProseguoAcq(), &f);
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_EQ(f.Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
+        EXPECT_TRUE(f.isEnabled());
+        EXPECT_EQ(impostazioni(), nullptr);
+        EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[3][5].Acquisito, 120);
+    }
+}
+
+// The unit's own copy of its base map missing or damaged: the working map in the folder may be
+// another car's, so the resume is refused, says why, and changes nothing.
+TEST_F(E2eRipresa, AResumeWithoutTheUnitsOwnMapIsRefusedAndSaysSo)
+{
+    folder.write("MAPPAB.MPP", MappaProva());
+    QByteArray rotta = MappaProva();
+    rotta[3 * 34 + 5] = 'Z';
+    bool prima = true;
+    for (const bool copia : {false, true}) {
+        SCOPED_TRACE(copia ? "a damaged copy" : "no copy");
+        if (copia)
+            folder.write("1234567_3.MPP", rotta);
+        if (prima)
+            domanda(RipresaCompleta());
+        prima = false;
+        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        ctx->Tarature.TPS[4].Dato = 850;
+        const qsizetype inizio = unit.received().size();
+        ScopedBeepCounter beep;
+        f.Salva->click();
+        settle(50);
+        EXPECT_EQ(sentFrom(inizio), QStringList());
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_EQ(f.Segnalazione->text(),
+                  testo("ProseguoAcq", "MAPPA_NON_DELLA_CENTRALINA").replace("%1", "1234567_3.MPP"));
+        // The open window grows to show every line of the longer text.
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.Segnalazione->height(), f.Segnalazione->heightForWidth(f.Segnalazione->width()));
+        EXPECT_EQ(ctx->Tarature.TPS[4].Dato, 850);
+        EXPECT_EQ(folder.read("MAPPAB.MPP"), MappaProva());
+        EXPECT_EQ(impostazioni(), nullptr);
+    }
 }
 
 TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
@@ -495,8 +633,8 @@ TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
 
 TEST_F(E2eRipresa, ClosingTheSettingsStationByItsFrameEndsTheRun)
 {
-    folder.write("MAPPAB.MPP", MappaProva());
-    domanda("$3,2=120\r\n");
+    folder.write("1234567_3.MPP", MappaProva());
+    domanda(RipresaCompleta());
     inst().FinestraProseguoAcq()->Salva->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
     EXPECT_FALSE(w->isEnabled());
@@ -510,8 +648,10 @@ TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
 {
     domanda("$3,2=120\r\n");
     folder.write("APPACQ.AMP", "$3,2=120\r\n");
+    folder.write("1234567_3.MPP", MappaProva());
     QTest::keyClick(inst().FinestraProseguoAcq(), Qt::Key_F5);
     EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("1234567_3.MPP"));
     EXPECT_FALSE(folder.exists("APPACQ.AMP"));
     EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
@@ -519,10 +659,64 @@ TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
     EXPECT_TRUE(ctx->calibrazione.Finestra()->isVisible());
 }
 
+// The tester's path: car 1's unit, programmed, acquires its base map (the cells go into its
+// resume file) and is erased; the unit then goes into car 2, installed in the same folder, where
+// car 1's working map still lies. The erase forgets car 1's installation, so car 2 starts a run
+// of its own; and should car 1's file come back (the unit erased elsewhere), Yes programs nothing.
+TEST_F(E2eRipresa, AnErasedUnitInASecondCarIsNeverProgrammedWithTheFirstCarsMap)
+{
+    folder.write("MAPPAB.MPP", MappaProva());
+    const QByteArray celle = "$2,0=100\r\n$2,1=141\r\n$3,2=120\r\n";  // as the acquisition leaves them
+    folder.write("1234567_3.AMP", celle);
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(ctx->unit.EEPROMProgrammata);
+
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<InEEPROM*>(m);
+        ASSERT_TRUE(e);
+        e->Inizializza()->click();
+        e->TastoSI()->click();
+        EXPECT_TRUE(runUntil([&] { return e->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        esito = e->Segnalazione()->text();
+        e->Esci(1)->click();
+    });
+    w->MenuPrincipale_ButtonClick("EEprom_Setup");
+    ASSERT_EQ(esito, testo("InEEPROM", "SEGNALAZIONE_1"));
+    EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    const QByteArray cancellata = unit.eeprom;
+
+    // Car 2 asks for its calibration: a run of its own starts, with no question.
+    unit.live.status1 = '1';
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
+    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
+
+    // Car 1's file back in the folder: Yes sends nothing and never reaches the programming.
+    folder.write("1234567_3.AMP", celle);
+    ctx->link.TimeOutDati_Timer();
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(runUntil([&] { return inst().FinestraProseguoAcq() != nullptr; }));
+    const qsizetype prima = unit.received().size();
+    inst().FinestraProseguoAcq()->Salva->click();
+    settle(100);
+    EXPECT_EQ(sentFrom(prima), QStringList());
+    ASSERT_NE(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(inst().FinestraProseguoAcq()->Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
+    EXPECT_EQ(impostazioni(), nullptr);
+    EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
+    EXPECT_TRUE(unit.eeprom == cancellata);
+}
+
 // A unit that stops answering: each station beeps, says so where it can, and can be used again.
 TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
 {
-    domanda("W0100000105\r\n");
+    folder.write("1234567_3.MPP", MappaProva());
+    domanda(RipresaCompleta());
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
     unit.setSilent(true);
     ProseguoAcq& r = *inst().FinestraProseguoAcq();

@@ -125,6 +125,10 @@ TEST(CalibrationFile, TheResumeNameIsTheIdentifierOnlyWhenItIsAPlainName)
     EXPECT_EQ(NomeRipresa("1234567_3"), "1234567_3");
     for (const char* cattivo : {"", "../x", "a/b", "a\\b", ".", ".AMP", "12 3", "x:y"})
         EXPECT_FALSE(NomeRipresa(QString::fromLatin1(cattivo))) << cattivo;
+    // Files of one unit only: never under the name every unit without an identifier shares.
+    EXPECT_EQ(NomeFileUnita("1234567_3"), "1234567_3");
+    EXPECT_FALSE(NomeFileUnita("000_0"));
+    EXPECT_FALSE(NomeFileUnita("../x"));
 }
 
 struct FileAMPTest : ::testing::Test {
@@ -170,6 +174,7 @@ TEST_F(FileAMPTest, AWrittenFileReadsBackIntoTheEntriesTheMapAndTheFrames)
     });
     EXPECT_TRUE(e.Riuscita);
     EXPECT_EQ(e.Conteggio, 8);
+    EXPECT_EQ(e.Voci, 7) << "a key read twice is one key";
     EXPECT_EQ(e.CodaComandi, "\x02W00000003010001\x03\x02W0122000111\x03");
     EXPECT_EQ(tarature.SogliaFG.Dato, 6200);
     EXPECT_EQ(tarature.Sonda_Lambda[2].Dato, 1);

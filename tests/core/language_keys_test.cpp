@@ -170,6 +170,8 @@ TEST(LanguageKeys, TextsThatNameAButtonCallItAsTheButtonReads)
         {"PrimaAcq", "SEGNALAZIONE_6", {"PROGRAMMA.0"}},
         {"ProseguoAcq", "SEGNALAZIONE_2", {"SI.0"}},
         {"ProseguoAcq", "SEGNALAZIONE_3", {"NO.0"}},
+        {"ProseguoAcq", "NESSUNA_INSTALLAZIONE", {"NO.0"}},
+        {"ProseguoAcq", "MAPPA_NON_DELLA_CENTRALINA", {"NO.0"}},
         {"Imposta", "MAPPA_NON_VALIDA", {"ANNULLA.0"}},
         {"AltroF", "SEGNALAZIONE_1", {"SI.0", "NO.0", "RINOMINA.0"}},
         {"CancFile", "SEGNALAZIONE_3", {"CANCELLA.0"}},

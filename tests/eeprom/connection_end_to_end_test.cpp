@@ -365,6 +365,7 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         QStringList seguito;
         int modoFinale;
         bool calibrazione = true;  // a calibration module is there to carry a run
+        bool identificata = true;  // the unit has an identifier of its own
     } cases[] = {
         {"status 0 ends any run", false, '0', false, {"GestiscoAutoTar(-1) modo -1"}, -1},
         {"status 0 with no calibration module ends it all the same", false, '0', false, {"FineAcquisizione modo -1"}, -1,
@@ -374,7 +375,10 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         {"status 1 with a resume file offers to resume", false, '1', true, {"AproProseguoAcq"}, 7},
         {"EN edition: reduced commands only", true, '1', true, {"AbilitoComandi(0)", "AbilitoComandiEN"}, 7},
         {"status 1 with no calibration module leaves the mode alone", false, '1', false, {}, 7, false},
+        {"status 1 without an identifier: the resume file all such units share is not offered", false, '1', true,
+         {"PrimaInstallazione(1)", "GestiscoAutoTar(0) modo -1"}, 0, true, false},
     };
+    const QByteArray identificativo = unit.eeprom.mid(4016, 7);
     const auto gestisco = connessione->Agganci.GestiscoAutoTar;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nome);
@@ -384,9 +388,11 @@ TEST_F(Connection, WhatFollowsTheReadOfAnUnprogrammedUnit)
         carattereStato = QChar(c.stato);
         stato.ModoAcquisizione = 7;  // shows whether the branch touched it
         registro.chiamate.clear();
-        QFile::remove(folder.file("1234567_3.AMP"));
+        unit.eeprom.replace(4016, 7, c.identificata ? identificativo : QByteArray(7, char(0xFF)));
+        const QString ripresa = c.identificata ? "1234567_3.AMP" : "000_0.AMP";
+        QFile::remove(folder.file(ripresa));
         if (c.ripresa)
-            folder.write("1234567_3.AMP", "*P1.Dato=0\r\n");
+            folder.write(ripresa, "*P1.Dato=0\r\n");
 
         ASSERT_TRUE(ConnettoFinché([&] { return unita.TipoEEPROM == 0 && LetturaFinita(); }));
         EXPECT_FALSE(unita.EEPROMProgrammata);
