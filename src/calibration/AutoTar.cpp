@@ -185,6 +185,11 @@ void AutoTar::AdattoAllaPagina()
         DentroLoSchermo(*this);
 }
 
+QLabel* AutoTar::SegnalazioneInVista() const
+{
+    return BoxPAcq[0]->isHidden() ? Segnalazione : Segnalazione1;
+}
+
 void AutoTar::Mostro(QWidget* w, bool si)
 {
     w->setVisible(si);

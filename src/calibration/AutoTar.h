@@ -101,6 +101,8 @@ public:
 
     // The status label's text with its colour switched (blue becomes red, anything else blue).
     void SegnalazioneAlternata(const QString& testo);
+    // The status label of the page shown: Segnalazione1 on the set-up page, else Segnalazione.
+    QLabel* SegnalazioneInVista() const;
 
     // Shows or hides, and enables or disables, a control together.
     static void Mostro(QWidget* w, bool si);

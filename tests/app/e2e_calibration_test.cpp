@@ -870,7 +870,7 @@ TEST_F(E2eConfirmation, ASetUpStoreRefusedAtItsLastFrameKeepsWhatTheFirstStoredA
     ASSERT_TRUE(azzerato());
     ASSERT_EQ(sentFrom(prima).size(), 3);  // the choices, the refused sensor frame, the command byte
     EXPECT_EQ(int(unit.eeprom[3074]), tipo);
-    EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_5"));
+    EXPECT_EQ(finestra()->Segnalazione1->text(), testo("AutoTar", "SEGNALAZIONE_5"));
     EXPECT_EQ(t.Sonda_Lambda[0].DatoSalvato, tipo);
     EXPECT_EQ(t.Sonda_Lambda[1].DatoSalvato, 0);
     EXPECT_EQ(t.RuotaFonica.DatoSalvato, 2);
@@ -878,6 +878,45 @@ TEST_F(E2eConfirmation, ASetUpStoreRefusedAtItsLastFrameKeepsWhatTheFirstStoredA
     finestra()->Esci_Click(0);
     settle(50);
     EXPECT_EQ(t.Sonda_Lambda[0].Dato, tipo);
+}
+
+// A set-up store whose pressure-sensor frame is refused or goes unanswered says so on the
+// set-up page, where the installer is looking, as its success does.
+TEST_F(E2eConfirmation, AFailedSetUpStoreSaysSoOnTheSetUpPage)
+{
+    const struct {
+        bool silenzio;
+        const char* chiave;
+    } casi[] = {{false, "SEGNALAZIONE_5"}, {true, "SEGNALAZIONE_17"}};
+    programmataConnessa();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.chiave);
+        ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+        AutoTar& f = *finestra();
+        scelgo({1, 0, 1, 1, 1, 2, int(ctx->Tarature.P1.DatoSalvato)}, "6200");
+        const int prima = int(unit.received().size());
+        if (c.silenzio)
+            unit.silentAt(prima + 1);
+        else
+            unit.refuseAt(prima + 1);
+        f.Conferma[0]->click();
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() >= prima + 2; }));
+        if (c.silenzio) {
+            settle(50);
+            ctx->link.TimeOutComandi_Timer();
+        }
+        ASSERT_TRUE(libero());
+        ASSERT_TRUE(azzerato());
+        EXPECT_TRUE(f.BoxPAcq[0]->isVisibleTo(&f));
+        EXPECT_TRUE(f.Segnalazione1->isVisibleTo(&f));
+        EXPECT_EQ(f.Segnalazione1->text(), testo("AutoTar", c.chiave));
+        EXPECT_TRUE(f.isEnabled());
+        f.Esci_Click(0);
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+        ctx->link.TimeOutDati_Timer();  // the cable pulled: the menu comes back with the unit read again
+        programmataConnessa();
+    }
 }
 
 TEST_F(E2eConfirmation, TheThirdSpeedSignalKindStoredOnTheSetUpPageIsOfferedAgainAfterReconnecting)
