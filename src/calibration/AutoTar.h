@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace torvex {
 
@@ -128,7 +129,7 @@ private:
     Calibrazione& run_;
     PictureSurface grafico_, scalaX_, scalaY_;
     PictureWidget *vistaScalaX_ = nullptr, *vistaScalaY_ = nullptr;
-    QWidget* scorrimento_ = nullptr;  // the scrolling area of both pages
+    QScrollArea* scorrimento_ = nullptr;  // the scrolling area of both pages
 };
 
 } // namespace torvex

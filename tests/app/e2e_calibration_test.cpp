@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -243,6 +244,31 @@ TEST_F(E2eCalibration, TheGraphPageFitsALaptopScreenAtAnyScaling)
             area->ensureWidgetVisible(valori, 0, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.rect().contains(QRect(valori->mapTo(&f, QPoint()), valori->size()))) << scala;
+    }
+}
+
+// Opened from the menu, each page comes up whole, values panel and buttons included, on any
+// screen that holds it, and within the screen, scrolling, on one that does not.
+TEST_F(E2eCalibration, TheWindowOpensAtTheSizeOfItsPage)
+{
+    programmataConnessa();
+    orologio();
+    for (const int pagina : {0, 1}) {
+        SCOPED_TRACE(pagina);
+        w->MenuImp[size_t(pagina)]->trigger();
+        ASSERT_TRUE(libero());
+        AutoTar& f = *finestra();
+        ASSERT_TRUE(f.BoxPAcq[size_t(pagina)]->isVisible());
+        settle(50);
+        EXPECT_EQ(f.sizeHint().expandedTo(f.BoxPAcq[size_t(pagina)]->sizeHint()), f.sizeHint());
+        const QSize cornice = f.frameGeometry().size() - f.size();
+        const QSize libero = f.screen()->availableGeometry().size() - cornice;
+        EXPECT_EQ(f.size(), f.sizeHint().boundedTo(libero));
+        f.close();
+        ASSERT_TRUE(azzerato());
+        ASSERT_EQ(finestra(), nullptr);
+        ctx->link.TimeOutDati_Timer();  // the unit read again, as after any run
+        programmataConnessa();
     }
 }
 
