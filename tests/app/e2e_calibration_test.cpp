@@ -191,16 +191,26 @@ struct E2eCalibration : test::E2eFixture {
         ASSERT_EQ(ctx->Tarature.TPS[1].Dato, 100);
         ASSERT_EQ(fase(), 10);
         const StatoPasso& p = ctx->calibrazione.Passo;
-        frame(850, 300, 250, 450);
-        EXPECT_EQ(p.MassimoRilevato, -1) << "250 is not a press";
-        frame(850, 300, 900, 450);
-        frame(850, 300, 100, 450);
-        EXPECT_EQ(p.ConteggioPressioni, 1);
-        frame(850, 300, 990, 450);                // far above the first press
-        EXPECT_EQ(p.ConteggioPressioni, 0);
-        frame(850, 300, 100, 450);
-        frame(850, 300, 251, 450);
-        EXPECT_EQ(p.MassimoRilevato, 251) << "251 is a press";
+        // With the throttle closed at 100: a press starts above 250 and ends below 170.
+        const struct {
+            int tps;
+            double massimo;
+            int pressioni;
+            const char* cosa;
+        } passi[] = {
+            {250, -1, 0, "250 is not a press"},
+            {900, 900, 0, "a press"},
+            {170, 900, 0, "170 does not end it"},
+            {169, -1, 1, "169 ends it"},
+            {990, -1, 0, "far above the first press: counted again"},
+            {100, -1, 0, "released"},
+            {251, 251, 0, "251 is a press"},
+        };
+        for (const auto& c : passi) {
+            frame(850, 300, c.tps, 450);
+            EXPECT_EQ(p.MassimoRilevato, c.massimo) << c.cosa;
+            EXPECT_EQ(p.ConteggioPressioni, c.pressioni) << c.cosa;
+        }
         for (int i = 0; i < 3; ++i) {
             frame(850, 300, 900, 450);
             frame(850, 300, 100, 450);
@@ -941,6 +951,40 @@ TEST_F(E2eConfirmation, AFailedSetUpStoreSaysSoOnTheSetUpPage)
         settle(50);
         ASSERT_EQ(finestra(), nullptr);
         ctx->link.TimeOutDati_Timer();  // the cable pulled: the menu comes back with the unit read again
+        programmataConnessa();
+    }
+}
+
+// Leaving a page without storing puts back every entry the unit holds: the set-up page's
+// defaults (an over-rev threshold of 6200) and a step's readings do not reach the base-map
+// acquisition that follows, which leaves out the points above the threshold.
+TEST_F(E2eConfirmation, LeavingWithoutStoringPutsBackWhatTheUnitHolds)
+{
+    unit.eeprom[3150] = char(8500 >> 8);
+    unit.eeprom[3151] = char(8500 & 0xFF);
+    programmataConnessa();
+    orologio();
+    const TabellaTarature& t = ctx->Tarature;
+    ASSERT_EQ(t.SogliaFG.DatoSalvato, 8500);
+    const struct {
+        int voce;    // of the installation menu
+        int esci;
+    } casi[] = {{0, 0}, {1, 1}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.voce);
+        w->MenuImp[size_t(c.voce)]->trigger();
+        ASSERT_TRUE(libero());
+        ASSERT_NE(finestra(), nullptr);
+        if (c.voce == 1)
+            finoAiGiri(900, 300);  // readings taken, none stored
+        finestra()->Esci_Click(c.esci);
+        ASSERT_TRUE(azzerato());
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+        EXPECT_EQ(t.SogliaFG.Dato, 8500);
+        for (const Taratura* v : ctx->Tarature.Voci())
+            EXPECT_EQ(v->Dato, v->DatoSalvato);
+        ctx->link.TimeOutDati_Timer();
         programmataConnessa();
     }
 }
