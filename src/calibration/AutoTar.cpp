@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
@@ -178,11 +179,26 @@ void AutoTar::AdattoAllaPagina()
 {
     // A page that needs more room than the window has (the graph page after the set-up page)
     // makes the window grow with it, as far as the screen lets it; the rest scrolls.
+    // The texts just given to the page's labels reach the page's size only through layout
+    // requests run later (and never while the window is hidden), and the scrolling area does
+    // not pass its page's growth on to the window: every size is taken afresh here, or the
+    // window opens at the size of a page still without its texts.
+    QWidget* pagine = scorrimento_->widget();
+    for (QLayout* l : pagine->findChildren<QLayout*>())
+        l->invalidate();
+    for (QWidget* w : pagine->findChildren<QWidget*>())
+        w->updateGeometry();
+    pagine->updateGeometry();
     scorrimento_->updateGeometry();
     layout()->activate();
     resize(isVisible() ? size().expandedTo(sizeHint()) : sizeHint());
     if (isVisible())
         DentroLoSchermo(*this);
+}
+
+QLabel* AutoTar::SegnalazioneInVista() const
+{
+    return BoxPAcq[0]->isHidden() ? Segnalazione : Segnalazione1;
 }
 
 void AutoTar::Mostro(QWidget* w, bool si)

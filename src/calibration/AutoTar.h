@@ -19,6 +19,7 @@ class QComboBox;
 class QGroupBox;
 class QLabel;
 class QPushButton;
+class QScrollArea;
 
 namespace torvex {
 
@@ -101,6 +102,8 @@ public:
 
     // The status label's text with its colour switched (blue becomes red, anything else blue).
     void SegnalazioneAlternata(const QString& testo);
+    // The status label of the page shown: Segnalazione1 on the set-up page, else Segnalazione.
+    QLabel* SegnalazioneInVista() const;
 
     // Shows or hides, and enables or disables, a control together.
     static void Mostro(QWidget* w, bool si);
@@ -126,7 +129,7 @@ private:
     Calibrazione& run_;
     PictureSurface grafico_, scalaX_, scalaY_;
     PictureWidget *vistaScalaX_ = nullptr, *vistaScalaY_ = nullptr;
-    QWidget* scorrimento_ = nullptr;  // the scrolling area of both pages
+    QScrollArea* scorrimento_ = nullptr;  // the scrolling area of both pages
 };
 
 } // namespace torvex

@@ -822,8 +822,9 @@ void Calibrazione::FineConfermaRifiutata()
     setHourglass(false);
     link_.OperazioneInCorso = -1;
     AbilitoFinestra(true);
+    // Said on the page the installer is looking at: a set-up store fails on the set-up page.
     if (finestra_)
-        finestra_->Segnalazione->setText(Testo(QStringLiteral("SEGNALAZIONE_5")));
+        finestra_->SegnalazioneInVista()->setText(Testo(QStringLiteral("SEGNALAZIONE_5")));
 }
 
 void Calibrazione::RispostaConfermaImpostazione(const QString& trama)
@@ -909,7 +910,7 @@ void Calibrazione::RegistroCodici()
     link_.onTimeOut({CodiceConfermaMAP, CodiceConfermaTPS, CodiceConfermaLambda, CodiceConfermaImpostazione}, [this] {
         Beep();
         if (finestra_)
-            finestra_->Segnalazione->setText(Testo(QStringLiteral("SEGNALAZIONE_17")));
+            finestra_->SegnalazioneInVista()->setText(Testo(QStringLiteral("SEGNALAZIONE_17")));
         AbilitoFinestra(true);
         ScrivoReset();
         RiarmoTimeOutDati();

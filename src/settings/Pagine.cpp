@@ -188,8 +188,12 @@ qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorge
     case Sorgente::Controlli: {
         if (soloLetto)
             return v.Letto[r];
+        // The guided installation's TPS threshold shows the unit's own value, never scaled: an
+        // uncalibrated -1 would otherwise show as 0 and a typed 0 be taken for it.
+        const bool ris10 = o.Risoluzione10Bit ||
+                           (o.SogliaTPSInScalaUnita && v.Pagina == PaginaCommutazione && r == 1);
         const double x = ValoreControllo(v, r);
-        const double inUnita = ValoreMostrato(v.Pagina, r, double(v.InUnita[r]), o.Risoluzione10Bit);
+        const double inUnita = ValoreMostrato(v.Pagina, r, double(v.InUnita[r]), ris10);
         if (ControlloRecord(v.Pagina, r) == Controllo::Casella &&
             x == ConvertoNumero(TestoValore(inUnita, g[r].Formato)))
             return v.InUnita[r];
@@ -197,7 +201,7 @@ qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorge
         // than 00 or FF is not rewritten by an edit of another record.
         if (ControlloRecord(v.Pagina, r) == Controllo::Lista && x == inUnita)
             return v.InUnita[r];
-        return toInteger(ValoreGrezzo(v.Pagina, r, x, o.Risoluzione10Bit));
+        return toInteger(ValoreGrezzo(v.Pagina, r, x, ris10));
     }
     }
     return 0;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -190,16 +191,26 @@ struct E2eCalibration : test::E2eFixture {
         ASSERT_EQ(ctx->Tarature.TPS[1].Dato, 100);
         ASSERT_EQ(fase(), 10);
         const StatoPasso& p = ctx->calibrazione.Passo;
-        frame(850, 300, 250, 450);
-        EXPECT_EQ(p.MassimoRilevato, -1) << "250 is not a press";
-        frame(850, 300, 900, 450);
-        frame(850, 300, 100, 450);
-        EXPECT_EQ(p.ConteggioPressioni, 1);
-        frame(850, 300, 990, 450);                // far above the first press
-        EXPECT_EQ(p.ConteggioPressioni, 0);
-        frame(850, 300, 100, 450);
-        frame(850, 300, 251, 450);
-        EXPECT_EQ(p.MassimoRilevato, 251) << "251 is a press";
+        // With the throttle closed at 100: a press starts above 250 and ends below 170.
+        const struct {
+            int tps;
+            double massimo;
+            int pressioni;
+            const char* cosa;
+        } passi[] = {
+            {250, -1, 0, "250 is not a press"},
+            {900, 900, 0, "a press"},
+            {170, 900, 0, "170 does not end it"},
+            {169, -1, 1, "169 ends it"},
+            {990, -1, 0, "far above the first press: counted again"},
+            {100, -1, 0, "released"},
+            {251, 251, 0, "251 is a press"},
+        };
+        for (const auto& c : passi) {
+            frame(850, 300, c.tps, 450);
+            EXPECT_EQ(p.MassimoRilevato, c.massimo) << c.cosa;
+            EXPECT_EQ(p.ConteggioPressioni, c.pressioni) << c.cosa;
+        }
         for (int i = 0; i < 3; ++i) {
             frame(850, 300, 900, 450);
             frame(850, 300, 100, 450);
@@ -243,6 +254,31 @@ TEST_F(E2eCalibration, TheGraphPageFitsALaptopScreenAtAnyScaling)
             area->ensureWidgetVisible(valori, 0, 0);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.rect().contains(QRect(valori->mapTo(&f, QPoint()), valori->size()))) << scala;
+    }
+}
+
+// Opened from the menu, each page comes up whole, values panel and buttons included, on any
+// screen that holds it, and within the screen, scrolling, on one that does not.
+TEST_F(E2eCalibration, TheWindowOpensAtTheSizeOfItsPage)
+{
+    programmataConnessa();
+    orologio();
+    for (const int pagina : {0, 1}) {
+        SCOPED_TRACE(pagina);
+        w->MenuImp[size_t(pagina)]->trigger();
+        ASSERT_TRUE(libero());
+        AutoTar& f = *finestra();
+        ASSERT_TRUE(f.BoxPAcq[size_t(pagina)]->isVisible());
+        settle(50);
+        EXPECT_EQ(f.sizeHint().expandedTo(f.BoxPAcq[size_t(pagina)]->sizeHint()), f.sizeHint());
+        const QSize cornice = f.frameGeometry().size() - f.size();
+        const QSize libero = f.screen()->availableGeometry().size() - cornice;
+        EXPECT_EQ(f.size(), f.sizeHint().boundedTo(libero));
+        f.close();
+        ASSERT_TRUE(azzerato());
+        ASSERT_EQ(finestra(), nullptr);
+        ctx->link.TimeOutDati_Timer();  // the unit read again, as after any run
+        programmataConnessa();
     }
 }
 
@@ -870,7 +906,7 @@ TEST_F(E2eConfirmation, ASetUpStoreRefusedAtItsLastFrameKeepsWhatTheFirstStoredA
     ASSERT_TRUE(azzerato());
     ASSERT_EQ(sentFrom(prima).size(), 3);  // the choices, the refused sensor frame, the command byte
     EXPECT_EQ(int(unit.eeprom[3074]), tipo);
-    EXPECT_EQ(finestra()->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_5"));
+    EXPECT_EQ(finestra()->Segnalazione1->text(), testo("AutoTar", "SEGNALAZIONE_5"));
     EXPECT_EQ(t.Sonda_Lambda[0].DatoSalvato, tipo);
     EXPECT_EQ(t.Sonda_Lambda[1].DatoSalvato, 0);
     EXPECT_EQ(t.RuotaFonica.DatoSalvato, 2);
@@ -878,6 +914,79 @@ TEST_F(E2eConfirmation, ASetUpStoreRefusedAtItsLastFrameKeepsWhatTheFirstStoredA
     finestra()->Esci_Click(0);
     settle(50);
     EXPECT_EQ(t.Sonda_Lambda[0].Dato, tipo);
+}
+
+// A set-up store whose pressure-sensor frame is refused or goes unanswered says so on the
+// set-up page, where the installer is looking, as its success does.
+TEST_F(E2eConfirmation, AFailedSetUpStoreSaysSoOnTheSetUpPage)
+{
+    const struct {
+        bool silenzio;
+        const char* chiave;
+    } casi[] = {{false, "SEGNALAZIONE_5"}, {true, "SEGNALAZIONE_17"}};
+    programmataConnessa();
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.chiave);
+        ASSERT_NO_FATAL_FAILURE(paginaImpostazioni());
+        AutoTar& f = *finestra();
+        scelgo({1, 0, 1, 1, 1, 2, int(ctx->Tarature.P1.DatoSalvato)}, "6200");
+        const int prima = int(unit.received().size());
+        if (c.silenzio)
+            unit.silentAt(prima + 1);
+        else
+            unit.refuseAt(prima + 1);
+        f.Conferma[0]->click();
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() >= prima + 2; }));
+        if (c.silenzio) {
+            settle(50);
+            ctx->link.TimeOutComandi_Timer();
+        }
+        ASSERT_TRUE(libero());
+        ASSERT_TRUE(azzerato());
+        EXPECT_TRUE(f.BoxPAcq[0]->isVisibleTo(&f));
+        EXPECT_TRUE(f.Segnalazione1->isVisibleTo(&f));
+        EXPECT_EQ(f.Segnalazione1->text(), testo("AutoTar", c.chiave));
+        EXPECT_TRUE(f.isEnabled());
+        f.Esci_Click(0);
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+        ctx->link.TimeOutDati_Timer();  // the cable pulled: the menu comes back with the unit read again
+        programmataConnessa();
+    }
+}
+
+// Leaving a page without storing puts back every entry the unit holds: the set-up page's
+// defaults (an over-rev threshold of 6200) and a step's readings do not reach the base-map
+// acquisition that follows, which leaves out the points above the threshold.
+TEST_F(E2eConfirmation, LeavingWithoutStoringPutsBackWhatTheUnitHolds)
+{
+    unit.eeprom[3150] = char(8500 >> 8);
+    unit.eeprom[3151] = char(8500 & 0xFF);
+    programmataConnessa();
+    orologio();
+    const TabellaTarature& t = ctx->Tarature;
+    ASSERT_EQ(t.SogliaFG.DatoSalvato, 8500);
+    const struct {
+        int voce;    // of the installation menu
+        int esci;
+    } casi[] = {{0, 0}, {1, 1}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.voce);
+        w->MenuImp[size_t(c.voce)]->trigger();
+        ASSERT_TRUE(libero());
+        ASSERT_NE(finestra(), nullptr);
+        if (c.voce == 1)
+            finoAiGiri(900, 300);  // readings taken, none stored
+        finestra()->Esci_Click(c.esci);
+        ASSERT_TRUE(azzerato());
+        settle(50);
+        ASSERT_EQ(finestra(), nullptr);
+        EXPECT_EQ(t.SogliaFG.Dato, 8500);
+        for (const Taratura* v : ctx->Tarature.Voci())
+            EXPECT_EQ(v->Dato, v->DatoSalvato);
+        ctx->link.TimeOutDati_Timer();
+        programmataConnessa();
+    }
 }
 
 TEST_F(E2eConfirmation, TheThirdSpeedSignalKindStoredOnTheSetUpPageIsOfferedAgainAfterReconnecting)

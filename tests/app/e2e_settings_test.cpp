@@ -255,6 +255,21 @@ TEST_F(E2eSettings, TheTankPageDerivesItsThresholdsAndItsMarkersFollow)
 {
     Apro(1, [&](Imposta& f) {
         EXPECT_NEAR(f.TopLivello(2), 2909.149, 0.001); // level 2 read as 512
+        // A calibration point left at the number it had, typed again or not, derives nothing.
+        const char* letti[7] = {"100", "800", "120", "300", "512", "700", "1023"};
+        const struct {
+            int casella;
+            const char* digitato;
+        } invariati[] = {{1, "800"}, {1, "0800"}, {0, "100"}, {0, "0100"}};
+        for (const auto& c : invariati) {
+            f.Casella_GotFocus(c.casella);
+            f.Casella(c.casella)->setText(c.digitato);
+            f.Casella_LostFocus(c.casella);
+            for (int k = 2; k < 7; ++k) {
+                EXPECT_EQ(Mostra(f, k), R8(letti[k])) << c.casella << " " << c.digitato;
+                EXPECT_FALSE(Imposta::Rosso(f.Casella(k))) << c.casella << " " << c.digitato;
+            }
+        }
         f.Casella(0)->setText("100");
         f.Casella_GotFocus(1);
         f.Casella(1)->setText("503");

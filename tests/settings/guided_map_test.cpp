@@ -52,6 +52,37 @@ TEST_F(MappaGuidata, LaterStepsWinAndEntriesNeverAcquiredAreAllF)
     EXPECT_EQ(mappa.cifre(4074, 6), "303730333236");
 }
 
+// Each step of the writer puts its values at their own bytes, in their own order.
+TEST_F(MappaGuidata, EachStepWritesItsValuesAtItsBytes)
+{
+    for (int k = 0; k < 16; ++k)
+        m.RPMZone[k].Dato[0] = QString::number(1000 + 100 * k).rightJustified(8);
+    for (int i = 0; i < 8; ++i)
+        model->Celle.ZoneMAP[i] = 100 * i;
+    t.TPS[4].Dato = 850;
+    t.DivGiri[1].Dato = 2000;
+    t.P1.Dato = 1;
+    for (int i = 0; i < 6; ++i)
+        t.Altri_Lambda[i].Dato = 10 * (i + 1);
+    ScrivoMappaGuidata(mappa, m, t, model->Celle, true, std::nullopt);
+    const struct {
+        const char* cosa;
+        int indirizzo, byte;
+        const char* cifre;
+    } casi[] = {
+        {"rpm zones 1, 3 ... 13", 3328, 14, "044C051405DC06A4076C083408FC"},
+        {"MAP zones 2, 3, 4, 6", 3344, 8, "00C8012C01900258"},
+        {"lowest idle speed", 3152, 2, "0352"},
+        {"1000-based divider", 3208, 2, "07D0"},
+        {"pressure sensor code", 3312, 1, "11"},
+        {"lambda thresholds 0 and 1, four times", 3360, 8, "000A0014000A0014"},
+        {"lambda thresholds 4 and 5, four times", 3520, 8, "0032003C0032003C"},
+        {"lambda thresholds 2 and 3, four times", 3552, 8, "001E0028001E0028"},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(mappa.cifre(c.indirizzo, c.byte), QLatin1String(c.cifre)) << c.cosa;
+}
+
 TEST_F(MappaGuidata, EmulationPairsAreSplitByTheDutyCycleOnlyWithTheFirstRelayConfiguration)
 {
     struct Caso {

@@ -440,6 +440,25 @@ TEST_F(Pagine, TheGuidedInstallationFillsItsPagesFromTheBaseMap)
     EXPECT_EQ(vuota.Testo[1], QString(8, QLatin1Char(' ')));
     ValoriPagina altra(3);
     EXPECT_FALSE(RiempioGuidata(m, altra, mappa.image(), 0, true));
+
+    // A TPS threshold never calibrated shows the unit's -1, on 8-bit inputs as well: a number
+    // typed over it is checked as typed, the -1 left standing is refused.
+    const Opzioni guidata8{false, false, false, true};
+    const struct {
+        const char* digitato;
+        int fallito;
+    } soglie[] = {{"0", -1}, {"1", -1}, {"1023", -1}, {"-1", 1}, {"1024", 1}};
+    for (const auto& c : soglie) {
+        ValoriPagina t(0);
+        ASSERT_TRUE(RiempioGuidata(m, t, mappa.image(), -1, false));
+        ASSERT_EQ(t.Testo[1], R8("-1"));
+        t.Indice[0] = 0;  // the changeover type that shows the threshold
+        const char* altre[] = {"", "", "2000", "40", "20", "1", "20", "8", "5", "5000", "120"};
+        for (int r = 2; r <= 10; ++r)
+            t.Testo[std::size_t(r)] = QString::fromLatin1(altre[r]);
+        t.Testo[1] = QString::fromLatin1(c.digitato);
+        EXPECT_EQ(ControlloPagina(m, t, guidata8).Record, c.fallito) << c.digitato;
+    }
 }
 
 TEST(Serbatoio, ThresholdsAreDerivedFromTheTwoCalibrationPoints)
