@@ -2,6 +2,7 @@
 
 #include "calibration/Calibrazione.h"
 #include "core/Colori.h"
+#include "core/EditingKeys.h"
 #include "core/Edition.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
@@ -80,6 +81,7 @@ CampoGiri::CampoGiri(bool allineatoADestra, bool sbloccabile, QWidget* parent)
     // (blanks are the alignment). F2 and F5 read the text as it stands, so "1.000" would
     // be taken as 1 rpm and "65e2" as 6500 while the box shows them.
     setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), this));
+    EditingKeys(this, OnlyDigits);
 }
 
 void CampoGiri::keyPressEvent(QKeyEvent* event)

@@ -3,6 +3,7 @@
 #include "offline/PagineAltreOffComune.h"
 
 #include "core/Colori.h"
+#include "core/EditingKeys.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
@@ -257,6 +258,14 @@ QLabel* PagineAltreOff::NuovaEtichetta(int pagina, const QString& nome, int i, c
     return l;
 }
 
+void PagineAltreOff::Sorveglio(QLineEdit* box)
+{
+    box->installEventFilter(this);
+    // A locked lambda cell opens to a paste as to a typed digit.
+    EditingKeys(box, [this, box](QChar c) { return Ammesso(caselle_.at(box), c); },
+                caselle_.at(box).Genere == Casella::Lambda);
+}
+
 QLineEdit* PagineAltreOff::NuovaCasella(int pagina, const QString& nome, int i, int lunghezza, Casella regola)
 {
     auto* box = new QLineEdit(w_.Pagina(pagina));
@@ -267,7 +276,7 @@ QLineEdit* PagineAltreOff::NuovaCasella(int pagina, const QString& nome, int i, 
     box->setMinimumWidth(LarghezzaMinimaCasella(box, lunghezza));
     regola.Lunghezza = lunghezza;
     caselle_[box] = std::move(regola);
-    box->installEventFilter(this);
+    Sorveglio(box);
     return box;
 }
 
@@ -411,7 +420,7 @@ void PagineAltreOff::CreoPagineImposta()
         const bool serbatoio = r.Pagina == 13;
         caselle_[box] = Casella{LunghezzaDato, [p] { return Num(*p, 2); },
                                 serbatoio ? Casella::Serbatoio : Casella::Numero, r.Indice};
-        box->installEventFilter(this);
+        Sorveglio(box);
         box->setMaximumWidth(LarghezzaCasella(box, LunghezzaDato));
     }
     for (int pagina = 12; pagina <= 18; ++pagina)
@@ -598,7 +607,7 @@ void PagineAltreOff::CreoIdentificazione()
         box->setMaxLength(lunghezze[size_t(i)]);
         box->setMaximumWidth(box->fontMetrics().horizontalAdvance(QLatin1Char('W')) * (lunghezze[size_t(i)] + 2) + 8);
         caselle_[box] = Casella{lunghezze[size_t(i)], {}, Casella::Ident, i};
-        box->installEventFilter(this);
+        Sorveglio(box);
         g->addWidget(l, i, 0);
         g->addWidget(box, i, 1);
     }
@@ -743,6 +752,21 @@ void PagineAltreOff::Entro(QLineEdit* casella)
         casella->setText(casella->text().trimmed());
 }
 
+QChar PagineAltreOff::Ammesso(const Casella& c, QChar ch)
+{
+    if (c.Genere == Casella::Ident) {
+        if (ch.isDigit())
+            return c.Indice == 3 ? ch : QChar();
+        return c.Indice != 3 && ch.isLetter() && ch.unicode() < 128 ? ch : QChar();
+    }
+    if (!OnlyDigits(ch).isNull())
+        return ch;
+    // A comma typed for the point: the box shows the point, as the tuning pages' boxes do.
+    if (PuntoDigitato(ch) && c.Formato.contains(QChar(CarattereDecimale)))
+        return QChar(CarattereDecimale);
+    return {};
+}
+
 bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)
 {
     const auto it = caselle_.find(casella);
@@ -760,11 +784,8 @@ bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)
         return true;
     }
     const QChar ch = testo.at(0);
-    if (c.Genere == Casella::Ident) {
-        if (ch.isDigit())
-            return c.Indice == 3;
-        return c.Indice != 3 && ch.isLetter() && ch.unicode() < 128;
-    }
+    if (c.Genere == Casella::Ident)
+        return !Ammesso(c, ch).isNull();
     if (ch == QLatin1Char(' ')) {
         if (c.Genere == Casella::Lambda)
             casella->setReadOnly(false);
@@ -772,20 +793,16 @@ bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)
             casella->clear();
         return false;
     }
-    if (ch.isDigit() && ch.unicode() < 128) {
-        if (c.Genere == Casella::Lambda)
-            casella->setReadOnly(false);
-        return !casella->isReadOnly();
-    }
-    if (PuntoDigitato(ch) && c.Formato.contains(QChar(CarattereDecimale))) {
-        if (casella->isReadOnly())
-            return false;
-        if (ch == QChar(CarattereDecimale))
-            return true;
-        // A comma typed for the point: the box shows the point, as the tuning pages' boxes do.
-        casella->insert(QString(QChar(CarattereDecimale)));
+    const QChar messo = Ammesso(c, ch);
+    if (messo.isNull())
         return false;
-    }
+    if (c.Genere == Casella::Lambda)
+        casella->setReadOnly(false);
+    if (casella->isReadOnly())
+        return false;
+    if (messo == ch)
+        return true;
+    casella->insert(QString(messo));
     return false;
 }
 

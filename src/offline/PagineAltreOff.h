@@ -102,6 +102,10 @@ private:
         int Indice = 0;
         QString Formato = QStringLiteral("#0"); // the record's: a time kept in half seconds shows its half
     };
+    // What a character typed or pasted into a box of kind c puts there (null: nothing).
+    static QChar Ammesso(const Casella& c, QChar ch);
+    // A box registered in caselle_ gets its focus and key handling and the editing keys.
+    void Sorveglio(QLineEdit* box);
 
     QString Testo(const char* sezione, const QString& chiave) const;
     QString TestoVelocita(int p) const;

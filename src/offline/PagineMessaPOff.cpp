@@ -85,7 +85,8 @@ QLabel* PagineMessaPOff::Unita(int pagina, int numero, int riga, const QString& 
 CasellaValore* PagineMessaPOff::Casella(int pagina, const char* nome, int indice, Parametro& record, int riga,
                                         int lunghezza)
 {
-    auto* b = new CasellaValore(record, indice, lunghezza, false, {}, w_.Pagina(pagina));
+    // The point where the record's format has one: the times kept in half seconds.
+    auto* b = new CasellaValore(record, indice, lunghezza, true, {}, w_.Pagina(pagina));
     b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(indice));
     b->setMaximumWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("000000000")) + 12);
     static_cast<QGridLayout*>(w_.Pagina(pagina)->layout())->addWidget(b, riga, 1);

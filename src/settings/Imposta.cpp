@@ -1,6 +1,7 @@
 #include "settings/Imposta.h"
 
 #include "core/Colori.h"
+#include "core/EditingKeys.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -211,6 +212,7 @@ QLineEdit* Imposta::NuovaCasella(int pagina, int record, const QString& nome, QW
     e->setFixedWidth(Pixel(1095));
     e->setProperty("record", record);
     e->installEventFilter(this);
+    EditingKeys(e, OnlyDigits);
     Colore(e, false);
     controlli_[pagina][record] = e;
     return e;
@@ -647,7 +649,7 @@ bool Imposta::eventFilter(QObject* oggetto, QEvent* evento)
             return true;
         }
         // Whole non-negative numbers only: digits and backspace.
-        if (c.isDigit() && c.unicode() < 128)
+        if (!OnlyDigits(c).isNull())
             break;
         if (c == QLatin1Char('\b'))
             break;

@@ -1,6 +1,7 @@
 #include "tuning/CasellaValore.h"
 
 #include "core/Colori.h"
+#include "core/EditingKeys.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "model/Parametro.h"
@@ -62,6 +63,7 @@ CasellaValore::CasellaValore(Parametro& record, int indice, int lunghezza, bool 
     setMaxLength(lunghezza);
     setAlignment(Qt::AlignRight);
     ImpostoRosso(this, false);
+    EditingKeys(this, [this](QChar c) { return Ammesso(c); });
 }
 
 void CasellaValore::Entro()
@@ -95,6 +97,15 @@ double CasellaValore::Valore() const
     return ConvertoNumero(text());
 }
 
+QChar CasellaValore::Ammesso(QChar c) const
+{
+    if (c >= u'0' && c <= u'9')
+        return c;
+    if (PuntoDigitato(c) && decimaleAmmesso_ && record_.Formato.contains(QChar(CarattereDecimale)))
+        return QChar(CarattereDecimale);
+    return {};
+}
+
 bool CasellaValore::Carattere(QChar c)
 {
     const char16_t k = c.unicode();
@@ -102,15 +113,13 @@ bool CasellaValore::Carattere(QChar c)
         clear();
         return false;
     }
-    if (k == 8 || (k >= u'0' && k <= u'9'))
+    if (k == 8)
         return true;
-    if (PuntoDigitato(c))
-        return decimaleAmmesso_ && record_.Formato.contains(QChar(CarattereDecimale));
     if (k == 13) {
         focusNextChild();
         return false;
     }
-    return false;
+    return !Ammesso(c).isNull();
 }
 
 void CasellaValore::focusInEvent(QFocusEvent* e)

@@ -2,6 +2,7 @@
 // The value boxes of the tuning pages: a box edits one record's working value. Entering it
 // trims its text; typing lets through digits, backspace and (where the record's format has
 // one) the decimal point, typed as "." or ","; space empties the box and Enter moves on;
+// the desktop's editing keys work, and a paste takes only what typing would;
 // leaving it writes the number back with the record's format, right-aligned, and marks the
 // box red when it differs from the record's working value. Ranges are left to the page's
 // check.
@@ -60,6 +61,9 @@ public:
     void LascioSeInModifica();
     // One typed character (KeyPress): true when it is let through.
     bool Carattere(QChar c);
+    // What a character typed or pasted puts into the box: a digit as it is, "." or "," as the
+    // point where the box takes one; null for anything else.
+    QChar Ammesso(QChar c) const;
 
     // The number in the box (ConvertoNumero of its text).
     double Valore() const;

@@ -1,6 +1,7 @@
 #include "tuning/MessaL1.h"
 
 #include "core/Colori.h"
+#include "core/EditingKeys.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
@@ -72,6 +73,8 @@ CasellaMappa::CasellaMappa(Tipo tipo, int indice, QWidget* parent)
     ImpostoRosso(this, false);
     coloreTesto(this, tipo == Tipo::Cella ? QColor(Qt::black) : QColor(0, 0, 192));
     setReadOnly(tipo == Tipo::Cella);
+    // Digits only, as typed; a locked cell opens to a paste as to a typed digit.
+    EditingKeys(this, OnlyDigits, tipo == Tipo::Cella);
 }
 
 bool CasellaMappa::Carattere(QChar c)

@@ -49,6 +49,9 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     LeggoTPS.setInterval(3000);
     connect(&LeggoTPS, &QTimer::timeout, this, &MessaP::LeggoTPS_Timer);
     poll_.scaduta = [this](int c) { Scaduta(c); };
+    if (servizi.Orologio)
+        for (SequenzaTrame* sequenza : {&lettura_, &scrittura_, &poll_})
+            sequenza->orologio = servizi.Orologio;
 
     lettura_.completata = [this](int) { FineLettura(); };
     lettura_.scaduta = [this](int c) { Scaduta(c); };
@@ -309,7 +312,14 @@ MessaP::Uscita MessaP::EsitoUscita()
         s_.settings.LeggoTesto(QStringLiteral("MessaP"), QStringLiteral("SEGNALAZIONE_2")), PulsantiSiNo + IconaDomanda);
     if (risposta == RispostaSi) {
         const CodaScrittura coda = pagina_->Ripristino();
-        if (!coda.Valida() || coda.trame.empty()) {
+        if (!coda.Valida()) {
+            // A stored value the unit's record cannot hold: the window stays, saying which
+            // value it is, as applying the stored values does.
+            Rifiuto(pagina_->ControlloDi(coda.ControlloFuoriCampo()), pagina_->ChiaveControllo());
+            RiprendoLeggoTPS();
+            return Uscita::Resta;
+        }
+        if (coda.trame.empty()) {
             RiprendoLeggoTPS();
             return Uscita::Resta;
         }

@@ -199,7 +199,8 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
             continue;
         }
 
-        auto* box = new CasellaValore(R(r), r, LunghezzaDato, false, {}, cornice);
+        // The point where the record's format has one: the disable time, in half seconds.
+        auto* box = new CasellaValore(R(r), r, LunghezzaDato, true, {}, cornice);
         box->setObjectName(pagine::Nome(d_.casella, r));
         box->setFixedWidth(larghezza);
         box->setToolTip(IntervalloValori(R(r), QStringLiteral("-")));

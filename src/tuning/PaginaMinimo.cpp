@@ -137,8 +137,9 @@ void PaginaMinimo::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
                 inibiz_ = lista;
             }
         } else {
-            // Only digits: every value of the page is whole.
-            auto* box = new CasellaValore(P(i), i, LunghezzaDato, false, {}, cornice);
+            // Digits, and the point where the record's format has one: the rich-control time
+            // is kept in half seconds.
+            auto* box = new CasellaValore(P(i), i, LunghezzaDato, true, {}, cornice);
             box->setObjectName(Nome("ValMin", i));
             box->uscita = [this](int indice) { CasellaLasciata(indice); };
             const int larghezza = box->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;

@@ -13,6 +13,7 @@
 #include "support/RealWheel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QWindow>
@@ -179,6 +180,12 @@ TEST_F(E2eSettings, OptionListsSwitchTheirRows)
         EXPECT_TRUE(f.Casella(1)->isHidden());
         EXPECT_TRUE(f.LabMP(1)->isHidden());
         EXPECT_FALSE(f.Casella(9)->isHidden()); // the return-to-petrol threshold of this edition
+        // A paste takes what the keys would: digits only.
+        QApplication::clipboard()->setText(QStringLiteral("-1a2"));
+        f.Casella(9)->selectAll();
+        QKeyEvent incolla(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QString(QChar(0x16)));
+        QApplication::sendEvent(f.Casella(9), &incolla);
+        EXPECT_EQ(f.Casella(9)->text(), "12");
         f.Lista(0)->setCurrentIndex(0);
         emit f.Lista(0)->activated(0);
         EXPECT_FALSE(f.Casella(1)->isHidden());

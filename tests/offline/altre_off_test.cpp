@@ -722,6 +722,13 @@ TEST_F(AltreOffTest, KeysListsAndFixedTextsOfThePages)
     p->Lascio(b);
     EXPECT_EQ(b->text(), "       0");
     EXPECT_TRUE(rosso(b));
+    // A paste takes what the keys would; the locked lambda cell opens to it as to a typed digit.
+    QApplication::clipboard()->setText(QStringLiteral("-1a2"));
+    for (QLineEdit* casella : {b, box(*w, "LambdaRicco_5")}) {
+        casella->selectAll();
+        QTest::keyClick(casella, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(casella->text(), "12") << casella->objectName().toStdString();
+    }
 
     // The changeover type hides the TPS threshold for type 1 and marks the change at once.
     auto* tipo = w->findChild<QComboBox*>(QStringLiteral("TipoCommu"));

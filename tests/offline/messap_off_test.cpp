@@ -63,6 +63,11 @@ protected:
     std::unique_ptr<VisOff> apro(const ImmagineProva& img, Edizione e = {})
     {
         EXPECT_TRUE(img.Scrivo(percorso));
+        return aproFile(e);
+    }
+    // Shows the card's image file as it is in a new window of the edition.
+    std::unique_ptr<VisOff> aproFile(Edizione e)
+    {
         auto w = std::make_unique<VisOff>(ContestoOff{settings, messaggi, memoria, tarature, celle, e, risoluzione});
         w->Browser()->ElencoEsi()->setCurrentRow(0);
         w->Visualizza_Click();
@@ -409,15 +414,34 @@ TEST_F(MessaPOffTest, TheZoneChartPlacesTheIdleZoneOnTheRpmAxis)
 
 TEST_F(MessaPOffTest, ASaveWithoutEditsLeavesTheImageAsItWas)
 {
-    for (Edizione e : {Base, VXA, EN}) {
-        // Values whose display rounds them: a frequency, a halved time, a probe reading.
-        ImmagineProva img;
-        img.Parola(3154, 100).Parola(3160, 301).Parola(3130, 513).Byte(3074, 2).Byte(3598, 0);
-        for (int r = 0; r < 4; ++r)
-            img.Byte(3640 + r, 16).Parola(3752 + 2 * r, 100);
-        auto w = apro(img, e);
+    // Values whose display rounds them: a frequency, a halved time, a probe reading.
+    ImmagineProva arrotondati;
+    arrotondati.Parola(3154, 100).Parola(3160, 301).Parola(3130, 513).Byte(3074, 2).Byte(3598, 0);
+    for (int r = 0; r < 4; ++r)
+        arrotondati.Byte(3640 + r, 16).Parola(3752 + 2 * r, 100);
+    // An image every page's check passes, its digits written in lower case as another program
+    // may have: the checks run and the file keeps every byte.
+    ImmagineProva valida;
+    valida.PagineMessaPValide().Parola(3256, 98).Byte(3244, 10).Parola(3242, 100);
+    for (const auto& [indirizzo, n, v] : test::ImpostazioniBuone)
+        valida.Valore(indirizzo, n, v);
+    const struct {
+        Edizione e;
+        const ImmagineProva& img;
+        bool minuscole;
+        bool controlli;
+    } casi[] = {{Base, arrotondati, false, false}, {VXA, arrotondati, false, false}, {EN, arrotondati, false, false},
+                {Base, valida, true, true},        {VXA, valida, true, true},        {EN, valida, true, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.e.VersioneVXA * 2 + c.e.VersioneEN) + (c.minuscole ? " lower case" : ""));
+        ASSERT_TRUE(c.img.Scrivo(percorso));
+        if (c.minuscole)
+            folder.write(QDir(folder.path()).relativeFilePath(percorso), file().toLower());
+        auto w = aproFile(c.e);
         const QByteArray prima = file();
-        w->Pagine.Controllo.clear(); // the image is not meant to pass them
+        if (!c.controlli)
+            w->Pagine.Controllo.clear(); // the image is not meant to pass them
+        boxes.clear();
         w->Salva_Click();
         EXPECT_EQ(w->Segnalazione()->text(), "");
         EXPECT_EQ(file(), prima);
@@ -819,7 +843,7 @@ TEST_F(MessaPOffTest, AHalvedTimeIsRefusedPastWhatItsTwoBytesHold)
     // The cut-off disabling time and the rich control time are shown in seconds and kept in
     // half seconds in two bytes: 32767.5 s is the last value they hold (FFFF); 32768 s would
     // be saved as 65536 halves cut to 0000, whatever the record's range in seconds says, and
-    // 7.25 s as 15 halves (7.5 s) behind the figure the box shows.
+    // 7.25 s as 15 halves (7.5 s) behind the figure the box shows. Typed, the point goes in.
     ImmagineProva img;
     img.PagineMessaPValide().Parola(3160, 20).Byte(3118, 0); // the rich control time shown
     img.Parola(3256, 98).Byte(3244, 10).Parola(3242, 100);     // EN shows the adaptive rows
@@ -831,6 +855,16 @@ TEST_F(MessaPOffTest, AHalvedTimeIsRefusedPastWhatItsTwoBytesHold)
     };
     for (const Caso& c : {Caso{VXA, "ValCut_12", 1, 3210}, Caso{EN, "ValCut_12", 1, 3210},
                           Caso{VXA, "ValMin_11", 2, 3160}, Caso{Base, "ValMin_11", 2, 3160}}) {
+        {
+            // The box takes the point as typed: "15.5" became 155.
+            auto w = apro(img, c.e);
+            auto* b = qobject_cast<CasellaValore*>(box(*w, c.campo));
+            b->Entro();
+            b->clear();
+            QTest::keyClicks(b, QStringLiteral("15.5"));
+            b->Lascio();
+            EXPECT_EQ(b->text(), "    15.5") << c.campo;
+        }
         for (const char* valore : {"32768", "32767.5", "7.25"}) {
             auto w = apro(img, c.e);
             w->show();

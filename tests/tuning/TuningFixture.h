@@ -144,7 +144,7 @@ protected:
         finestra.reset();
         finestra = std::make_unique<MessaP>(
             ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); },
-                          [this] { return giri; }},
+                          [this] { return giri; }, orologio},
             pagina);
         finestra->Form_Load();
         ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }));
@@ -186,8 +186,9 @@ protected:
         box->setText(valore);
         box->Lascio();
     }
-    // Pastes `incollato` over a box's whole text and leaves the box: a paste goes around the
-    // keys' rules, so it can put there what no typing can.
+    // Puts `incollato` over a box's whole text as the box's own paste does, around the filter
+    // that the installer's keys and menu go through, and leaves the box: what reaches a box
+    // another way than typing must still be refused by the page's check.
     static void incollo(CasellaValore* box, const QString& incollato)
     {
         box->Entro();
@@ -217,6 +218,7 @@ protected:
     std::deque<int> risposte;
     Edizione edizione_;
     QString giri;  // the engine speed of the latest live sample, as shown
+    std::function<qint64()> orologio;  // the reply deadlines' clock (empty: the steady clock)
     std::unique_ptr<MessaP> finestra;
 };
 

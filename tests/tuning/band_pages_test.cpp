@@ -392,6 +392,10 @@ TEST_F(BandPages, ApplyWritesTheValuesTheEepromOnlyColumnsAndTheFrameOfTheBandTh
     EXPECT_EQ(memoria.TabRilasci[0][2].Dato[1].trimmed(), "5");
     EXPECT_EQ(memoria.TabTransitori[0][2].Dato[1].trimmed(), "12");
     EXPECT_EQ(memoria.TabRilasci[2][0].Dato[1].trimmed(), "3000");
+    // Both breakpoint columns of every band are the transients' own now.
+    for (int z = 0; z < 4; ++z)
+        for (int colonna : {0, 1})
+            EXPECT_EQ(memoria.TabRilasci[z][colonna].Dato[1], memoria.TabTransitori[z][colonna].Dato[1]) << z << colonna;
 
     // Releases: the breakpoints 1000 .. 5000, column 2 as the base edition's apply left it
     // in the unit, column 3 untouched as the unit holds it, column 5 inverted.

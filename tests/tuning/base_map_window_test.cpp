@@ -203,12 +203,21 @@ TEST_F(BaseMapWindow, ReReadCyclesTheBlocksInViewStateOnly)
     EXPECT_FALSE(magenta(mappa->LambdaRicco(15)));
     EXPECT_TRUE(magenta(mappa->LambdaRicco(16)));
 
+    // On through the eight blocks, the last one included, and back to the first.
+    for (const int blocco : {2, 3, 4, 5, 6, 7, 0}) {
+        mappa->RileggoReset_Timer();
+        ASSERT_TRUE(fine());
+        EXPECT_EQ(ricevute(prima).last(), QStringLiteral("R%1").arg(1064 + 16 * blocco, 4, 10, QChar(u'0')) + "0016");
+    }
+    EXPECT_TRUE(magenta(mappa->LambdaRicco(15)));
+    EXPECT_FALSE(magenta(mappa->LambdaRicco(127)));
+
     // Edit state: nothing is sent and the last block keeps its colour.
     mappa->Modifica_Click(0);
     mappa->RileggoReset_Timer();
     settle();
-    EXPECT_EQ(int(unit.received().size()), prima + 2);
-    EXPECT_TRUE(magenta(mappa->LambdaRicco(16)));
+    EXPECT_EQ(int(unit.received().size()), prima + 9);
+    EXPECT_TRUE(magenta(mappa->LambdaRicco(15)));
 }
 
 TEST_F(BaseMapWindow, TypingAndInterpolatingFollowTheCellRules)
@@ -371,28 +380,31 @@ TEST_F(BaseMapWindow, FiveDigitBreakpointsShowWholeAndAStoreKeepsThem)
 TEST_F(BaseMapWindow, APastedSignOrLetterDoesNotReachTheStore)
 {
     // The keys let only digits into an rpm breakpoint; pasting (Shift+Insert, the box's
-    // menu) must not let a minus in either: -500 would be stored as FE0C, 65036 rpm.
+    // menu) takes the digits only, as typing them would: a minus let in, -500 would be stored
+    // as FE0C, 65036 rpm.
     apriMappa();
     mappa->show();
     QApplication::setActiveWindow(mappa.get());
     ASSERT_TRUE(QTest::qWaitForWindowActive(mappa.get()));
     mappa->Modifica_Click(0);
     CasellaMappa* c = mappa->Giri(3);
-    for (const char* incollato : {"-500", "5e9"}) {
+    const QString giri = QString::number(GiriUnita[3]);
+    const std::pair<QString, QString> incollati[] = {{"-500", "500"}, {"5e9", "59"}, {"-" + giri, giri}};
+    for (const auto& [incollato, atteso] : incollati) {
         c->setFocus(Qt::TabFocusReason);
         c->selectAll();
-        QApplication::clipboard()->setText(QString::fromLatin1(incollato));
+        QApplication::clipboard()->setText(incollato);
         QTest::keyClick(c, Qt::Key_Insert, Qt::ShiftModifier);
         mappa->Esci()->setFocus(Qt::TabFocusReason);
-        EXPECT_EQ(c->text().trimmed(), QString::number(GiriUnita[3])) << incollato;
+        EXPECT_EQ(c->text().trimmed(), atteso) << incollato.toStdString();
     }
     const int prima = int(unit.received().size());
     mappa->Memorizza_Click();
     ASSERT_TRUE(fine());
-    QString giri;
+    QString cifre;
     for (int k = 0; k < 8; ++k)
-        giri += QStringLiteral("%1").arg(GiriUnita[k], 4, 16, QChar(u'0')).toUpper();
-    EXPECT_EQ(ricevute(prima).value(0), "I00000016" + giri);
+        cifre += QStringLiteral("%1").arg(GiriUnita[k], 4, 16, QChar(u'0')).toUpper();
+    EXPECT_EQ(ricevute(prima).value(0), "I00000016" + cifre);
 }
 
 TEST_F(BaseMapWindow, DeleteEditsAnOpenBoxButNotALockedCell)

@@ -101,11 +101,14 @@ TEST_F(IdlePage, EditionsShowTheirRowsAndCheckTheEntrySpeedTheirWay)
         Edizione edizione;
         bool righe1e7;
         const char* primaSoglia;
-    } casi[] = {{vxa(), true, "MAP"}, {en(), true, "TPS"}, {{}, false, "MAP"}};
+        int limiteUscita = 1500;  // the exit speed's upper limit
+        int uscitaInviata = 0;    // base edition: the exit speed the apply sends
+    } casi[] = {{vxa(), true, "MAP"}, {en(), true, "TPS"}, {{}, false, "MAP", 1500, 1300}, {{}, false, "MAP", 1250, 1250}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.edizione.VersioneVXA * 2 + c.edizione.VersioneEN);
         // Linked limits stay in the model after the window closes: start each edition afresh.
         limiti(186, 500, 1400);
+        limiti(187, 500, c.limiteUscita);
         apro(pagina::Minimo, c.edizione);
         for (const char* nome : {"ValMin_1", "LabMP_14", "MinDef_1", "ValMin_7", "Umi_20", "UmiDef_20"})
             EXPECT_EQ(visibile(nome), c.righe1e7) << nome;
@@ -119,6 +122,14 @@ TEST_F(IdlePage, EditionsShowTheirRowsAndCheckTheEntrySpeedTheirWay)
         } else {
             EXPECT_TRUE(finestra->Segnalazione()->text().isEmpty());
             ASSERT_TRUE(fine());
+            // No exit speed of its own: 100 rpm above the entry speed, held at its limit.
+            EXPECT_EQ(leggo(unit.liveMemory, 181, 2), c.uscitaInviata);
+            // All of it applied: leaving asks only about the stored values; the hidden rows,
+            // whose boxes are not what the apply sent, are no edit left unapplied.
+            domande.clear();
+            risposte = {RispostaNo};
+            finestra->Esci_Click();
+            EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
         }
     }
 }

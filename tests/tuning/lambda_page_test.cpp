@@ -245,15 +245,33 @@ TEST_F(LambdaPage, LeavingAsksAboutTheModesValuesAndRestoresTheStoredTables)
     EXPECT_EQ(leggo(unit.liveMemory, 1214 + 4 * 3, 2), 600);
     EXPECT_TRUE(finestra->Chiusa());
 
-    // The fixed mode stored and working: a zone cell that differs asks nothing.
-    metto(unit.liveMemory, 74, 1, 0xFF);
-    metto(unit.eeprom, 3352, 1, 0xFF);
-    metto(unit.liveMemory, 1214, 2, 650);
-    apro(pagina::Lambda, VXA);
-    domande.clear();
-    finestra->Esci_Click();
-    EXPECT_TRUE(domande.isEmpty());
-    EXPECT_TRUE(finestra->Chiusa());
+    // A zone cell whose working value differs from the stored one counts only in the zones
+    // mode the unit has stored, whatever mode the list shows: the fixed mode stored and
+    // working asks nothing; the zones mode with the fixed one picked and not applied asks
+    // about the edit and then about the zone cell.
+    const QString modificati = settings.LeggoTesto("MessaP", "SEGNALAZIONE_1");
+    const QString nonSalvati = settings.LeggoTesto("MessaP", "SEGNALAZIONE_2");
+    const struct {
+        int modoUnita;   // the mode byte, working and stored
+        int modoLista;   // the list's choice on leaving (-1: as read)
+        QStringList attese;
+    } casi[] = {{0xFF, -1, {}}, {0, 1, {modificati, nonSalvati}}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.modoUnita);
+        metto(unit.liveMemory, 74, 1, c.modoUnita);
+        metto(unit.eeprom, 3352, 1, c.modoUnita);
+        metto(unit.liveMemory, 1214, 2, 650);
+        apro(pagina::Lambda, VXA);
+        if (c.modoLista >= 0) {
+            pagina().ScelgoMAP()->setCurrentIndex(c.modoLista);
+            pagina().ScelgoMAP_Click();
+        }
+        domande.clear();
+        risposte = {RispostaSi, RispostaNo};
+        finestra->Esci_Click();
+        EXPECT_EQ(domande, c.attese);
+        EXPECT_EQ(finestra->Chiusa(), c.attese.isEmpty());
+    }
 }
 
 TEST_F(LambdaPage, CheckCases)

@@ -9,6 +9,7 @@
 #include "tuning/PaginaValori.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
@@ -179,6 +180,38 @@ TEST_F(PageChecks, ValueBoxKeysAndLeaving)
         EXPECT_EQ(box->text(), "1.5") << char(p.testo) << int(p.modificatori);
         EXPECT_EQ(box->Valore(), 1.5);
     }
+}
+
+// The desktop's editing keys work in a value box, and a paste takes only what typing would:
+// the control characters of Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z were dropped as
+// characters, while the box's menu pasted a minus or letters as they came.
+TEST_F(PageChecks, ValueBoxTakesTheDesktopKeysAndFiltersWhatIsPasted)
+{
+    PaginaValori& p = pagina(pagina::Stechiometria);
+    CasellaValore* box = p.Casella(0);
+    QClipboard* appunti = QApplication::clipboard();
+    struct Caso {
+        const char* formato;
+        const char* incollato;
+        const char* atteso;
+    } casi[] = {{"#0.0", "-2,5x", "2.5"}, {"#0", "-2,5x", "25"}, {"#0", "abc", "7"}};
+    for (const Caso& c : casi) {
+        memoria.Record(271).Formato = QString::fromLatin1(c.formato);
+        box->setText(QStringLiteral("7"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        appunti->setText(QString::fromLatin1(c.incollato));
+        QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(box->text(), QString::fromLatin1(c.atteso)) << c.formato << " " << c.incollato;
+    }
+    // Copy, cut and undo.
+    box->setText(QStringLiteral("320"));
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(appunti->text(), "320");
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClick(box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box->text(), "320");
 }
 
 } // namespace

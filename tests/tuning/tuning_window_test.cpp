@@ -186,27 +186,67 @@ TEST_F(TuningWindow, AStoreCutAfterTheFirstThresholdStillMovesItsCalibrationEntr
 
 // Leaving asks about working speeds that differ from the stored ones only in the rows the
 // edition compares: the base edition leaves out the last, the EN edition compares only its
-// one row.
+// one row. The idle page shares two of the speeds; the base edition hides its interpolation
+// speed (the frequency page's row 10) and its exit speed, and compares neither. The cut-off
+// page compares its reset table only while the stored self-adaptation speed (record 9) is
+// not 0.
 TEST_F(TuningWindow, LeavingAsksOnlyAboutTheSpeedsTheEditionCompares)
 {
     const int ee[12] = {3158, 3154, 3156, 3248, 3250, 3252, 3258, 3254, 3256, 3162, 3260, 3262};
+    struct Cella {
+        bool eeprom;
+        int indirizzo, nByte, valore;
+    };
+    const Cella uscitaSalvata{true, 3116, 2, 900};  // the idle exit speed (working: 0)
+    const Cella tabellaLavoro{false, 1374, 1, 5};   // a reset-table cell (stored: 0)
+    const Cella record9[] = {{false, 200, 2, 100}, {true, 3178, 2, 100}};
     const struct {
+        int pagina;
         Edizione edizione;
-        int diversa; // the only row whose stored value differs from its working one
+        int diversa;  // the only speed whose stored value differs from its working one (-1: none)
+        std::vector<Cella> celle;  // and these cells of the unit
         bool domanda;
     } casi[] = {
-        {{}, 11, false}, {{}, 10, true}, {{true, false}, 11, true}, {{false, true}, 0, false}, {{false, true}, 3, true},
+        {pagina::FreqCtrl, {}, 11, {}, false},
+        {pagina::FreqCtrl, {}, 10, {}, true},
+        {pagina::FreqCtrl, {true, false}, 11, {}, true},
+        {pagina::FreqCtrl, {false, true}, 0, {}, false},
+        {pagina::FreqCtrl, {false, true}, 3, {}, true},
+        {pagina::Minimo, {}, 10, {}, false},
+        {pagina::Minimo, {}, -1, {uscitaSalvata}, false},
+        {pagina::Minimo, {true, false}, 10, {}, true},
+        {pagina::Minimo, {true, false}, -1, {uscitaSalvata}, true},
+        {pagina::CutOff, {true, false}, -1, {tabellaLavoro}, false},
+        {pagina::CutOff, {true, false}, -1, {tabellaLavoro, record9[0], record9[1]}, true},
+    };
+    // The other records of the page stored as the unit works with them.
+    const auto salvatiComeLavoro = [this](int primo, int ultimo) {
+        for (int r = primo; r <= ultimo; ++r) {
+            const Parametro& p = memoria.Record(r);
+            if (p.IndirizzoRAM >= 0)
+                for (int b = 0; b < p.NByte; ++b)
+                    unit.eeprom[p.Indirizzo + b] = unit.liveMemory[p.IndirizzoRAM + b];
+        }
     };
     for (const auto& c : casi) {
+        SCOPED_TRACE(c.pagina);
+        if (c.pagina == pagina::Minimo)
+            salvatiComeLavoro(186, 199);
+        else if (c.pagina == pagina::CutOff)
+            salvatiComeLavoro(104, 132);
         for (int n = 0; n < 12; ++n)
             metto(unit.eeprom, ee[n], 2, n == c.diversa ? 40 : 10 + n);
-        apro(pagina::FreqCtrl, c.edizione);
+        for (const Cella& k : c.celle)
+            metto(k.eeprom ? unit.eeprom : unit.liveMemory, k.indirizzo, k.nByte, k.valore);
+        apro(c.pagina, c.edizione);
         domande.clear();
         risposte = {RispostaNo};
         finestra->Esci_Click();
         const QStringList attese = c.domanda ? QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")} : QStringList{};
         EXPECT_EQ(domande, attese) << c.diversa;
         EXPECT_EQ(finestra->Chiusa(), !c.domanda) << c.diversa;
+        for (const Cella& k : c.celle)
+            metto(k.eeprom ? unit.eeprom : unit.liveMemory, k.indirizzo, k.nByte, 0);
     }
 }
 
@@ -316,6 +356,35 @@ TEST_F(TuningWindow, ASilentUnitEndsTheOperationWithItsMessage)
     EXPECT_EQ(memoria.FuoriGiri[0].Dato[1].trimmed(), "6000");
 }
 
+// A unit that sends acknowledgements of other frames keeps the frame on the wire waiting no
+// longer than its own reply time-out: each stray reply put the 5 s off again, and a unit
+// repeating them held the window disabled for ever.
+TEST_F(TuningWindow, StrayRepliesDoNotPutOffTheReplyDeadline)
+{
+    qint64 ora = 0;
+    orologio = [&ora] { return ora; };
+    apro(pagina::FuoriGiri);
+    scrivo("ValFG_0", "7000");
+    unit.setSilent(true);
+    finestra->Applica_Click(0);  // the frame goes out at 0 ms
+    ASSERT_EQ(link.OperazioneInCorso, codice::ApplicaMessaP);
+    for (const qint64 t : {2000, 4500}) {
+        ora = t;
+        unit.sendRaw(QByteArray("\x02iok\x03"));
+        // Left waiting what remained of the 5 s, not 5 s more.
+        EXPECT_TRUE(runUntil([this, t] { return link.TimeOutComandi.interval() == 5000 - t; }, 1000)) << t;
+        EXPECT_TRUE(link.TimeOutComandi.isActive());
+        EXPECT_FALSE(finestra->isEnabled());
+    }
+    // Past the deadline a stray reply ends the wait at once, as the time-out would have.
+    ora = 5200;
+    unit.sendRaw(QByteArray("\x02sok\x03"));
+    ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }, 1000));
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("ERRORI", "ERRORE_3"));
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_EQ(memoria.FuoriGiri[0].Dato[1].trimmed(), "6000");
+}
+
 TEST_F(TuningWindow, ASilentReadLeavesOnlyEsci)
 {
     ScopedBeepCounter beep;
@@ -376,6 +445,50 @@ TEST_F(TuningWindow, LeavingAsksAboutEditsAndRestoresTheStoredValues)
     EXPECT_EQ(ricevute(prima), (QStringList{"W003900021770", "W004100021388"}));
     EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 6000);
     EXPECT_TRUE(finestra->Chiusa());
+}
+
+// A stored value the unit's record cannot hold leaves no restore to send: Yes to putting the
+// stored values back keeps the window and says which value it is, instead of doing nothing
+// without a word.
+TEST_F(TuningWindow, ALeaveWhoseRestoreCannotBeBuiltSaysWhy)
+{
+    apro(pagina::FuoriGiri);
+    memoria.FuoriGiri[0].Dato[0] = QStringLiteral("   70000");  // past the two bytes it is written in
+    const int prima = int(unit.received().size());
+    risposte = {RispostaSi};
+    finestra->Esci_Click();
+    EXPECT_EQ(domande, QStringList{settings.LeggoTesto("MessaP", "SEGNALAZIONE_2")});
+    settle(30);
+    EXPECT_TRUE(ricevute(prima).isEmpty());
+    EXPECT_EQ(link.OperazioneInCorso, -1);
+    EXPECT_FALSE(finestra->Chiusa());
+    EXPECT_TRUE(finestra->isEnabled());
+    EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", finestra->Pagina()->ChiaveControllo()));
+    EXPECT_FALSE(settings.LeggoTesto("MessaP", finestra->Pagina()->ChiaveControllo()).isEmpty());
+}
+
+// Times kept in half seconds show their half, and their boxes take the point as it is typed:
+// "15.5" typed into the idle page's rich-control time or the self-adaptation disable time
+// became 155.
+TEST_F(TuningWindow, HalfSecondTimesTakeThePointAsTyped)
+{
+    const struct {
+        int pagina;
+        const char* casella;
+    } casi[] = {{pagina::CutOff, "ValCut_12"}, {pagina::Minimo, "ValMin_11"}, {pagina::AutoA, "ValAuto_2"}};
+    unit.liveMemory[256] = 1;  // self-adaptation on: its boxes take keys
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.casella);
+        apro(c.pagina, test::vxa());
+        auto* box = w<CasellaValore>(QString::fromLatin1(c.casella));
+        box->Entro();
+        box->clear();
+        QTest::keyClicks(box, QStringLiteral("15.5"));
+        QTest::keyClick(box, Qt::Key_Tab);
+        box->LascioSeInModifica();  // as the Tab's focus change does in a window on screen
+        EXPECT_EQ(box->text(), "    15.5");
+        EXPECT_EQ(box->Valore(), 15.5);
+    }
 }
 
 TEST_F(TuningWindow, CloseBoxAsksAndStaysOpenWhileTheRestoreRuns)

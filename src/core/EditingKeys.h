@@ -1,0 +1,38 @@
+#pragma once
+// The desktop's editing keys in the program's value boxes. Each box lets through only the
+// characters its value can hold and drops the rest as they are typed; the control characters
+// that Ctrl+A, Ctrl+C, Ctrl+V, Ctrl+X and Ctrl+Z type went with them, so an installer could
+// neither select, copy, paste, cut nor undo in a box, while the box's menu pasted anything,
+// minus signs and letters included. Here the editing keys act as on any desktop, and every
+// way of pasting (keys, menu, middle button) puts in only what typing would.
+#include <QChar>
+#include <functional>
+
+class QLineEdit;
+class QMenu;
+class QString;
+
+namespace torvex {
+
+// What typing c puts into a box: c itself, the character that stands for it (the point for
+// a comma), or a null QChar when the box drops it.
+using CharacterFilter = std::function<QChar(QChar c)>;
+
+// The filter of a box that holds a whole number that is never negative: the digits 0-9.
+QChar OnlyDigits(QChar c);
+
+// Gives `box` select all, copy, cut, paste, undo and redo by the desktop's keys and menu, ahead
+// of the box's own key handling. A paste goes through `filter` character by character, as
+// typing does; text dragged onto the box is refused. `pasteUnlocks`: the box is read-only
+// until something is typed into it (a locked cell), and a paste it takes opens it the same way.
+void EditingKeys(QLineEdit* box, CharacterFilter filter, bool pasteUnlocks = false);
+
+// Puts `text` over the box's selection (or at its cursor), each character through `filter`.
+// Nothing changes when no character passes, or when the box is read-only and a paste does
+// not unlock it.
+void PasteFiltered(QLineEdit* box, const QString& text, const CharacterFilter& filter, bool pasteUnlocks = false);
+
+// The box's context menu, its Paste going through `filter`; the caller shows it and owns it.
+QMenu* EditingMenu(QLineEdit* box, const CharacterFilter& filter, bool pasteUnlocks = false);
+
+} // namespace torvex
