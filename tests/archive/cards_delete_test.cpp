@@ -6,6 +6,7 @@
 #include "archive/CardBrowser.h"
 #include "core/Feedback.h"
 #include "model/StatoUnita.h"
+#include "support/FileRights.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -174,6 +175,29 @@ TEST_F(CardsDelete, TheFileGoesOnlyAfterTheDeletionIsCommitted)
                                                         QStringLiteral("A1")).has_value(),
                   rifiuto != 0);
     }
+}
+
+// A file its folder will not let go (read-only) keeps its card: deleted first, the card would
+// leave the file behind without one.
+TEST_F(CardsDelete, AFileItsFolderWillNotLetGoKeepsItsCard)
+{
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                     "image A1");
+    const QString modello = eeprom(QStringLiteral("Fiat/Punto"));
+    const auto permessi = QFile::permissions(modello);
+    ASSERT_TRUE(QFile::setPermissions(modello, QFile::ReadOwner | QFile::ExeOwner));
+    ArchiveConnection c(settings.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+    ASSERT_TRUE(c.open());
+    {
+        test::ObeyFileRights obbedisco;
+        EXPECT_FALSE(CancelloScheda(c, TabellaEEPROM, programma(), QStringLiteral("Fiat"), QStringLiteral("Punto"),
+                                    QStringLiteral("A1")));
+    }
+    QFile::setPermissions(modello, permessi);
+    EXPECT_TRUE(QFileInfo::exists(modello + QStringLiteral("/A1.QVN")));
+    EXPECT_TRUE(TabellaSchede(c, TabellaEEPROM)
+                    .cerco(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"))
+                    .has_value());
 }
 
 } // namespace
