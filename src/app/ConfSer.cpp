@@ -273,11 +273,12 @@ bool ConfSer::SalvoConfigSeriale()
         {KeyParita, parita},
         {KeyBitStop, scelta(BitStop, QString::number(s.BitStop))},
     };
-    const QString file = settings_.file(QString::fromLatin1(File));
-    // After a failed write the others would fail too: one report is enough.
+    QList<ProfileEntry> voci;
     for (const auto& [chiave, valore] : chiavi)
-        if (!settings_.ScrivoImpostazione(file, QString::fromLatin1(Section), QString::fromLatin1(chiave), valore))
-            break;
+        voci.append({QString::fromLatin1(Section), QString::fromLatin1(chiave), valore});
+    // One replacement: a program ended midway leaves the settings as they were or all saved,
+    // never a port of the new ones with a speed of the old.
+    settings_.ScrivoImpostazioni(settings_.file(QString::fromLatin1(File)), voci);
     modificato_ = false;
     link_.LeggoConfigSeriale();
     return link_.AproSeriale();

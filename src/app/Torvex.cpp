@@ -394,6 +394,8 @@ bool Torvex::MDIForm_Load()
     AproArchivioEEPROM(s.PercorsoProgramma, QStringLiteral("ARCHIVIO.MDB"), notifica);
     AproArchivioDati(s.PercorsoProgramma, QStringLiteral("ARCHDATI.MDB"), notifica);
     CreoArchivioS19(s.PercorsoProgramma, QStringLiteral("SOFTWARE.MDB"), notifica);
+    // A restore ended before its clean-up left the backup's working copy here: it is not an archive.
+    RimuovoCopieLavoro(s.PercorsoProgramma);
     // A restore or a firmware update the program was ended in the middle of is finished before
     // anything shows the entry; one that cannot be yet is tried again at the next start.
     for (const int tipo : {TabellaEEPROM, TabellaDATI}) {

@@ -13,9 +13,13 @@
 #include <QLoggingCategory>
 #include <QSqlQuery>
 #include <QStringTokenizer>
+#include <QTemporaryDir>
 
 #include <cerrno>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace torvex {
 
@@ -70,6 +74,7 @@ int ClasseErrore(int numeroErrore)
 {
     switch (numeroErrore) {
     case ENOSPC:
+    case EFBIG: // past the largest file the medium takes: no room for it there either
 #ifdef EDQUOT
     case EDQUOT:
 #endif
@@ -120,21 +125,26 @@ QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito)
         esito = EsitoCopia::fallita(ClasseErrore(errno));
         return {};
     }
+    // A failed copy goes by its name once closed: the file's own remove() refuses while a
+    // close that cannot write the rest (a full disk) leaves it in error.
+    const auto lascio = [&](int numero) {
+        esito = EsitoCopia::fallita(ClasseErrore(numero));
+        copia.close();
+        QFile::remove(provvisorio);
+        return QString();
+    };
     QByteArray dati;
     while (!(dati = sorgente.read(Blocco)).isEmpty()) {
         errno = 0;
-        if (copia.write(dati) != dati.size() || !copia.flush()) {
-            esito = EsitoCopia::fallita(ClasseErrore(errno));
-            copia.remove();
-            return {};
-        }
+        if (copia.write(dati) != dati.size() || !copia.flush())
+            return lascio(errno);
     }
-    if (sorgente.error() != QFileDevice::NoError) {
-        esito = EsitoCopia::fallita(ClasseErrore(EIO));
-        copia.remove();
-        return {};
-    }
+    if (sorgente.error() != QFileDevice::NoError)
+        return lascio(EIO);
+    errno = 0;
     copia.close();
+    if (copia.error() != QFileDevice::NoError)
+        return lascio(errno);
     // A copy from read-only media must be writable here, as a file of the archive is.
     copia.setPermissions(copia.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
     return provvisorio;
@@ -301,21 +311,24 @@ bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma,
         return false;
     // A card whose names cannot be a path has no file here: only its record goes.
     const QString percorso = fileScheda(programma, tipo, marca, modello, file);
+    const bool conFile = !percorso.isEmpty() && QFileInfo(percorso).isFile();
+    // A file its folder does not let go (read-only) keeps its card: the file would otherwise stay
+    // behind without one.
+    if (conFile && ::faccessat(AT_FDCWD, QFile::encodeName(cartellaDi(percorso)).constData(), W_OK | X_OK,
+                               AT_EACCESS) != 0) {
+        qCWarning(lcCopie) << "card file cannot be deleted, card kept:" << percorso;
+        return false;
+    }
     if (!conn.db().transaction())
         return false;
-    if (!tabella.cancello(marca, modello, file)) {
+    if (!tabella.cancello(marca, modello, file) || !conn.db().commit()) {
         conn.db().rollback();
         return false;
     }
-    if (!percorso.isEmpty() && QFileInfo(percorso).isFile() && !QFile::remove(percorso)) {
-        qCWarning(lcCopie) << "card file not deleted, card kept:" << percorso;
-        conn.db().rollback();
-        return false;
-    }
-    if (!conn.db().commit()) {
-        conn.db().rollback();
-        return false;
-    }
+    // The file goes only once its card is gone for good: a program ended in between leaves a
+    // file without a card, never a card without its file.
+    if (conFile && !QFile::remove(percorso))
+        qCWarning(lcCopie) << "card deleted, its file could not be:" << percorso;
     if (!percorso.isEmpty()) {
         const QString cartellaModello = cartellaDi(percorso);
         RimuovoCartellaVuota(cartellaModello);
@@ -328,33 +341,43 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
-    // The new backup database is made beside the old one, which stays until the end.
-    const QString nuovo = nomi.copia.chopped(4) + QStringLiteral(".NEW");
     const QString cartellaCopie = PercorsoSulDisco(dest + QStringLiteral("/ARCHIVI"));
+    // The files of the new backup, each copied complete beside the one it replaces.
+    struct Copia {
+        QString provvisorio, finale;
+    };
+    QList<Copia> copie;
     auto fallito = [&](int classe = NessunaClasse) {
+        for (const Copia& c : copie)
+            QFile::remove(c.provvisorio);
         esito.ok = false;
         esito.classe = classe;
-        RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
         return esito;
     };
     if (DentroCartella(dest, programma))
         return fallito();
-    if (!CreoCartella(dest + QLatin1Char('/')))
+    errno = 0;
+    if (!CreoCartella(cartellaCopie + QLatin1Char('/')))
         return fallito(ClasseErrore(errno));
-    RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nuovo);
-    const bool creato = tipo == TabellaDATI ? AproArchivioDati(dest, nuovo) : AproArchivioEEPROM(dest, nuovo);
+    // The database an older version of the program built on the medium and was cut off in.
+    RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
+    // The new database is built on this computer and goes to the medium as one more file, so
+    // what the medium refuses (no room, no right to write) is known by its cause.
+    QTemporaryDir locale;
+    const bool creato = locale.isValid() && (tipo == TabellaDATI ? AproArchivioDati(locale.path(), nomi.copia)
+                                                                 : AproArchivioEEPROM(locale.path(), nomi.copia));
     if (!creato)
         return fallito();
+    const QString nuovo = PercorsoSulDisco(locale.path() + QStringLiteral("/ARCHIVI/") + nomi.copia);
 
-    bool completo = false;
     {
         ArchiveConnection live(fileArchivi(programma, nomi.archivio));
-        ArchiveConnection copia(cartellaCopie + QLatin1Char('/') + nuovo);
+        ArchiveConnection copia(nuovo);
         if (!live.open() || !copia.open())
             return fallito();
         TabellaSchede tabellaLive(live, tipo);
         TabellaSchede tabellaCopia(copia, tipo);
-        // Every card is looked up in turn; the copy is dropped whole when its transaction fails.
+        // Every card is looked up in turn.
         tabellaLive.keepKeysInMemory();
         tabellaCopia.keepKeysInMemory();
         const auto schede = schedeScelte(tabellaLive, chiavi);
@@ -370,31 +393,36 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
                 esito.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
                 continue;
             }
-            if (!tabellaCopia.salvo(s)) {
-                copia.db().rollback();
+            if (!tabellaCopia.salvo(s))
                 return fallito();
-            }
-            if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/'))) {
-                copia.db().rollback();
+            errno = 0;
+            if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
                 return fallito(ClasseErrore(errno));
-            }
             if (QFileInfo(daFile).isFile()) {
-                const EsitoCopia c = CopioFile(daFile, aFile);
-                if (!c.ok) {
-                    copia.db().rollback();
+                EsitoCopia c;
+                const QString provvisorio = CopioAccanto(daFile, aFile, c);
+                if (!c.ok)
                     return fallito(c.classe);
-                }
+                copie << Copia{provvisorio, aFile};
             }
         }
-        completo = copia.db().commit();
+        if (!copia.db().commit())
+            return fallito();
     }
-    if (!completo)
-        return fallito();
     const QString vecchio = cartellaCopie + QLatin1Char('/') + nomi.copia;
+    EsitoCopia c;
+    const QString provvisorio = CopioAccanto(nuovo, vecchio, c);
+    if (!c.ok)
+        return fallito(c.classe);
+    // The database last: until it is in place the medium's backup is the older one.
+    copie << Copia{provvisorio, vecchio};
     QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
-    const EsitoCopia sostituito = SostituiscoCon(cartellaCopie + QLatin1Char('/') + nuovo, vecchio);
-    if (!sostituito.ok)
-        return fallito(sostituito.classe);
+    while (!copie.isEmpty()) {
+        const Copia prossima = copie.takeFirst();
+        const EsitoCopia posto = SostituiscoCon(prossima.provvisorio, prossima.finale);
+        if (!posto.ok)
+            return fallito(posto.classe);
+    }
     return esito;
 }
 
@@ -402,10 +430,10 @@ namespace {
 
 class Ripristino {
 public:
-    Ripristino(const QString& programma, const QString& src, int tipo, const AgganciRipristino& agganci,
-               TabellaSchede& live, EsitoArchivi& esito)
-        : programma_(programma), src_(src), tipo_(tipo), nomi_(nomiArchivio(tipo)), agganci_(agganci), live_(live),
-          esito_(esito)
+    Ripristino(const QString& programma, const QString& src, const QString& copiaSupporto, int tipo,
+               const AgganciRipristino& agganci, TabellaSchede& live, EsitoArchivi& esito)
+        : programma_(programma), src_(src), copiaSupporto_(copiaSupporto), tipo_(tipo), nomi_(nomiArchivio(tipo)),
+          agganci_(agganci), live_(live), esito_(esito)
     {
     }
 
@@ -425,8 +453,14 @@ public:
         if (agganci_.MostroScheda)
             agganci_.MostroScheda(s);
         QCoreApplication::processEvents();
-        if (!QFileInfo(daFile).isFile())
+        if (!QFileInfo(daFile).isFile()) {
+            // The backup database gone too: the medium was taken away, and no card after this
+            // one can come back either.
+            if (!QFileInfo(copiaSupporto_).isFile())
+                return fallito(ClasseErrore(ENODEV));
+            ++esito_.nonRipristinate;
             return true;
+        }
 
         QString fileRipristino = s.FILE.trimmed();
         const auto esistente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
@@ -460,7 +494,7 @@ public:
         EsitoCopia copia;
         const QString provvisorio = CopioAccanto(daFile, aFile, copia);
         if (!copia.ok)
-            return fallito(copia.classe);
+            return fallito(QFileInfo(copiaSupporto_).isFile() ? copia.classe : ClasseErrore(ENODEV));
         const auto precedente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
         const QString nota = notaRipristino(programma_, tipo_);
         if (!ScrivoNotaRipristino(programma_, tipo_, s, provvisorio) || !live_.salvo(s)) {
@@ -491,6 +525,7 @@ private:
 
     const QString& programma_;
     const QString& src_;
+    const QString& copiaSupporto_;
     int tipo_;
     NomiArchivio nomi_;
     const AgganciRipristino& agganci_;
@@ -510,8 +545,14 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         return esito;
     }
     const QString copiaSupporto = fileArchivi(src, nomi.copia);
-    if (!QFileInfo(copiaSupporto).isFile())
+    if (!QFileInfo(copiaSupporto).isFile()) {
+        // No backup of this kind there, unless the chosen folder itself is gone.
+        if (!QFileInfo(src).isDir()) {
+            esito.ok = false;
+            esito.classe = ClasseErrore(ENODEV);
+        }
         return esito;
+    }
     // The backup is read from a working copy, never from the medium itself.
     const QString lavoro = programma + QLatin1Char('/') + nomi.copia;
     RimuovoFileDatabase(lavoro);
@@ -538,16 +579,25 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
             if (!schede) {
                 esito.ok = false;
             } else {
-                Ripristino r(programma, src, tipo, agganci, tabellaLive, esito);
-                for (const SchedaVeicolo& s : *schede) {
-                    if (!r.scheda(s))
+                Ripristino r(programma, src, copiaSupporto, tipo, agganci, tabellaLive, esito);
+                for (qsizetype i = 0; i < schede->size(); ++i) {
+                    if (!r.scheda(schede->at(i))) {
+                        // The card that failed and every card after it stay out.
+                        esito.nonRipristinate += int(schede->size() - i);
                         break;
+                    }
                 }
             }
         }
     }
     RimuovoFileDatabase(lavoro);
     return esito;
+}
+
+void RimuovoCopieLavoro(const QString& programma)
+{
+    for (const int tipo : {TabellaEEPROM, TabellaDATI})
+        RimuovoFileDatabase(programma + QLatin1Char('/') + nomiArchivio(tipo).copia);
 }
 
 bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicolo& scheda, const QString& provvisorio)

@@ -65,9 +65,9 @@ struct NomiArchivio {
 NomiArchivio nomiArchivio(int tipo);
 
 // Deletes the card with that key from the open table and its file from the archive under
-// `programma`, then its model and brand folders when left empty. The record goes only
-// together with its file: a file that cannot be removed keeps its card. False when nothing
-// was deleted (no such card, or the deletion failed).
+// `programma`, then its model and brand folders when left empty. The file goes after the
+// record's deletion is committed; a file its folder does not let go keeps its card. False when
+// nothing was deleted (no such card, or the deletion failed).
 bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
                     const QString& modello, const QString& file);
 
@@ -80,6 +80,8 @@ struct EsitoArchivi {
     bool ok = true;                 // no failure (folder, file or database)
     int classe = NessunaClasse;     // when !ok: the class of a file failure
     bool ripristinato = false;      // a restore put at least one card back
+    int nonRipristinate = 0;        // a restore's cards that could not be put back (file
+                                    // missing, copy failed, or not reached after a failure)
     QList<SchedaRifiutata> rifiutate;
 };
 
@@ -103,11 +105,17 @@ struct AgganciRipristino {
 
 // Restores the cards of the backup of kind `tipo` under `src` into the archive under
 // `programma`, through a working copy of the backup database in the program folder (removed at
-// the end). chiavi: the keys of the cards to restore, or null for all. A card is restored only
+// the end). chiavi: the keys of the cards to restore, or null for all. A medium gone (the chosen
+// folder, or the backup database met at the start, no longer there) fails the run with the
+// class of an unavailable device. A card is restored only
 // with its file, copied complete beside the old one before the record is written and put in its
 // place after; a program ended between the two is finished by CompletoRipristino at its next start.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
+
+// Start-up: removes the working copies of backup databases ("DBEEPROM.MDB", "DBDATI.MDB" and
+// their journals) that a restore ended before its clean-up left in the program folder.
+void RimuovoCopieLavoro(const QString& programma);
 
 // The note of a card's restore under way, written before its record or file changes (see
 // NotaCambio.h): the record it is to get and the path of its file's complete copy beside the old

@@ -35,6 +35,7 @@ void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
     if (!passo.ok)
         totale.classe = passo.classe;
     totale.ripristinato = totale.ripristinato || passo.ripristinato;
+    totale.nonRipristinate += passo.nonRipristinate;
     totale.rifiutate += passo.rifiutate;
 }
 

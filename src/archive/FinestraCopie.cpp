@@ -318,9 +318,12 @@ bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPush
 QString FinestraCopie::TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
                                   const char* fallito) const
 {
-    const QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito)
-                          : esito.ripristinato ? Testo(riuscito)
-                                               : Testo(nessuna);
+    QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito)
+                    : esito.ripristinato ? Testo(riuscito)
+                                         : Testo(nessuna);
+    if (esito.nonRipristinate > 0)
+        testo += QLatin1Char('\n') +
+                 settings_.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(esito.nonRipristinate);
     return TestoConRifiutate(settings_, testo, esito);
 }
 

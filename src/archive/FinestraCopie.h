@@ -136,8 +136,8 @@ protected:
     // The status text of a failure: the file class's text, or the window's own key.
     QString TestoFallimento(int classe, const char* chiaveFinestra) const;
     // The status text after a card run (own keys): riuscito when cards were restored (or, for a
-    // backup, always), nessuna when none was, fallito (or the file class) on failure; then the
-    // cards left out.
+    // backup, always), nessuna when none was, fallito (or the file class) on failure; then how
+    // many cards could not be restored, and the cards left out.
     QString TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
                        const char* fallito) const;
 

@@ -264,35 +264,53 @@ QString ProfileIndex::read(const QString& file, const QString& section, const QS
     return cutToBuffer(def);
 }
 
+namespace {
+
+// Sets key in section of the text held in memory (see writeProfileString).
+void setEntry(ProfileText& text, const QString& section, const QString& key, const QString& value)
+{
+    const QString scritto = storedValue(value);
+    const qsizetype header = findSection(text, section);
+    if (header < 0) {
+        appendLine(text, text.lines.size(), u'[' + section + u']');
+        appendLine(text, text.lines.size(), key + u'=' + scritto);
+        return;
+    }
+    const qsizetype end = sectionEnd(text, header);
+    qsizetype lastContent = header;
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const ParsedLine p = parseLine(text.lines[i]);
+        if (p.kind == LineKind::Entry && sameName(p.name, key)) {
+            QString& line = text.lines[i];
+            line = p.name.toString() + u'=' + scritto + terminatorOf(line);
+            return;
+        }
+        if (!withoutTerminator(text.lines[i]).trimmed().isEmpty())
+            lastContent = i;
+    }
+    appendLine(text, lastContent + 1, key + u'=' + scritto);
+}
+
+} // namespace
+
 bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value)
 {
-    if (breaksLine(section) || breaksLine(key) || breaksLine(value))
-        return false;
-    const QString scritto = storedValue(value);
+    return writeProfileStrings(file, {{section, key, value}});
+}
+
+bool writeProfileStrings(const QString& file, const QList<ProfileEntry>& entries)
+{
+    for (const ProfileEntry& e : entries) {
+        if (breaksLine(e.section) || breaksLine(e.key) || breaksLine(e.value))
+            return false;
+    }
     bool exists = false;
     std::optional<ProfileText> text = load(file, &exists);
     if (!text)
         return false;
-    const qsizetype header = findSection(*text, section);
-    if (header < 0) {
-        appendLine(*text, text->lines.size(), u'[' + section + u']');
-        appendLine(*text, text->lines.size(), key + u'=' + scritto);
-        return save(file, *text);
-    }
-    const qsizetype end = sectionEnd(*text, header);
-    qsizetype lastContent = header;
-    for (qsizetype i = header + 1; i < end; ++i) {
-        const ParsedLine p = parseLine(text->lines[i]);
-        if (p.kind == LineKind::Entry && sameName(p.name, key)) {
-            QString& line = text->lines[i];
-            line = p.name.toString() + u'=' + scritto + terminatorOf(line);
-            return save(file, *text);
-        }
-        if (!withoutTerminator(text->lines[i]).trimmed().isEmpty())
-            lastContent = i;
-    }
-    appendLine(*text, lastContent + 1, key + u'=' + scritto);
+    for (const ProfileEntry& e : entries)
+        setEntry(*text, e.section, e.key, e.value);
     return save(file, *text);
 }
 

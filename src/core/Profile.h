@@ -17,6 +17,7 @@
 // and is replaced atomically, or written in place where its folder allows no new file.
 #include <QDateTime>
 #include <QHash>
+#include <QList>
 #include <QString>
 
 namespace torvex {
@@ -50,5 +51,14 @@ private:
 // unchanged.
 bool writeProfileString(const QString& file, const QString& section, const QString& key,
                         const QString& value);
+
+struct ProfileEntry {
+    QString section, key, value;
+};
+// Sets every entry, in order, as writeProfileString would one after the other, in one
+// replacement of the file: a program ended midway leaves the file as it was or with all of
+// them. False, with the file unchanged, when any would be refused or the file cannot be
+// written.
+bool writeProfileStrings(const QString& file, const QList<ProfileEntry>& entries);
 
 } // namespace torvex

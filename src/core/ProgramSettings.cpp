@@ -97,6 +97,15 @@ bool ProgramSettings::ScrivoImpostazione(const QString& percorso, const QString&
     return false;
 }
 
+bool ProgramSettings::ScrivoImpostazioni(const QString& percorso, const QList<ProfileEntry>& voci) const
+{
+    if (writeProfileStrings(percorso, voci))
+        return true;
+    if (ScritturaNonRiuscita)
+        ScritturaNonRiuscita(percorso);
+    return false;
+}
+
 void ProgramSettings::CreoIniDefault() const
 {
     using namespace torvxini;
@@ -104,12 +113,15 @@ void ProgramSettings::CreoIniDefault() const
     if (EsisteFile(ini, AttributoNormale))
         return;
     const QString grafico = QLatin1String(KeyGraficoPrefix);
+    const QString grafici = QLatin1String(SectionGrafici);
     // Charts 1 to 4 start on channels 0, 2, 1 and 4; the keys stand in the order 1, 3, 2, 4.
-    ScrivoImpostazione(ini, SectionGrafici, grafico + u'1', QStringLiteral("0")) &&
-        ScrivoImpostazione(ini, SectionGrafici, grafico + u'3', QStringLiteral("1")) &&
-        ScrivoImpostazione(ini, SectionGrafici, grafico + u'2', QStringLiteral("2")) &&
-        ScrivoImpostazione(ini, SectionGrafici, grafico + u'4', QStringLiteral("4")) &&
-        ScrivoImpostazione(ini, SectionSchemi, KeyDirectory, QString());
+    // One replacement: a program ended midway must not leave a file that exists, and so is
+    // never completed, with only some of them.
+    ScrivoImpostazioni(ini, {{grafici, grafico + u'1', QStringLiteral("0")},
+                             {grafici, grafico + u'3', QStringLiteral("1")},
+                             {grafici, grafico + u'2', QStringLiteral("2")},
+                             {grafici, grafico + u'4', QStringLiteral("4")},
+                             {QLatin1String(SectionSchemi), QLatin1String(KeyDirectory), QString()}});
 }
 
 } // namespace torvex

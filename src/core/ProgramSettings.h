@@ -53,6 +53,9 @@ public:
     // that fails is reported through ScritturaNonRiuscita with the file's path, then false.
     bool ScrivoImpostazione(const QString& percorso, const QString& section, const QString& key,
                             const QString& value) const;
+    // Sets every entry in one replacement of the file (see writeProfileStrings); a failure is
+    // reported as by ScrivoImpostazione.
+    bool ScrivoImpostazioni(const QString& percorso, const QList<ProfileEntry>& voci) const;
     // Told of every settings write that failed (the application shows it); may stay unset.
     std::function<void(const QString& percorso)> ScritturaNonRiuscita;
 
@@ -64,9 +67,9 @@ public:
     void ImpostoLingua();
 
     // Start-up: creates "TORVX.INI" with its defaults when no such file exists (an
-    // existing one, even empty, is left alone). Writes, in this order: "GRAFICI"
-    // Grafico_1=0, Grafico_3=1, Grafico_2=2, Grafico_4=4, then "SCHEMI" Directory= .
-    // Stops at the first write that fails (reported once).
+    // existing one, even empty, is left alone). Writes, in this order and in one replacement
+    // of the file: "GRAFICI" Grafico_1=0, Grafico_3=1, Grafico_2=2, Grafico_4=4, then "SCHEMI"
+    // Directory= . A write that fails is reported once.
     void CreoIniDefault() const;
 
 private:

@@ -88,13 +88,14 @@ void CreoConfigIni(const ProgramSettings& settings, ImpostazioniSeriale& seriale
     using namespace configini;
     const QString file = settings.file(QString::fromLatin1(File));
     if (!EsisteFile(file, AttributoNormale)) {
-        const auto write = [&](const char* key, const char* value) {
-            return settings.ScrivoImpostazione(file, QString::fromLatin1(Section), QString::fromLatin1(key),
-                                               QString::fromLatin1(value));
+        const auto voce = [](const char* key, const char* value) {
+            return ProfileEntry{QString::fromLatin1(Section), QString::fromLatin1(key), QString::fromLatin1(value)};
         };
-        // Stops at the first failure: the others would fail too, and one report is enough.
-        write(KeyCom, DefaultCom) && write(KeyBaudRate, CreatedBaudRate) && write(KeyParita, CreatedParita) &&
-            write(KeyBitDati, "8") && write(KeyBitStop, "1");
+        // One replacement: a program ended midway must not leave a file that exists, and so is
+        // never completed, with only some of the keys (the others read as their defaults).
+        settings.ScrivoImpostazioni(file, {voce(KeyCom, DefaultCom), voce(KeyBaudRate, CreatedBaudRate),
+                                           voce(KeyParita, CreatedParita), voce(KeyBitDati, "8"),
+                                           voce(KeyBitStop, "1")});
     }
     LeggoConfigSeriale(settings, seriale);
 }

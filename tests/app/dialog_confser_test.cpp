@@ -5,6 +5,7 @@
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "core/Profile.h"
+#include "support/FullDisk.h"
 #include "support/LinkFixture.h"
 
 #include <QComboBox>
@@ -123,6 +124,24 @@ TEST_F(ConfSerTest, SavingRewritesTheSectionAndReopensThePortOnTheNewSettings)
     EXPECT_EQ(link.Telefono().baudRate(), 9600);
     EXPECT_TRUE(portaParla());
     EXPECT_TRUE(portErrors.isEmpty());
+}
+
+// The five keys are saved in one replacement: a save cut short (here by a disk that takes no
+// more than the file held) leaves the settings as they were, never the new port with the old
+// speed.
+TEST_F(ConfSerTest, ASaveCutShortLeavesTheFileAsItWas)
+{
+    const QByteArray vecchio = "[SERIALE]\r\nCOM=COM1\r\nBAUD_RATE=9600\r\nPARITA=N\r\nBIT_DATI=8\r\nBIT_STOP=1\r\n";
+    folder.write(QStringLiteral("CONFIG.INI"), vecchio);
+    link.LeggoConfigSeriale();
+    ConfSer d(settings, link, messaggi);
+    scelgo(d, "Seriali", QStringLiteral("COM3"));
+    scelgo(d, "BaudRate", QStringLiteral("19200"));
+    {
+        test::FullDisk disco(rlim_t(vecchio.size()));
+        tasto(d, "Salva")->click();
+    }
+    EXPECT_EQ(folder.read(QStringLiteral("CONFIG.INI")), vecchio);
 }
 
 TEST_F(ConfSerTest, APortThatCannotOpenIsReportedAndTheDialogStaysForAnotherChoice)

@@ -233,7 +233,7 @@ TEST_F(StartupTest, AnArchiveFromAnotherProgramIsKeptAsideAndTheUserIsTold)
 
 // A firmware update and a card restore the program was ended in the middle of (after each one's
 // note, before its file took the old one's place) are finished by the next start before any
-// window shows the entry or the card.
+// window shows the entry or the card; the restore's working copies of the backup go.
 TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
 {
     noPort();
@@ -249,6 +249,9 @@ TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
     folder.write("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", "image A1");
     folder.write("stick/FW2.S19", "firmware 02.00");
     folder.write("stick/A1.QVN", "image restored");
+    // The working copies of a backup's databases a restore killed before its clean-up left.
+    folder.write("DBEEPROM.MDB", "working copy");
+    folder.write("DBDATI.MDB-journal", "working copy's journal");
     EsitoCopia esito;
     const QString firmware = CopioAccanto(folder.file("stick/FW2.S19"), folder.file("SOFTWARE/FILES19/FW2.S19"), esito);
     ASSERT_TRUE(esito.ok);
@@ -268,6 +271,8 @@ TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
     EXPECT_EQ(folder.read("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image restored");
     EXPECT_FALSE(folder.exists("SOFTWARE/S19.AGG"));
     EXPECT_FALSE(folder.exists("ARCHIVI/ARCHIVIO.RIP"));
+    for (const char* copia : {"DBEEPROM.MDB", "DBDATI.MDB-journal"})
+        EXPECT_FALSE(folder.exists(copia)) << copia;
     w.reset();
     contexts.clear();
     ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));

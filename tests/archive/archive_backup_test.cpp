@@ -9,10 +9,13 @@
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
+#include "support/FileRights.h"
+#include "support/FullDisk.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +27,8 @@
 #include <QTreeView>
 
 #include <cerrno>
+#include <functional>
+#include <map>
 
 namespace torvex {
 namespace {
@@ -199,10 +204,13 @@ TEST_F(ArchiveBackup, ArchivesInOtherLetterCasesBackUpAndRestoreTheirCards)
 TEST_F(ArchiveBackup, BothArchivesReportTheCardsOfEitherPass)
 {
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
-    // The data pass finds no restorable card: the EEPROM cards still count.
+    // The data pass finds no restorable card: the EEPROM cards still count, and the card whose
+    // file is missing from the backup is counted as not restored, not passed over in silence.
     QFile::remove(chiavetta.filePath(QStringLiteral("ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT")));
     test::TempProgramFolder nuovo;
-    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path()), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path()),
+              settings.LeggoTesto("Ripri", "SEGNALAZIONE_2") + QLatin1Char('\n') +
+                  settings.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(1));
     EXPECT_TRUE(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).isEmpty());
 }
 
@@ -596,4 +604,136 @@ TEST_F(ArchiveBackup, AGeneratedArchiveOfManyCardsGoesAndComesBackWhole)
 }
 
 } // namespace
+
+// A copy the disk cannot hold is the failure of a full disk, and its part file goes with it:
+// the toolkit will not remove a file whose close could not write the rest.
+TEST(CopioFile, ACopyTheDiskCannotHoldIsAFullDiskAndLeavesNoPartFile)
+{
+    QTemporaryDir d;
+    const QString da = d.filePath(QStringLiteral("A1.QVN"));
+    {
+        QFile f(da);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(10000, 'x'));
+    }
+    EsitoCopia esito;
+    {
+        test::FullDisk disco(4000);
+        esito = CopioFile(da, d.filePath(QStringLiteral("X.QVN")));
+    }
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.classe, 0);
+    EXPECT_EQ(QDir(d.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"A1.QVN"});
+}
+
+namespace {
+
+// Every file under cartella (hidden ones too) with its content.
+std::map<QString, QByteArray> fileIn(const QString& cartella)
+{
+    std::map<QString, QByteArray> file;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString f = it.next();
+        file[f.mid(cartella.size() + 1)] = test::contenuto(f);
+    }
+    return file;
+}
+
+void permessiCartelle(const QString& cartella, QFileDevice::Permissions permessi)
+{
+    QDirIterator it(cartella, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList cartelle{cartella};
+    while (it.hasNext())
+        cartelle << it.next();
+    for (const QString& c : cartelle)
+        QFile::setPermissions(c, permessi);
+}
+
+} // namespace
+
+// A medium that refuses a backup (write-protected, or without room for it) is named as the
+// cause, and the backup already on it stays whole: the new one is built beside it and takes its
+// place only once complete, leaving nothing of itself behind.
+TEST_F(ArchiveBackup, AMediumThatRefusesTheBackupSaysWhyAndKeepsTheOlderOneWhole)
+{
+    struct Caso {
+        const char* nome;
+        const char* testo;
+        std::function<QString(const QString&)> salvoSu;
+    };
+    const auto tutto = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const Caso casi[] = {
+        {"write-protected", "ERRORE_8",
+         [&](const QString& cartella) {
+             permessiCartelle(cartella, QFile::ReadOwner | QFile::ExeOwner);
+             QString testo;
+             {
+                 test::ObeyFileRights obbedisco;
+                 testo = salvo(cartella);
+             }
+             permessiCartelle(cartella, tutto);
+             return testo;
+         }},
+        {"full", "ERRORE_5",
+         [&](const QString& cartella) {
+             // Room for the backup's database and the small images, not for the large one.
+             test::FullDisk disco(48 * 1024);
+             return salvo(cartella);
+         }},
+    };
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Alfa"), QStringLiteral("147"), QStringLiteral("C3"),
+                     QByteArray(96 * 1024, 'c'));
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        QTemporaryDir supporto;
+        folder.write(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image A1");
+        ASSERT_EQ(salvo(supporto.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+        const auto prima = fileIn(supporto.path());
+        folder.write(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image A1, changed since");
+
+        EXPECT_EQ(caso.salvoSu(supporto.path()), settings.LeggoTesto("ERRORI", caso.testo));
+        EXPECT_EQ(fileIn(supporto.path()), prima);
+    }
+}
+
+// The stick pulled out part way through a restore: the run fails as a device gone and counts
+// the cards it could not bring back; the archive holds only whole cards, each restored one with
+// its file; the recordings' backup, gone with the stick, is a failure too, not "nothing to
+// restore".
+TEST_F(ArchiveBackup, AMediumPulledOutMidwayFailsTheRestoreAndCountsTheCardsNotRestored)
+{
+    for (int i = 0; i < 6; ++i) {
+        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Seat"), QStringLiteral("Ibiza"),
+                         QStringLiteral("S%1").arg(i), "image S" + QByteArray::number(i));
+    }
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    QTemporaryDir altrove;
+    const QString estratta = altrove.filePath(QStringLiteral("stick"));
+    test::TempProgramFolder nuovo;
+    int mostrate = 0;
+    AgganciRipristino agganci;
+    agganci.MostroScheda = [&](const SchedaVeicolo&) {
+        if (++mostrate == 3) {
+            ASSERT_TRUE(QDir().rename(chiavetta.path(), estratta));
+        }
+    };
+    const EsitoArchivi esito = RipristinoArchivio(nuovo.path(), chiavetta.path(), TabellaEEPROM, nullptr, agganci);
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.classe, ClasseErrore(ENODEV));
+    EXPECT_EQ(esito.nonRipristinate, 6);
+    const auto schede = test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM);
+    EXPECT_EQ(schede.size(), 2);
+    for (const SchedaVeicolo& s : schede) {
+        const QString f = QStringLiteral("ARCHIVI/EEPROM/%1/%2/%3.QVN").arg(s.MARCA, s.MODELLO, s.FILE);
+        EXPECT_EQ(nuovo.read(f), folder.read(f)) << f.toStdString();
+    }
+    EXPECT_FALSE(nuovo.exists(QStringLiteral("DBEEPROM.MDB")));
+
+    const EsitoArchivi dati = RipristinoArchivio(nuovo.path(), chiavetta.path(), TabellaDATI, nullptr, {});
+    EXPECT_FALSE(dati.ok);
+    EXPECT_EQ(dati.classe, ClasseErrore(ENODEV));
+    QDir().rename(estratta, chiavetta.path());
+}
+
 } // namespace torvex

@@ -6,14 +6,19 @@
 #include "archive/CardBrowser.h"
 #include "core/Feedback.h"
 #include "model/StatoUnita.h"
+#include "support/FileRights.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSqlDriver>
 #include <QTest>
 
 #include <memory>
+
+#include <sqlite3.h>
 
 namespace torvex {
 namespace {
@@ -131,6 +136,68 @@ TEST_F(CardsDelete, WithAUnitReadOnlyItsKindOfCardIsListed)
     EXPECT_EQ(elenco(*apro(TabellaEEPROM)).size(), 5);
     unita.TipoEEPROM = 0;
     EXPECT_EQ(elenco(*apro(TabellaEEPROM)), (QStringList{"FIAT A", "FIAT D", "FIAT E"}));
+}
+
+// The card's file goes only once the deletion of its record is committed: at the commit the
+// file is still there (a program ended then keeps a whole card), and a commit that fails keeps
+// both.
+TEST_F(CardsDelete, TheFileGoesOnlyAfterTheDeletionIsCommitted)
+{
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                     "image A1");
+    struct AlCommit {
+        QString file;
+        bool presente = false;
+        int rifiuto = 0;
+    } alCommit{eeprom(QStringLiteral("Fiat/Punto/A1.QVN"))};
+    ArchiveConnection c(settings.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+    ASSERT_TRUE(c.open());
+    const QVariant motore = c.db().driver()->handle();
+    ASSERT_STREQ(motore.typeName(), "sqlite3*");
+    sqlite3_commit_hook(
+        *static_cast<sqlite3* const*>(motore.constData()),
+        [](void* dati) {
+            auto* a = static_cast<AlCommit*>(dati);
+            a->presente = QFileInfo::exists(a->file);
+            return a->rifiuto; // not 0: the commit turns into a rollback
+        },
+        &alCommit);
+    for (const int rifiuto : {1, 0}) {
+        SCOPED_TRACE(rifiuto);
+        alCommit.rifiuto = rifiuto;
+        alCommit.presente = false;
+        EXPECT_EQ(CancelloScheda(c, TabellaEEPROM, programma(), QStringLiteral("Fiat"), QStringLiteral("Punto"),
+                                 QStringLiteral("A1")),
+                  rifiuto == 0);
+        EXPECT_TRUE(alCommit.presente);
+        EXPECT_EQ(QFileInfo::exists(alCommit.file), rifiuto != 0);
+        EXPECT_EQ(TabellaSchede(c, TabellaEEPROM).cerco(QStringLiteral("Fiat"), QStringLiteral("Punto"),
+                                                        QStringLiteral("A1")).has_value(),
+                  rifiuto != 0);
+    }
+}
+
+// A file its folder will not let go (read-only) keeps its card: deleted first, the card would
+// leave the file behind without one.
+TEST_F(CardsDelete, AFileItsFolderWillNotLetGoKeepsItsCard)
+{
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                     "image A1");
+    const QString modello = eeprom(QStringLiteral("Fiat/Punto"));
+    const auto permessi = QFile::permissions(modello);
+    ASSERT_TRUE(QFile::setPermissions(modello, QFile::ReadOwner | QFile::ExeOwner));
+    ArchiveConnection c(settings.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")));
+    ASSERT_TRUE(c.open());
+    {
+        test::ObeyFileRights obbedisco;
+        EXPECT_FALSE(CancelloScheda(c, TabellaEEPROM, programma(), QStringLiteral("Fiat"), QStringLiteral("Punto"),
+                                    QStringLiteral("A1")));
+    }
+    QFile::setPermissions(modello, permessi);
+    EXPECT_TRUE(QFileInfo::exists(modello + QStringLiteral("/A1.QVN")));
+    EXPECT_TRUE(TabellaSchede(c, TabellaEEPROM)
+                    .cerco(QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"))
+                    .has_value());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "core/ProgramSettings.h"
 
 #include "support/FileRights.h"
+#include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QFile>
@@ -157,6 +158,24 @@ TEST(CreoIniDefault, WritesTheDefaultsOnlyWhenTheFileIsMissing)
     folder.write("TORVX.INI", "");
     settings.CreoIniDefault();
     EXPECT_EQ(folder.read("TORVX.INI"), "");
+}
+
+// The defaults go in one replacement: a creation cut short (here by a disk that takes only the
+// first lines) leaves no file of some charts, which would be kept as it is; the next start
+// writes them all.
+TEST(CreoIniDefault, ACreationCutShortLeavesNoFileOfSomeKeys)
+{
+    TempProgramFolder folder;
+    ProgramSettings settings(folder.path());
+    {
+        torvex::test::FullDisk disco(30);
+        settings.CreoIniDefault();
+    }
+    EXPECT_FALSE(folder.exists("TORVX.INI"));
+    settings.CreoIniDefault();
+    EXPECT_EQ(folder.read("TORVX.INI"),
+              "[GRAFICI]\r\nGrafico_1=0\r\nGrafico_3=1\r\nGrafico_2=2\r\nGrafico_4=4\r\n"
+              "[SCHEMI]\r\nDirectory=\r\n");
 }
 
 // A program folder installed read-only: a settings file that may be written is written in

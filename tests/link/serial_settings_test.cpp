@@ -4,6 +4,7 @@
 #include "core/Profile.h"
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
+#include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QFile>
@@ -103,4 +104,18 @@ TEST_F(SerialSettingsTest, PortThatCannotBeOpenedIsReportedOnce)
     EXPECT_FALSE(shown.last().isEmpty());
     // The program runs on without a link: a send is refused, not a crash.
     EXPECT_FALSE(link.ScrivoPorta(TramaIdentificazione()));
+}
+
+// The file is created in one replacement: a creation cut short (here by a disk that takes only
+// its first line) leaves no file holding some of the keys, which would be kept as it is and read
+// 19200 baud for the missing speed; the next start creates it whole.
+TEST_F(SerialSettingsTest, ACreationCutShortLeavesNoFileOfSomeKeys)
+{
+    {
+        torvex::test::FullDisk disco(25);
+        CreoConfigIni(settings, seriale);
+    }
+    EXPECT_FALSE(folder.exists("CONFIG.INI"));
+    CreoConfigIni(settings, seriale);
+    EXPECT_EQ(TestoImpostazioni(seriale), "38400,N,8,1");
 }
