@@ -6,8 +6,8 @@
 // it started still ends.
 //
 // The archive read (codes 95 then 88, 16-byte requests, "FILEEE1.APP"): a reply that is not
-// the requested letter with exactly the requested bytes ends the read through the engine's
-// error trap, as a time-out does. The image replaces an older one at its path only once it
+// the requested letter with exactly the requested bytes, or one that no request waits for,
+// ends the read through the engine's error trap, as a time-out does. The image replaces an older one at its path only once it
 // is complete (written aside, then renamed over it); `completata` runs only after that, so
 // the card can be written knowing its image is in place.
 #include "link/Codici.h"

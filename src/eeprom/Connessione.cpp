@@ -8,6 +8,7 @@
 #include "link/Link.h"
 #include "model/Conversioni.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace torvex {
@@ -44,7 +45,7 @@ Connessione::Connessione(const ProgramSettings& settings, const Edizione& edizio
                                      codice == CodiceLetturaIniziale ? FileEEEsterna : FileEEInterna));
                              },
                              [this](int indirizzo) { MostroAvanzamento(indirizzo); },
-                             [this] { Completamento(); }, false, {}});
+                             [this] { Completamento(); }, false, [this] { fileNonScritto_ = true; }});
     link_.onTimeOut({CodiceLetturaIniziale, CodiceLetturaInterna}, [this] { TimeOut(); });
 }
 
@@ -55,6 +56,14 @@ Connessione::~Connessione()
 
 void Connessione::AvvioConnessione()
 {
+    if (letturaFermata_ && finestra_ && finestra_->isVisible()) {
+        // The read stopped on the program folder: each new try waits for the installer's OK,
+        // rather than fail again twice a second behind the report.
+        link_.Stato.AttesaRiconnessione = true;
+        return;
+    }
+    letturaFermata_ = false;
+    fileNonScritto_ = false;
     if (Agganci.ChiudoFinestre)
         Agganci.ChiudoFinestre();
     ChiudoFinestra(); // in case the working windows did not include it
@@ -84,8 +93,10 @@ void Connessione::RispostaIdentificazione(const QString& trama)
     // removed fails the read (error trap, then the time-out of code 80).
     for (const char* nome : {FileEEInterna, FileEEEsterna, FileEEVisore}) {
         const QString percorso = settings_.file(QLatin1String(nome));
-        if (QFile::exists(percorso) && !QFile::remove(percorso))
+        if (QFile::exists(percorso) && !QFile::remove(percorso)) {
+            fileNonScritto_ = true;
             throw ErroreEsecuzione("cannot delete a work file of the start-up read");
+        }
     }
 
     if (link_.Stato.FirmwareVecchio) {
@@ -209,6 +220,20 @@ void Connessione::TimeOut()
 {
     // The next live-data frame starts the whole connection over.
     link_.Stato.AttesaRiconnessione = true;
+    if (fileNonScritto_) {
+        // Not the unit's fault, and a new try would fail the same way: the read stops and
+        // names the folder, whatever else runs, until the installer has seen it.
+        fileNonScritto_ = false;
+        letturaFermata_ = true;
+        Beep();
+        QString testo = settings_.LeggoTesto(QStringLiteral("LeggoIn"), QStringLiteral("SEGNALAZIONE_6"));
+        testo.replace(QLatin1String("%1"), QDir::toNativeSeparators(settings_.PercorsoProgramma));
+        MostroTesto(testo);
+        if (finestra_)
+            finestra_->OffroEsci();
+        link_.TimeOutDati.stop();
+        return;
+    }
     if (link_.Stato.ModoAcquisizione != -1)
         return;
     Beep();

@@ -107,6 +107,9 @@ public:
     // working windows closed, commands enabled, AttesaRiconnessione cleared, LeggoIn
     // opened with "SEGNALAZIONE_3", then the identification request under code 80 (the
     // port's input emptied first, hourglass, 5000 ms reply time-out).
+    // A read that failed because its work files could not be written (a read-only program
+    // folder, a full disk) stops there: LeggoIn names the folder ("SEGNALAZIONE_6") with
+    // Esci, and no connection starts (AttesaRiconnessione stays set) until it is closed.
     void AvvioConnessione();
 
     // The initial-read window while it is open, else null.
@@ -134,6 +137,10 @@ private:
     ModelloDecodifica modello_;
     QPointer<LeggoIn> finestra_;
     bool decodificaRiuscita_ = false;
+    // The read failed on a work file (one that could not be written or deleted).
+    bool fileNonScritto_ = false;
+    // The read stopped on that: no new one starts while its report is on screen.
+    bool letturaFermata_ = false;
 };
 
 } // namespace torvex

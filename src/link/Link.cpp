@@ -6,9 +6,12 @@
 #include "core/ProgramSettings.h"
 #include "model/ImageFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <string>
 
 namespace torvex {
@@ -21,6 +24,8 @@ constexpr int IntervalloTimeOutComandi = 5000;
 constexpr int IntervalloErrore = 200;
 constexpr int IntervalloTimeOutDati = 4000;
 constexpr int IntervalloRiapertura = 2000;
+// The wait after the last block of a read: at least this, else twice the read's slowest answer.
+constexpr qint64 FineLetturaMinima = 300;
 
 bool isReadReply(QChar lettera)
 {
@@ -61,6 +66,9 @@ Link::Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* p
     connect(&porta_, &QSerialPort::readyRead, this, &Link::Telefono_OnComm);
     connect(&porta_, &QSerialPort::errorOccurred, this, &Link::ErrorePorta);
     connect(&Riapertura, &QTimer::timeout, this, &Link::Riapertura_Timer);
+    FineLettura.setObjectName(QStringLiteral("FineLettura"));
+    FineLettura.setSingleShot(true);
+    connect(&FineLettura, &QTimer::timeout, this, &Link::FineLettura_Timer);
 }
 
 Link::~Link() = default;
@@ -77,12 +85,11 @@ void Link::LeggoConfigSeriale()
     torvex::LeggoConfigSeriale(settings_, Seriale);
 }
 
-bool Link::ApriPorta()
+bool Link::ApriPorta(const QString& dispositivo)
 {
     if (porta_.isOpen())
         porta_.close();
 
-    const QString dispositivo = DispositivoPorta(settings_, Seriale.PortaSeriale);
     const auto velocita = VelocitaPorta(Seriale.VelocitaSeriale);
     if (dispositivo.isEmpty() || !velocita) {
         qCWarning(lcLink) << "serial settings name no port or speed:" << Seriale.PortaSeriale
@@ -108,7 +115,10 @@ bool Link::ApriPorta()
 bool Link::AproSeriale()
 {
     Riapertura.stop();
-    portaMancante_ = !ApriPorta();
+    voceScomparsaSegnalata_ = false;
+    voceAperta_ = VocePorta(settings_, Seriale.PortaSeriale);
+    dispositivoAperto_ = DispositivoPorta(settings_, Seriale.PortaSeriale);
+    portaMancante_ = !ApriPorta(dispositivoAperto_);
     if (!portaMancante_)
         return false;
 
@@ -140,12 +150,39 @@ void Link::ErrorePorta(QSerialPort::SerialPortError errore)
     Riapertura.start();
 }
 
+void Link::SegnaloVoceScomparsa()
+{
+    if (voceScomparsaSegnalata_)
+        return;
+    voceScomparsaSegnalata_ = true;
+    qCWarning(lcLink) << "the port's entry" << voceAperta_ << "is gone";
+    Beep();
+    QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PORTA_SCOMPARSA"));
+    testo.replace(QLatin1String("%1"), Seriale.PortaSeriale.trimmed().toUpper());
+    testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(voceAperta_));
+    if (showSystemMessage)
+        showSystemMessage(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1")), testo);
+}
+
 void Link::Riapertura_Timer()
 {
-    if (!ApriPorta())
+    // The device the settings led to when the port was opened, and no other: with the folder's
+    // entry gone, "COMn" would name the computer's own serial port, which is not the cable
+    // to the unit (and may lead to another device altogether).
+    QString dispositivo = dispositivoAperto_;
+    if (!voceAperta_.isEmpty()) {
+        const QFileInfo voce(voceAperta_);
+        if (!voce.isSymLink() && !voce.exists()) {
+            SegnaloVoceScomparsa();
+            return;
+        }
+        dispositivo = voce.isSymLink() ? voce.symLinkTarget() : voce.absoluteFilePath();
+    }
+    if (!ApriPorta(dispositivo))
         return;
     Riapertura.stop();
     portaMancante_ = false;
+    voceScomparsaSegnalata_ = false;
     qCInfo(lcLink) << "port" << porta_.portName() << "open again";
     // An adapter swapped for another within the watchdog's 4 s (or while an operation held
     // the watchdog) would otherwise carry a second unit into the first one's windows, its
@@ -235,6 +272,7 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
 {
     if (RifiutoOperazione(codice))
         return false;
+    ChiudoLetturaABlocchi();
     CodaComandi = coda;
     OperazioneInCorso = codice;
     TimeOutDati.stop();
@@ -375,6 +413,31 @@ void Link::removeBlockRead(int codicePrimo)
     letture_.erase(it);
 }
 
+const Link::LetturaABlocchi* Link::LetturaDelCodice(int codice) const
+{
+    for (const auto& [primo, lettura] : letture_)
+        if (codice == primo || codice == lettura.codiceSecondo)
+            return &lettura;
+    return nullptr;
+}
+
+void Link::ChiudoLetturaABlocchi()
+{
+    FineLettura.stop();
+    letturaAttiva_ = -1;
+    bloccoAtteso_ = false;
+}
+
+bool Link::AltraRispostaInAttesa()
+{
+    if (porta_.isOpen()) {
+        // What the system holds for the port as well, not only what the port took in already.
+        porta_.waitForReadyRead(0);
+        Telefono_OnComm();
+    }
+    return ContieneRisposta(BufferRicezione);
+}
+
 bool Link::startBlockRead(int codicePrimo)
 {
     const auto it = letture_.find(codicePrimo);
@@ -386,7 +449,13 @@ bool Link::startBlockRead(int codicePrimo)
         return false;
     IndirizzoCorrente = 0;
     ByteDaTrasferire = ByteBlocco - it->second.blocco;
-    return InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco));
+    if (!InvioTrama(codicePrimo, TramaSeriale(u'L', 0, it->second.blocco)))
+        return false;
+    letturaAttiva_ = codicePrimo;
+    bloccoAtteso_ = true;
+    richiestaBlocco_.start();
+    rispostaPiuLenta_ = 0;
+    return true;
 }
 
 // ---- receiving --------------------------------------------------------------------------
@@ -449,6 +518,17 @@ void Link::ElaboroRisposta(const QString& trama)
         return;
 
     const auto richiesta = LeggoRichiesta(ultimaRichiesta_);
+    // A block read takes one reply per request. One more (a late or repeated answer, one of the
+    // other region's letter, one after the last block) would be filed as the next block, and
+    // every block after it one place off: the read cannot be trusted any more.
+    const LetturaABlocchi* blocchi = LetturaDelCodice(codiceSalvato);
+    if (blocchi && letturaAttiva_ == blocchi->codicePrimo && (lettera == u'l' || lettera == u'o')
+        && (!bloccoAtteso_ || !richiesta || richiesta->lettera != lettera.toUpper())) {
+        qCWarning(lcLink) << "a reply no request waits for: the read of code" << NomeCodice(codiceSalvato)
+                          << "fails";
+        GestioneErroreRisposta(codiceSalvato);
+        return;
+    }
     if (isReadReply(lettera)) {
         // A read reply answers the read request on the wire, or nothing we asked.
         if (!richiesta || richiesta->lettera != lettera.toUpper())
@@ -484,6 +564,12 @@ void Link::ElaboroRisposta(const QString& trama)
 
 void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
 {
+    bloccoAtteso_ = false;
+    rispostaPiuLenta_ = std::max(rispostaPiuLenta_, richiestaBlocco_.elapsed());
+    // A second reply already behind this one: either may be the answer to the request, the
+    // other one to an earlier request.
+    if (AltraRispostaInAttesa())
+        throw ErroreEsecuzione("a second reply came for one block request");
     if (appendImageRecords(l.file(OperazioneInCorso), DatiRisposta(trama)) != ImageStatus::Ok) {
         if (l.fileNonScritto)
             l.fileNonScritto();
@@ -512,21 +598,63 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
         CodaComandi = TramaSeriale(u'O', IndirizzoBloccoInterno, l.blocco);
         ByteDaTrasferire -= l.blocco;
     } else {
-        if (l.completamento)
-            l.completamento();
+        // Complete only once no further reply comes: a surplus reply taken for one of the
+        // blocks pushes the last block's own answer past the last request.
+        FineLettura.setInterval(int(std::clamp(2 * rispostaPiuLenta_, FineLetturaMinima,
+                                               qint64(IntervalloTimeOutComandi))));
+        FineLettura.start();
         return;
     }
-    // A block answered twice would otherwise be taken for the next one, and every later
-    // block would be filed one place off.
-    SvuotoRicezione();
+    // Nothing received is thrown away from here on: a reply dropped unseen could be the one
+    // that shows the read off by one block.
     ScrivoPorta(CodaComandi);
+    bloccoAtteso_ = true;
+    richiestaBlocco_.start();
     if (l.fermaTimeOutDati)
         TimeOutDati.stop();
     TimeOutComandi.start();
 }
 
+void Link::FineLettura_Timer()
+{
+    FineLettura.stop();
+    const LetturaABlocchi* l = letturaAttiva_ == -1 ? nullptr : LetturaDelCodice(letturaAttiva_);
+    if (letturaAttiva_ == -1 || bloccoAtteso_)
+        return;
+    if (!l) {
+        // Its owner went with it: nothing to complete, the operation just ends.
+        ChiudoLetturaABlocchi();
+        setHourglass(false);
+        OperazioneInCorso = -1;
+        return;
+    }
+    const int codice = OperazioneInCorso;
+    if (codice != l->codiceSecondo) {
+        ChiudoLetturaABlocchi();
+        return;
+    }
+    if (AltraRispostaInAttesa()) {
+        qCWarning(lcLink) << "a reply came after the last block: the read of code" << NomeCodice(codice)
+                          << "fails";
+        GestioneErroreRisposta(codice);
+        return;
+    }
+    ChiudoLetturaABlocchi();
+    const PassoMotore passo(passiInCorso_);
+    // A copy: the completion may remove the family while it runs.
+    const LetturaABlocchi lettura = *l;
+    try {
+        if (lettura.completamento)
+            lettura.completamento();
+    } catch (const std::exception& e) {
+        qCWarning(lcLink) << "completion of code" << NomeCodice(codice) << "abandoned:" << e.what();
+        GestioneErroreRisposta(codice);
+    }
+}
+
 void Link::GestioneErroreRisposta(int codiceSalvato)
 {
+    ChiudoLetturaABlocchi();
     TimeOutComandi.stop();
     TimeOutComandi.setInterval(IntervalloErrore);
     OperazioneInCorso = codiceSalvato;
@@ -538,6 +666,7 @@ void Link::GestioneErroreRisposta(int codiceSalvato)
 void Link::TimeOutComandi_Timer()
 {
     const PassoMotore passo(passiInCorso_);
+    ChiudoLetturaABlocchi();
     TimeOutComandi.stop();
     setHourglass(false);
     const auto it = timeOut_.find(OperazioneInCorso);
@@ -566,6 +695,7 @@ void Link::TimeOutDati_Timer()
 
 void Link::AzzeroCollegamento()
 {
+    ChiudoLetturaABlocchi();
     TimeOutDati.stop();
     OperazioneInCorso = -1;
     BufferRicezione.clear();

@@ -22,6 +22,7 @@
 #include "link/Codici.h"
 #include "link/StatoCollegamento.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -178,6 +179,9 @@ QString TestoImpostazioni(const ImpostazioniSeriale& seriale);
 // such an entry (a link made at installation, or in tests) exists, else "/dev/ttyS<n-1>";
 // empty when the text names no port (NumeroPorta).
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale);
+// The program folder's entry "COMn" of the port (a link, or any file), when it exists now;
+// empty otherwise (no entry, or the text names no port).
+QString VocePorta(const ProgramSettings& settings, const QString& portaSeriale);
 
 // ---------------------------------------------------------------------------------------
 // The engine
@@ -214,6 +218,9 @@ public:
     QTimer TimeOutDati;           // live-data watchdog, 4000 ms
     // Quiet reopening of a port that failed while open (an adapter pulled out), 2000 ms.
     QTimer Riapertura;
+    // A whole block read is complete only once no further reply has come for a while
+    // (FineLettura_Timer): single shot, twice the slowest answer of the read, 300 to 5000 ms.
+    QTimer FineLettura;
 
     // ---- port (Telefono)
     // Creates CONFIG.INI when missing and reads it into Seriale.
@@ -230,13 +237,18 @@ public:
     // A port that fails while open (its device gone, the far end hung up) is closed at
     // once, so the program does not spin on its errors, and what it had received is
     // dropped (a gone unit's frames are not shown); the live-data watchdog then resets
-    // the link as for a silent unit, and Riapertura tries the same settings again, without
+    // the link as for a silent unit, and Riapertura tries the same device again, without
     // a message, until the port opens.
     void ErrorePorta(QSerialPort::SerialPortError errore);
-    // One quiet reopening attempt; stops Riapertura when the port opens. The device that
-    // comes back may be another adapter on another unit, so the link is first reset as for a
-    // silent unit (TimeOutDati_Timer) unless that reset has happened already: nothing the
-    // port brings then is taken for the unit that went away.
+    // One quiet reopening attempt; stops Riapertura when the port opens. It opens only what
+    // AproSeriale opened: the program folder's entry "COMn" (wherever it leads now) when the
+    // port was opened through it, else "/dev/ttyS<n-1>". An entry that is gone is never
+    // replaced by the computer's own port: the first attempt that misses it beeps and calls
+    // showSystemMessage(("ERRORI","TITOLO_1"), ("ERRORI","PORTA_SCOMPARSA")) once, and the
+    // attempts go on quietly until it is back.
+    // The device that comes back may be another adapter on another unit, so the link is first
+    // reset as for a silent unit (TimeOutDati_Timer) unless that reset has happened already:
+    // nothing the port brings then is taken for the unit that went away.
     void Riapertura_Timer();
     QSerialPort& Telefono() { return porta_; }
 
@@ -301,9 +313,15 @@ public:
     void removeBlockRead(int codicePrimo);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
-    // Every later request, too, goes out on an emptied input (SvuotoRicezione), so a block
-    // answered twice never shifts the blocks after it.
+    // Replies carry no address, so one block is never to be taken for another: while the
+    // read runs, a reply that no request waits for (a second one behind the reply being
+    // handled, one of the other region's letter, or one after the last block) fails the read
+    // through the error trap, before anything of it reaches the file. The completion runs
+    // only once the line stayed free of replies for FineLettura's interval after the last
+    // block: a surplus reply then still fails the read.
     bool startBlockRead(int codicePrimo);
+    // The end of that wait: the read's completion, or its failure when a reply came.
+    void FineLettura_Timer();
 
     // ---- continuations
     using Continuazione = std::function<void(const QString& trama)>;
@@ -377,8 +395,8 @@ public:
     const QString& ultimaRichiesta() const { return ultimaRichiesta_; }
 
 private:
-    // Opens the port with Seriale; true when it is open.
-    bool ApriPorta();
+    // Opens dispositivo with the settings of Seriale; true when it is open.
+    bool ApriPorta(const QString& dispositivo);
     // Beep and the system box ("ERRORI": "TITOLO_1", "ERRORE_2") of a port that is not open.
     void SegnaloPortaChiusa();
     // Sends the head of CodaComandi under a fresh time-out (dropping it when asked).
@@ -392,6 +410,15 @@ private:
     void PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama);
     bool RispostaValida(const QString& trama) const;
     void RicordoRichieste(const QString& testo);
+    // The registered block read with codice as one of its codes, or null.
+    const LetturaABlocchi* LetturaDelCodice(int codice) const;
+    // True when a whole reply, taken in from the port or already cut, waits behind the one
+    // being handled.
+    bool AltraRispostaInAttesa();
+    // The block read ends: no request of it waits any more.
+    void ChiudoLetturaABlocchi();
+    // Beep and the system box of a port entry that is gone (once per loss).
+    void SegnaloVoceScomparsa();
 
     const ProgramSettings& settings_;
     QSerialPort porta_;
@@ -404,6 +431,17 @@ private:
     int codiceScaduto_ = -1; // the code whose time-out case is running, -1 when none
     bool portaMancante_ = false;     // the port failed to open, or failed while open
     bool avvisoPortaChiusa_ = false; // a closed port's box is due or showing
+    // What AproSeriale opened, for Riapertura: the folder's entry "COMn" (empty when the port
+    // was not opened through one) or else the device itself.
+    QString voceAperta_;
+    QString dispositivoAperto_;
+    bool voceScomparsaSegnalata_ = false;
+    // The block read running (its first code, -1 when none), whether one of its requests
+    // waits for its reply, when that request went out and the slowest answer so far.
+    int letturaAttiva_ = -1;
+    bool bloccoAtteso_ = false;
+    QElapsedTimer richiestaBlocco_;
+    qint64 rispostaPiuLenta_ = 0;
 };
 
 } // namespace torvex

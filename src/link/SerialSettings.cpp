@@ -114,18 +114,27 @@ QString TestoImpostazioni(const ImpostazioniSeriale& seriale)
     return testo;
 }
 
+QString VocePorta(const ProgramSettings& settings, const QString& portaSeriale)
+{
+    const auto numero = NumeroPorta(portaSeriale);
+    if (!numero)
+        return {};
+    const QFileInfo voce(settings.file(QStringLiteral("COM") + QString::number(*numero)));
+    // A link whose device is gone (an adapter pulled out) is still the port's entry.
+    return voce.isSymLink() || voce.exists() ? voce.absoluteFilePath() : QString();
+}
+
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale)
 {
     const auto numero = NumeroPorta(portaSeriale);
     if (!numero)
         return {};
-    const int n = *numero;
-    const QFileInfo voce(settings.file(QStringLiteral("COM") + QString::number(n)));
+    const QFileInfo voce(VocePorta(settings, portaSeriale));
     if (voce.isSymLink())
         return voce.symLinkTarget();
     if (voce.exists())
         return voce.absoluteFilePath();
-    return QStringLiteral("/dev/ttyS") + QString::number(n - 1);
+    return QStringLiteral("/dev/ttyS") + QString::number(*numero - 1);
 }
 
 } // namespace torvex

@@ -151,7 +151,6 @@ TEST_F(InfileRead, FilesTheWholeMemoryThenWritesTheCard)
 struct RispostaGuasta {
     const char* nome;
     std::function<void(test::SimulatedUnit&)> prepara;
-    int attesa = 0; // > 0: the read waits after this many requests, until the time-out tick
 };
 
 // The case's name in the test list, not a dump of its bytes.
@@ -173,12 +172,6 @@ TEST_P(InfileBadReply, KeepsTheOlderImageAndCard)
     finestra->Salva_Click();
     ASSERT_EQ(mostrati.size(), 1);
     EXPECT_EQ(mostrati[0].testo, settings.LeggoTesto("Infile", "SEGNALAZIONE_3"));
-    if (GetParam().attesa > 0) {
-        ASSERT_TRUE(runUntil([this] { return unit.received().size() == GetParam().attesa; }));
-        settle(300);
-        EXPECT_FALSE(finestra->isEnabled());
-        link.TimeOutComandi_Timer();
-    }
     ASSERT_TRUE(attendoFine());
 
     EXPECT_EQ(segnalazione(), settings.LeggoTesto("ERRORI", "ERRORE_19"));
@@ -200,7 +193,8 @@ INSTANTIATE_TEST_SUITE_P(
         RispostaGuasta{"Long", [](test::SimulatedUnit& u) { u.refuseAt(20, QByteArray(34, '0')); }},
         RispostaGuasta{"NotHex", [](test::SimulatedUnit& u) { u.refuseAt(70, QByteArray(31, '0') + 'G'); }},
         RispostaGuasta{"Refusal", [](test::SimulatedUnit& u) { u.refuseAt(127); }},
-        // A reply of the other letter is not this read's answer: the request times out.
+        // A reply of the other letter answers no request of the read: the read fails at once,
+        // as on a time-out.
         RispostaGuasta{"WrongLetter",
                        [](test::SimulatedUnit& u) {
                            u.silentAt(3);
@@ -208,8 +202,7 @@ INSTANTIATE_TEST_SUITE_P(
                                if (u.received().size() == 4 && b.startsWith('L'))
                                    u.sendRaw(risposta('o', QByteArray(32, '0')));
                            });
-                       },
-                       4}),
+                       }}),
     [](const ::testing::TestParamInfo<RispostaGuasta>& info) { return std::string(info.param.nome); });
 
 TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)

@@ -252,9 +252,9 @@ void SimulatedUnit::silentAt(int index)
     silences_.insert(index);
 }
 
-void SimulatedUnit::repeatAt(int index)
+void SimulatedUnit::repeatAt(int index, int delayMs)
 {
-    repeats_.insert(index);
+    repeats_.insert(index, delayMs);
 }
 
 void SimulatedUnit::readMaster()
@@ -304,7 +304,23 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     if (reply.isEmpty())
         return;
     const QByteArray frame = Stx + reply + Etx;
-    sendRaw(repeats_.contains(index) ? frame + frame : frame);
+    const auto repeat = repeats_.constFind(index);
+    const bool backToBack = repeat != repeats_.cend() && *repeat == 0;
+    const QByteArray now = backToBack ? frame + frame : frame;
+    const auto later = [this, frame, repeat = repeat != repeats_.cend() && !backToBack ? *repeat : -1] {
+        if (repeat >= 0)
+            QTimer::singleShot(repeat, this, [this, frame] { sendRaw(frame); });
+    };
+    if (answerDelayMs_ <= 0) {
+        sendRaw(now);
+        later();
+        return;
+    }
+    // Single-shot timers of one interval fire in the order they were started.
+    QTimer::singleShot(answerDelayMs_, this, [this, now, later] {
+        sendRaw(now);
+        later();
+    });
 }
 
 QByteArray SimulatedUnit::answer(const QByteArray& body)

@@ -114,8 +114,11 @@ public:
     void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("no"));
     // The frame gets no answer at all.
     void silentAt(int index);
-    // The frame's answer is sent twice, back to back (a unit that repeats itself).
-    void repeatAt(int index);
+    // The frame's answer is sent twice (a unit that repeats itself): back to back, or the
+    // second time delayMs after the first.
+    void repeatAt(int index, int delayMs = 0);
+    // Every answer leaves delayMs after its frame came in (0: at once), in arrival order.
+    void setAnswerDelay(int delayMs) { answerDelayMs_ = delayMs; }
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -145,7 +148,8 @@ private:
     QList<QByteArray> received_;
     QHash<int, QByteArray> refusals_;
     QSet<int> silences_;
-    QSet<int> repeats_;
+    QHash<int, int> repeats_;   // frame index -> delay of the second answer
+    int answerDelayMs_ = 0;
     bool silent_ = false;
 };
 

@@ -1,0 +1,238 @@
+// The whole program reading a unit's memory when the unit or the computer misbehaves: a
+// unit that repeats a reply late, a program folder that takes no work file, and a port
+// whose link in the program folder goes away while the program runs.
+#include "E2eFixture.h"
+
+#include "archive/Infile.h"
+#include "core/Feedback.h"
+#include "eeprom/LeggoEEPROM.h"
+
+#include "support/Dialogs.h"
+#include "support/FileRights.h"
+#include "support/FullDisk.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+struct E2eReadFaults : test::E2eFixture {
+    E2eReadFaults() { edition = QStringLiteral("VXA"); } // the edition with the service viewer
+
+    QString testo(const char* sezione, const char* chiave) const { return ctx->settings.LeggoTesto(sezione, chiave); }
+
+    // Runs until done() holds, ending an error trap's 200 ms wait at once.
+    bool runEndingTraps(const std::function<bool()>& done, int capMs = 20000)
+    {
+        return runUntil(
+            [&] {
+                Link& l = ctx->link;
+                if (l.TimeOutComandi.isActive() && l.TimeOutComandi.interval() == 200)
+                    l.TimeOutComandi_Timer();
+                return done();
+            },
+            capMs);
+    }
+
+    // Connected, with the live-data watchdog out of the way: the test sends no live data.
+    bool connesso()
+    {
+        unit.sendLiveFrame();
+        if (!connected())
+            return false;
+        ctx->link.TimeOutDati.stop();
+        ctx->linkState.FlussoDatiAttivo = false;
+        return true;
+    }
+
+    // The unit answers every frame 25 ms after it came, and the frame `dopo` frames from now
+    // once more 40 ms after its first answer: by then the program has asked for the next
+    // block, and the repeat arrives before that block's own answer.
+    void ripeteInRitardo(int dopo)
+    {
+        unit.setAnswerDelay(25);
+        unit.repeatAt(int(unit.received().size()) + dopo, 40);
+    }
+
+    LeggoIn* finestraLettura() const { return ctx->connessione.Finestra(); }
+    bool offreEsci() const
+    {
+        const auto* esci = finestraLettura() ? finestraLettura()->findChild<QPushButton*>("Esci") : nullptr;
+        return esci && esci->isVisibleTo(finestraLettura()) && esci->isEnabled();
+    }
+};
+
+// A repeat that comes late is taken for the next block's answer, and every later block lands
+// one place off: the start-up read fails rather than decode that as the unit's memory.
+TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheStartUpReadWhichTheNextFrameStartsAgain)
+{
+    ripeteInRitardo(1 + 5); // after the identification, the sixth "L" block
+    unit.sendLiveFrame();
+    const auto fallita = [&] { return finestraLettura() && finestraLettura()->Testo() == testo("LeggoIn", "SEGNALAZIONE_2"); };
+    ASSERT_TRUE(runEndingTraps([&] { return fallita() || ctx->unit.TipoEEPROM == 0; }));
+    ASSERT_TRUE(fallita()) << "the read ended as if whole";
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+    EXPECT_FALSE(ctx->connessione.DecodificaRiuscita());
+    EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+
+    // The unit's next frame reads it again, whole and in place.
+    unit.setAnswerDelay(0);
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(folder.read(FileEEEsterna), records(0));
+    EXPECT_EQ(folder.read(FileEEInterna), records(3072));
+    EXPECT_EQ(ctx->unit.IdentificativoEEPROM, "1234567_3");
+}
+
+// "Save to file" of the card window: the card's image is never filed shifted.
+TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheArchiveReadAndFilesNoImage)
+{
+    ASSERT_TRUE(connesso());
+    ripeteInRitardo(70); // an "O" block of the 16-byte read
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* infile = qobject_cast<Infile*>(m);
+        ASSERT_TRUE(infile);
+        typeCard(*infile->Browser(), "Fiat", "Punto", "AB12");
+        infile->Salva()->click();
+        EXPECT_TRUE(runEndingTraps([&] { return infile->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        esito = infile->Segnalazione()->text();
+        infile->close();
+    });
+    w->MenuPrincipale_ButtonClick("EEprom_File");
+    EXPECT_EQ(esito, testo("ERRORI", "ERRORE_19"));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("ARCHIVI/EEPROM/Fiat/Punto/AB12.QVN")));
+}
+
+// The service viewer: no image of the unit is shown from a read that took a repeat.
+TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheViewersRead)
+{
+    ASSERT_TRUE(connesso());
+    test::onNextModal([&](QWidget* m) {
+        m->findChild<QLineEdit*>("PassW")->setText("KVARTO");
+        m->findChild<QPushButton*>("TastoOK")->click();
+    });
+    ctx->live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
+    auto* v = w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    ASSERT_TRUE(v);
+    ripeteInRitardo(40); // an "O" block
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runEndingTraps([&] { return ctx->link.OperazioneInCorso == -1; }));
+    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+    EXPECT_FALSE(v->EEPROMDaCentralina);
+    EXPECT_FALSE(v->MenuF[1]->isEnabled());
+    v->close();
+}
+
+// A read-only program folder or a full disk: the start-up read stops on the first work file
+// it cannot write or delete, names the folder and starts again only after the installer's OK,
+// not twice a second behind the report.
+TEST_F(E2eReadFaults, AStartUpReadThatCannotWriteItsWorkFilesStopsAndNamesTheFolder)
+{
+    const auto cartellaBloccata = [this](const std::function<void()>& corpo) {
+        const auto diritti = QFile::permissions(folder.path());
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        {
+            test::ObeyFileRights obbedisco;
+            corpo();
+        }
+        ASSERT_TRUE(QFile::setPermissions(folder.path(), diritti));
+    };
+    const auto discoPieno = [](const std::function<void()>& corpo) {
+        test::FullDisk disco(3 * 34 * 2); // three blocks of the external memory
+        corpo();
+    };
+    struct Case {
+        const char* nome;
+        std::function<void(const std::function<void()>&)> guasto;
+        int richieste; // frames the unit got: the identification, then the blocks asked for
+    } cases[] = {
+        {"read-only folder, first read: its work file cannot be made", cartellaBloccata, 2},
+        {"full disk", discoPieno, 1 + 4},
+        {"read-only folder, an older read's work files cannot be deleted", cartellaBloccata, 1},
+    };
+    QString atteso = testo("LeggoIn", "SEGNALAZIONE_6");
+    atteso.replace("%1", QDir::toNativeSeparators(ctx->settings.PercorsoProgramma));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.nome);
+        ScopedBeepCounter beep;
+        const qsizetype prima = unit.received().size();
+        c.guasto([&] {
+            unit.sendLiveFrame();
+            ASSERT_TRUE(runEndingTraps([&] { return finestraLettura() && finestraLettura()->Testo() == atteso; }));
+            // More frames of the unit start nothing while the report is up.
+            for (int i = 0; i < 3; ++i) {
+                unit.sendLiveFrame();
+                ASSERT_TRUE(runEndingTraps([&] { return unit.allTaken() && !ContieneTrama(ctx->link.BufferRicezione); }));
+            }
+            settle(50);
+        });
+        EXPECT_EQ(unit.received().size(), prima + c.richieste);
+        EXPECT_EQ(finestraLettura()->Testo(), atteso);
+        EXPECT_TRUE(offreEsci());
+        EXPECT_EQ(beep.count(), 1);
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        EXPECT_TRUE(systemMessages.isEmpty());
+
+        // OK, and the next frame reads the unit whole.
+        finestraLettura()->findChild<QPushButton*>("Esci")->click();
+        unit.sendLiveFrame();
+        ASSERT_TRUE(connected());
+        EXPECT_EQ(folder.read(FileEEEsterna), records(0));
+        EXPECT_EQ(folder.read(FileEEInterna), records(3072));
+        ctx->link.TimeOutDati_Timer(); // the unit goes quiet: its next frame is a new connection
+    }
+}
+
+// The program folder's "COM1" goes while the program runs (here: the unit's terminal ends
+// and takes its link along). "COM1" is then the computer's own first port, which is not
+// the cable to the unit: the program waits for its link, says so once, and takes the link
+// up again when it is back.
+TEST_F(E2eReadFaults, APortWhoseLinkGoesIsNotSwappedForTheComputersOwnPort)
+{
+    ASSERT_TRUE(connesso());
+    unit.hangUp();
+    ASSERT_FALSE(QFileInfo(folder.file("COM1")).isSymLink());
+    ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 3000));
+
+    for (int i = 0; i < 3; ++i)
+        ctx->link.Riapertura_Timer();
+    EXPECT_FALSE(ctx->link.portaAperta()) << ctx->link.Telefono().portName().toStdString();
+    EXPECT_TRUE(ctx->link.Riapertura.isActive());
+    QString atteso = testo("ERRORI", "PORTA_SCOMPARSA");
+    atteso.replace("%1", "COM1").replace("%2", QDir::toNativeSeparators(folder.file("COM1")));
+    EXPECT_EQ(systemMessages, QStringList{testo("ERRORI", "TITOLO_1") + "|" + atteso});
+
+    // The link is back (to another terminal): that is the port, and a new connection follows.
+    test::SimulatedUnit altra;
+    altra.fillTestImage();
+    ASSERT_TRUE(altra.linkAs(folder.file("COM1")));
+    ctx->link.Riapertura_Timer();
+    ASSERT_TRUE(ctx->link.portaAperta());
+    EXPECT_FALSE(ctx->link.Riapertura.isActive());
+    altra.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    ASSERT_FALSE(altra.received().isEmpty());
+    EXPECT_EQ(altra.received().first(), "X327680010");
+    EXPECT_EQ(systemMessages.size(), 1);
+
+    // Gone a second time: reported again, once.
+    altra.hangUp();
+    ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 3000));
+    ctx->link.Riapertura_Timer();
+    ctx->link.Riapertura_Timer();
+    EXPECT_FALSE(ctx->link.portaAperta());
+    EXPECT_EQ(systemMessages.size(), 2);
+}
+
+} // namespace
+} // namespace torvex
