@@ -118,6 +118,10 @@ public:
     void repeatAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
+    // The same by content, for every frame whose body (without STX and ETX) is exactly `body`,
+    // whenever it comes: a unit that will not take one command (e.g. "W01270001AD").
+    void refuseFrame(const QByteArray& body, const QByteArray& payload = QByteArrayLiteral("no"));
+    void silentOnFrame(const QByteArray& body);
 
     // ---- log: every frame received, without STX and ETX, in arrival order
     const QList<QByteArray>& received() const { return received_; }
@@ -146,6 +150,8 @@ private:
     QHash<int, QByteArray> refusals_;
     QSet<int> silences_;
     QSet<int> repeats_;
+    QHash<QByteArray, QByteArray> refusedBodies_;
+    QSet<QByteArray> silentBodies_;
     bool silent_ = false;
 };
 
