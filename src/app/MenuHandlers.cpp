@@ -617,13 +617,9 @@ void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
         if (finestra.Form_Load())
             f.AproFinestraModale(finestra, {});
     }
-    // Whatever ended the window, no acquisition outlives it, nor the run of a first
-    // installation (the unit, just programmed, is read again).
-    if (ctx.linkState.ModoAcquisizione == 5) {
+    // Whatever ended the window, no acquisition outlives it.
+    if (ctx.linkState.ModoAcquisizione == 5)
         ctx.linkState.ModoAcquisizione = -1;
-        if (primaInstallazione)
-            ctx.calibrazione.GestiscoAutoTar(-1, true);
-    }
 }
 
 } // namespace torvex

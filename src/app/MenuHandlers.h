@@ -34,7 +34,7 @@ bool StatoPermetteTaratura(const QString& commut);
 // live view with nothing pending; the mode is back to -1 when the window has gone.
 // primaInstallazione: the acquisition that ends a first installation, once its first
 // acquisition has programmed the unit (mode 6): the window reads the installation's file
-// instead of the unit, and the run has ended when it has gone.
+// instead of the unit, and its Annulla ends the installation's run.
 void AproAcquisizioneMappa(Torvex& finestra, AppContext& contesto, bool primaInstallazione = false);
 
 } // namespace torvex
