@@ -35,6 +35,8 @@
 
 #include <QAction>
 #include <QLoggingCategory>
+#include <QTimer>
+#include <QWindow>
 
 #include <exception>
 #include <functional>
@@ -43,6 +45,9 @@
 namespace torvex {
 
 namespace {
+
+// The mode of a first installation's settings station and first acquisition.
+constexpr int ModoPrimaAcquisizione = 6;
 
 Q_LOGGING_CATEGORY(lcMenu, "torvex.menu")
 
@@ -549,6 +554,11 @@ bool StatoPermetteTaratura(const QString& commut)
 void collegoMenu(Torvex& f, AppContext& ctx)
 {
     ctx.installazione.Agganci.AproImposta = [&f, &ctx] { AproImpostaGuidata(f, ctx); };
+    // Opened once the reply that ended the first acquisition has been handled: the window's
+    // modal loop must not run inside the link's reply step.
+    ctx.installazione.Agganci.AproAcquisizioneMappa = [&f, &ctx] {
+        QTimer::singleShot(0, &f, [&f, &ctx] { AproAcquisizioneMappa(f, ctx, true); });
+    };
     collegoFinestreComandi(f, ctx);
     collegoAccessoServizio(f, ctx);
     // The toolbar's buttons run the commands the menus' items run, behind the same catch.
@@ -588,7 +598,9 @@ void collegoMenu(Torvex& f, AppContext& ctx)
 
 void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
 {
-    if (!inVisione(ctx))
+    // A first installation opens it at its first acquisition's station (mode 6), once the
+    // unit is programmed.
+    if (ctx.linkState.ModoAcquisizione != (primaInstallazione ? ModoPrimaAcquisizione : -1))
         return;
     if (RifiutoSeOccupato(ctx))
         return;
@@ -599,7 +611,15 @@ void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
         p.Valore = -1;
     }
     {
-        ModMappa finestra(ctx.calibrazione, ctx.link, ctx.Memoria, ctx.CelleMappa, &f);
+        // A first installation keeps the main window disabled, which would disable a window
+        // it owned: the window then only stands over it.
+        ModMappa finestra(ctx.calibrazione, ctx.link, ctx.Memoria, ctx.CelleMappa, ctx.Tarature,
+                          primaInstallazione ? nullptr : &f);
+        if (primaInstallazione) {
+            finestra.winId();
+            if (QWindow* w = finestra.windowHandle())
+                w->setTransientParent(f.windowHandle());
+        }
         if (finestra.Form_Load())
             f.AproFinestraModale(finestra, {});
     }

@@ -32,7 +32,9 @@ bool StatoPermetteTaratura(const QString& commut);
 // The base-map acquisition (mode 5) with its window, modal over the main window: the
 // installation menu's item 4, and the way other parts of the program open it. Only from
 // live view with nothing pending; the mode is back to -1 when the window has gone.
-// primaInstallazione: the acquisition runs as part of a first installation.
+// primaInstallazione: the acquisition that ends a first installation, once its first
+// acquisition has programmed the unit (mode 6): the window reads the installation's file
+// instead of the unit, and its Annulla ends the installation's run.
 void AproAcquisizioneMappa(Torvex& finestra, AppContext& contesto, bool primaInstallazione = false);
 
 } // namespace torvex

@@ -179,6 +179,7 @@ Torvex::~Torvex()
     calibrazione.FuocoGrafici = nullptr;
     ctx_.calibrazione.FinestraPrincipale = nullptr;
     ctx_.installazione.Agganci.AproImposta = nullptr;
+    ctx_.installazione.Agganci.AproAcquisizioneMappa = nullptr;
 }
 
 void Torvex::CreoMenu()

@@ -55,12 +55,13 @@ QColor ColoreStato(int stato)
 } // namespace
 
 ModMappa::ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& memoria, BaseMapCells& celle,
-                   QWidget* parent)
+                   TabellaTarature& tarature, QWidget* parent)
     : QDialog(parent)
     , calibrazione_(calibrazione)
     , link_(link)
     , memoria_(memoria)
     , celle_(celle)
+    , tarature_(tarature)
     , musica_({calibrazione.Impostazioni().file(QStringLiteral("SUONI/Suono1Pallino.WAV")),
                calibrazione.Impostazioni().file(QStringLiteral("SUONI/SuonoFinePallini.WAV"))})
 {
@@ -81,7 +82,8 @@ ModMappa::ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& me
 ModMappa::~ModMappa()
 {
     calibrazione_.PassoMappaBase = nullptr;
-    for (int codice : {Codice::AvvioAcqMappaBase, Codice::FineAcqMappaBase, Codice::UscitaAcqMappaBase}) {
+    for (int codice : {Codice::AvvioAcqMappaBase, Codice::FineAcqMappaBase, Codice::UscitaAcqMappaBase,
+                       Codice::AnnulloAcqMappaBase}) {
         link_.onReply({codice}, u"lorwis", nullptr);
         link_.onTimeOut({codice}, nullptr);
     }
@@ -94,9 +96,11 @@ void ModMappa::RegistroCodici()
     link_.onReply({Codice::AvvioAcqMappaBase}, u"w", [this](const QString& t) { RispostaApertura(t); });
     link_.onReply({Codice::FineAcqMappaBase}, u"is", [this](const QString& t) { RispostaMemorizzo(t); });
     link_.onReply({Codice::UscitaAcqMappaBase}, u"w", [this](const QString& t) { RispostaUscita(t); });
+    link_.onReply({Codice::AnnulloAcqMappaBase}, u"w", [this](const QString& t) { RispostaAnnullo(t); });
     link_.onTimeOut({Codice::AvvioAcqMappaBase}, [this] { ScadutaApertura(); });
     link_.onTimeOut({Codice::FineAcqMappaBase}, [this] { ScadutaMemorizzo(); });
     link_.onTimeOut({Codice::UscitaAcqMappaBase}, [this] { ScadutaUscita(); });
+    link_.onTimeOut({Codice::AnnulloAcqMappaBase}, [this] { FineAnnullo(QStringLiteral("ERRORE_18")); });
 }
 
 QString ModMappa::Testo(const QString& sezione, const QString& chiave) const
@@ -183,6 +187,7 @@ void ModMappa::Costruisco()
     radice->addLayout(tasti);
     connect(Memorizza, &QPushButton::clicked, this, &ModMappa::Memorizza_Click);
     connect(Esci, &QPushButton::clicked, this, &ModMappa::Esci_Click);
+    connect(Annulla, &QPushButton::clicked, this, &ModMappa::Annulla_Click);
     setMinimumWidth(560);
 }
 
@@ -207,11 +212,19 @@ bool ModMappa::Form_Load()
     TempoInizio = -1;
     PassoAcquisizione = 1;
     PuntoInAcquisizione = -1;
-    Annulla->hide();
-    Annulla->setEnabled(false);
-    Esci->show();
-    Esci->setEnabled(true);
+    primaInstallazione_ = calibrazione_.PrimaInstallazione;
+    // Esci puts back the working cells the opening exchange read and overrode; a first
+    // installation's window reads and overrides none, and leaves by Annulla.
+    Annulla->setVisible(primaInstallazione_);
+    Annulla->setEnabled(primaInstallazione_);
+    Esci->setVisible(!primaInstallazione_);
+    Esci->setEnabled(!primaInstallazione_);
     Memorizza->setEnabled(true);
+    if (primaInstallazione_) {
+        if (AperturaDaFile())
+            Aperta();
+        return true;
+    }
 
     for (Parametro& zona : memoria_.RPMZone)
         zona.Dato[0] = zona.Dato[1] = QString(8, u' ');
@@ -230,7 +243,7 @@ void ModMappa::RispostaLettura(const QString& trama)
         zona.ImpostoValore(0, double(ValoreRisposta(trama, 0, zona.NByte)));
         zona.Dato[1] = zona.Dato[0];
         if (n == mappabase::Colonne - 1)
-            Punti();
+            Punti(calibrazione_.Tarature().TPS[4].DatoSalvato);
     } else if (n < PrimaCella) {
         const int c = n - mappabase::Colonne;
         for (int r = 0; r < mappabase::Righe; ++r) {
@@ -245,11 +258,10 @@ void ModMappa::RispostaLettura(const QString& trama)
         Aperta();
 }
 
-void ModMappa::Punti()
+void ModMappa::Punti(double minimo)
 {
     const TabellaTarature& t = calibrazione_.Tarature();
-    const auto nascosti =
-        FinestrePunti(calibrazione_.PuntiAcquisizione, t.TPS[4].DatoSalvato, Zone(), t.SogliaFG.Dato);
+    const auto nascosti = FinestrePunti(calibrazione_.PuntiAcquisizione, minimo, Zone(), t.SogliaFG.Dato);
     for (int i = 1; i < mappabase::Punti; ++i) {
         LabGM[size_t(i)]->setText(formatNumber(calibrazione_.PuntiAcquisizione[size_t(i)].Minimo + 200, QStringLiteral("#0")));
         if (nascosti[size_t(i)]) {
@@ -287,14 +299,48 @@ void ModMappa::RispostaApertura(const QString& trama)
 void ModMappa::Aperta()
 {
     aperta_ = true;
-    sostituiteInviate_ = int(CelleSostituite(celle_).size());
-    setHourglass(false);
     Beep();
     Segnalazione->setText(Testo(QStringLiteral("AutoTar"), QStringLiteral("SEGNALAZIONE_6")));
     MMod.start();
     setEnabled(true);
+    if (primaInstallazione_)
+        return;  // nothing went to the unit
+    sostituiteInviate_ = int(CelleSostituite(celle_).size());
+    setHourglass(false);
     link_.OperazioneInCorso = -1;
     link_.TimeOutDatiSecondoFlusso();
+}
+
+bool ModMappa::AperturaDaFile()
+{
+    // The installation has just programmed the unit with these zones and this table, and
+    // recorded them, with the points a resumed installation had acquired, in its file. Its
+    // frame lines were sent by the installation already: none goes out here.
+    DestinazioniAMP d{tarature_, celle_, memoria_, calibrazione_.PuntiAcquisizione,
+                      [this](int r, int p) { PropagoCorrezione(celle_.MappaReset, r, p); }};
+    const QString file = calibrazione_.Impostazioni().file(QString::fromLatin1(BaseFileAcquisizione) +
+                                                          QLatin1String(EstensioneAcquisizione));
+    if (!LeggoFileAMP(file, d).Riuscita) {
+        // Without the installation's zones and table nothing may be sampled or stored.
+        PassoAcquisizione = 0;
+        Memorizza->setEnabled(false);
+        Beep();
+        Segnalazione->setText(Testo(Sezione, QStringLiteral("FILE_NON_LETTO")));
+        return false;
+    }
+    // The file keeps the working values only: the idle speed of this installation's MAP step.
+    Punti(tarature_.TPS[4].Dato);
+    for (int p = 0; p < mappabase::Punti; ++p) {
+        const PuntoAcquisizione& punto = calibrazione_.PuntiAcquisizione[size_t(p)];
+        if (punto.Valore >= 0)
+            StepMot[size_t(p)]->setText(formatNumber(punto.Valore, QStringLiteral("#0")));
+    }
+    return true;
+}
+
+QPushButton* ModMappa::Uscita() const
+{
+    return primaInstallazione_ ? Annulla : Esci;
 }
 
 void ModMappa::ScadutaApertura()
@@ -535,7 +581,7 @@ void ModMappa::FineMemorizzo(bool riuscita)
     if (!riuscita)
         Segnalazione->setText(Testo(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
     setEnabled(true);
-    Esci->setEnabled(true);
+    Uscita()->setEnabled(true);
     Memorizza->setEnabled(true);
 }
 
@@ -548,7 +594,7 @@ void ModMappa::Memorizza_Click()
     if (!Memorizza->isEnabled())
         return;
     Memorizza->setEnabled(false);
-    Esci->setEnabled(false);
+    Uscita()->setEnabled(false);
     Sonoro.stop();
     musica_.Play(1);
     PassoAcquisizione = 4;
@@ -610,6 +656,44 @@ void ModMappa::FineUscitaFallita(const QString& chiave)
     Esci->setEnabled(true);
 }
 
+void ModMappa::Annulla_Click()
+{
+    if (!Annulla->isEnabled())
+        return;
+    Sonoro.stop();
+    const bool memorizza = Memorizza->isEnabled();
+    Memorizza->setEnabled(false);
+    Annulla->setEnabled(false);
+    link_.IndiceParametro = -1;
+    if (!link_.InvioTrama(Codice::AnnulloAcqMappaBase, TramaComandoMappa(0xAD))) {
+        Memorizza->setEnabled(memorizza);
+        Annulla->setEnabled(true);
+    }
+}
+
+void ModMappa::RispostaAnnullo(const QString& trama)
+{
+    setHourglass(false);
+    link_.OperazioneInCorso = -1;
+    FineAnnullo(RispostaOk(trama) ? QString() : QStringLiteral("ERRORE_3"));
+}
+
+void ModMappa::FineAnnullo(const QString& chiave)
+{
+    chiusa_ = true;
+    close();
+    link_.Stato.ModoAcquisizione = -1;
+    // The installation has just programmed the unit: the run ends as the first acquisition's
+    // Esci ends it, with the unit read again, or the program would go on taking it for blank.
+    calibrazione_.GestiscoAutoTar(-1, true);
+    // The unit may still be in its acquisition: the installer is told.
+    if (!chiave.isEmpty()) {
+        Beep();
+        if (calibrazione_.Agganci.MostroErrore)
+            calibrazione_.Agganci.MostroErrore(Testo(QStringLiteral("ERRORI"), chiave));
+    }
+}
+
 void ModMappa::Form_KeyDown(int tasto, Qt::KeyboardModifiers modificatori)
 {
     if (modificatori & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
@@ -618,6 +702,8 @@ void ModMappa::Form_KeyDown(int tasto, Qt::KeyboardModifiers modificatori)
         Memorizza_Click();
     else if (tasto == Qt::Key_Escape && Esci->isEnabled())
         Esci_Click();
+    else if (tasto == Qt::Key_Escape && Annulla->isEnabled())
+        Annulla_Click();
 }
 
 void ModMappa::keyPressEvent(QKeyEvent* e)
@@ -644,11 +730,12 @@ void ModMappa::closeEvent(QCloseEvent* e)
         e->accept();
         return;
     }
-    // The installer's close goes through Esci, so the unit gets its cells back; it waits
-    // while an operation runs or Esci is not offered.
+    // The installer's close goes through Esci, so the unit gets its cells back (in a first
+    // installation through Annulla, so the unit leaves its acquisition); it waits while an
+    // operation runs or that button is not offered.
     e->ignore();
-    if (isEnabled() && link_.OperazioneInCorso == -1 && Esci->isEnabled())
-        Esci_Click();
+    if (isEnabled() && link_.OperazioneInCorso == -1 && Uscita()->isEnabled())
+        Uscita()->click();
     else
         Beep();
 }

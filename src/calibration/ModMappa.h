@@ -7,6 +7,11 @@
 // stores the completed table in the unit's EEPROM (code 171) and puts the working cells back
 // when it is left (code 172).
 //
+// At the end of a first installation the window opens without reading the unit: the zones,
+// the table and the points already acquired come from the installation's acquisition file,
+// and the window is left with Annulla, which ends the acquisition in the unit (code 173) and
+// the installation's run.
+//
 // The acquisition step runs on the live frames the calibration module hands over in mode 5;
 // its waits are measured on the calibration module's clock.
 #include "calibration/MappaAcquisita.h"
@@ -27,6 +32,7 @@ class LampWidget;
 class Link;
 struct BaseMapCells;
 struct MemoriaCentralina;
+struct TabellaTarature;
 
 class ModMappa : public QDialog {
     Q_OBJECT
@@ -34,11 +40,12 @@ public:
     // Registers the window's codes with the link and its step with the calibration module;
     // both go with the window. Everything passed must outlive it.
     ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& memoria, BaseMapCells& celle,
-             QWidget* parent = nullptr);
+             TabellaTarature& tarature, QWidget* parent = nullptr);
     ~ModMappa() override;
 
-    // Texts, cues, then the opening exchange. False when it could not start (another
-    // operation holds the link): the window is then not to be shown.
+    // Texts, cues, then the opening exchange, or, in a first installation
+    // (Calibrazione::PrimaInstallazione), the acquisition file read. False when the exchange
+    // could not start (another operation holds the link): the window is then not to be shown.
     bool Form_Load();
 
     // The acquisition step: one live frame taken with nothing pending in mode 5.
@@ -59,7 +66,10 @@ public:
 
     void Memorizza_Click();
     void Esci_Click();
-    // F5 and Esc, only without Shift, Ctrl or Alt.
+    // A first installation's way out: the unit's command byte set to AD (code 173), then the
+    // window closed and the run ended, whatever the unit answered.
+    void Annulla_Click();
+    // F5 and Esc, only without Shift, Ctrl or Alt; Esc leaves by Esci, or else by Annulla.
     void Form_KeyDown(int tasto, Qt::KeyboardModifiers modificatori);
 
     QLabel* Segnalazione = nullptr;
@@ -92,8 +102,18 @@ private:
     void ScadutaApertura();
     void ScadutaMemorizzo();
     void ScadutaUscita();
-    void Punti();
+    // The points' windows from the zones, with point 0 up to idle + 150 rpm.
+    void Punti(double minimo);
     void Aperta();
+    // The first installation's opening: what the exchange would read, from the acquisition
+    // file; false, with the step idle and only Annulla offered, when the file cannot be read.
+    bool AperturaDaFile();
+    // The button that leaves the window: Esci, or Annulla in a first installation.
+    QPushButton* Uscita() const;
+    void RispostaAnnullo(const QString& trama);
+    // The window closed and the run ended; chiave: the error text of a cancel the unit did
+    // not take (empty when it did).
+    void FineAnnullo(const QString& chiave);
     // An opening that failed: the step stays idle and only Esci is offered.
     void Fermo(const QString& chiave);
     void FineMemorizzo(bool riuscita);
@@ -107,7 +127,9 @@ private:
     Link& link_;
     MemoriaCentralina& memoria_;
     BaseMapCells& celle_;
+    TabellaTarature& tarature_;
     Suoni musica_;
+    bool primaInstallazione_ = false;  // opened at the end of a first installation
     bool aperta_ = false;        // the opening exchange completed
     int sostituiteInviate_ = 0;  // overriding writes of the opening that went out
     bool chiusa_ = false;

@@ -2,12 +2,15 @@
 // menu's item 4 (VXA edition) opens the acquisition window over a programmed simulated unit, the test
 // scripts live frames (engine speed, pressure, stepper, lambda swings) and advances the
 // steps' clock, and the unit ends with the completed table in both EEPROM copies and its
-// working cells put back.
+// working cells put back. At the end of a first installation the window opens over a unit
+// just programmed, from the installation's acquisition file, and is left with Annulla.
 #include "E2eFixture.h"
 
 #include "app/MenuHandlers.h"
 
 #include "calibration/Calibrazione.h"
+#include "calibration/FinestreInstallazione.h"
+#include "calibration/Installazione.h"
 #include "calibration/ModMappa.h"
 #include "calibration/Suoni.h"
 #include "core/Feedback.h"
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -70,6 +74,76 @@ struct E2eBaseMapAcquisition : test::E2eFixture {
         const double zone[8] = {100, 200, 300, 400, 500, 600, 700, 800};
         std::copy(zone, zone + 8, ctx->CelleMappa.ZoneMAP);
         ctx->calibrazione.Orologio = [this] { return ora; };
+    }
+
+    // A blank unit at the first acquisition's station of its first installation, whose
+    // installation recorded the zones, the thresholds and the table unitaPronta gives the unit,
+    // a frame it sent, then `righe`.
+    void allaPrimaAcquisizione(const QByteArray& righe = {})
+    {
+        unit.eeprom[3072] = char(0xFF);
+        unitaPronta(false);
+        ctx->linkState.ModoAcquisizione = 6;
+        const int zone[16] = {1000, 1000, 1500, 3000, 3000, 3500, 4000, 4500,
+                              5000, 5500, 6000, 6500, 7000, 7500, 8000, 8500};
+        QByteArray file = "*SogliaFG.Dato=4000\r\n*P1.Dato=0\r\n*TPS(4).Dato=800\r\n";
+        for (int i = 0; i < 8; ++i)
+            file += QByteArray("*ZoneMAP(") + QByteArray::number(i) + ")=" + QByteArray::number(100 * (i + 1)) + "\r\n";
+        for (int i = 0; i < 16; ++i)
+            file += QByteArray("*Memoria.RPMZone(") + QByteArray::number(i) + ").Dato(0)=" + QByteArray::number(zone[i]) +
+                    "\r\n";
+        for (int c = 0; c < 16; c += 2)
+            for (const char* campo : {"Originale", "Acquisito"})
+                file += QByteArray("#MappaReset(") + QByteArray::number(c) + ")." + campo + "=" +
+                        QByteArray("64").repeated(16) + "\r\n";
+        file += "W022700020000\r\n";
+        folder.write("APPACQ.AMP", file + righe);
+        // The model as something else left it: the window must take the file's values.
+        ctx->Tarature.TPS[4].Dato = ctx->Tarature.TPS[4].DatoSalvato = 500;
+        ctx->Tarature.SogliaFG.Dato = 9000;
+        for (auto& riga : ctx->CelleMappa.MappaReset)
+            for (CellaMappa& cella : riga)
+                cella = {7, 7};
+        std::fill(std::begin(ctx->CelleMappa.ZoneMAP), std::end(ctx->CelleMappa.ZoneMAP), 0.0);
+        for (Parametro& zona : ctx->Memoria.RPMZone)
+            zona.Dato[0] = zona.Dato[1] = QString(8, u' ');
+    }
+    // The acquisition that ends a first installation, as its first acquisition opens it;
+    // `corpo` runs inside the window.
+    void aproPrimaInstallazione(const std::function<void(ModMappa&)>& corpo)
+    {
+        bool eseguito = false;
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<ModMappa*>(m);
+            ASSERT_TRUE(f);
+            corpo(*f);
+            eseguito = true;
+            if (f->isVisible())
+                f->close();  // a failed test must not leave the modal loop running
+        });
+        AproAcquisizioneMappa(*w, *ctx, true);
+        EXPECT_TRUE(eseguito);
+    }
+    // The unit's EEPROM as a working base map, programmed (marker 0) once written.
+    QByteArray immagine() const
+    {
+        QByteArray testo;
+        for (int r = 0; r < 128; ++r) {
+            QByteArray riga = unit.eeprom.mid(r < 64 ? 16 * r : 3072 + 16 * (r - 64), 16);
+            if (r == 64)
+                riga[0] = riga[1] = 0;
+            testo += riga.toHex().toUpper() + "\r\n";
+        }
+        return testo;
+    }
+    // The installation's run over: the program asks for a new connection, so the unit just
+    // programmed is read again, and the main window is back.
+    void installazioneFinita()
+    {
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+        EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
+        EXPECT_TRUE(w->isEnabled());
+        EXPECT_FALSE(ctx->calibrazione.PassoMappaBase);
     }
 
     bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 8000); }
@@ -388,18 +462,15 @@ TEST_F(E2eBaseMapAcquisition, SilencesWhileOpeningAndLeavingAreToldAndLeaveTheWi
 
 TEST_F(E2eBaseMapAcquisition, AnUnprogrammedUnitIsToldTheTableIsCompleteBeforeItIsStored)
 {
-    unit.eeprom[3072] = char(0xFF);  // not programmed
-    unitaPronta(false);
-    unit.eeprom[48 + 8 + 1] = char(230);  // row 1 of column 1
-    bool visto = false;
-    test::onNextModal([&](QWidget* m) {
-        auto* f = qobject_cast<ModMappa*>(m);
-        ASSERT_TRUE(f);
-        ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 15000));
+    // Row 1 of column 1 at 230.
+    const QByteArray colonne = QByteArray("64").repeated(9) + "E6" + QByteArray("64").repeated(6);
+    allaPrimaAcquisizione("#MappaReset(0).Originale=" + colonne + "\r\n#MappaReset(0).Acquisito=" + colonne + "\r\n");
+    aproPrimaInstallazione([&](ModMappa& f) {
         frame(850, 350, 100, 'R');
         ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
         const qsizetype inizio = unit.received().size();
-        f->Memorizza_Click();
+        f.Memorizza_Click();
+        EXPECT_FALSE(f.Annulla->isEnabled());
         frame(850, 350, 100, 'M');
         ASSERT_TRUE(libero());
         const QStringList inviati = sentFrom(inizio);
@@ -408,14 +479,151 @@ TEST_F(E2eBaseMapAcquisition, AnUnprogrammedUnitIsToldTheTableIsCompleteBeforeIt
         EXPECT_TRUE(inviati[1].startsWith("I00480008"));
         EXPECT_EQ(quint8(unit.eeprom[48]), 205);  // 230 - 5 held at 210, then 5 less
         EXPECT_EQ(quint8(unit.eeprom[48 + 8]), 210);
-        f->Esci_Click();
-        ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
-        visto = true;
+        // The store over, the window is left as it is left before one.
+        EXPECT_TRUE(f.Annulla->isEnabled());
+        EXPECT_FALSE(f.Esci->isEnabled());
+        f.Annulla_Click();
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
     });
-    AproAcquisizioneMappa(*w, *ctx, true);
-    EXPECT_TRUE(visto);
     EXPECT_TRUE(ctx->calibrazione.PrimaInstallazione);
-    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    installazioneFinita();
+}
+
+// The first acquisition that programs a blank unit ends its installation with the base-map
+// acquisition: nothing is read from the unit, the zones, the idle speed, the threshold, the
+// table and a point a resumed installation had acquired come from the installation's file.
+TEST_F(E2eBaseMapAcquisition, AFirstInstallationEndsWithTheAcquisitionOfItsFile)
+{
+    allaPrimaAcquisizione("$2,1=130\r\n");
+    folder.write("MAPPAB.MPP", immagine());
+    InstallazioneGuidata& inst = ctx->installazione;
+    inst.AproPrimaAcq();
+    ASSERT_TRUE(inst.FinestraPrimaAcq());
+    bool visto = false;
+    test::onNextModal(
+        [&](QWidget* m) {
+            auto* f = qobject_cast<ModMappa*>(m);
+            ASSERT_TRUE(f);
+            visto = true;
+            // Opened once the unit took the last block, and without a frame of its own.
+            EXPECT_EQ(unit.received().last(), "S307200020000");
+            EXPECT_EQ(ctx->linkState.ModoAcquisizione, 5);
+            EXPECT_TRUE(f->isEnabled());
+            EXPECT_TRUE(f->Annulla->isVisible());
+            EXPECT_FALSE(f->Esci->isVisible());
+            EXPECT_EQ(f->Segnalazione->text(), testo("AutoTar", "SEGNALAZIONE_6"));
+            EXPECT_EQ(f->LabGM[1]->text(), "3000");
+            EXPECT_EQ(f->LabGM[2]->text(), "3500");
+            for (int p = 3; p < 7; ++p) {
+                EXPECT_FALSE(f->GiriMap[size_t(p)]->isVisibleTo(f)) << p;
+                EXPECT_EQ(stato(p), 2);
+            }
+            EXPECT_EQ(stato(1), 2);
+            EXPECT_EQ(f->StepMot[1]->text(), "130");
+            EXPECT_EQ(ctx->CelleMappa.MappaReset[2][3].Acquisito, 130);
+            EXPECT_EQ(ctx->CelleMappa.MappaReset[7][3].Acquisito, 130);  // 100 + (130 - 100)
+            EXPECT_EQ(ctx->CelleMappa.MappaReset[0][0].Originale, 100);
+            EXPECT_EQ(ctx->CelleMappa.ZoneMAP[7], 800);
+
+            // Idle is below 950 rpm, the file's 800 + 150 (not the model's 500 + 150).
+            const qsizetype prima = unit.received().size();
+            frame(900, 350, 100, 'R');
+            ASSERT_TRUE(runUntil([&] { return unit.received().size() > prima; }));
+            EXPECT_EQ(sentFrom(prima), QStringList{"W01270001AA"});
+            EXPECT_EQ(stato(0), 1);
+
+            // Esc leaves by Annulla: the unit's acquisition ends, and the installation with it.
+            const qsizetype annullo = unit.received().size();
+            QTest::keyClick(f, Qt::Key_Escape);
+            ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
+            EXPECT_EQ(sentFrom(annullo), QStringList{"W01270001AD"});
+        },
+        30000);
+    inst.FinestraPrimaAcq()->Salva->click();
+    ASSERT_TRUE(runUntil([&] { return visto && !inst.FinestraPrimaAcq(); }, 30000));
+    EXPECT_EQ(quint8(unit.liveMemory[127]), 0xAD);
+    installazioneFinita();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// Annulla ends the installation whatever the unit makes of it; a unit that refused it, or
+// did not answer, may still be in its acquisition, and the installer is told.
+struct AnnulloPrimaInstallazione {
+    const char* nome;
+    enum { Accetta, Rifiuta, Tace } unita;
+    const char* errore;  // key of section ERRORI, or nullptr
+    friend void PrintTo(const AnnulloPrimaInstallazione& c, std::ostream* os) { *os << c.nome; }
+};
+
+struct E2eAnnullo : E2eBaseMapAcquisition, ::testing::WithParamInterface<AnnulloPrimaInstallazione> {};
+
+TEST_P(E2eAnnullo, AnnullaEndsTheInstallationAndTellsWhenTheUnitDidNotTakeIt)
+{
+    const AnnulloPrimaInstallazione caso = GetParam();
+    allaPrimaAcquisizione();
+    if (caso.unita == AnnulloPrimaInstallazione::Rifiuta)
+        unit.refuseFrame("W01270001AD");
+    if (caso.unita == AnnulloPrimaInstallazione::Tace)
+        unit.silentOnFrame("W01270001AD");
+    ScopedBeepCounter beep;
+    aproPrimaInstallazione([&](ModMappa& f) {
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
+        const int prima = beep.count();
+        const qsizetype inizio = unit.received().size();
+        f.Annulla->click();
+        EXPECT_EQ(ctx->link.OperazioneInCorso, 173);
+        EXPECT_FALSE(f.Annulla->isEnabled());
+        EXPECT_FALSE(f.Memorizza->isEnabled());
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > inizio; }));
+        if (caso.unita == AnnulloPrimaInstallazione::Tace) {
+            settle(50);
+            EXPECT_TRUE(f.isVisible());
+            ctx->link.TimeOutComandi_Timer();
+        }
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+        EXPECT_EQ(sentFrom(inizio), QStringList{"W01270001AD"});
+        EXPECT_EQ(beep.count() - prima, caso.errore ? 1 : 0);
+    });
+    installazioneFinita();
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    if (caso.errore) {
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_TRUE(boxes.last().endsWith(testo("ERRORI", caso.errore))) << boxes.last().toStdString();
+    } else {
+        EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Unita, E2eAnnullo,
+                         ::testing::Values(AnnulloPrimaInstallazione{"Accepted", AnnulloPrimaInstallazione::Accetta, nullptr},
+                                           AnnulloPrimaInstallazione{"Refused", AnnulloPrimaInstallazione::Rifiuta, "ERRORE_3"},
+                                           AnnulloPrimaInstallazione{"Silent", AnnulloPrimaInstallazione::Tace, "ERRORE_18"}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+// Without its file the first installation's window can acquire nothing: it says so, samples
+// and stores nothing, and its close box cancels.
+TEST_F(E2eBaseMapAcquisition, AFirstInstallationWhoseFileCannotBeReadOffersOnlyAnnulla)
+{
+    allaPrimaAcquisizione("*SogliaFG.Dato=\r\n");  // a value that is no number
+    aproPrimaInstallazione([&](ModMappa& f) {
+        EXPECT_EQ(f.Segnalazione->text(), testo("ModMappa", "FILE_NON_LETTO"));
+        EXPECT_FALSE(f.Memorizza->isEnabled());
+        EXPECT_TRUE(f.Annulla->isEnabled());
+        const qsizetype prima = unit.received().size();
+        punto(850, 350, 100);
+        f.Form_KeyDown(Qt::Key_F5, Qt::NoModifier);
+        frame(850, 350, 100, 'R');
+        settle(50);
+        EXPECT_EQ(sentFrom(prima), QStringList());
+        EXPECT_EQ(stato(0), 0);
+
+        QCloseEvent chiusura;
+        QCoreApplication::sendEvent(f.windowHandle(), &chiusura);
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+        EXPECT_EQ(sentFrom(prima), QStringList{"W01270001AD"});
+    });
+    installazioneFinita();
 }
 
 // The base-map window's last breakpoint is the over-rev threshold's cell: once stored there,

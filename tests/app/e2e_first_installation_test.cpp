@@ -74,6 +74,14 @@ QByteArray RipresaCompleta(const QByteArray& trame = "W0100000105\r\nW010100020A
 }
 
 struct E2eInstallazione : test::E2eFixture {
+    void SetUp() override
+    {
+        test::E2eFixture::SetUp();
+        // These tests follow the first acquisition to its own Esci: the base-map acquisition
+        // the program opens once the unit is programmed has its own tests.
+        if (ctx)
+            inst().Agganci.AproAcquisizioneMappa = nullptr;
+    }
     QString testo(const char* sezione, const char* chiave) const
     {
         return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));

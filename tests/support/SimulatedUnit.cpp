@@ -257,6 +257,16 @@ void SimulatedUnit::repeatAt(int index, int delayMs)
     repeats_.insert(index, delayMs);
 }
 
+void SimulatedUnit::refuseFrame(const QByteArray& body, const QByteArray& payload)
+{
+    refusedBodies_.insert(body, payload);
+}
+
+void SimulatedUnit::silentOnFrame(const QByteArray& body)
+{
+    silentBodies_.insert(body);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -294,11 +304,13 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
-    if (silent_ || silences_.contains(index) || body.isEmpty())
+    if (silent_ || silences_.contains(index) || silentBodies_.contains(body) || body.isEmpty())
         return;
     QByteArray reply;
     if (refusals_.contains(index))
         reply = char(QChar::toLower(char16_t(body[0]))) + refusals_.value(index);
+    else if (refusedBodies_.contains(body))
+        reply = char(QChar::toLower(char16_t(body[0]))) + refusedBodies_.value(body);
     else
         reply = answer(body);
     if (reply.isEmpty())

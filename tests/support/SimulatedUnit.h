@@ -121,6 +121,10 @@ public:
     void setAnswerDelay(int delayMs) { answerDelayMs_ = delayMs; }
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
+    // The same by content, for every frame whose body (without STX and ETX) is exactly `body`,
+    // whenever it comes: a unit that will not take one command (e.g. "W01270001AD").
+    void refuseFrame(const QByteArray& body, const QByteArray& payload = QByteArrayLiteral("no"));
+    void silentOnFrame(const QByteArray& body);
 
     // ---- log: every frame received, without STX and ETX, in arrival order
     const QList<QByteArray>& received() const { return received_; }
@@ -150,6 +154,8 @@ private:
     QSet<int> silences_;
     QHash<int, int> repeats_;   // frame index -> delay of the second answer
     int answerDelayMs_ = 0;
+    QHash<QByteArray, QByteArray> refusedBodies_;
+    QSet<QByteArray> silentBodies_;
     bool silent_ = false;
 };
 
