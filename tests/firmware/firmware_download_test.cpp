@@ -237,6 +237,23 @@ TEST_F(Download, EveryEndingOfTheExchange)
     }
 }
 
+// A request the unit sends twice asks for one record: the second "po" waits on the line while
+// the next record goes out, and taken for a request of its own it would send a record the
+// unit never asked for, skipping one.
+TEST_F(Download, ARequestRepeatedByTheUnitSendsOneRecord)
+{
+    for (const int doppia : {1, 2}) {
+        SCOPED_TRACE(doppia);
+        nuovaFinestra();
+        unit.repeatAt(a(doppia));
+        scarico("01.04");
+        ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+        settle();
+        EXPECT_EQ(ricevuti(), (QStringList{"PI", "r1", "r2", "r3"}));
+        EXPECT_EQ(testi.last(), testo("SEGNALAZIONE_7"));
+    }
+}
+
 // The error box before the restart waits for the installer while the unit's frames keep
 // being handed over: a repeated error reply asks for no second box and no second restart, and
 // a link reset meanwhile (an adapter pulled and back) leaves the unit now on the line alone.
