@@ -257,6 +257,11 @@ void SimulatedUnit::repeatAt(int index)
     repeats_.insert(index);
 }
 
+void SimulatedUnit::hangUpAt(int index)
+{
+    hangUps_.insert(index);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -294,6 +299,12 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
+    if (hangUps_.contains(index)) {
+        // Not from inside the read notifier's own signal, which hangUp deletes.
+        silent_ = true;
+        QTimer::singleShot(0, this, &SimulatedUnit::hangUp);
+        return;
+    }
     if (silent_ || silences_.contains(index) || body.isEmpty())
         return;
     QByteArray reply;

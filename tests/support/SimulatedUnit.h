@@ -116,6 +116,9 @@ public:
     void silentAt(int index);
     // The frame's answer is sent twice, back to back (a unit that repeats itself).
     void repeatAt(int index);
+    // The frame gets no answer: the unit's end of the line goes (a cable pulled while the
+    // unit works on it), just after the frame is taken.
+    void hangUpAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
 
@@ -146,6 +149,7 @@ private:
     QHash<int, QByteArray> refusals_;
     QSet<int> silences_;
     QSet<int> repeats_;
+    QSet<int> hangUps_;
     bool silent_ = false;
 };
 
