@@ -73,6 +73,15 @@ int SecondiMisura()
     return s > 0 ? s : 10;
 }
 
+// The longest a measured process may run before it is taken for hung and killed: the
+// program's read of the unit (its own cap is 60 s), the history before the measure and the
+// measure itself, with room for a loaded machine; ten times that under a profiler.
+qint64 LimiteFiglioMs(bool avvolto)
+{
+    const qint64 ms = (60 + 3 + qint64(SecondiMisura()) + 120) * 1000;
+    return avvolto ? 10 * ms : ms;
+}
+
 // ---------------------------------------------------------------------------------------
 // Children
 // ---------------------------------------------------------------------------------------
@@ -251,7 +260,18 @@ struct Banco {
         QByteArray uscita;
         p.start();
         unita.startLiveStream(IntervalloLento);
-        while (!p.waitForFinished(10)) {
+        const qint64 limite = LimiteFiglioMs(!avvolto.isEmpty());
+        // The process's state says when it ended: once its end has been handled inside
+        // processEvents, waitForFinished returns false at once, and would for ever.
+        while (p.state() != QProcess::NotRunning) {
+            if (t.elapsed() > limite) {
+                std::fprintf(stderr, "%s still running after %lld s: killed\n", qPrintable(ruolo),
+                             static_cast<long long>(limite / 1000));
+                p.kill();
+                p.waitForFinished(5000);
+                return std::nullopt;
+            }
+            p.waitForFinished(10);
             QCoreApplication::processEvents();
             uscita += p.readAllStandardOutput();
             if (uscita.startsWith("ready\n")) {
@@ -264,6 +284,10 @@ struct Banco {
         uscita += p.readAllStandardOutput();
         if (secondi)
             *secondi = double(t.nsecsElapsed()) / 1e9;
+        if (p.error() == QProcess::FailedToStart) {
+            std::fprintf(stderr, "%s could not be started: %s\n", qPrintable(ruolo), qPrintable(p.errorString()));
+            return std::nullopt;
+        }
         if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
             std::fprintf(stderr, "%s ended with %s %d\n", qPrintable(ruolo),
                          p.exitStatus() == QProcess::NormalExit ? "code" : "a crash, signal", p.exitCode());
@@ -360,7 +384,10 @@ void StartupRatio(benchmark::State& state)
                 return;
             }
             programma.push_back(s);
-            b.Figlio(QStringLiteral("--start-minimal"), &s);
+            if (!b.Figlio(QStringLiteral("--start-minimal"), &s)) {
+                state.SkipWithError("the minimal program did not start");
+                return;
+            }
             minimo.push_back(s);
         }
         const double p = Mediana(programma);

@@ -4,6 +4,7 @@
 #include "app/MenuHandlers.h"
 #include "archive/ArchiveDb.h"
 #include "archive/CopieArchivio.h"
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "firmware/ArchivioS19.h"
@@ -26,6 +27,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 
 #include <set>
@@ -801,6 +803,17 @@ void Torvex::ChiudoFinestre()
 {
     if (ctx_.modules.ChiudoGrafico)
         ctx_.modules.ChiudoGrafico();
+    // A warning a window holds goes with it unseen: it is taken here, and shown on this
+    // window once every window is closed.
+    QStringList avvisi;
+    const auto prendoAvviso = [&avvisi](QWidget* w) {
+        if (!w)
+            return;
+        const QString avviso = AvvisoLasciato(*w);
+        if (!avviso.isEmpty() && !avvisi.contains(avviso))
+            avvisi << avviso;
+        LascioAvviso(*w, {});
+    };
     // Twice: a window closed from inside another's modal loop may leave that one open
     // until its own loop has returned.
     for (int giro = 0; giro < 2; ++giro) {
@@ -814,6 +827,9 @@ void Torvex::ChiudoFinestre()
                 aperte.append(sw);
         }
         for (const QPointer<QWidget>& w : aperte) {
+            prendoAvviso(w);
+            if (auto* sw = qobject_cast<QMdiSubWindow*>(w.data()))
+                prendoAvviso(sw->widget());
             try {
                 if (w)
                     w->close();
@@ -822,6 +838,13 @@ void Torvex::ChiudoFinestre()
             }
         }
     }
+    // After the caller has put the program back into a known state: the box waits for the
+    // installer.
+    if (!avvisi.isEmpty())
+        QTimer::singleShot(0, this, [this, testo = avvisi.join(QStringLiteral("\n\n"))] {
+            Beep();
+            ctx_.messageBox.showNotice(testo, PulsantiOK + IconaEsclamazione);
+        });
 }
 
 void Torvex::RipristinoDopoTimeOut()

@@ -65,6 +65,7 @@ public:
     void MenuPrincipale_ButtonClick(const QString& chiave);
 
     // Ends the charts and the recording, then closes every window but this one and "Grafici".
+    // The warnings the closed windows held (AvvisoFinestra.h) are then shown in one box here.
     void ChiudoFinestre();
     // The reset after a lost link (the watchdog's expiry).
     void RipristinoDopoTimeOut();

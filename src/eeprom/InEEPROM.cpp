@@ -1,5 +1,6 @@
 #include "eeprom/InEEPROM.h"
 
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
@@ -75,6 +76,8 @@ void InEEPROM::TastoSI_Click()
         Beep();
         return;
     }
+    senzaPorta_ = !link_.portaAperta();
+    LascioAvviso(*this, {});
     setEnabled(false);
     sequenza_.avvio(PassiAzzeramento());
 }
@@ -100,16 +103,24 @@ void InEEPROM::Completata()
 void InEEPROM::Fallita(int codice, bool scaduta)
 {
     setHourglass(false);
-    // Only a failed marker leaves every block erased: that erase may be repeated at once.
+    // A failed marker, the first frame or the last, leaves no block half erased: that erase
+    // may be repeated at once.
     if (codice != CodiceAzzMarcatore)
         tastoSI_->setEnabled(false);
     setEnabled(true);
     if (scaduta) {
         Beep();
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
+        // With no port nothing went out: the unit is as it was, the port is what failed.
+        if (senzaPorta_) {
+            segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_7"));
+        } else {
+            segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
+            LascioAvviso(*this, segnalazione_->text());
+        }
         link_.TimeOutDatiSecondoFlusso();
     } else {
         segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
+        LascioAvviso(*this, segnalazione_->text());
         link_.TimeOutDati.start();
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
 // The window "InEEPROM": erases the connected unit's EEPROM (FF everywhere but the production
 // and identification data from 4016 on), after a warning and a confirmation: Inizializza (F1)
-// asks, TastoSI (F5) erases. The programmed marker goes last, so the next read finds the unit
-// not programmed. After a successful erase only Esci (1) is offered: it closes the window and
-// makes the next live-data frame start a new connection.
+// asks, TastoSI (F5) erases. The programmed marker is erased first, so the unit counts as not
+// programmed however far the erase gets, and once more at the end. After a successful erase
+// only Esci (1) is offered: it closes the window and makes the next live-data frame start a
+// new connection.
 #include "eeprom/FinestraOperazione.h"
 #include "eeprom/ScritturaEEPROM.h"
 
@@ -47,6 +48,8 @@ private:
     QLabel* segnalazione_ = nullptr;
     QPushButton* inizializza_ = nullptr;
     QPushButton* tastoSI_ = nullptr;
+    // The erase started with no port open: nothing could reach the unit.
+    bool senzaPorta_ = false;
 };
 
 } // namespace torvex

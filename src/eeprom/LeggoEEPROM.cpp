@@ -1,5 +1,6 @@
 #include "eeprom/LeggoEEPROM.h"
 
+#include "core/AvvisoFinestra.h"
 #include "core/Edition.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
@@ -400,6 +401,8 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
 
 void LeggoEEPROM::EsitoCella(const QString& fallimento)
 {
+    // A cell's failure is said again should the program close the viewer first.
+    LascioAvviso(*this, fallimento);
     if (!fallimento.isEmpty()) {
         Segnalazione->setText(fallimento);
         messaggioCella_ = fallimento;

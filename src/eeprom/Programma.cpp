@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/FileNames.h"
 #include "core/MessageBox.h"
@@ -51,7 +52,7 @@ Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUni
 
     sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
     sequenza_.completata = [this] { Completata(); };
-    sequenza_.rifiutata = [this](int) { Rifiutata(); };
+    sequenza_.rifiutata = [this](int codice) { Rifiutata(codice); };
     sequenza_.scaduta = [this](int codice) { Scaduta(codice); };
 
     // An archive that cannot be read is said at once: its empty list is not an archive without cards.
@@ -101,6 +102,8 @@ void Programma::TastoProg_Click()
         return;
     }
     const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(immagine), unita_.DataValida, Oggi());
+    senzaPorta_ = !link_.portaAperta();
+    LascioAvviso(*this, {});
     setEnabled(false);
     sequenza_.avvio(passi);
 }
@@ -132,11 +135,24 @@ void Programma::Completata()
     setEnabled(true);
 }
 
-void Programma::Rifiutata()
+void Programma::Interrotta(const QString& testo)
 {
-    setHourglass(false);
-    setEnabled(true);
-    segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
+    segnalazione_->setText(testo);
+    LascioAvviso(*this, testo);
+}
+
+void Programma::Rifiutata(int codice)
+{
+    if (codice == CodiceProgData) {
+        // Every block and the marker were acknowledged before: the unit is programmed, only
+        // without its programming date.
+        Completata();
+        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_9"));
+    } else {
+        setHourglass(false);
+        setEnabled(true);
+        Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
+    }
     link_.TimeOutDati.start();
 }
 
@@ -148,7 +164,11 @@ void Programma::Scaduta(int codice)
         segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_8"));
     } else {
         Beep();
-        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
+        // With no port nothing went out: the unit is as it was, the port is what failed.
+        if (senzaPorta_)
+            segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_10"));
+        else
+            Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
         setEnabled(true);
     }
     link_.TimeOutDatiSecondoFlusso();

@@ -50,8 +50,11 @@ private:
     void Avviso(const QString& testo);
     void Progresso(int indirizzo);
     void Completata();
-    void Rifiutata();
+    void Rifiutata(int codice);
     void Scaduta(int codice);
+    // A failure that may have left the unit partly written: said in the status line, and left
+    // as the window's warning.
+    void Interrotta(const QString& testo);
     void CancelloFileAcquisizione();
 
     const ProgramSettings& settings_;
@@ -62,6 +65,8 @@ private:
     CardBrowser* browser_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* tastoProg_ = nullptr;
+    // The run started with no port open: nothing could reach the unit.
+    bool senzaPorta_ = false;
 };
 
 } // namespace torvex

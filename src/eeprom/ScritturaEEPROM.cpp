@@ -11,7 +11,7 @@ namespace {
 
 constexpr int Blocco = 16;
 constexpr int FineEsternaProgrammata = 512;  // programming writes the first half of the external memory
-constexpr int PrimoInterno = 3074;           // the marker's two bytes go last
+constexpr int PrimoInterno = 3074;           // the marker's two bytes go first and last
 constexpr int FineInternaScritta = 4016;     // production and identification data from here on
 constexpr int Marcatore = IndirizzoBloccoInterno;
 
@@ -30,6 +30,12 @@ void AggiungoBlocchi(std::vector<PassoScrittura>& passi, int codice, int da, int
         passi.push_back({codice, TramaSeriale(LetteraScrittura(indirizzo), indirizzo, n, dati(indirizzo, n)), indirizzo});
         indirizzo += n;
     }
+}
+
+// The frame that makes the unit count as not programmed before anything else is written.
+PassoScrittura MarcatoreAzzerato(int codice)
+{
+    return {codice, TramaSeriale(u'S', Marcatore, 2, u"FFFF"), Marcatore};
 }
 
 } // namespace
@@ -54,7 +60,7 @@ QString DatiData(const QDate& data)
 std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata, bool scriviData, const QDate& oggi)
 {
     const auto dati = [&preparata](int indirizzo, int n) { return preparata.cifre(indirizzo, n); };
-    std::vector<PassoScrittura> passi;
+    std::vector<PassoScrittura> passi{MarcatoreAzzerato(CodiceProgMarcatore)};
     AggiungoBlocchi(passi, CodiceProgEsterna, 0, FineEsternaProgrammata, dati);
     AggiungoBlocchi(passi, CodiceProgInterna, PrimoInterno, FineInternaScritta, dati);
     passi.push_back({CodiceProgMarcatore, TramaSeriale(u'S', Marcatore, 2, dati(Marcatore, 2)), -1});
@@ -66,7 +72,7 @@ std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata,
 std::vector<PassoScrittura> PassiAzzeramento()
 {
     const auto ff = [](int, int n) { return QString(2 * n, u'F'); };
-    std::vector<PassoScrittura> passi;
+    std::vector<PassoScrittura> passi{MarcatoreAzzerato(CodiceAzzMarcatore)};
     AggiungoBlocchi(passi, CodiceAzzEsterna, 0, ByteBlocco, ff);
     AggiungoBlocchi(passi, CodiceAzzInterna, PrimoInterno, FineInternaScritta, ff);
     passi.push_back({CodiceAzzMarcatore, TramaSeriale(u'S', Marcatore, 2, ff(Marcatore, 2)), Marcatore});

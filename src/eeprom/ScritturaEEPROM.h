@@ -1,9 +1,12 @@
 #pragma once
 // Writing the unit's EEPROM block by block: programming it from an archived image, and
 // erasing it. Both send a fixed sequence of write frames, one at a time, each waiting for the
-// unit's "ok" before the next goes out; the two bytes at 3072 (the programmed marker) always
-// go last, so a run cut short never leaves a unit that counts as programmed with a half-written
-// memory behind the marker.
+// unit's "ok" before the next goes out. The two bytes at 3072 are the programmed marker: both
+// sequences first write FFFF there, so the unit counts as not programmed while its memory is
+// being rewritten, and programming writes the image's marker only after every other block.
+// Writing the marker only at the end would not be enough: a unit programmed before keeps its
+// old marker through a run cut short, and its next connection would read a half-old,
+// half-new memory as programmed. Only a complete programming leaves the unit programmed.
 //
 // The sequences are plain data built here (tested without a unit); SequenzaScrittura sends one
 // through the link engine and reports each step to its window.
@@ -51,15 +54,16 @@ struct PassoScrittura {
 // zeroed. The image must be complete (readImage checked it).
 ImmagineEEPROM PreparoImmagineProgrammazione(const ImmagineEEPROM& immagine);
 
-// The programming frames of a prepared image: "I" blocks of 16 bytes at 0..496, "S" 14 bytes
-// at 3074, "S" blocks of 16 at 3088..4000, the marker "S" at 3072 (2 bytes), and, with
-// scriviData, today's date "ddmmyy" at 4074: 92 or 93 frames. External 512..1023 and internal
-// 4016..4095 are never written, the date apart.
+// The programming frames of a prepared image: FFFF into the marker at 3072, "I" blocks of 16
+// bytes at 0..496, "S" 14 bytes at 3074, "S" blocks of 16 at 3088..4000, the image's marker
+// "S" at 3072 (2 bytes), and, with scriviData, today's date "ddmmyy" at 4074: 93 or 94 frames.
+// External 512..1023 and internal 4016..4095 are never written, the date apart.
 std::vector<PassoScrittura> PassiProgrammazione(const ImmagineEEPROM& preparata, bool scriviData, const QDate& oggi);
 
-// The erase frames: FF into external 0..1023 ("I" blocks of 16), internal 3074..4015 ("S" 14
-// bytes, then blocks of 16 at 3088..4000), then FFFF into the marker at 3072: 124 frames. The
-// unit's production and identification data from 4016 on are kept.
+// The erase frames: FFFF into the marker at 3072, FF into external 0..1023 ("I" blocks of 16),
+// internal 3074..4015 ("S" 14 bytes, then blocks of 16 at 3088..4000), then FFFF into the
+// marker again: 125 frames. The unit's production and identification data from 4016 on are
+// kept.
 std::vector<PassoScrittura> PassiAzzeramento();
 
 // The frames of a first installation's working base map, all under `codice`: "S" 14 bytes at

@@ -1,5 +1,6 @@
 #include "firmware/FinestreS19.h"
 
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/FileNames.h"
 #include "core/MessageBox.h"
@@ -116,8 +117,13 @@ ProgFlash::ProgFlash(const ProgramSettings& settings, Link& link, MessageBox& me
     connect(Salva(), &QPushButton::clicked, this, &ProgFlash::Salva_Click);
 
     scarico_->Segnalazione = [this](const QString& testo) { Segnalazione()->setText(testo); };
-    scarico_->Inizio = [this] { setEnabled(false); };
+    scarico_->Inizio = [this] {
+        LascioAvviso(*this, {});
+        setEnabled(false);
+    };
     scarico_->Termine = [this](ScaricoFirmware::Fine fine) {
+        // A download cut short is said again should the program close the window first.
+        LascioAvviso(*this, scarico_->FirmwareDaRifare() ? Segnalazione()->text() : QString());
         setEnabled(true);
         if (fine == ScaricoFirmware::Fine::Completata)
             Salva()->setEnabled(false);

@@ -16,6 +16,7 @@ enum Stato { AttesaPrimo = 1, Raccolta = 2, DopoVettori = 3, Finito = 9 };
 constexpr int IndirizzoIniziale = -32768; // 8000 hex, read as a signed 16-bit value
 constexpr int IndirizzoVettori = -50;     // FFCE hex
 constexpr int CifreBlocco = 128;
+constexpr int ByteBlocco = CifreBlocco / 2;
 
 bool eEsadecimale(const QString& s)
 {
@@ -74,6 +75,11 @@ private:
             return true;
         const int a = qint16(quint16(valore(QStringView(riga).mid(4, 4))));
         const QString d = riga.mid(8, riga.size() - 10);
+        // The unit's code area is 8000-FFFF: a record below it, or running past FFFF, would
+        // have the fill carried over the whole area, vectors included, and its bytes wrapped
+        // round to the bottom of the unit's memory.
+        if (a >= 0 || a + d.size() / 2 > 0)
+            return false;
         if (stato_ == AttesaPrimo) {
             if (a != IndirizzoIniziale)
                 return false;
@@ -100,9 +106,9 @@ private:
         while (buffer_.size() >= CifreBlocco) {
             scrivoBlocco(buffer_.left(CifreBlocco), base_);
             buffer_.remove(0, CifreBlocco);
-            base_ += 64;
+            base_ += ByteBlocco;
         }
-        return true;
+        return bloccoDentro_;
     }
 
     bool s9(const QString& riga)
@@ -111,7 +117,7 @@ private:
             scrivoBlocco(completo(buffer_), base_);
             buffer_.clear();
         }
-        if (stato_ != Raccolta)
+        if (stato_ != Raccolta || !bloccoDentro_)
             return false;
         const QString somma = quattroCifre(qint64(std::llround(sommaTotale_)));
         const QString corpo = riga.mid(2, 2) + somma + riga.mid(8, riga.size() - 10);
@@ -128,6 +134,10 @@ private:
 
     void scrivoBlocco(const QString& h, qint64 base)
     {
+        // Only the vector blocks, from FFCE, reach past FFFF (with fill alone there): any other
+        // block that did would have its address wrap round to the bottom of the memory.
+        if (base >= 0 || (base < IndirizzoVettori && base + ByteBlocco > 0))
+            bloccoDentro_ = false;
         sommaTotale_ += SommaParole(h);
         const QString r = QStringLiteral("43") + quattroCifre(base) + h.toUpper();
         record_ << QStringLiteral("S1") + r + dueCifre(CalcoloChecksum(r));
@@ -138,6 +148,7 @@ private:
     qint64 base_ = -1;
     QString buffer_;
     double sommaTotale_ = 0;
+    bool bloccoDentro_ = true;  // every block so far lies where the unit can take it
 };
 
 } // namespace
@@ -190,6 +201,10 @@ int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramm
     QFile f(percorsoFile);
     if (!f.exists() || f.size() == 0)
         return 1;
+    // Refused before anything is read: such a file cannot be a firmware, and reading it whole
+    // would hold the program for seconds and take memory by the gigabyte.
+    if (f.size() > DimensioneMassimaS19)
+        return 0;
     if (!f.open(QIODevice::ReadOnly))
         return 0;
     QStringList righe = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'));

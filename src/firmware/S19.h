@@ -11,6 +11,10 @@ namespace torvex {
 
 inline constexpr int LunghezzaRecordS19 = 138;
 inline constexpr char FileTrasferimento[] = "SWS19.ULP";
+// The largest S-record file taken. The unit's code area (8000-FFFF) is 32 KiB: even in records
+// of a single byte, 14 characters each with the line end, its file stays under half a
+// megabyte. Anything far larger is no firmware of this unit.
+inline constexpr qint64 DimensioneMassimaS19 = 4 * 1024 * 1024;
 
 // 255 minus the low byte of the sum of the hex digit pairs (a last single digit counts alone).
 int CalcoloChecksum(const QString& esadecimale);
@@ -24,13 +28,14 @@ bool RecordS19Valido(const QString& riga);
 
 // Converts the lines of an S-record file into the transfer records (each 138 characters,
 // without line end). False, with `record` emptied, for a refused input: a damaged record, a
-// first S1 not at 8000, a record overlapping the data before it, a line of another type (blank
-// lines included), or no S9 after a run of data.
+// first S1 not at 8000, a record with data outside 8000-FFFF, a record overlapping the data
+// before it, a block other than the vector blocks (from FFCE) reaching past FFFF, a line of
+// another type (blank lines included), or no S9 after a run of data.
 bool ConvertoS19(const QStringList& righe, QStringList& record);
 
 // ConvertoFileS19: converts the file at percorsoFile into percorsoProgramma + "/SWS19.ULP".
 // 2 converted; 1 the file is missing or empty (nothing written); 0 refused or failed (the
-// transfer file is then not written).
+// transfer file is then not written), a file larger than DimensioneMassimaS19 unread.
 int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramma);
 
 } // namespace torvex

@@ -122,6 +122,7 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
         Inizio();
     link_.OperazioneInCorso = CodiceFlash;
     ErroriFlash = 0;
+    daRifare_ = false;
     Mostro(Testo("SEGNALAZIONE_3"));
     setHourglass(true);
 
@@ -134,6 +135,7 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
         return false;
     }
     // The link's reply time-out is the exchange's 5000 ms.
+    daRifare_ = !azzeroMarcatore;
     link_.InvioTrama(CodiceFlash, azzeroMarcatore ? TramaMarcatoreFlash() : TramaAvvioFlash(), Invio::Tutta);
     return true;
 }
@@ -142,6 +144,7 @@ void ScaricoFirmware::RispostaScrittura(const QString& trama)
 {
     link_.TimeOutComandi.stop();
     if (RispostaOk(trama)) {
+        daRifare_ = true;
         Invio(TramaAvvioFlash());
         return;
     }
@@ -165,11 +168,13 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
             return;
         }
         Beep();
+        daRifare_ = false;
         Mostro(Testo("SEGNALAZIONE_6"));
         Termino(Fine::Completata);
     } else if (tipo == u'e') {
         link_.TimeOutComandi.stop();
         Beep();
+        daRifare_ = stato != u'0';
         Mostro(Testo(stato == u'0'   ? "SEGNALAZIONE_7"
                      : stato == u'1' ? "SEGNALAZIONE_8"
                      : stato == u'2' ? "SEGNALAZIONE_9"
@@ -191,6 +196,7 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
             // The link was reset while the box was open (an adapter pulled and plugged back):
             // the unit now on the line never asked for a restart.
             if (link_.OperazioneInCorso != CodiceFlash) {
+                Mostro(Testo("SEGNALAZIONE_5"));
                 if (Termine)
                     Termine(Fine::Interrotta);
                 return;

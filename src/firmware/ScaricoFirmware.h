@@ -64,6 +64,9 @@ public:
     // Number (from 1) of the record sent last; restarts already made after an error reply.
     int RecordFlash = 0;
     int ErroriFlash = 0;
+    // The exchange was opened ("PI" sent) and did not end with the whole firmware taken: the
+    // unit's firmware may be incomplete, and must be downloaded again before the vehicle is used.
+    bool FirmwareDaRifare() const { return daRifare_; }
 
     // The window's side. Segnalazione: the status text; Inizio: the operation started (the
     // window disables itself); Termine: it ended; ErroreUnita: the system's message box
@@ -87,6 +90,7 @@ private:
     // The error box before the restart is open: the unit waits for the restart, so whatever
     // it sent meanwhile (its error reply repeated) asks for nothing.
     bool boxErrore_ = false;
+    bool daRifare_ = false;
 };
 
 } // namespace torvex

@@ -54,7 +54,7 @@ TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
     w->MenuProg[0]->trigger();
     EXPECT_EQ(caption, Torvex::DidascaliaMenu(w->MenuEEPROM[1], w->MenuProg[0]));
     EXPECT_EQ(esito, ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
-    EXPECT_EQ(unit.received().size(), prima + 93);
+    EXPECT_EQ(unit.received().size(), prima + 94);
     EXPECT_TRUE(unit.eeprom.left(512) == QByteArray::fromHex(immagine.cifre(0, 512).toLatin1()));
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
 
@@ -66,6 +66,44 @@ TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
     EXPECT_FALSE(ctx->unit.DataValida) << "the programming date is now a valid date";
     unit.stopLiveStream();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// A cable pulled in the middle of the programming: the window says the unit is left partly
+// written, and when the live-data watchdog then closes it with the other working windows, the
+// warning stays on the main window until the installer has seen it.
+TEST_F(E2eScrittura, APulledCableLeavesItsWarningOnTheMainWindow)
+{
+    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", ImmagineEEPROM::cancellata().testo());
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
+    }
+    unit.hangUpAt(int(unit.received().size()) + 41);
+    const QString avviso = ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_7");
+
+    bool chiusa = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(w);
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->TastoProg()->click();
+        ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 30000));
+        // The reply time-out and the watchdog are ticked, never waited for.
+        ctx->link.TimeOutComandi_Timer();
+        EXPECT_EQ(w->Segnalazione()->text(), avviso);
+        EXPECT_TRUE(boxes.isEmpty()) << "the window itself says it first";
+        ctx->link.TimeOutDati_Timer();
+        chiusa = !w->isVisible();
+    });
+    w->MenuProg[0]->trigger();
+    EXPECT_TRUE(chiusa) << "the link's reset closes the working windows";
+    ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 3000));
+    EXPECT_EQ(boxes, QStringList{QString::number(PulsantiOK + IconaEsclamazione) + "|" +
+                                 ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" + avviso});
+    EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF))) << "the unit counts as not programmed";
 }
 
 TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
@@ -89,7 +127,8 @@ TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
     });
     w->MenuPrincipale_ButtonClick("EEprom_Setup");
     EXPECT_EQ(esito, ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_1"));
-    EXPECT_EQ(unit.received().size(), prima + 124);
+    EXPECT_EQ(unit.received().size(), prima + 125);
+    EXPECT_EQ(unit.received()[prima], "S30720002FFFF");
     EXPECT_EQ(unit.received().last(), "S30720002FFFF");
     EXPECT_TRUE(unit.eeprom.left(1024) == QByteArray(1024, char(0xFF)));
     EXPECT_TRUE(unit.eeprom.mid(3072, 944) == QByteArray(944, char(0xFF)));

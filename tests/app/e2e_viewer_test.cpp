@@ -5,6 +5,7 @@
 #include "E2eFixture.h"
 
 #include "archive/LetturaArchivio.h"
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/Profile.h"
 #include "eeprom/LeggoEEPROM.h"
@@ -413,6 +414,7 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     unit.refuseAt(int(unit.received().size()));
     modifico(*v, 2, "7");
     EXPECT_EQ(v->Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
+    EXPECT_EQ(AvvisoLasciato(*v), testo("ERRORI", "ERRORE_3")) << "said again if the program closes the viewer";
     EXPECT_EQ(v->Casella(2)->text(), QString::number(byteUnita(3074)));
     EXPECT_EQ(folder.read("FILEEEPROM.DAT"), immagine);
 
@@ -446,6 +448,7 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     EXPECT_EQ(v->Casella(5)->text(), "0C");
     EXPECT_EQ(byteUnita(5), 0x0C);
     EXPECT_EQ(v->Segnalazione->text(), QString());
+    EXPECT_TRUE(AvvisoLasciato(*v).isEmpty());
     v->close();
 }
 

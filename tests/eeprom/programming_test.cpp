@@ -7,6 +7,7 @@
 #include "archive/CopieArchivio.h"
 #include "archive/Infile.h"
 #include "archive/Memorf.h"
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "core/MessageBox.h"
@@ -203,15 +204,16 @@ TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone
                 l << QString::fromLatin1(unit.received()[i]);
             return l;
         }();
-        ASSERT_EQ(inviati.size(), data ? 93 : 92);
-        EXPECT_EQ(inviati[0].left(9), "I00000016");
-        EXPECT_EQ(inviati[31].left(9), "I04960016");
-        EXPECT_EQ(inviati[32].left(9), "S30740014");
-        EXPECT_EQ(inviati[33].left(9), "S30880016");
-        EXPECT_EQ(inviati[90].left(9), "S40000016");
-        EXPECT_TRUE(inviati[91].startsWith("S30720002")) << "the marker after every other block";
+        ASSERT_EQ(inviati.size(), data ? 94 : 93);
+        EXPECT_EQ(inviati[0], "S30720002FFFF") << "not programmed before anything else is written";
+        EXPECT_EQ(inviati[1].left(9), "I00000016");
+        EXPECT_EQ(inviati[32].left(9), "I04960016");
+        EXPECT_EQ(inviati[33].left(9), "S30740014");
+        EXPECT_EQ(inviati[34].left(9), "S30880016");
+        EXPECT_EQ(inviati[91].left(9), "S40000016");
+        EXPECT_EQ(inviati[92], "S30720002" + immagineScheda().cifre(3072, 2)) << "the marker after every other block";
         if (data) {
-            EXPECT_EQ(inviati[92], "S40740006323531323236");
+            EXPECT_EQ(inviati[93], "S40740006323531323236");
         }
 
         // The unit now holds the prepared image where programming writes, and its own bytes elsewhere.
@@ -374,11 +376,13 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         bool completata; // the unit is programmed all the same
     };
     const Caso casi[] = {
-        {"refused 10th external block", 9, false, "SEGNALAZIONE_2", false},
-        {"refused marker", 91, false, "SEGNALAZIONE_2", false},
-        {"no answer to an internal block", 40, true, "SEGNALAZIONE_7", false},
-        {"no answer to the marker", 91, true, "SEGNALAZIONE_7", false},
-        {"no answer to the date", 92, true, "SEGNALAZIONE_8", true},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", false},
+        {"refused 10th external block", 10, false, "SEGNALAZIONE_2", false},
+        {"refused marker", 92, false, "SEGNALAZIONE_2", false},
+        {"refused date", 93, false, "SEGNALAZIONE_9", true},
+        {"no answer to an internal block", 41, true, "SEGNALAZIONE_7", false},
+        {"no answer to the marker", 92, true, "SEGNALAZIONE_7", false},
+        {"no answer to the date", 93, true, "SEGNALAZIONE_8", true},
     };
     unita.DataValida = true;
     for (const Caso& c : casi) {
@@ -391,13 +395,84 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         EXPECT_TRUE(w.isEnabled());
         EXPECT_EQ(offerto(w.Esci(1)), c.completata);
         EXPECT_EQ(offerto(w.Esci(0)), !c.completata);
-        EXPECT_EQ(unit.eeprom.mid(3072, 2), c.completata ? bytesDi(immagineScheda(), 3072, 2) : prima.mid(3072, 2))
-            << "the marker is written only after every block";
-        if (c.frame == 9) {
-            EXPECT_TRUE(unit.eeprom.left(144) == bytesDi(immagineScheda(), 0, 144));
-            EXPECT_TRUE(unit.eeprom.mid(144) == prima.mid(144));
+        // The unit programmed before counts as not programmed from the first frame taken to
+        // the image's marker: a half-old, half-new memory is never read as programmed.
+        const QByteArray marcatore = c.completata ? bytesDi(immagineScheda(), 3072, 2)
+                                     : c.frame == 0 ? prima.mid(3072, 2)
+                                                    : QByteArray(2, char(0xFF));
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), marcatore);
+        // A run cut short is said again if the program closes the window before the installer.
+        EXPECT_EQ(AvvisoLasciato(w), c.completata ? QString() : w.Segnalazione()->text());
+        if (c.frame == 10) {
+            QByteArray atteso = prima;
+            atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
+            atteso.replace(3072, 2, marcatore);
+            EXPECT_TRUE(unit.eeprom == atteso) << "blocks 0 to 8 and the cleared marker, nothing else";
         }
     }
+}
+
+// A cable pulled in the middle of a run: the unit, programmed before, is left counting as not
+// programmed, and the window says it is partly written.
+TEST_F(Scrittura, ACablePulledMidwayLeavesTheUnitNotProgrammed)
+{
+    ASSERT_EQ(unit.eeprom.mid(3072, 2), QByteArray::fromHex("0012"));
+    unit.hangUpAt(41);
+    Programma& w = apro();
+    w.TastoProg()->click();
+    ASSERT_TRUE(runUntil([&] { return !link.portaAperta(); }, CapCorsa));
+    EXPECT_EQ(unit.received().size(), 42);
+    // The reply time-out is ticked, never waited for.
+    ASSERT_TRUE(link.TimeOutComandi.isActive());
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF)));
+    EXPECT_TRUE(unit.eeprom.left(512) == bytesDi(immagineScheda(), 0, 512));
+    EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", "SEGNALAZIONE_7"));
+    EXPECT_EQ(AvvisoLasciato(w), w.Segnalazione()->text());
+    EXPECT_TRUE(w.isEnabled());
+}
+
+// With no port nothing reaches the unit: the window blames the port, not the unit's memory.
+TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
+{
+    // COM1 leads nowhere.
+    QFile::remove(folder.file(QStringLiteral("COM1")));
+    ASSERT_TRUE(QFile::link(folder.file(QStringLiteral("NOTHING/ttyX")), folder.file(QStringLiteral("COM1"))));
+    ASSERT_TRUE(link.AproSeriale());
+    struct Caso {
+        const char* nome;
+        std::function<QWidget&()> avvio;
+        std::function<QString()> testo;
+        QString atteso;
+    };
+    const Caso casi[] = {
+        {"programming",
+         [&]() -> QWidget& {
+             Programma& w = apro();
+             w.TastoProg()->click();
+             return w;
+         },
+         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_10")},
+        {"erase",
+         [&]() -> QWidget& {
+             InEEPROM& w = aproAzzeramento();
+             w.Inizializza()->click();
+             w.TastoSI()->click();
+             return w;
+         },
+         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_7")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QWidget& w = c.avvio();
+        ASSERT_TRUE(link.TimeOutComandi.isActive());
+        link.TimeOutComandi_Timer();
+        EXPECT_EQ(c.testo(), c.atteso);
+        EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
+        EXPECT_TRUE(w.isEnabled());
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+    }
+    EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
 }
 
 // The unit's identifier names its acquisition file only as a plain name: one that reaches
@@ -433,7 +508,7 @@ TEST_F(Scrittura, TheFirstBlockIsShownAtOnceAndOnlyItsOwnLetterAcknowledgesABloc
              w.TastoProg()->click();
              return w;
          },
-         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_1") + " 0)", 3,
+         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_1") + " 3072)", 4,
          "\x02sok\x03", testo("Programma", "SEGNALAZIONE_7")},
         {"erase, internal block",
          [&]() -> QWidget& {
@@ -443,7 +518,7 @@ TEST_F(Scrittura, TheFirstBlockIsShownAtOnceAndOnlyItsOwnLetterAcknowledgesABloc
              w.TastoSI()->click();
              return w;
          },
-         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_3") + " 0)", 70,
+         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_3") + " 3072)", 71,
          "\x02iok\x03", testo("InEEPROM", "SEGNALAZIONE_6")},
     };
     for (const Caso& c : casi) {
@@ -485,7 +560,7 @@ TEST_F(Scrittura, EraseAsksFirstThenWritesFFAndTheMarkerLast)
     QCoreApplication::sendEvent(&w, &f5);
     ASSERT_TRUE(attendo(w));
 
-    QStringList attesi;
+    QStringList attesi{QStringLiteral("S30720002FFFF")};
     for (int a = 0; a < 1024; a += 16)
         attesi << u'I' + QString::number(a).rightJustified(4, u'0') + "0016" + QString(32, u'F');
     attesi << "S30740014" + QString(28, u'F');
@@ -496,7 +571,7 @@ TEST_F(Scrittura, EraseAsksFirstThenWritesFFAndTheMarkerLast)
     for (const QByteArray& f : unit.received())
         inviati << QString::fromLatin1(f);
     EXPECT_EQ(inviati.join(u'\n').toStdString(), attesi.join(u'\n').toStdString());
-    EXPECT_EQ(inviati.size(), 124);
+    EXPECT_EQ(inviati.size(), 125);
 
     QByteArray atteso = prima;
     atteso.replace(0, 1024, QByteArray(1024, char(0xFF)));
@@ -528,12 +603,13 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         bool ancora; // TastoSI can start the erase again at once
     };
     const Caso casi[] = {
-        {"refused external block", 5, false, "SEGNALAZIONE_2", false},
-        {"refused internal block", 70, false, "SEGNALAZIONE_2", false},
-        {"refused marker", 123, false, "SEGNALAZIONE_2", true},
-        {"no answer to an external block", 5, true, "SEGNALAZIONE_6", false},
-        {"no answer to an internal block", 70, true, "SEGNALAZIONE_6", false},
-        {"no answer to the marker", 123, true, "SEGNALAZIONE_6", true},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", true},
+        {"refused external block", 6, false, "SEGNALAZIONE_2", false},
+        {"refused internal block", 71, false, "SEGNALAZIONE_2", false},
+        {"refused marker", 124, false, "SEGNALAZIONE_2", true},
+        {"no answer to an external block", 6, true, "SEGNALAZIONE_6", false},
+        {"no answer to an internal block", 71, true, "SEGNALAZIONE_6", false},
+        {"no answer to the marker", 124, true, "SEGNALAZIONE_6", true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -542,7 +618,9 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
         EXPECT_EQ(unit.received().size(), base + c.frame + 1);
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
-        EXPECT_EQ(unit.eeprom.mid(3072, 2), prima.mid(3072, 2)) << "the unit still counts as programmed";
+        // From its first frame taken on, the unit counts as not programmed.
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
+        EXPECT_EQ(AvvisoLasciato(w), w.Segnalazione()->text());
         EXPECT_TRUE(offerto(w.Esci(0)));
         EXPECT_FALSE(offerto(w.Inizializza()));
         EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);
@@ -550,8 +628,9 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
             const int dopo = int(unit.received().size());
             w.TastoSI()->click();
             ASSERT_TRUE(attendo(w));
-            EXPECT_EQ(unit.received()[dopo].left(9), "I00000016");
-            EXPECT_EQ(unit.received().size(), dopo + 124);
+            EXPECT_EQ(unit.received()[dopo], "S30720002FFFF");
+            EXPECT_EQ(unit.received().size(), dopo + 125);
+            EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
             EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_1"));
         }
     }
@@ -570,14 +649,14 @@ TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuc
         QString fatto;  // the text of a finished run
     };
     const Caso casi[] = {
-        {"programming", 50, 91,
+        {"programming", 51, 92,
          [&]() -> QWidget& {
              Programma& w = apro();
              w.TastoProg()->click();
              return w;
          },
          [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_3")},
-        {"erase", 80, 123,
+        {"erase", 81, 124,
          [&]() -> QWidget& {
              InEEPROM& w = aproAzzeramento();
              w.Inizializza()->click();
@@ -596,7 +675,7 @@ TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuc
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + c.marcatore; }, CapCorsa));
         ASSERT_TRUE(attendo(w));
         settle();
-        EXPECT_EQ(unit.eeprom.mid(3072, 2), prima.mid(3072, 2)) << "the unit refused its marker";
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF))) << "the unit refused its marker";
         EXPECT_NE(c.testo().toStdString(), c.fatto.toStdString())
             << "a refused write reported as done";
     }
@@ -621,7 +700,7 @@ TEST_F(Scrittura, EnterInTheCardListProgramsNothing)
     w.TastoProg()->setFocus();
     QTest::keyClick(w.TastoProg(), Qt::Key_Return);
     ASSERT_TRUE(attendo(w));
-    EXPECT_EQ(unit.received().size(), 92);
+    EXPECT_EQ(unit.received().size(), 93);
 }
 
 TEST_F(Scrittura, TheWindowCannotBeClosedWhileItWaitsForTheUnit)

@@ -7,6 +7,7 @@
 #include "firmware/ScaricoFirmware.h"
 #include "firmware/SoftwareDb.h"
 
+#include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "support/LinkFixture.h"
@@ -17,6 +18,7 @@
 #include <QTest>
 
 #include <map>
+#include <string_view>
 
 namespace torvex {
 namespace {
@@ -226,6 +228,12 @@ TEST_F(Download, EveryEndingOfTheExchange)
         settle();
         EXPECT_EQ(ricevuti(), c.frame);
         EXPECT_EQ(testi.last(), testo(c.testo));
+        // A download cut short stays the window's warning; one that ended well, or never
+        // opened the exchange, leaves none.
+        const bool nulloDaRifare = std::string_view(c.testo) == "SEGNALAZIONE_7" ||
+                                   std::string_view(c.testo) == "SEGNALAZIONE_6" ||
+                                   std::string_view(c.testo) == "SEGNALAZIONE_4";
+        EXPECT_EQ(AvvisoLasciato(*f), nulloDaRifare ? QString() : testo(c.testo));
         EXPECT_EQ(diSistema.size(), c.messaggi);
         if (c.messaggi) {
             EXPECT_EQ(diSistema.first(), settings.LeggoTesto("ERRORI", "ERRORE_22"));
@@ -234,6 +242,23 @@ TEST_F(Download, EveryEndingOfTheExchange)
         EXPECT_EQ(f->Salva()->isEnabled(), c.salva);
         EXPECT_FALSE(link.TimeOutComandi.isActive());
         EXPECT_FALSE(isHourglass());
+    }
+}
+
+// A request the unit sends twice asks for one record: the second "po" waits on the line while
+// the next record goes out, and taken for a request of its own it would send a record the
+// unit never asked for, skipping one.
+TEST_F(Download, ARequestRepeatedByTheUnitSendsOneRecord)
+{
+    for (const int doppia : {1, 2}) {
+        SCOPED_TRACE(doppia);
+        nuovaFinestra();
+        unit.repeatAt(a(doppia));
+        scarico("01.04");
+        ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+        settle();
+        EXPECT_EQ(ricevuti(), (QStringList{"PI", "r1", "r2", "r3"}));
+        EXPECT_EQ(testi.last(), testo("SEGNALAZIONE_7"));
     }
 }
 

@@ -106,6 +106,17 @@ TEST(S19Conversion, RefusedFiles)
                                 fine}},
         {"record overlapping by one byte", {record('1', "8000", QStringLiteral("0102")),
                                             record('1', "8001", QStringLiteral("09")), fine}},
+        // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
+        // round to the bottom of the unit's memory.
+        {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
+                                           record('1', "8040", effe(32)), record('1', "0100", effe(32)), fine}},
+        {"record at 7FE0 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
+                                           record('1', "8040", effe(32)), record('1', "7FE0", effe(32)), fine}},
+        {"record running past FFFF", {buona, record('1', "FFF0", effe(17)), fine}},
+        {"vectors running past FFFF", {buona, record('1', "FFCE", QStringLiteral("01")),
+                                       record('1', "FFEE", effe(20)), fine}},
+        {"block past FFFF outside the vectors", {buona, record('1', "FFCE", QStringLiteral("01")),
+                                                 record('1', "FFC1", QStringLiteral("02")), fine}},
     };
     for (const auto& c : casi) {
         QStringList uscita{QStringLiteral("old")};
@@ -123,6 +134,15 @@ TEST(S19Conversion, TheTransferFileIsWrittenOnlyForAConvertedFile)
     EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("EMPTY.S19")), cartella.path()), 1);
     cartella.write(QStringLiteral("BAD.S19"), "S1058000010274\r\nS9030000FC\r\n");
     EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("BAD.S19")), cartella.path()), 0);
+    EXPECT_FALSE(QFile::exists(ulp));
+
+    // A file far larger than the unit's code area is refused unread, even one that would
+    // convert (header lines again and again before a firmware).
+    QByteArray enorme;
+    while (enorme.size() <= DimensioneMassimaS19)
+        enorme += QByteArray("S00600004844521B\r\n").repeated(4096);
+    cartella.write(QStringLiteral("HUGE.S19"), enorme + "S1058000010277\r\nS9030000FC\r\n");
+    EXPECT_EQ(ConvertoFileS19(cartella.file(QStringLiteral("HUGE.S19")), cartella.path()), 0);
     EXPECT_FALSE(QFile::exists(ulp));
 
     cartella.write(QStringLiteral("GOOD.S19"), "S1058000010277\r\nS9030000FC\r\n");

@@ -267,6 +267,11 @@ void SimulatedUnit::silentOnFrame(const QByteArray& body)
     silentBodies_.insert(body);
 }
 
+void SimulatedUnit::hangUpAt(int index)
+{
+    hangUps_.insert(index);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -304,6 +309,12 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
+    if (hangUps_.contains(index)) {
+        // Not from inside the read notifier's own signal, which hangUp deletes.
+        silent_ = true;
+        QTimer::singleShot(0, this, &SimulatedUnit::hangUp);
+        return;
+    }
     if (silent_ || silences_.contains(index) || silentBodies_.contains(body) || body.isEmpty())
         return;
     QByteArray reply;

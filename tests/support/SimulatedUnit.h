@@ -119,6 +119,9 @@ public:
     void repeatAt(int index, int delayMs = 0);
     // Every answer leaves delayMs after its frame came in (0: at once), in arrival order.
     void setAnswerDelay(int delayMs) { answerDelayMs_ = delayMs; }
+    // The frame gets no answer: the unit's end of the line goes (a cable pulled while the
+    // unit works on it), just after the frame is taken.
+    void hangUpAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
     // The same by content, for every frame whose body (without STX and ETX) is exactly `body`,
@@ -156,6 +159,7 @@ private:
     int answerDelayMs_ = 0;
     QHash<QByteArray, QByteArray> refusedBodies_;
     QSet<QByteArray> silentBodies_;
+    QSet<int> hangUps_;
     bool silent_ = false;
 };
 
