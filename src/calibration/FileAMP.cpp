@@ -4,7 +4,6 @@
 #include "core/Helpers.h"
 #include "core/Numbers.h"
 #include "link/Link.h"
-#include "model/DecodificaEEPROM.h"
 #include "model/Memoria.h"
 
 #include <QFile>
@@ -35,31 +34,6 @@ void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& 
         f.resize(prima);
         throw ErroreEsecuzione("acquisition file not written: " + f.fileName().toStdString());
     }
-}
-
-std::optional<QString> NomeRipresa(const QString& identificativo)
-{
-    static const QRegularExpression semplice(QStringLiteral(R"(^[A-Za-z0-9_+.\-]+$)"));
-    if (identificativo.isEmpty() || identificativo.contains(QLatin1String("..")) ||
-        identificativo.startsWith(u'.') || !semplice.match(identificativo).hasMatch())
-        return std::nullopt;
-    return identificativo;
-}
-
-std::optional<QString> NomeFileUnita(const QString& identificativo)
-{
-    if (identificativo == QLatin1String(IdentificativoMancante))
-        return std::nullopt;
-    return NomeRipresa(identificativo);
-}
-
-void CancelloFileUnita(const QString& cartella, const QString& identificativo)
-{
-    const std::optional<QString> nome = NomeFileUnita(identificativo);
-    if (!nome)
-        return;
-    for (const char* estensione : {EstensioneAcquisizione, EstensioneMappaUnita})
-        QFile::remove(PercorsoSulDisco(cartella + u'/' + *nome + QLatin1String(estensione)));
 }
 
 namespace {

@@ -6,6 +6,7 @@
 //   "$r,c=v"                      one acquired base-map cell (resume files)
 //   anything else                 a live-memory write frame body sent during the installation
 #include "calibration/Acquisizione.h"
+#include "eeprom/Connessione.h"
 #include "model/Tarature.h"
 
 #include <QString>
@@ -21,8 +22,6 @@ struct MemoriaCentralina;
 // Base name of the working acquisition file.
 inline constexpr char BaseFileAcquisizione[] = "APPACQ";
 inline constexpr char EstensioneAcquisizione[] = ".AMP";
-// Extension of a unit's own copy of its working base map, kept beside its resume file.
-inline constexpr char EstensioneMappaUnita[] = ".MPP";
 // The keys of the vocabulary: 55 values and 16 base-map lines. A first installation writes
 // each of them once before it reaches the settings.
 inline constexpr int VociVocabolario = 71;
@@ -30,17 +29,6 @@ inline constexpr int VociVocabolario = 71;
 // Appends riga and CR LF to <cartella>/<nome>.AMP; nuovo: the file is begun empty first.
 // Each call opens and closes the file. Throws ErroreEsecuzione when it cannot be written.
 void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& riga, bool nuovo);
-
-// The base name of a unit's resume file: the identifier itself when it is a plain name
-// (not empty, no path separator, no "..", only letters, digits, "_", "-", "." and "+");
-// nothing otherwise, so the unit's data can never lead outside the program folder.
-std::optional<QString> NomeRipresa(const QString& identificativo);
-// The base name of the files kept for one unit only (its resume file offered again, its copy of
-// the working base map): the resume name of an identified unit; nothing for a unit without an
-// identifier, whose "000_0" every such unit shares.
-std::optional<QString> NomeFileUnita(const QString& identificativo);
-// Deletes the resume file of a unit and its copy of the working base map, when it has them.
-void CancelloFileUnita(const QString& cartella, const QString& identificativo);
 
 // Where a file read back puts its values.
 struct DestinazioniAMP {

@@ -2,6 +2,7 @@
 
 #include "core/Edition.h"
 #include "core/Feedback.h"
+#include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
 #include "core/WindowTitles.h"
@@ -10,8 +11,34 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace torvex {
+
+std::optional<QString> NomeRipresa(const QString& identificativo)
+{
+    static const QRegularExpression semplice(QStringLiteral(R"(^[A-Za-z0-9_+.\-]+$)"));
+    if (identificativo.isEmpty() || identificativo.contains(QLatin1String("..")) ||
+        identificativo.startsWith(u'.') || !semplice.match(identificativo).hasMatch())
+        return std::nullopt;
+    return identificativo;
+}
+
+std::optional<QString> NomeFileUnita(const QString& identificativo)
+{
+    if (identificativo == QLatin1String(IdentificativoMancante))
+        return std::nullopt;
+    return NomeRipresa(identificativo);
+}
+
+void CancelloFileUnita(const QString& cartella, const QString& identificativo)
+{
+    const std::optional<QString> nome = NomeFileUnita(identificativo);
+    if (!nome)
+        return;
+    for (const char* estensione : {EstensioneRipresa, EstensioneMappaUnita})
+        QFile::remove(PercorsoSulDisco(cartella + u'/' + *nome + QLatin1String(estensione)));
+}
 
 QString TestoIdentita(QStringView trama)
 {
@@ -198,9 +225,8 @@ void Connessione::SeguitoNonProgrammata()
 
     // A unit without an identifier shares its "000_0" with every other such unit: a resume
     // file under that name may be any of theirs, so none is offered.
-    const QString& identificativo = modello_.Stato.IdentificativoEEPROM;
-    if (!identificativo.isEmpty() && identificativo != QLatin1String(IdentificativoMancante) &&
-        EsisteFile(settings_.file(identificativo + QLatin1String(EstensioneRipresa)), AttributoNormale)) {
+    const std::optional<QString> nome = NomeFileUnita(modello_.Stato.IdentificativoEEPROM);
+    if (nome && EsisteFile(settings_.file(*nome + QLatin1String(EstensioneRipresa)), AttributoNormale)) {
         if (Agganci.AproProseguoAcq)
             Agganci.AproProseguoAcq();
         return;

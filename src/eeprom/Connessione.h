@@ -20,6 +20,7 @@
 #include <QStringView>
 
 #include <functional>
+#include <optional>
 
 namespace torvex {
 
@@ -34,6 +35,19 @@ inline constexpr const char* FileEEInterna = imagefiles::Interna;  // internal E
 inline constexpr const char* FileEEVisore = imagefiles::Visore;    // the service viewer's image
 // Extension of the per-unit resume file of an interrupted calibration run.
 inline constexpr char EstensioneRipresa[] = ".AMP";
+// Extension of a unit's own copy of its working base map, kept beside its resume file.
+inline constexpr char EstensioneMappaUnita[] = ".MPP";
+
+// The base name of a unit's resume file: the identifier itself when it is a plain name
+// (not empty, no path separator, no "..", only letters, digits, "_", "-", "." and "+");
+// nothing otherwise, so the unit's data can never lead outside the program folder.
+std::optional<QString> NomeRipresa(const QString& identificativo);
+// The base name of the files kept for one unit only (its resume file offered again, its copy of
+// the working base map): the resume name of an identified unit; nothing for a unit without an
+// identifier, whose "000_0" every such unit shares.
+std::optional<QString> NomeFileUnita(const QString& identificativo);
+// Deletes the resume file of a unit and its copy of the working base map, when it has them.
+void CancelloFileUnita(const QString& cartella, const QString& identificativo);
 
 inline constexpr int CodiceLetturaIniziale = Codice::LetturaIniziale;  // identification, then the external EEPROM
 inline constexpr int CodiceLetturaInterna = Codice::LetturaInizialeInterna;  // the internal EEPROM

@@ -4,7 +4,6 @@
 #include "archive/CardBrowser.h"
 #include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
-#include "core/FileNames.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "eeprom/Connessione.h"
@@ -116,12 +115,10 @@ void Programma::Progresso(int indirizzo)
 
 void Programma::CancelloFileAcquisizione()
 {
-    // The identifier comes from the unit's memory: it names a file only when it is a plain name.
-    const QString identificativo = unita_.IdentificativoEEPROM.trimmed();
-    if (!identificativo.isEmpty() && NomeFileValido(identificativo))
-        QFile::remove(settings_.file(identificativo + QLatin1String(EstensioneRipresa)));
-    // The working acquisition file belongs to no unit in particular: a programmed unit starts
-    // from its new image, never from an acquisition left over, whether or not it was identified.
+    // The unit starts from its new image: its interrupted installation (resume file and its copy
+    // of the working base map) is over. The working acquisition file belongs to no unit in
+    // particular, so it goes whether or not the unit was identified.
+    CancelloFileUnita(settings_.PercorsoProgramma, unita_.IdentificativoEEPROM);
     QFile::remove(settings_.file(QLatin1String(FileAcquisizione)));
 }
 

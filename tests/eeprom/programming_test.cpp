@@ -190,6 +190,7 @@ TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone
         const qsizetype inizio = unit.received().size();
         folder.write("APPACQ.AMP", "x");
         folder.write("1234567_3.AMP", "x");
+        folder.write("1234567_3.MPP", "x");
         unita.DataValida = data;
         // The first run on a unit never identified: only the working acquisition file can go.
         unita.IdentificativoEEPROM = data ? QStringLiteral("1234567_3") : QString();
@@ -232,6 +233,7 @@ TEST_F(Scrittura, ProgrammingWritesTheImageInOrderAndLeavesTheRestOfTheUnitAlone
         EXPECT_EQ(beep.count(), 1);
         EXPECT_FALSE(folder.exists("APPACQ.AMP"));
         EXPECT_EQ(folder.exists("1234567_3.AMP"), !data);
+        EXPECT_EQ(folder.exists("1234567_3.MPP"), !data) << "the unit's copy of its base map goes with its resume file";
         EXPECT_TRUE(avvisi.isEmpty());
     }
 
