@@ -343,7 +343,11 @@ TEST(LanguageKeys, EachSectionAndKeyOnceWithCrLfLineEnds)
                 sezione = riga.trimmed().toUpper();
                 EXPECT_FALSE(sezioni.contains(sezione)) << language << ": " << sezione.toStdString() << " twice";
                 sezioni.insert(sezione);
-            } else if (riga.contains(u'=')) {
+            } else if (!riga.isEmpty()) {
+                // A line of neither form (a merge's leftover, a key lost its name) is no text the
+                // program can read, and it hides among the real ones.
+                EXPECT_TRUE(riga.contains(u'=') && !riga.section(u'=', 0, 0).trimmed().isEmpty())
+                    << language << ": a line that is no section and no key: " << riga.toStdString();
                 const QString chiave = sezione + u' ' + riga.section(u'=', 0, 0).trimmed().toUpper();
                 EXPECT_FALSE(chiavi.contains(chiave)) << language << ": " << chiave.toStdString() << " twice";
                 chiavi.insert(chiave);
