@@ -56,6 +56,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
 {
     MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
+        SegnoSoloAvviso(box);
         // Without a parent it would belong to no window: a click on the window it blocks
         // would cover it.
         SopraLaFinestraInUso(box, messageBox.mainWindow());

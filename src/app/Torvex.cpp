@@ -96,6 +96,8 @@ bool daChiudere(const QWidget* w)
 {
     if (!w)
         return false;
+    if (SoloAvviso(w))
+        return false;
     const QString nome = w->objectName().trimmed().toUpper();
     return nome != QLatin1String("TORVEX") && nome != QLatin1String("GRAFICI");
 }

@@ -214,6 +214,8 @@ public:
         : QDialog(parent), finestra_(finestra), pulsanti_(pulsanti), posizione_(posizione)
     {
         setObjectName(QStringLiteral("Messaggio"));
+        if ((pulsanti & 15) == PulsantiOK)
+            SegnoSoloAvviso(*this);
         setFixedSize(px(messaggio::LarghezzaClient), px(messaggio::AltezzaClient));
         setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 
@@ -341,6 +343,20 @@ private:
 };
 
 } // namespace
+
+namespace {
+constexpr char ProprietaSoloAvviso[] = "torvexSoloAvviso";
+}
+
+void SegnoSoloAvviso(QWidget& box)
+{
+    box.setProperty(ProprietaSoloAvviso, true);
+}
+
+bool SoloAvviso(const QWidget* w)
+{
+    return w && w->property(ProprietaSoloAvviso).toBool();
+}
 
 MessageBox::MessageBox(const ProgramSettings& settings)
     : settings_(settings)

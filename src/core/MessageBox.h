@@ -80,6 +80,12 @@ std::optional<QPoint> posizioneSulloSchermo(int posizione, QSize finestra, QSize
 int rispostaChiusura(int pulsanti);
 } // namespace messaggio
 
+// A box that only tells something (OK is its one answer) stays open when the program closes
+// its working windows on a lost link or a new connection: the installer has not read it yet,
+// and closing it answers nothing anyone waits for. A question is closed, as its window is.
+void SegnoSoloAvviso(QWidget& box);
+bool SoloAvviso(const QWidget* w);
+
 class MessageBox {
 public:
     // A stand-in for the modal window (tests, batch runs): gets the same arguments and returns

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -421,6 +422,46 @@ TEST_P(DialogWidths, EachDialogShowsItsWholeTitle)
         open();
     }
     EXPECT_EQ(seen.size(), 7) << seen.join(' ').toStdString();
+}
+
+// The program closes its working windows on a lost link and on a new connection. A box that
+// only tells the installer something (the warning of a write cut short, the port gone) must
+// outlive that, or it is gone before it was read; a question still goes with its window.
+TEST_F(CommandsTest, ANoticeOutlivesTheClosingOfTheWorkingWindowsAndAQuestionDoesNot)
+{
+    noPort();
+    AppContext& c = contexts.emplace_back(folder.path(), QString());
+    const auto boxDiSistema = c.MessaggioDiSistema;
+    c.MessaggioDiSistema = [](const QString&, const QString&) {}; // the port's report at start-up
+    c.TerminoProgramma = [this] { ++endings; };
+    w = Main(c);
+    ASSERT_TRUE(w);
+    c.MessaggioDiSistema = boxDiSistema;
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> mostro;
+        bool resta;
+    };
+    const Caso casi[] = {
+        {"the program's notice", [&] { c.messageBox.showNotice("x", PulsantiOK + IconaEsclamazione); }, true},
+        {"the system's notice", [&] { c.MessaggioDiSistema("t", "x"); }, true},
+        {"a question", [&] { c.messageBox.showNotice("x?", PulsantiSiNo + IconaDomanda); }, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        bool aperta = false;
+        test::onNextModal([&](QWidget* m) {
+            QPointer<QWidget> box = m;
+            w->ChiudoFinestre();
+            QCoreApplication::processEvents();
+            aperta = box && box->isVisible();
+            if (aperta)
+                box->close();
+        });
+        caso.mostro();
+        EXPECT_EQ(aperta, caso.resta);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, DialogWidths, ::testing::Values("INGLESE", "ITALIANO"));

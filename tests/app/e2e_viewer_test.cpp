@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -1058,14 +1059,22 @@ TEST_F(E2eViewer, TheLinkLostWhileTheViewerAsksClosesItWithoutGoingOnWithTheSave
             return risposta;
         };
         bool aperta = false;
-        test::onNextModal([&](QWidget*) {
+        auto rimasta = std::make_shared<bool>(false);
+        test::onNextModal([&](QWidget* m) {
             aperta = true;
             ctx->link.TimeOutDati.setInterval(10);
             ctx->link.TimeOutDati.start();
+            // The installer reads a notice and closes it; a question has gone with the viewer.
+            QTimer::singleShot(100, [rimasta, box = QPointer<QWidget>(m)] {
+                *rimasta = box && box->isVisible();
+                if (box)
+                    box->close();
+            });
         });
         v->MenuF[voce]->trigger();
-        settle(50);
+        settle(200);
         EXPECT_TRUE(aperta);
+        EXPECT_EQ(*rimasta, voce == 0) << "the notice outlives the viewer, the question does not";
         EXPECT_FALSE(v);
         EXPECT_EQ(*scelte, 1);
         EXPECT_EQ(folder.read("COPY.QVN"), "old");
