@@ -69,7 +69,7 @@ InstallazioneGuidata::InstallazioneGuidata(const ProgramSettings& settings, Link
     sequenza_.avanzamento = [this](int numero) { ProgressoPrimaAcq(numero); };
     sequenza_.completata = [this] { FinePrimaAcq(); };
     sequenza_.rifiutata = [this](int) { PrimaAcqRifiutata(); };
-    sequenza_.scaduta = [this](int) { PrimaAcqScaduta(); };
+    sequenza_.scaduta = [this](int, bool) { PrimaAcqScaduta(); };
 }
 
 InstallazioneGuidata::~InstallazioneGuidata()

@@ -56,8 +56,8 @@ InEEPROM::InEEPROM(const ProgramSettings& settings, Link& link, QWidget* parent)
 
     sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
     sequenza_.completata = [this] { Completata(); };
-    sequenza_.rifiutata = [this](int codice) { Fallita(codice, false); };
-    sequenza_.scaduta = [this](int codice) { Fallita(codice, true); };
+    sequenza_.rifiutata = [this](int codice) { Fallita(codice, false, true); };
+    sequenza_.scaduta = [this](int codice, bool inviata) { Fallita(codice, true, inviata); };
 }
 
 InEEPROM::~InEEPROM() = default;
@@ -76,10 +76,11 @@ void InEEPROM::TastoSI_Click()
         Beep();
         return;
     }
-    senzaPorta_ = !link_.portaAperta();
-    LascioAvviso(*this, {});
     setEnabled(false);
-    sequenza_.avvio(PassiAzzeramento());
+    // From the first frame out the unit may be left partly erased: the warning is left now, so
+    // it is not lost should the program close the window before any failure is reported.
+    LascioAvviso(*this, sequenza_.avvio(PassiAzzeramento()) ? settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6")
+                                                           : QString());
 }
 
 void InEEPROM::Progresso(int indirizzo)
@@ -90,6 +91,7 @@ void InEEPROM::Progresso(int indirizzo)
 
 void InEEPROM::Completata()
 {
+    LascioAvviso(*this, {});
     Beep();
     setHourglass(false);
     messaggioSel_->clear();
@@ -100,7 +102,7 @@ void InEEPROM::Completata()
     emit Azzerata();
 }
 
-void InEEPROM::Fallita(int codice, bool scaduta)
+void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
 {
     setHourglass(false);
     // A failed marker, the first frame or the last, leaves no block half erased: that erase
@@ -108,21 +110,21 @@ void InEEPROM::Fallita(int codice, bool scaduta)
     if (codice != CodiceAzzMarcatore)
         tastoSI_->setEnabled(false);
     setEnabled(true);
-    if (scaduta) {
-        Beep();
-        // With no port nothing went out: the unit is as it was, the port is what failed.
-        if (senzaPorta_) {
-            segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_7"));
-        } else {
-            segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
-            LascioAvviso(*this, segnalazione_->text());
-        }
-        link_.TimeOutDatiSecondoFlusso();
+    if (!inviata) {
+        // Nothing went out: the unit is as it was, the port is what failed (the link has
+        // already shown it, with its beep).
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_7"));
     } else {
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
-        LascioAvviso(*this, segnalazione_->text());
-        link_.TimeOutDati.start();
+        if (scaduta)
+            Beep();
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", scaduta ? "SEGNALAZIONE_6" : "SEGNALAZIONE_2"));
+        // A failed first frame (the marker cleared) erased none of the memory: nothing to warn of.
+        LascioAvviso(*this, sequenza_.confermati() == 0 ? QString() : segnalazione_->text());
     }
+    if (scaduta)
+        link_.TimeOutDatiSecondoFlusso();
+    else
+        link_.TimeOutDati.start();
 }
 
 } // namespace torvex

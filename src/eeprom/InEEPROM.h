@@ -39,7 +39,9 @@ signals:
 private:
     void Progresso(int indirizzo);
     void Completata();
-    void Fallita(int codice, bool scaduta);
+    // The frame of `codice` refused, or not acknowledged in time (scaduta); inviata is false
+    // when the port was missing and nothing went out.
+    void Fallita(int codice, bool scaduta, bool inviata);
 
     const ProgramSettings& settings_;
     Link& link_;
@@ -48,8 +50,6 @@ private:
     QLabel* segnalazione_ = nullptr;
     QPushButton* inizializza_ = nullptr;
     QPushButton* tastoSI_ = nullptr;
-    // The erase started with no port open: nothing could reach the unit.
-    bool senzaPorta_ = false;
 };
 
 } // namespace torvex

@@ -401,16 +401,15 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
 
 void LeggoEEPROM::EsitoCella(const QString& fallimento)
 {
-    // A cell's failure is said again should the program close the viewer first.
+    // A cell's failure is said again should the program close the viewer first. The warning
+    // is also the last failure put on the status line: a success takes that text away, and
+    // only that one.
+    const QString precedente = AvvisoLasciato(*this);
     LascioAvviso(*this, fallimento);
-    if (!fallimento.isEmpty()) {
+    if (!fallimento.isEmpty())
         Segnalazione->setText(fallimento);
-        messaggioCella_ = fallimento;
-        return;
-    }
-    if (!messaggioCella_.isEmpty() && Segnalazione->text() == messaggioCella_)
+    else if (!precedente.isEmpty() && Segnalazione->text() == precedente)
         Segnalazione->clear();
-    messaggioCella_.clear();
 }
 
 // ---- file menu -----------------------------------------------------------------------------

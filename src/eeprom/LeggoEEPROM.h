@@ -137,7 +137,6 @@ private:
     std::vector<QWidget*> pagine_;           // BoxPag 0..12
     std::vector<QLabel*> etichette_;         // of the shown page
     std::vector<QLineEdit*> caselle_;
-    QString messaggioCella_;                 // the last cell failure put on the status line
 };
 
 } // namespace torvex

@@ -52,7 +52,7 @@ Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUni
     sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
     sequenza_.completata = [this] { Completata(); };
     sequenza_.rifiutata = [this](int codice) { Rifiutata(codice); };
-    sequenza_.scaduta = [this](int codice) { Scaduta(codice); };
+    sequenza_.scaduta = [this](int codice, bool inviata) { Scaduta(codice, inviata); };
 
     // An archive that cannot be read is said at once: its empty list is not an archive without cards.
     connect(browser_, &CardBrowser::ArchivioIlleggibile, this, [this] {
@@ -101,10 +101,12 @@ void Programma::TastoProg_Click()
         return;
     }
     const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(immagine), unita_.DataValida, Oggi());
-    senzaPorta_ = !link_.portaAperta();
-    LascioAvviso(*this, {});
     setEnabled(false);
-    sequenza_.avvio(passi);
+    // From the first frame out the unit may be left partly written. The warning is left now, not
+    // when a failure is reported: the program may close the window before any failure is (the
+    // link reset when an adapter pulled comes back within the reply time-out), and it must not
+    // go with the window unseen.
+    LascioAvviso(*this, sequenza_.avvio(passi) ? settings_.LeggoTesto("Programma", "SEGNALAZIONE_7") : QString());
 }
 
 void Programma::Progresso(int indirizzo)
@@ -125,6 +127,7 @@ void Programma::CancelloFileAcquisizione()
 void Programma::Completata()
 {
     CancelloFileAcquisizione();
+    LascioAvviso(*this, {});
     Beep();
     setHourglass(false);
     segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_3"));
@@ -135,7 +138,8 @@ void Programma::Completata()
 void Programma::Interrotta(const QString& testo)
 {
     segnalazione_->setText(testo);
-    LascioAvviso(*this, testo);
+    // A failed first frame (the marker cleared) wrote none of the image: nothing to warn of.
+    LascioAvviso(*this, sequenza_.confermati() == 0 ? QString() : testo);
 }
 
 void Programma::Rifiutata(int codice)
@@ -153,19 +157,20 @@ void Programma::Rifiutata(int codice)
     link_.TimeOutDati.start();
 }
 
-void Programma::Scaduta(int codice)
+void Programma::Scaduta(int codice, bool inviata)
 {
     if (codice == CodiceProgData) {
         // Everything but the date is written and the marker is set: the unit is programmed.
         Completata();
         segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_8"));
+    } else if (!inviata) {
+        // Nothing went out: the unit is as it was, the port is what failed (the link has
+        // already shown it, with its beep).
+        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_10"));
+        setEnabled(true);
     } else {
         Beep();
-        // With no port nothing went out: the unit is as it was, the port is what failed.
-        if (senzaPorta_)
-            segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_10"));
-        else
-            Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
+        Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
         setEnabled(true);
     }
     link_.TimeOutDatiSecondoFlusso();

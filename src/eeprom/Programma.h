@@ -51,9 +51,9 @@ private:
     void Progresso(int indirizzo);
     void Completata();
     void Rifiutata(int codice);
-    void Scaduta(int codice);
+    void Scaduta(int codice, bool inviata);
     // A failure that may have left the unit partly written: said in the status line, and left
-    // as the window's warning.
+    // as the window's warning unless the first frame failed.
     void Interrotta(const QString& testo);
     void CancelloFileAcquisizione();
 
@@ -65,8 +65,6 @@ private:
     CardBrowser* browser_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* tastoProg_ = nullptr;
-    // The run started with no port open: nothing could reach the unit.
-    bool senzaPorta_ = false;
 };
 
 } // namespace torvex

@@ -127,25 +127,29 @@ void SequenzaScrittura::Registro(std::initializer_list<std::pair<std::initialize
     link_.onTimeOut(codici, [vivo] {
         const auto s = vivo.lock();
         if (s && (*s)->scaduta)
-            (*s)->scaduta((*s)->link_.OperazioneInCorso);
+            (*s)->scaduta((*s)->link_.OperazioneInCorso, (*s)->inviata_);
     });
 }
 
 SequenzaScrittura::~SequenzaScrittura() = default;
 
-void SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
+bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
 {
     passi_ = std::move(passi);
     indice_ = 0;
+    inviata_ = false;
     if (passi_.empty())
-        return;
+        return false;
     // The whole sequence is queued; each acknowledgement drops its frame and sends the next.
     QString coda;
     for (const PassoScrittura& passo : passi_)
         coda += passo.trama;
     if (avanzamento && passi_.front().avanzamento >= 0)
         avanzamento(passi_.front().avanzamento);
-    link_.InvioTrama(passi_.front().codice, coda);
+    // Whether the frames can reach the unit is known once, here: the link sends to no port
+    // and ends the operation through its time-out, after showing the port's failure itself.
+    inviata_ = link_.portaAperta();
+    return link_.InvioTrama(passi_.front().codice, coda) && inviata_;
 }
 
 void SequenzaScrittura::Conferma(const QString& risposta)

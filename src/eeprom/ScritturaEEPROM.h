@@ -95,11 +95,14 @@ public:
     // nothing more is sent.
     std::function<void(int codice)> rifiutata;
     // No acknowledgement of the frame of the given code in time (the engine sets the pending
-    // code to -1 right after).
-    std::function<void(int codice)> scaduta;
+    // code to -1 right after). inviata is false when the port was missing at the start: nothing
+    // reached the unit, and the link has already said so (with its beep).
+    std::function<void(int codice, bool inviata)> scaduta;
 
     // Sends the first frame (input flushed, watchdog stopped, hourglass, 5000 ms time-out).
-    void avvio(std::vector<PassoScrittura> passi);
+    // False when the port is missing, so nothing goes out: the link shows the port's failure
+    // and the run ends at once through scaduta.
+    bool avvio(std::vector<PassoScrittura> passi);
     // Frames acknowledged so far in the current or last run.
     int confermati() const { return indice_; }
 
@@ -112,6 +115,7 @@ private:
     std::shared_ptr<SequenzaScrittura*> vivo_ = std::make_shared<SequenzaScrittura*>(this);
     std::vector<PassoScrittura> passi_;
     int indice_ = 0;
+    bool inviata_ = false;
 };
 
 } // namespace torvex

@@ -131,6 +131,7 @@ ProgFlash::ProgFlash(const ProgramSettings& settings, Link& link, MessageBox& me
             Esci()->setFocus();
     };
     scarico_->ErroreUnita = std::move(messaggioSistema);
+    scarico_->Avviso = [this](const QString& testo) { LascioAvviso(*this, testo); };
     riempio(ElencoEsi(), CaricoListaS19(settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"))));
 }
 

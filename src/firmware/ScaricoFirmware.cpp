@@ -105,6 +105,15 @@ void ScaricoFirmware::Invio(const QString& trama)
     link_.TimeOutComandi.start();
 }
 
+void ScaricoFirmware::FirmwareAperto()
+{
+    daRifare_ = true;
+    // The warning is left now, not once a failure is reported: the program may close the
+    // window before any is (the link reset while the unit's error box is open).
+    if (Avviso)
+        Avviso(Testo("SEGNALAZIONE_5"));
+}
+
 void ScaricoFirmware::Termino(Fine fine)
 {
     link_.OperazioneInCorso = -1;
@@ -135,7 +144,8 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
         return false;
     }
     // The link's reply time-out is the exchange's 5000 ms.
-    daRifare_ = !azzeroMarcatore;
+    if (!azzeroMarcatore)
+        FirmwareAperto();
     link_.InvioTrama(CodiceFlash, azzeroMarcatore ? TramaMarcatoreFlash() : TramaAvvioFlash(), Invio::Tutta);
     return true;
 }
@@ -144,7 +154,7 @@ void ScaricoFirmware::RispostaScrittura(const QString& trama)
 {
     link_.TimeOutComandi.stop();
     if (RispostaOk(trama)) {
-        daRifare_ = true;
+        FirmwareAperto();
         Invio(TramaAvvioFlash());
         return;
     }

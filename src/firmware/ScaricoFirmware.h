@@ -75,12 +75,17 @@ public:
     std::function<void()> Inizio;
     std::function<void(Fine)> Termine;
     std::function<void(const QString& titolo, const QString& testo)> ErroreUnita;
+    // From the moment "PI" goes out the unit's firmware may be left incomplete: the warning the
+    // window leaves until the download ends (Termine then says how it ended).
+    std::function<void(const QString& testo)> Avviso;
 
 private:
     QString Testo(const char* chiave) const;
     void Mostro(const QString& testo);
     void Invio(const QString& trama);
     void Termino(Fine fine);
+    // "PI" goes out: the firmware must be downloaded again unless the download ends whole.
+    void FirmwareAperto();
     QString FileTrasferimento() const;
 
     const ProgramSettings& settings_;

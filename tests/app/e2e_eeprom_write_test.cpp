@@ -106,6 +106,42 @@ TEST_F(E2eScrittura, APulledCableLeavesItsWarningOnTheMainWindow)
     EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF))) << "the unit counts as not programmed";
 }
 
+// The adapter pulled and plugged back within the reply time-out: no failure is ever reported to
+// the window (the port reopens, and the link's reset closes the window and drops the pending
+// frame before its time-out runs), yet its warning reaches the main window.
+TEST_F(E2eScrittura, AnAdapterPluggedBackMidwayLeavesItsWarningOnTheMainWindow)
+{
+    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", ImmagineEEPROM::cancellata().testo());
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    {
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
+    }
+    unit.hangUpAt(int(unit.received().size()) + 41);
+    test::SimulatedUnit altra;
+
+    bool chiusa = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(w);
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->TastoProg()->click();
+        ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 30000));
+        ASSERT_TRUE(altra.linkAs(folder.file("COM1")));
+        ctx->link.Riapertura_Timer();
+        ASSERT_TRUE(ctx->link.portaAperta());
+        chiusa = !w->isVisible();
+    });
+    w->MenuProg[0]->trigger();
+    EXPECT_TRUE(chiusa) << "the link's reset closes the working windows";
+    ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 3000));
+    EXPECT_EQ(boxes, QStringList{QString::number(PulsantiOK + IconaEsclamazione) + "|" +
+                                 ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" +
+                                 ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_7")});
+}
+
 TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
 {
     unit.identity = QByteArrayLiteral("01.03 SIMU");

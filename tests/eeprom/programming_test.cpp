@@ -403,8 +403,9 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
                                      : c.frame == 0 ? prima.mid(3072, 2)
                                                     : QByteArray(2, char(0xFF));
         EXPECT_EQ(unit.eeprom.mid(3072, 2), marcatore);
-        // A run cut short is said again if the program closes the window before the installer.
-        EXPECT_EQ(AvvisoLasciato(w), c.completata ? QString() : w.Segnalazione()->text());
+        // A run cut short is said again if the program closes the window before the installer;
+        // a failed first frame wrote none of the image.
+        EXPECT_EQ(AvvisoLasciato(w), c.completata || c.frame == 0 ? QString() : w.Segnalazione()->text());
         if (c.frame == 10) {
             QByteArray atteso = prima;
             atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
@@ -466,15 +467,55 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        ScopedBeepCounter beep;
         QWidget& w = c.avvio();
         ASSERT_TRUE(link.TimeOutComandi.isActive());
         link.TimeOutComandi_Timer();
+        settle();
+        EXPECT_EQ(beep.count(), 1) << "the link's own report of the closed port, and no second beep";
         EXPECT_EQ(c.testo(), c.atteso);
         EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
         EXPECT_TRUE(w.isEnabled());
         EXPECT_EQ(link.OperazioneInCorso, -1);
     }
     EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
+}
+
+// From its first frame out a run may leave the unit partly written: the window holds its warning
+// while it runs, so a window the program closes meanwhile (the link reset when an adapter comes
+// back) does not take it along unseen; a run that ends whole takes it back.
+TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
+{
+    struct Caso {
+        const char* nome;
+        std::function<QWidget&()> avvio;
+        QString atteso;
+    };
+    const Caso casi[] = {
+        {"programming",
+         [&]() -> QWidget& {
+             Programma& w = apro();
+             w.TastoProg()->click();
+             return w;
+         },
+         testo("Programma", "SEGNALAZIONE_7")},
+        {"erase",
+         [&]() -> QWidget& {
+             InEEPROM& w = aproAzzeramento();
+             w.Inizializza()->click();
+             w.TastoSI()->click();
+             return w;
+         },
+         testo("InEEPROM", "SEGNALAZIONE_6")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QWidget& w = c.avvio();
+        EXPECT_FALSE(w.isEnabled());
+        EXPECT_EQ(AvvisoLasciato(w), c.atteso);
+        ASSERT_TRUE(attendo(w));
+        EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
+    }
 }
 
 // The unit's identifier names its acquisition file only as a plain name: one that reaches
@@ -622,7 +663,7 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
         // From its first frame taken on, the unit counts as not programmed.
         EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
-        EXPECT_EQ(AvvisoLasciato(w), w.Segnalazione()->text());
+        EXPECT_EQ(AvvisoLasciato(w), c.frame == 0 ? QString() : w.Segnalazione()->text());
         EXPECT_TRUE(offerto(w.Esci(0)));
         EXPECT_FALSE(offerto(w.Inizializza()));
         EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);

@@ -283,8 +283,10 @@ TEST_F(Download, WhatLandsWhileTheErrorBoxIsOpen)
         unit.refuseAt(a(1), "x0");
         if (c.ripetuta)
             unit.repeatAt(a(1));
+        QString avvisoNelBox;
         f->Scarico().ErroreUnita = [&](const QString&, const QString& testo) {
             diSistema << testo;
+            avvisoNelBox = AvvisoLasciato(*f);
             // The box's own event loop: the processing tick goes on.
             settle(300);
             if (c.azzero)
@@ -294,6 +296,9 @@ TEST_F(Download, WhatLandsWhileTheErrorBoxIsOpen)
         ASSERT_TRUE(runUntil([&] { return !diSistema.isEmpty() && link.OperazioneInCorso == -1; }));
         settle();
         EXPECT_EQ(diSistema.size(), 1);
+        // "PI" went out: should the program close the window while the box is open (the
+        // link's reset), its warning goes to the main window.
+        EXPECT_EQ(avvisoNelBox, testo("SEGNALAZIONE_5"));
         EXPECT_EQ(ricevuti(), c.frame);
         EXPECT_FALSE(link.TimeOutComandi.isActive());
         EXPECT_FALSE(isHourglass());
