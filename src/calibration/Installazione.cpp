@@ -166,7 +166,7 @@ void InstallazioneGuidata::AproCilindrata()
             f->ListaMappe->addItem(nome);
         // A program folder with no base maps yet: the installer is told where they go.
         if (f->ListaMappe->count() == 0)
-            f->Segnalazione->setText(TestoNessunaMappa());
+            f->Segnalo(TestoNessunaMappa());
         connect(f->Avanti, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Avanti);
         connect(f->Annulla, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Annulla);
         f->Tasto = [this, f](int tasto) {
@@ -205,7 +205,7 @@ void InstallazioneGuidata::Cilindrata_Avanti()
     if (!scelta || !scelta->isSelected()) {
         Beep();
         if (f->ListaMappe->count() == 0)
-            f->Segnalazione->setText(TestoNessunaMappa());
+            f->Segnalo(TestoNessunaMappa());
         f->ListaMappe->setFocus();
         return;
     }
