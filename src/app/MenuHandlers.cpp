@@ -36,7 +36,6 @@
 #include <QAction>
 #include <QLoggingCategory>
 #include <QTimer>
-#include <QWindow>
 
 #include <exception>
 #include <functional>
@@ -45,9 +44,6 @@
 namespace torvex {
 
 namespace {
-
-// The mode of a first installation's settings station and first acquisition.
-constexpr int ModoPrimaAcquisizione = 6;
 
 Q_LOGGING_CATEGORY(lcMenu, "torvex.menu")
 
@@ -600,7 +596,7 @@ void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
 {
     // A first installation opens it at its first acquisition's station (mode 6), once the
     // unit is programmed.
-    if (ctx.linkState.ModoAcquisizione != (primaInstallazione ? ModoPrimaAcquisizione : -1))
+    if (ctx.linkState.ModoAcquisizione != (primaInstallazione ? acquisizione::PrimaAcquisizione : acquisizione::Nessuno))
         return;
     if (RifiutoSeOccupato(ctx))
         return;
@@ -613,13 +609,10 @@ void AproAcquisizioneMappa(Torvex& f, AppContext& ctx, bool primaInstallazione)
     {
         // A first installation keeps the main window disabled, which would disable a window
         // it owned: the window then only stands over it.
-        ModMappa finestra(ctx.calibrazione, ctx.link, ctx.Memoria, ctx.CelleMappa, ctx.Tarature,
+        ModMappa finestra(ctx.calibrazione, ctx.link, ctx.Memoria, ctx.CelleMappa, primaInstallazione,
                           primaInstallazione ? nullptr : &f);
-        if (primaInstallazione) {
-            finestra.winId();
-            if (QWindow* w = finestra.windowHandle())
-                w->setTransientParent(f.windowHandle());
-        }
+        if (primaInstallazione)
+            DichiaroProprietario(finestra, &f);
         if (finestra.Form_Load())
             f.AproFinestraModale(finestra, {});
     }

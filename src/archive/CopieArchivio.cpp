@@ -337,19 +337,66 @@ bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma,
     return true;
 }
 
+namespace {
+
+// The files of a backup, each copied complete beside the one it replaces and put in place only
+// once every copy is made, so a copy that fails leaves the medium's older files whole. Copies
+// not put in place go with the set.
+class CopieInAttesa {
+public:
+    CopieInAttesa() = default;
+    CopieInAttesa(const CopieInAttesa&) = delete;
+    CopieInAttesa& operator=(const CopieInAttesa&) = delete;
+    ~CopieInAttesa()
+    {
+        for (const Copia& c : copie_)
+            QFile::remove(c.provvisorio);
+    }
+
+    // da copied beside a; false, with the failure in esito, when the copy could not be made.
+    bool Aggiungo(const QString& da, const QString& a, EsitoCopia& esito)
+    {
+        const QString provvisorio = CopioAccanto(da, a, esito);
+        if (esito.ok)
+            copie_ << Copia{provvisorio, a};
+        return esito.ok;
+    }
+
+    QStringList Finali() const
+    {
+        QStringList finali;
+        for (const Copia& c : copie_)
+            finali << c.finale;
+        return finali;
+    }
+
+    // Each copy in its place, in the order they were made; the first that cannot be stops.
+    EsitoCopia Sostituisco()
+    {
+        while (!copie_.isEmpty()) {
+            const Copia prossima = copie_.takeFirst();
+            if (const EsitoCopia posto = SostituiscoCon(prossima.provvisorio, prossima.finale); !posto.ok)
+                return posto;
+        }
+        return {};
+    }
+
+private:
+    struct Copia {
+        QString provvisorio, finale;
+    };
+    QList<Copia> copie_;
+};
+
+} // namespace
+
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
     const QString cartellaCopie = PercorsoSulDisco(dest + QStringLiteral("/ARCHIVI"));
-    // The files of the new backup, each copied complete beside the one it replaces.
-    struct Copia {
-        QString provvisorio, finale;
-    };
-    QList<Copia> copie;
+    CopieInAttesa copie;
     auto fallito = [&](int classe = NessunaClasse) {
-        for (const Copia& c : copie)
-            QFile::remove(c.provvisorio);
         esito.ok = false;
         esito.classe = classe;
         return esito;
@@ -398,31 +445,19 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             errno = 0;
             if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
                 return fallito(ClasseErrore(errno));
-            if (QFileInfo(daFile).isFile()) {
-                EsitoCopia c;
-                const QString provvisorio = CopioAccanto(daFile, aFile, c);
-                if (!c.ok)
-                    return fallito(c.classe);
-                copie << Copia{provvisorio, aFile};
-            }
+            if (EsitoCopia c; QFileInfo(daFile).isFile() && !copie.Aggiungo(daFile, aFile, c))
+                return fallito(c.classe);
         }
         if (!copia.db().commit())
             return fallito();
     }
     const QString vecchio = cartellaCopie + QLatin1Char('/') + nomi.copia;
-    EsitoCopia c;
-    const QString provvisorio = CopioAccanto(nuovo, vecchio, c);
-    if (!c.ok)
-        return fallito(c.classe);
     // The database last: until it is in place the medium's backup is the older one.
-    copie << Copia{provvisorio, vecchio};
+    if (EsitoCopia c; !copie.Aggiungo(nuovo, vecchio, c))
+        return fallito(c.classe);
     QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
-    while (!copie.isEmpty()) {
-        const Copia prossima = copie.takeFirst();
-        const EsitoCopia posto = SostituiscoCon(prossima.provvisorio, prossima.finale);
-        if (!posto.ok)
-            return fallito(posto.classe);
-    }
+    if (const EsitoCopia posto = copie.Sostituisco(); !posto.ok)
+        return fallito(posto.classe);
     return esito;
 }
 
@@ -668,45 +703,24 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(destinazione + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
-    struct Copia {
-        QString provvisorio, finale;
-    };
-    QList<Copia> copie;
-    auto annullo = [&copie] {
-        for (const Copia& c : copie)
-            QFile::remove(c.provvisorio);
-    };
+    CopieInAttesa copie;
     for (const QString& nome : nomi) {
         const QString da = FileMappa(lavoro, nome);
         if (da.isEmpty() || !QFileInfo(da).isFile())
             continue;
-        const QString a = destinazione + QLatin1Char('/') + QFileInfo(da).fileName();
-        EsitoCopia esito;
-        const QString provvisorio = CopioAccanto(da, a, esito);
-        if (!esito.ok) {
-            annullo();
+        if (EsitoCopia esito; !copie.Aggiungo(da, destinazione + QLatin1Char('/') + QFileInfo(da).fileName(), esito))
             return esito;
-        }
-        copie << Copia{provvisorio, a};
     }
     // Every copy is complete: only now does the destination lose what it held.
     QStringList tenuti;
-    for (const Copia& c : copie)
-        tenuti << QFileInfo(c.finale).fileName();
+    for (const QString& finale : copie.Finali())
+        tenuti << QFileInfo(finale).fileName();
     QDir d(destinazione);
     for (const QString& f : d.entryList(QDir::Files)) {
         if (!tenuti.contains(f))
             d.remove(f);
     }
-    for (qsizetype i = 0; i < copie.size(); ++i) {
-        const EsitoCopia posto = SostituiscoCon(copie[i].provvisorio, copie[i].finale);
-        if (!posto.ok) {
-            for (qsizetype j = i + 1; j < copie.size(); ++j)
-                QFile::remove(copie[j].provvisorio);
-            return posto;
-        }
-    }
-    return {};
+    return copie.Sostituisco();
 }
 
 } // namespace torvex

@@ -23,6 +23,9 @@ inline constexpr int Impostazione = 0;
 inline constexpr int MAP = 1;
 inline constexpr int TPS = 2;
 inline constexpr int Lambda = 3;
+// A first installation's settings station and first acquisition, which leads on to the base-map
+// acquisition once the unit is programmed.
+inline constexpr int PrimaAcquisizione = 6;
 } // namespace acquisizione
 
 // Pending codes of a calibration run.

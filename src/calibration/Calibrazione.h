@@ -108,6 +108,7 @@ public:
     const InputResolution& Risoluzione() const { return risoluzione_; }
     const Live& DatiLive() const { return live_; }
     const TabellaTarature& Tarature() const { return tarature_; }
+    TabellaTarature& Tarature() { return tarature_; }
     const StatoUnita& Unita() const { return unita_; }
     int ModoAcquisizione() const;
     // True while the run itself closes its windows.

@@ -1,5 +1,6 @@
 #include "calibration/FileAMP.h"
 
+#include "calibration/MappaAcquisita.h"
 #include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/Numbers.h"
@@ -18,7 +19,7 @@ void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& 
 {
     // Spelt as on disk: a resume file brought over in other letter cases, read back as such,
     // must go on growing rather than a second one start beside it.
-    QFile f(PercorsoSulDisco(cartella + u'/' + nome + QLatin1String(EstensioneAcquisizione)));
+    QFile f(PercorsoSulDisco(cartella + u'/' + nome + QLatin1String(EstensioneRipresa)));
     // Unbuffered, so a line the disk refused is not written later by the close behind the
     // taking back below.
     const QIODevice::OpenMode modo =
@@ -34,6 +35,20 @@ void ScrivoFileAMP(const QString& cartella, const QString& nome, const QString& 
         f.resize(prima);
         throw ErroreEsecuzione("acquisition file not written: " + f.fileName().toStdString());
     }
+}
+
+DestinazioniAMP CopieAMP::Destinazioni()
+{
+    return {Tarature, Celle, Memoria, Punti, [this](int r, int p) { PropagoCorrezione(Celle.MappaReset, r, p); }};
+}
+
+void CopieAMP::Applico(TabellaTarature& tarature, BaseMapCells& celle, MemoriaCentralina& memoria,
+                       std::array<PuntoAcquisizione, 7>& punti) const
+{
+    tarature = Tarature;
+    celle = Celle;
+    memoria = Memoria;
+    punti = Punti;
 }
 
 namespace {
@@ -155,7 +170,7 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
         if (tipo == u'#') {
             const auto m = mappa.match(chiave);
             const int colonna = m.hasMatch() ? m.captured(1).toInt() : -1;
-            if (colonna < 0 || colonna > 14 || colonna % 2 != 0)
+            if (colonna < 0 || colonna > mappabase::Colonne - 2 || colonna % 2 != 0)
                 continue;  // outside the vocabulary
             if (!esadecimale.match(valore).hasMatch())
                 return errata();
@@ -198,7 +213,10 @@ EsitoLetturaAMP LeggoFileAMP(const QString& percorso, DestinazioniAMP& d)
         ++esito.Conteggio;
         lette.insert(chiave);
     }
+    // The base-map lines: the two columns of each even column, as originals and as acquired.
+    constexpr size_t RigheMappa = 2 * (mappabase::Colonne / 2);
     esito.Voci = int(lette.size());
+    esito.Completa = lette.size() == voci.size() + RigheMappa;
     esito.Riuscita = true;
     return esito;
 }

@@ -7,6 +7,7 @@
 //   anything else                 a live-memory write frame body sent during the installation
 #include "calibration/Acquisizione.h"
 #include "eeprom/Connessione.h"
+#include "model/Memoria.h"
 #include "model/Tarature.h"
 
 #include <QString>
@@ -16,15 +17,6 @@
 #include <optional>
 
 namespace torvex {
-
-struct MemoriaCentralina;
-
-// Base name of the working acquisition file.
-inline constexpr char BaseFileAcquisizione[] = "APPACQ";
-inline constexpr char EstensioneAcquisizione[] = ".AMP";
-// The keys of the vocabulary: 55 values and 16 base-map lines. A first installation writes
-// each of them once before it reaches the settings.
-inline constexpr int VociVocabolario = 71;
 
 // Appends riga and CR LF to <cartella>/<nome>.AMP; nuovo: the file is begun empty first.
 // Each call opens and closes the file. Throws ErroreEsecuzione when it cannot be written.
@@ -40,10 +32,29 @@ struct DestinazioniAMP {
     std::function<void(int riga, int colonna)> PropagoCorrezione;
 };
 
+// Copies of what a file read back fills, for a reading that must change nothing when the file is
+// refused at any line: the file is read into the copies, which go to the originals only once it
+// is taken.
+struct CopieAMP {
+    TabellaTarature Tarature;
+    BaseMapCells Celle;
+    MemoriaCentralina Memoria;
+    std::array<PuntoAcquisizione, 7> Punti;
+
+    // The copies as the destinations of a reading; an acquired cell spreads over the copy's
+    // column as when it was acquired.
+    DestinazioniAMP Destinazioni();
+    void Applico(TabellaTarature& tarature, BaseMapCells& celle, MemoriaCentralina& memoria,
+                 std::array<PuntoAcquisizione, 7>& punti) const;
+};
+
 struct EsitoLetturaAMP {
     bool Riuscita = false;
     int Conteggio = 0;     // "*" and "#" lines of the vocabulary stored
-    int Voci = 0;          // distinct keys of the vocabulary among them (VociVocabolario: all)
+    int Voci = 0;          // distinct keys of the vocabulary among them
+    // Every key of the vocabulary (each value and each base-map line) was read: what a first
+    // installation writes before it reaches the settings.
+    bool Completa = false;
     QString CodaComandi;   // the frame lines, each STX ... ETX, in file order
     int RigaErrata = 0;    // number (from 1) of the line that stopped the reading, 0 none
 };

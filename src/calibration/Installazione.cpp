@@ -25,7 +25,6 @@ namespace torvex {
 namespace {
 
 constexpr int ModoCilindrata = 4;
-constexpr int ModoImpostazioni = 6;
 
 void Mostro(QWidget* w, bool si)
 {
@@ -112,7 +111,7 @@ QString InstallazioneGuidata::FileRipresa() const
     // The identifier comes from the unit: it names a file only when it is a plain name, and
     // one of this unit only when the unit has an identifier of its own.
     const std::optional<QString> nome = NomeFileUnita(unita_.IdentificativoEEPROM);
-    return nome ? settings_.file(*nome + QLatin1String(EstensioneAcquisizione)) : QString();
+    return nome ? settings_.file(*nome + QLatin1String(EstensioneRipresa)) : QString();
 }
 
 QString InstallazioneGuidata::FileMappaUnita() const
@@ -167,7 +166,7 @@ void InstallazioneGuidata::AproCilindrata()
             f->ListaMappe->addItem(nome);
         // A program folder with no base maps yet: the installer is told where they go.
         if (f->ListaMappe->count() == 0)
-            f->Segnalazione->setText(TestoNessunaMappa());
+            f->Segnalo(TestoNessunaMappa());
         connect(f->Avanti, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Avanti);
         connect(f->Annulla, &QPushButton::clicked, this, &InstallazioneGuidata::Cilindrata_Annulla);
         f->Tasto = [this, f](int tasto) {
@@ -206,7 +205,7 @@ void InstallazioneGuidata::Cilindrata_Avanti()
     if (!scelta || !scelta->isSelected()) {
         Beep();
         if (f->ListaMappe->count() == 0)
-            f->Segnalazione->setText(TestoNessunaMappa());
+            f->Segnalo(TestoNessunaMappa());
         f->ListaMappe->setFocus();
         return;
     }
@@ -281,7 +280,7 @@ void InstallazioneGuidata::AproImpostazioni()
         FineRun(false);
         return;
     }
-    link_.Stato.ModoAcquisizione = ModoImpostazioni;
+    link_.Stato.ModoAcquisizione = acquisizione::PrimaAcquisizione;
     Agganci.AproImposta();
     AbilitoPrincipale(false);
 }
@@ -316,7 +315,7 @@ void InstallazioneGuidata::AproPrimaAcq()
         // Closed by its frame: Esci once the unit is programmed, Annulla before; never while
         // the map is going out.
         f->Chiusura = [this, f] {
-            if (chiusuraInterna_ || run_.ChiusuraInterna() || run_.ModoAcquisizione() != ModoImpostazioni)
+            if (chiusuraInterna_ || run_.ChiusuraInterna() || run_.ModoAcquisizione() != acquisizione::PrimaAcquisizione)
                 return true;
             if (!f->isEnabled())
                 return false;
@@ -462,15 +461,10 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     if (!f)
         return;
     const QString ripresa = FileRipresa();
-    const QString lavoro = settings_.file(QString::fromLatin1(BaseFileAcquisizione) + QLatin1String(EstensioneAcquisizione));
+    const QString lavoro = FileAcquisizione(settings_);
     // Read into copies first: a file refused at any line changes nothing and sends nothing.
-    TabellaTarature tarature = tarature_;
-    BaseMapCells celle = celle_;
-    MemoriaCentralina memoria = memoria_;
-    std::array<PuntoAcquisizione, 7> punti = run_.PuntiAcquisizione;
-    // A resumed cell spreads over its column exactly as when it was acquired.
-    DestinazioniAMP destinazioni{tarature, celle, memoria, punti,
-                                 [&celle](int r, int p) { PropagoCorrezione(celle.MappaReset, r, p); }};
+    CopieAMP copie{tarature_, celle_, memoria_, run_.PuntiAcquisizione};
+    DestinazioniAMP destinazioni = copie.Destinazioni();
     EsitoLetturaAMP esito;
     if (!ripresa.isEmpty() && QFile::exists(ripresa)) {
         // Later steps append to a copy of the resume file.
@@ -489,7 +483,7 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     // Only a file that rebuilds a whole installation up to its base map (every value of the
     // calibration and of the map, and the writes that put them in the unit) leads on to the
     // settings and the programming; the cells of a base-map acquisition alone rebuild none.
-    const bool installazione = esito.Voci == VociVocabolario && ContieneTrama(esito.CodaComandi);
+    const bool installazione = esito.Completa && ContieneTrama(esito.CodaComandi);
     // The settings and the programming start from the working base map, which any other
     // installation in the folder may have made since: only this unit's own copy will do.
     ImmagineEEPROM mappa;
@@ -497,10 +491,7 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
         rifiuto(QStringLiteral("MAPPA_NON_DELLA_CENTRALINA"), QFileInfo(FileMappaUnita()).fileName());
         return;
     }
-    tarature_ = tarature;
-    celle_ = celle;
-    memoria_ = memoria;
-    run_.PuntiAcquisizione = punti;
+    copie.Applico(tarature_, celle_, memoria_, run_.PuntiAcquisizione);
     if (!installazione) {
         // Nothing is sent and the question stays: what the file held stays in memory.
         rifiuto(QStringLiteral("NESSUNA_INSTALLAZIONE"));
@@ -542,10 +533,7 @@ void InstallazioneGuidata::FineRipresa()
 void InstallazioneGuidata::ProseguoAcq_Annulla()
 {
     AbilitoPrincipale(true);
-    if (const QString ripresa = FileRipresa(); !ripresa.isEmpty()) {
-        CancelloFileUnita(settings_.PercorsoProgramma, unita_.IdentificativoEEPROM);
-        QFile::remove(settings_.file(QString::fromLatin1(BaseFileAcquisizione) + QLatin1String(EstensioneAcquisizione)));
-    }
+    CancelloFileInstallazione(settings_, unita_.IdentificativoEEPROM);
     run_.PrimaInstallazione = true;
     link_.Stato.ModoAcquisizione = acquisizione::Nessuno;
     run_.GestiscoAutoTar(acquisizione::Impostazione, false);

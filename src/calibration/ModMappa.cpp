@@ -55,13 +55,13 @@ QColor ColoreStato(int stato)
 } // namespace
 
 ModMappa::ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& memoria, BaseMapCells& celle,
-                   TabellaTarature& tarature, QWidget* parent)
+                   bool primaInstallazione, QWidget* parent)
     : QDialog(parent)
     , calibrazione_(calibrazione)
     , link_(link)
     , memoria_(memoria)
     , celle_(celle)
-    , tarature_(tarature)
+    , primaInstallazione_(primaInstallazione)
     , musica_({calibrazione.Impostazioni().file(QStringLiteral("SUONI/Suono1Pallino.WAV")),
                calibrazione.Impostazioni().file(QStringLiteral("SUONI/SuonoFinePallini.WAV"))})
 {
@@ -212,7 +212,6 @@ bool ModMappa::Form_Load()
     TempoInizio = -1;
     PassoAcquisizione = 1;
     PuntoInAcquisizione = -1;
-    primaInstallazione_ = calibrazione_.PrimaInstallazione;
     // Esci puts back the working cells the opening exchange read and overrode; a first
     // installation's window reads and overrides none, and leaves by Annulla.
     Annulla->setVisible(primaInstallazione_);
@@ -316,11 +315,11 @@ bool ModMappa::AperturaDaFile()
     // The installation has just programmed the unit with these zones and this table, and
     // recorded them, with the points a resumed installation had acquired, in its file. Its
     // frame lines were sent by the installation already: none goes out here.
-    DestinazioniAMP d{tarature_, celle_, memoria_, calibrazione_.PuntiAcquisizione,
-                      [this](int r, int p) { PropagoCorrezione(celle_.MappaReset, r, p); }};
-    const QString file = calibrazione_.Impostazioni().file(QString::fromLatin1(BaseFileAcquisizione) +
-                                                          QLatin1String(EstensioneAcquisizione));
-    if (!LeggoFileAMP(file, d).Riuscita) {
+    // Read into copies first: a file refused at any line leaves no table half loaded.
+    TabellaTarature& tarature = calibrazione_.Tarature();
+    CopieAMP copie{tarature, celle_, memoria_, calibrazione_.PuntiAcquisizione};
+    DestinazioniAMP d = copie.Destinazioni();
+    if (!LeggoFileAMP(FileAcquisizione(calibrazione_.Impostazioni()), d).Riuscita) {
         // Without the installation's zones and table nothing may be sampled or stored.
         PassoAcquisizione = 0;
         Memorizza->setEnabled(false);
@@ -328,8 +327,9 @@ bool ModMappa::AperturaDaFile()
         Segnalazione->setText(Testo(Sezione, QStringLiteral("FILE_NON_LETTO")));
         return false;
     }
+    copie.Applico(tarature, celle_, memoria_, calibrazione_.PuntiAcquisizione);
     // The file keeps the working values only: the idle speed of this installation's MAP step.
-    Punti(tarature_.TPS[4].Dato);
+    Punti(tarature.TPS[4].Dato);
     for (int p = 0; p < mappabase::Punti; ++p) {
         const PuntoAcquisizione& punto = calibrazione_.PuntiAcquisizione[size_t(p)];
         if (punto.Valore >= 0)

@@ -32,19 +32,19 @@ class LampWidget;
 class Link;
 struct BaseMapCells;
 struct MemoriaCentralina;
-struct TabellaTarature;
 
 class ModMappa : public QDialog {
     Q_OBJECT
 public:
     // Registers the window's codes with the link and its step with the calibration module;
-    // both go with the window. Everything passed must outlive it.
+    // both go with the window. Everything passed must outlive it. primaInstallazione: opened at
+    // the end of a first installation.
     ModMappa(Calibrazione& calibrazione, Link& link, MemoriaCentralina& memoria, BaseMapCells& celle,
-             TabellaTarature& tarature, QWidget* parent = nullptr);
+             bool primaInstallazione, QWidget* parent = nullptr);
     ~ModMappa() override;
 
-    // Texts, cues, then the opening exchange, or, in a first installation
-    // (Calibrazione::PrimaInstallazione), the acquisition file read. False when the exchange
+    // Texts, cues, then the opening exchange, or, in a first installation, the acquisition
+    // file read. False when the exchange
     // could not start (another operation holds the link): the window is then not to be shown.
     bool Form_Load();
 
@@ -127,9 +127,8 @@ private:
     Link& link_;
     MemoriaCentralina& memoria_;
     BaseMapCells& celle_;
-    TabellaTarature& tarature_;
+    const bool primaInstallazione_;  // opened at the end of a first installation
     Suoni musica_;
-    bool primaInstallazione_ = false;  // opened at the end of a first installation
     bool aperta_ = false;        // the opening exchange completed
     int sostituiteInviate_ = 0;  // overriding writes of the opening that went out
     bool chiusa_ = false;

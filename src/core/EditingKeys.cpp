@@ -87,6 +87,13 @@ QChar OnlyDigits(QChar c)
     return c >= u'0' && c <= u'9' ? c : QChar();
 }
 
+QChar DigitsOrPoint(QChar c, bool withPoint)
+{
+    if (!OnlyDigits(c).isNull())
+        return c;
+    return withPoint && PuntoDigitato(c) ? QChar(CarattereDecimale) : QChar();
+}
+
 void EditingKeys(QLineEdit* box, CharacterFilter filter, bool pasteUnlocks)
 {
     box->setAcceptDrops(false);

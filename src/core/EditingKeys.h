@@ -18,8 +18,23 @@ namespace torvex {
 // a comma), or a null QChar when the box drops it.
 using CharacterFilter = std::function<QChar(QChar c)>;
 
+// The program writes every number with "." (core formatNumber), so that is the decimal
+// separator a box accepts.
+inline constexpr char16_t CarattereDecimale = u'.';
+// A typed character that stands for the decimal point: "." or ",". On Italian and German
+// keyboards the keypad's decimal key types ",", as does an installer used to the decimal
+// comma; dropped, it turned a typed "3,5" into 35. The boxes take it and show ".".
+inline bool PuntoDigitato(QChar c)
+{
+    return c == u'.' || c == u',';
+}
+
 // The filter of a box that holds a whole number that is never negative: the digits 0-9.
 QChar OnlyDigits(QChar c);
+
+// The filter of a box that holds a number that is never negative, with a decimal point when
+// withPoint (its format has one): a digit, or the point for a typed point or comma.
+QChar DigitsOrPoint(QChar c, bool withPoint);
 
 // Gives `box` select all, copy, cut, paste, undo and redo by the desktop's keys and menu, ahead
 // of the box's own key handling. A paste goes through `filter` character by character, as

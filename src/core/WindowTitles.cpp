@@ -82,13 +82,17 @@ QSize PaginaScorrevole::sizeHint() const
     return pagina->sizeHint().expandedTo(pagina->minimumSizeHint()) + QSize(f, f);
 }
 
+void DichiaroProprietario(QWidget& finestra, const QWidget* sopra)
+{
+    finestra.winId();
+    if (QWindow* w = finestra.windowHandle())
+        w->setTransientParent(sopra ? sopra->windowHandle() : nullptr);
+}
+
 void SopraLaFinestraInUso(QWidget& box, QWidget* principale)
 {
-    box.winId();
-    if (QWindow* w = box.windowHandle()) {
-        const QWidget* sopra = FinestraInUso(principale);
-        w->setTransientParent(sopra && sopra != &box ? sopra->windowHandle() : nullptr);
-    }
+    const QWidget* sopra = FinestraInUso(principale);
+    DichiaroProprietario(box, sopra != &box ? sopra : nullptr);
 }
 
 void MostroSopra(QWidget& finestra, QWidget* principale)
@@ -99,10 +103,7 @@ void MostroSopra(QWidget& finestra, QWidget* principale)
         return;
     }
     const bool primaVolta = !finestra.isVisible();
-    // The owner is told to the window system before the window is mapped: some take it only then.
-    finestra.winId();
-    if (QWindow* w = finestra.windowHandle())
-        w->setTransientParent(sopra->windowHandle());
+    DichiaroProprietario(finestra, sopra);
     finestra.show();
     // Shown again (the next step of a run), it stays where the installer may have moved it.
     if (!primaVolta)

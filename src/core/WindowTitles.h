@@ -34,6 +34,10 @@ public:
 // hidden window has no taskbar entry to find it by.
 void SopraLaFinestraInUso(QWidget& box, QWidget* principale);
 
+// Tells the window system that finestra is a window of sopra (of none: nullptr), before it is
+// mapped: some window systems take the owner only then.
+void DichiaroProprietario(QWidget& finestra, const QWidget* sopra);
+
 // Shows a working window as a window of principale, also one without a parent on purpose (it
 // must stay enabled while the main window is disabled): the window system keeps it above
 // principale, minimises and restores it with it, and the first time it is shown it is centred

@@ -40,6 +40,17 @@ void CancelloFileUnita(const QString& cartella, const QString& identificativo)
         QFile::remove(PercorsoSulDisco(cartella + u'/' + *nome + QLatin1String(estensione)));
 }
 
+QString FileAcquisizione(const ProgramSettings& settings)
+{
+    return settings.file(QLatin1String(BaseFileAcquisizione) + QLatin1String(EstensioneRipresa));
+}
+
+void CancelloFileInstallazione(const ProgramSettings& settings, const QString& identificativo)
+{
+    CancelloFileUnita(settings.PercorsoProgramma, identificativo);
+    QFile::remove(FileAcquisizione(settings));
+}
+
 QString TestoIdentita(QStringView trama)
 {
     QString testo;

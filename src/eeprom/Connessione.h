@@ -48,6 +48,15 @@ std::optional<QString> NomeRipresa(const QString& identificativo);
 std::optional<QString> NomeFileUnita(const QString& identificativo);
 // Deletes the resume file of a unit and its copy of the working base map, when it has them.
 void CancelloFileUnita(const QString& cartella, const QString& identificativo);
+// Base name of the working acquisition file of a guided installation, "APPACQ.AMP" in the
+// program folder; it has the resume files' extension.
+inline constexpr char BaseFileAcquisizione[] = "APPACQ";
+// The path of the working acquisition file.
+QString FileAcquisizione(const ProgramSettings& settings);
+// An interrupted installation over: the unit's files (CancelloFileUnita) and the working
+// acquisition file, which belongs to no unit in particular and so goes whether or not the unit
+// was identified.
+void CancelloFileInstallazione(const ProgramSettings& settings, const QString& identificativo);
 
 inline constexpr int CodiceLetturaIniziale = Codice::LetturaIniziale;  // identification, then the external EEPROM
 inline constexpr int CodiceLetturaInterna = Codice::LetturaInizialeInterna;  // the internal EEPROM

@@ -117,11 +117,8 @@ void Programma::Progresso(int indirizzo)
 
 void Programma::CancelloFileAcquisizione()
 {
-    // The unit starts from its new image: its interrupted installation (resume file and its copy
-    // of the working base map) is over. The working acquisition file belongs to no unit in
-    // particular, so it goes whether or not the unit was identified.
-    CancelloFileUnita(settings_.PercorsoProgramma, unita_.IdentificativoEEPROM);
-    QFile::remove(settings_.file(QLatin1String(FileAcquisizione)));
+    // The unit starts from its new image: its interrupted installation is over.
+    CancelloFileInstallazione(settings_, unita_.IdentificativoEEPROM);
 }
 
 void Programma::Completata()

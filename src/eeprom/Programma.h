@@ -22,9 +22,6 @@ class MessageBox;
 class ProgramSettings;
 struct StatoUnita;
 
-// The working acquisition file, which a programming makes obsolete (with the unit's resume file).
-inline constexpr char FileAcquisizione[] = "APPACQ.AMP";
-
 class Programma : public FinestraOperazione {
     Q_OBJECT
 public:

@@ -759,12 +759,8 @@ QChar PagineAltreOff::Ammesso(const Casella& c, QChar ch)
             return c.Indice == 3 ? ch : QChar();
         return c.Indice != 3 && ch.isLetter() && ch.unicode() < 128 ? ch : QChar();
     }
-    if (!OnlyDigits(ch).isNull())
-        return ch;
     // A comma typed for the point: the box shows the point, as the tuning pages' boxes do.
-    if (PuntoDigitato(ch) && c.Formato.contains(QChar(CarattereDecimale)))
-        return QChar(CarattereDecimale);
-    return {};
+    return DigitsOrPoint(ch, c.Formato.contains(QChar(CarattereDecimale)));
 }
 
 bool PagineAltreOff::Tasto(QLineEdit* casella, int tasto, const QString& testo)

@@ -99,11 +99,7 @@ double CasellaValore::Valore() const
 
 QChar CasellaValore::Ammesso(QChar c) const
 {
-    if (c >= u'0' && c <= u'9')
-        return c;
-    if (PuntoDigitato(c) && decimaleAmmesso_ && record_.Formato.contains(QChar(CarattereDecimale)))
-        return QChar(CarattereDecimale);
-    return {};
+    return DigitsOrPoint(c, decimaleAmmesso_ && record_.Formato.contains(QChar(CarattereDecimale)));
 }
 
 bool CasellaValore::Carattere(QChar c)

@@ -8,6 +8,8 @@
 // check.
 //
 // No link here: the offline editor shows the same boxes on a saved image.
+#include "core/EditingKeys.h"
+
 #include <QLineEdit>
 #include <QString>
 #include <functional>
@@ -17,17 +19,6 @@ class QLabel;
 namespace torvex {
 
 struct Parametro;
-
-// The program writes every number with "." (core formatNumber), so that is the decimal
-// separator a box accepts.
-inline constexpr char16_t CarattereDecimale = u'.';
-// A typed character that stands for the decimal point: "." or ",". On Italian and German
-// keyboards the keypad's decimal key types ",", as does an installer used to the decimal
-// comma; dropped, it turned a typed "3,5" into 35. The boxes take it and show ".".
-inline bool PuntoDigitato(QChar c)
-{
-    return c == u'.' || c == u',';
-}
 
 // Marks a value control (box, list) or a heading red or white. The state is kept in the
 // widget's property "rosso" as well, so it can be read back.

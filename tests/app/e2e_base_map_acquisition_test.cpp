@@ -608,6 +608,12 @@ TEST_F(E2eBaseMapAcquisition, AFirstInstallationWhoseFileCannotBeReadOffersOnlyA
     allaPrimaAcquisizione("*SogliaFG.Dato=\r\n");  // a value that is no number
     aproPrimaInstallazione([&](ModMappa& f) {
         EXPECT_EQ(f.Segnalazione->text(), testo("ModMappa", "FILE_NON_LETTO"));
+        // Nothing of the lines before the bad one reaches the model: no table half loaded.
+        EXPECT_EQ(ctx->Tarature.SogliaFG.Dato, 9000);
+        EXPECT_EQ(ctx->Tarature.TPS[4].Dato, 500);
+        EXPECT_EQ(ctx->CelleMappa.ZoneMAP[3], 0.0);
+        EXPECT_EQ(ctx->CelleMappa.MappaReset[2][4].Originale, 7);
+        EXPECT_EQ(ctx->Memoria.RPMZone[5].Dato[0], QString(8, u' '));
         EXPECT_FALSE(f.Memorizza->isEnabled());
         EXPECT_TRUE(f.Annulla->isEnabled());
         const qsizetype prima = unit.received().size();

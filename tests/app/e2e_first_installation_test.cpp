@@ -208,6 +208,9 @@ TEST_F(E2eInstallazione, WithNoBaseMapsInstalledTheWindowSaysWhereTheyGo)
         QTest::keyClick(&f, Qt::Key_F2);
         EXPECT_EQ(beep.count(), 1);
         EXPECT_EQ(f.Segnalazione->text(), atteso);
+        // Set again on the open window, the text with its folder is shown whole.
+        QCoreApplication::processEvents();
+        EXPECT_GE(f.Segnalazione->height(), f.Segnalazione->heightForWidth(f.Segnalazione->width()));
         settle(50);
         EXPECT_EQ(sentFrom(prima), QStringList());
         f.Annulla->click();
