@@ -221,6 +221,9 @@ public:
     // A whole block read is complete only once no further reply has come for a while
     // (FineLettura_Timer): single shot, twice the slowest answer of the read, 300 to 5000 ms.
     QTimer FineLettura;
+    // Milliseconds on a steady clock, on which the reply time-out's end is kept for
+    // RiprendoAttesa (tests give a clock of their own).
+    std::function<qint64()> Orologio;
 
     // ---- port (Telefono)
     // Creates CONFIG.INI when missing and reads it into Seriale.
@@ -280,6 +283,15 @@ public:
     // The same step for discipline TestaTolta: sends the head, if any, once the replies
     // waiting are dropped, and drops it.
     bool InvioTramaNonInviata();
+    // A frame was just written to the port for the pending operation (its sending steps do
+    // this themselves): TimeOutComandi started at 5000 ms, the error trap disarmed, and the
+    // time-out's end kept for RiprendoAttesa.
+    void AttendoRisposta();
+    // A reply that answers nothing of the frame on the wire (the engine stopped the time-out
+    // before handing it over): TimeOutComandi started again for what remains of the wait the
+    // frame went out with, at once when nothing remains. A unit sending stray replies must
+    // not hold the operation open for ever by putting the time-out off, reply after reply.
+    void RiprendoAttesa();
     // Writes text to the port as it is (a frame sent with no pending code, the reset
     // frame...). False, with a warning, when the port is closed or the write fails.
     bool ScrivoPorta(const QString& testo);
@@ -419,6 +431,8 @@ private:
     void ChiudoLetturaABlocchi();
     // Beep and the system box of a port entry that is gone (once per loss).
     void SegnaloVoceScomparsa();
+    // TimeOutComandi started at intervallo, its end kept; trappola: it is the error trap's.
+    void AvvioTimeOut(int intervallo, bool trappola);
 
     const ProgramSettings& settings_;
     QSerialPort porta_;
@@ -436,6 +450,10 @@ private:
     QString voceAperta_;
     QString dispositivoAperto_;
     bool voceScomparsaSegnalata_ = false;
+    // When the running reply time-out ends, on Orologio; whether it is the error trap's (the
+    // replies of its code then reach no continuation).
+    qint64 scadenzaRisposta_ = 0;
+    bool trappolaArmata_ = false;
     // The block read running (its first code, -1 when none), whether one of its requests
     // waits for its reply, when that request went out and the slowest answer so far.
     int letturaAttiva_ = -1;
