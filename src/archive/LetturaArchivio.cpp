@@ -49,7 +49,8 @@ LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, co
         }
     };
     // A reader that went leaves its read to finish harmlessly; the engine refuses a second
-    // claim on the codes, so a new reader gives up the older one's first.
+    // claim on the codes, so a new reader gives up the older one's first (which ends a read
+    // of it still running).
     link_.removeBlockRead(parametri_.codicePrimo);
     link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, {});
     link_.registerBlockRead(std::move(blocchi));

@@ -8,7 +8,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
@@ -124,7 +123,8 @@ bool Link::AproSeriale()
     Riapertura.stop();
     voceScomparsaSegnalata_ = false;
     voceAperta_ = VocePorta(settings_, Seriale.PortaSeriale);
-    dispositivoAperto_ = DispositivoPorta(settings_, Seriale.PortaSeriale);
+    dispositivoAperto_ = voceAperta_.isEmpty() ? DispositivoPorta(settings_, Seriale.PortaSeriale)
+                                               : DispositivoVoce(voceAperta_);
     portaMancante_ = !ApriPorta(dispositivoAperto_);
     if (!portaMancante_)
         return false;
@@ -178,12 +178,11 @@ void Link::Riapertura_Timer()
     // to the unit (and may lead to another device altogether).
     QString dispositivo = dispositivoAperto_;
     if (!voceAperta_.isEmpty()) {
-        const QFileInfo voce(voceAperta_);
-        if (!voce.isSymLink() && !voce.exists()) {
+        dispositivo = DispositivoVoce(voceAperta_);
+        if (dispositivo.isEmpty()) {
             SegnaloVoceScomparsa();
             return;
         }
-        dispositivo = voce.isSymLink() ? voce.symLinkTarget() : voce.absoluteFilePath();
     }
     if (!ApriPorta(dispositivo))
         return;
@@ -438,6 +437,13 @@ void Link::removeBlockRead(int codicePrimo)
     const auto it = letture_.find(codicePrimo);
     if (it == letture_.end())
         return;
+    if (letturaAttiva_ == codicePrimo) {
+        // Its owner goes with it: nothing is left to complete or to wait for, the read ends.
+        ChiudoLetturaABlocchi();
+        TimeOutComandi.stop();
+        OperazioneInCorso = -1;
+        setHourglass(false);
+    }
     onReply({codicePrimo, it->second.codiceSecondo}, u"lo", {});
     letture_.erase(it);
 }
@@ -647,16 +653,10 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
 void Link::FineLettura_Timer()
 {
     FineLettura.stop();
+    // A read whose family is removed has ended already (removeBlockRead).
     const LetturaABlocchi* l = letturaAttiva_ == -1 ? nullptr : LetturaDelCodice(letturaAttiva_);
-    if (letturaAttiva_ == -1 || bloccoAtteso_)
+    if (!l || bloccoAtteso_)
         return;
-    if (!l) {
-        // Its owner went with it: nothing to complete, the operation just ends.
-        ChiudoLetturaABlocchi();
-        setHourglass(false);
-        OperazioneInCorso = -1;
-        return;
-    }
     const int codice = OperazioneInCorso;
     if (codice != l->codiceSecondo) {
         ChiudoLetturaABlocchi();

@@ -182,6 +182,9 @@ QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSe
 // The program folder's entry "COMn" of the port (a link, or any file), when it exists now;
 // empty otherwise (no entry, or the text names no port).
 QString VocePorta(const ProgramSettings& settings, const QString& portaSeriale);
+// The device such an entry leads to: a link's target (even a target that is gone), else the
+// entry itself; empty when there is no entry (voce empty, or nothing there any more).
+QString DispositivoVoce(const QString& voce);
 
 // ---------------------------------------------------------------------------------------
 // The engine
@@ -311,8 +314,9 @@ public:
         std::function<QString(int codice)> file;
         // Progress: the address of the block requested last (after the increase).
         std::function<void(int indirizzo)> progresso;
-        // After the last reply of the internal region; OperazioneInCorso is still the
-        // second code, the completion sets it.
+        // Once the line stayed free of replies for FineLettura's interval (300 ms to 5 s)
+        // after the last reply of the internal region; OperazioneInCorso is still the second
+        // code, the completion sets it.
         std::function<void()> completamento;
         bool fermaTimeOutDati = false;  // stop the watchdog again at each request
         // Told when a reply cannot be appended to its file, just before the error trap ends
@@ -321,7 +325,9 @@ public:
     };
     // Throws ErroreRegistrazione as onReply does (a family registered twice, among others).
     void registerBlockRead(LetturaABlocchi lettura);
-    // Removes a registered block read with its continuations (its owner goes away).
+    // Removes a registered block read with its continuations (its owner goes away). When
+    // that read is the one running, it ends here: no completion, TimeOutComandi stopped,
+    // no pending code, normal pointer.
     void removeBlockRead(int codicePrimo);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
