@@ -432,6 +432,18 @@ void Link::registerBlockRead(LetturaABlocchi lettura)
     letture_[primo] = std::move(lettura);
 }
 
+void Link::replaceBlockRead(LetturaABlocchi lettura)
+{
+    const auto it = letture_.find(lettura.codicePrimo);
+    if (it == letture_.end() || it->second.codiceSecondo != lettura.codiceSecondo) {
+        removeBlockRead(lettura.codicePrimo);
+        registerBlockRead(std::move(lettura));
+        return;
+    }
+    // The continuations look the family up at each reply: a read running goes on under this one.
+    it->second = std::move(lettura);
+}
+
 void Link::removeBlockRead(int codicePrimo)
 {
     const auto it = letture_.find(codicePrimo);

@@ -329,6 +329,9 @@ public:
     // that read is the one running, it ends here: no completion, TimeOutComandi stopped,
     // no pending code, normal pointer.
     void removeBlockRead(int codicePrimo);
+    // Registers lettura in place of the family of its codes, if any: a read of it running goes
+    // on under the new registration (its blocks, completion and failure go to the new owner).
+    void replaceBlockRead(LetturaABlocchi lettura);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
     // Replies carry no address, so one block is never to be taken for another: while the
