@@ -48,11 +48,10 @@ LetturaArchivio::LetturaArchivio(Link& link, const ProgramSettings& settings, co
             l->OperazioneInCorso = -1;
         }
     };
-    // A reader that went leaves its read to finish harmlessly; the engine refuses a second
-    // claim on the codes, so a new reader gives up the older one's first.
-    link_.removeBlockRead(parametri_.codicePrimo);
+    // A reader that went leaves its read to finish harmlessly; a new reader takes the codes
+    // over from the older one, with a read of it still running.
     link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, {});
-    link_.registerBlockRead(std::move(blocchi));
+    link_.replaceBlockRead(std::move(blocchi));
     link_.onTimeOut({parametri_.codicePrimo, parametri_.codiceSecondo}, [stato] {
         if (stato->lettura && stato->lettura->fallita)
             stato->lettura->fallita();

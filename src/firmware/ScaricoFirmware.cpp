@@ -14,7 +14,6 @@ namespace torvex {
 namespace {
 
 constexpr int CodiceFlash = Codice::ProgrammazioneFirmware;
-constexpr int IntervalloFlash = 5000;
 
 } // namespace
 
@@ -102,7 +101,7 @@ void ScaricoFirmware::Invio(const QString& trama)
     // The replies carry no record number: one left over from before must not ask for a record.
     link_.SvuotoRicezione();
     link_.ScrivoPorta(trama);
-    link_.TimeOutComandi.start();
+    link_.AttendoRisposta();
 }
 
 void ScaricoFirmware::FirmwareAperto()
@@ -214,7 +213,6 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
             ++ErroriFlash;
             Mostro(Testo("SEGNALAZIONE_3"));
             setHourglass(true);
-            link_.TimeOutComandi.setInterval(IntervalloFlash);
             Invio(TramaAvvioFlash());
             return;
         }
@@ -222,8 +220,9 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
         Termino(Fine::Chiusa);
     } else {
         // A reply of no known kind changes nothing, but the link stopped the time-out before
-        // handing it over: the wait goes on, or a garbled reply would hang the download.
-        link_.TimeOutComandi.start();
+        // handing it over: the wait goes on, or a garbled reply would hang the download; and
+        // to the end the record went out with, or a unit repeating such replies would.
+        link_.RiprendoAttesa();
     }
 }
 

@@ -8,10 +8,11 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <string>
 
 namespace torvex {
@@ -52,6 +53,11 @@ QString NomeCodice(int codice)
 Link::Link(const ProgramSettings& settings, StatoCollegamento& stato, QObject* parent)
     : QObject(parent)
     , Stato(stato)
+    , Orologio([] {
+        return qint64(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    })
     , settings_(settings)
 {
     TimeOutComandi.setObjectName(QStringLiteral("TimeOutComandi"));
@@ -117,7 +123,8 @@ bool Link::AproSeriale()
     Riapertura.stop();
     voceScomparsaSegnalata_ = false;
     voceAperta_ = VocePorta(settings_, Seriale.PortaSeriale);
-    dispositivoAperto_ = DispositivoPorta(settings_, Seriale.PortaSeriale);
+    dispositivoAperto_ = voceAperta_.isEmpty() ? DispositivoPorta(settings_, Seriale.PortaSeriale)
+                                               : DispositivoVoce(voceAperta_);
     portaMancante_ = !ApriPorta(dispositivoAperto_);
     if (!portaMancante_)
         return false;
@@ -171,12 +178,11 @@ void Link::Riapertura_Timer()
     // to the unit (and may lead to another device altogether).
     QString dispositivo = dispositivoAperto_;
     if (!voceAperta_.isEmpty()) {
-        const QFileInfo voce(voceAperta_);
-        if (!voce.isSymLink() && !voce.exists()) {
+        dispositivo = DispositivoVoce(voceAperta_);
+        if (dispositivo.isEmpty()) {
             SegnaloVoceScomparsa();
             return;
         }
-        dispositivo = voce.isSymLink() ? voce.symLinkTarget() : voce.absoluteFilePath();
     }
     if (!ApriPorta(dispositivo))
         return;
@@ -278,13 +284,13 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
     TimeOutDati.stop();
     setHourglass(true);
     SvuotoRicezione();
-    TimeOutComandi.setInterval(IntervalloTimeOutComandi);
+    bool trappola = false;
     if (portaMancante_) {
         // Nothing can go out (the port never opened, or its adapter went): waiting for a reply
         // would end in the window's "the unit did not answer" and send the installer to the
         // cable and the unit. The operation ends at once through its own time-out, and the
         // port's failure is shown again, once the caller has finished starting it.
-        TimeOutComandi.setInterval(IntervalloErrore);
+        trappola = true;
         if (!avvisoPortaChiusa_) {
             avvisoPortaChiusa_ = true;
             QTimer::singleShot(0, this, [this] {
@@ -305,7 +311,10 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
         ScrivoPorta(CodaComandi);
         break;
     }
-    TimeOutComandi.start();
+    if (trappola)
+        AvvioTimeOut(IntervalloErrore, true);
+    else
+        AttendoRisposta();
     return true;
 }
 
@@ -326,15 +335,34 @@ bool Link::InvioTesta(bool togliTesta)
     if (testa.isEmpty())
         return false;
     TimeOutDati.stop();
-    TimeOutComandi.setInterval(IntervalloTimeOutComandi);
     // An answer that came twice, or a late one, must not be taken for this frame's: an "ok"
     // carries no address, and a read reply of the same length none either.
     SvuotoRisposte();
     ScrivoPorta(testa);
     if (togliTesta)
         CodaComandi = TolgoPrimaTrama(CodaComandi);
-    TimeOutComandi.start();
+    AttendoRisposta();
     return true;
+}
+
+void Link::AttendoRisposta()
+{
+    AvvioTimeOut(IntervalloTimeOutComandi, false);
+}
+
+void Link::AvvioTimeOut(int intervallo, bool trappola)
+{
+    trappolaArmata_ = trappola;
+    scadenzaRisposta_ = Orologio() + intervallo;
+    TimeOutComandi.start(intervallo);
+}
+
+void Link::RiprendoAttesa()
+{
+    // The frame keeps the deadline it went out with: a unit sending stray replies must not
+    // put it off, reply after reply, and hold the operation open for ever.
+    const qint64 resto = std::clamp<qint64>(scadenzaRisposta_ - Orologio(), 0, std::numeric_limits<int>::max());
+    TimeOutComandi.start(int(resto));
 }
 
 // ---- registration -----------------------------------------------------------------------
@@ -404,11 +432,30 @@ void Link::registerBlockRead(LetturaABlocchi lettura)
     letture_[primo] = std::move(lettura);
 }
 
+void Link::replaceBlockRead(LetturaABlocchi lettura)
+{
+    const auto it = letture_.find(lettura.codicePrimo);
+    if (it == letture_.end() || it->second.codiceSecondo != lettura.codiceSecondo) {
+        removeBlockRead(lettura.codicePrimo);
+        registerBlockRead(std::move(lettura));
+        return;
+    }
+    // The continuations look the family up at each reply: a read running goes on under this one.
+    it->second = std::move(lettura);
+}
+
 void Link::removeBlockRead(int codicePrimo)
 {
     const auto it = letture_.find(codicePrimo);
     if (it == letture_.end())
         return;
+    if (letturaAttiva_ == codicePrimo) {
+        // Its owner goes with it: nothing is left to complete or to wait for, the read ends.
+        ChiudoLetturaABlocchi();
+        TimeOutComandi.stop();
+        OperazioneInCorso = -1;
+        setHourglass(false);
+    }
     onReply({codicePrimo, it->second.codiceSecondo}, u"lo", {});
     letture_.erase(it);
 }
@@ -509,7 +556,7 @@ void Link::ElaboroRisposta(const QString& trama)
     // The operation's time-out is being handled (its message box may be open), or its error
     // trap is ending it: the reply came too late to count. A step that failed is not carried
     // on by a repeated or late answer.
-    const bool trappolaArmata = TimeOutComandi.isActive() && TimeOutComandi.interval() == IntervalloErrore;
+    const bool trappolaArmata = TimeOutComandi.isActive() && trappolaArmata_;
     if (codiceSalvato != -1 && (codiceSalvato == codiceScaduto_ || trappolaArmata))
         return;
     const QChar lettera = trama[1];
@@ -612,22 +659,16 @@ void Link::PassoLetturaABlocchi(const LetturaABlocchi& l, const QString& trama)
     richiestaBlocco_.start();
     if (l.fermaTimeOutDati)
         TimeOutDati.stop();
-    TimeOutComandi.start();
+    AttendoRisposta();
 }
 
 void Link::FineLettura_Timer()
 {
     FineLettura.stop();
+    // A read whose family is removed has ended already (removeBlockRead).
     const LetturaABlocchi* l = letturaAttiva_ == -1 ? nullptr : LetturaDelCodice(letturaAttiva_);
-    if (letturaAttiva_ == -1 || bloccoAtteso_)
+    if (!l || bloccoAtteso_)
         return;
-    if (!l) {
-        // Its owner went with it: nothing to complete, the operation just ends.
-        ChiudoLetturaABlocchi();
-        setHourglass(false);
-        OperazioneInCorso = -1;
-        return;
-    }
     const int codice = OperazioneInCorso;
     if (codice != l->codiceSecondo) {
         ChiudoLetturaABlocchi();
@@ -656,9 +697,8 @@ void Link::GestioneErroreRisposta(int codiceSalvato)
 {
     ChiudoLetturaABlocchi();
     TimeOutComandi.stop();
-    TimeOutComandi.setInterval(IntervalloErrore);
     OperazioneInCorso = codiceSalvato;
-    TimeOutComandi.start();
+    AvvioTimeOut(IntervalloErrore, true);
 }
 
 // ---- time-outs ----------------------------------------------------------------------------
@@ -668,6 +708,7 @@ void Link::TimeOutComandi_Timer()
     const PassoMotore passo(passiInCorso_);
     ChiudoLetturaABlocchi();
     TimeOutComandi.stop();
+    trappolaArmata_ = false;
     setHourglass(false);
     const auto it = timeOut_.find(OperazioneInCorso);
     if (it != timeOut_.end()) {

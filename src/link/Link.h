@@ -182,6 +182,9 @@ QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSe
 // The program folder's entry "COMn" of the port (a link, or any file), when it exists now;
 // empty otherwise (no entry, or the text names no port).
 QString VocePorta(const ProgramSettings& settings, const QString& portaSeriale);
+// The device such an entry leads to: a link's target (even a target that is gone), else the
+// entry itself; empty when there is no entry (voce empty, or nothing there any more).
+QString DispositivoVoce(const QString& voce);
 
 // ---------------------------------------------------------------------------------------
 // The engine
@@ -221,6 +224,9 @@ public:
     // A whole block read is complete only once no further reply has come for a while
     // (FineLettura_Timer): single shot, twice the slowest answer of the read, 300 to 5000 ms.
     QTimer FineLettura;
+    // Milliseconds on a steady clock, on which the reply time-out's end is kept for
+    // RiprendoAttesa (tests give a clock of their own).
+    std::function<qint64()> Orologio;
 
     // ---- port (Telefono)
     // Creates CONFIG.INI when missing and reads it into Seriale.
@@ -280,6 +286,15 @@ public:
     // The same step for discipline TestaTolta: sends the head, if any, once the replies
     // waiting are dropped, and drops it.
     bool InvioTramaNonInviata();
+    // A frame was just written to the port for the pending operation (its sending steps do
+    // this themselves): TimeOutComandi started at 5000 ms, the error trap disarmed, and the
+    // time-out's end kept for RiprendoAttesa.
+    void AttendoRisposta();
+    // A reply that answers nothing of the frame on the wire (the engine stopped the time-out
+    // before handing it over): TimeOutComandi started again for what remains of the wait the
+    // frame went out with, at once when nothing remains. A unit sending stray replies must
+    // not hold the operation open for ever by putting the time-out off, reply after reply.
+    void RiprendoAttesa();
     // Writes text to the port as it is (a frame sent with no pending code, the reset
     // frame...). False, with a warning, when the port is closed or the write fails.
     bool ScrivoPorta(const QString& testo);
@@ -299,8 +314,9 @@ public:
         std::function<QString(int codice)> file;
         // Progress: the address of the block requested last (after the increase).
         std::function<void(int indirizzo)> progresso;
-        // After the last reply of the internal region; OperazioneInCorso is still the
-        // second code, the completion sets it.
+        // Once the line stayed free of replies for FineLettura's interval (300 ms to 5 s)
+        // after the last reply of the internal region; OperazioneInCorso is still the second
+        // code, the completion sets it.
         std::function<void()> completamento;
         bool fermaTimeOutDati = false;  // stop the watchdog again at each request
         // Told when a reply cannot be appended to its file, just before the error trap ends
@@ -309,8 +325,13 @@ public:
     };
     // Throws ErroreRegistrazione as onReply does (a family registered twice, among others).
     void registerBlockRead(LetturaABlocchi lettura);
-    // Removes a registered block read with its continuations (its owner goes away).
+    // Removes a registered block read with its continuations (its owner goes away). When
+    // that read is the one running, it ends here: no completion, TimeOutComandi stopped,
+    // no pending code, normal pointer.
     void removeBlockRead(int codicePrimo);
+    // Registers lettura in place of the family of its codes, if any: a read of it running goes
+    // on under the new registration (its blocks, completion and failure go to the new owner).
+    void replaceBlockRead(LetturaABlocchi lettura);
     // Starts a registered block read: IndirizzoCorrente 0, ByteDaTrasferire 1024 minus
     // one block, InvioTrama(codicePrimo, "L" 0000 block). False when it was refused.
     // Replies carry no address, so one block is never to be taken for another: while the
@@ -419,6 +440,8 @@ private:
     void ChiudoLetturaABlocchi();
     // Beep and the system box of a port entry that is gone (once per loss).
     void SegnaloVoceScomparsa();
+    // TimeOutComandi started at intervallo, its end kept; trappola: it is the error trap's.
+    void AvvioTimeOut(int intervallo, bool trappola);
 
     const ProgramSettings& settings_;
     QSerialPort porta_;
@@ -436,6 +459,10 @@ private:
     QString voceAperta_;
     QString dispositivoAperto_;
     bool voceScomparsaSegnalata_ = false;
+    // When the running reply time-out ends, on Orologio; whether it is the error trap's (the
+    // replies of its code then reach no continuation).
+    qint64 scadenzaRisposta_ = 0;
+    bool trappolaArmata_ = false;
     // The block read running (its first code, -1 when none), whether one of its requests
     // waits for its reply, when that request went out and the slowest answer so far.
     int letturaAttiva_ = -1;

@@ -124,17 +124,23 @@ QString VocePorta(const ProgramSettings& settings, const QString& portaSeriale)
     return voce.isSymLink() || voce.exists() ? voce.absoluteFilePath() : QString();
 }
 
+QString DispositivoVoce(const QString& voce)
+{
+    if (voce.isEmpty())
+        return {};
+    const QFileInfo info(voce);
+    if (info.isSymLink())
+        return info.symLinkTarget();
+    return info.exists() ? info.absoluteFilePath() : QString();
+}
+
 QString DispositivoPorta(const ProgramSettings& settings, const QString& portaSeriale)
 {
     const auto numero = NumeroPorta(portaSeriale);
     if (!numero)
         return {};
-    const QFileInfo voce(VocePorta(settings, portaSeriale));
-    if (voce.isSymLink())
-        return voce.symLinkTarget();
-    if (voce.exists())
-        return voce.absoluteFilePath();
-    return QStringLiteral("/dev/ttyS") + QString::number(*numero - 1);
+    const QString dispositivo = DispositivoVoce(VocePorta(settings, portaSeriale));
+    return dispositivo.isEmpty() ? QStringLiteral("/dev/ttyS") + QString::number(*numero - 1) : dispositivo;
 }
 
 } // namespace torvex

@@ -49,9 +49,6 @@ MessaP::MessaP(const ServiziMessaP& servizi, int funzioneScelta, QWidget* parent
     LeggoTPS.setInterval(3000);
     connect(&LeggoTPS, &QTimer::timeout, this, &MessaP::LeggoTPS_Timer);
     poll_.scaduta = [this](int c) { Scaduta(c); };
-    if (servizi.Orologio)
-        for (SequenzaTrame* sequenza : {&lettura_, &scrittura_, &poll_})
-            sequenza->orologio = servizi.Orologio;
 
     lettura_.completata = [this](int) { FineLettura(); };
     lettura_.scaduta = [this](int c) { Scaduta(c); };

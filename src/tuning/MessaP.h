@@ -41,7 +41,6 @@ struct ServiziMessaP {
     const InputResolution& risoluzione;
     std::function<quint8()> TramaLunga;
     std::function<QString()> Giri = {};  // the latest live sample's engine speed text
-    std::function<qint64()> Orologio = {};  // the reply deadlines' clock in ms (empty: the steady clock)
 };
 
 class MessaP : public QDialog {

@@ -4,14 +4,10 @@
 #include "link/Link.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace torvex {
 
 namespace {
-
-// The interval the link gives its error trap.
-constexpr qint64 IntervalloTrappola = 200;
 
 bool isScrittura(QChar lettera)
 {
@@ -21,12 +17,7 @@ bool isScrittura(QChar lettera)
 } // namespace
 
 SequenzaTrame::SequenzaTrame(Link& link, std::initializer_list<int> codici)
-    : orologio([] {
-        return qint64(std::chrono::duration_cast<std::chrono::milliseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count());
-    })
-    , link_(link)
+    : link_(link)
     , codici_(codici)
 {
     for (int c : codici_) {
@@ -72,15 +63,7 @@ bool SequenzaTrame::Avvio(int codice, std::vector<Passo> passi, bool log, bool e
         link_.ScrivoTxMess(coda);
     link_.IndiceParametro = -1;
     link_.NumeroFrame = -1;
-    if (!link_.InvioTrama(codice, coda))
-        return false;
-    SegnoScadenza();
-    return true;
-}
-
-void SequenzaTrame::SegnoScadenza()
-{
-    scadenza_ = orologio() + link_.TimeOutComandi.interval();
+    return link_.InvioTrama(codice, coda);
 }
 
 void SequenzaTrame::Risposta(const QString& trama)
@@ -91,13 +74,8 @@ void SequenzaTrame::Risposta(const QString& trama)
     // not acknowledge this one): anything else is passed over and the wait goes on.
     const QString testa = PrimaTrama(link_.CodaComandi);
     if (testa.size() < 2 || lettera != testa[1].toLower()) {
-        // The frame keeps the deadline it went out with: a unit sending stray replies must
-        // not put it off, reply after reply, and hold the window disabled for ever.
-        qint64 resto = std::max<qint64>(0, scadenza_ - orologio());
-        // The link reads a 200 ms wait as its error trap, which drops the replies.
-        if (resto == IntervalloTrappola)
-            --resto;
-        link_.TimeOutComandi.start(int(resto));
+        // The frame keeps the deadline it went out with (the window stays disabled no longer).
+        link_.RiprendoAttesa();
         return;
     }
     if (isScrittura(lettera) && !RispostaOk(trama)) {
@@ -118,9 +96,7 @@ void SequenzaTrame::Risposta(const QString& trama)
     if (!link_.InvioProssimaTrama()) {
         passi_.clear();
         Fine(codice, completata);
-        return;
     }
-    SegnoScadenza();
 }
 
 void SequenzaTrame::Fine(int codice, const std::function<void(int)>& esito)

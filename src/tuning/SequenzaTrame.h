@@ -8,7 +8,6 @@
 #include "tuning/TrameScrittura.h"
 
 #include <QString>
-#include <QtGlobal>
 #include <functional>
 #include <initializer_list>
 #include <vector>
@@ -54,10 +53,6 @@ public:
     std::function<void(int codice)> rifiutata;
     std::function<void(int codice)> scaduta;
 
-    // Milliseconds on a steady clock, on which the reply time-out's deadline is kept (tests
-    // give a clock of their own).
-    std::function<qint64()> orologio;
-
     // The write steps of a queue: each acknowledgement records what its frame carried
     // (Aggiorna) and then calls `confermata` with the frame and the reply letter.
     static std::vector<Passo> PassiScrittura(const std::vector<TramaScrittura>& trame,
@@ -66,14 +61,11 @@ public:
 private:
     void Risposta(const QString& trama);
     void Fine(int codice, const std::function<void(int)>& esito);
-    // After a frame went out: its deadline, the reply time-out from now.
-    void SegnoScadenza();
 
     Link& link_;
     std::vector<int> codici_;
     std::vector<Passo> passi_;
     std::size_t corrente_ = 0;
-    qint64 scadenza_ = 0;  // on orologio: when the frame on the wire has waited long enough
     bool eepromAParte_ = false;
 };
 

@@ -364,6 +364,33 @@ TEST_F(Download, AReplyOfNoKnownKindLeavesTheTimeOutRunning)
     }
 }
 
+// Replies of no known kind, one after another, keep the record on the wire waiting no longer
+// than its own time-out: each one put the 5 s off again, and a unit repeating them held the
+// download open for ever.
+TEST_F(Download, RepliesOfNoKnownKindDoNotPutOffTheReplyDeadline)
+{
+    qint64 ora = 0;
+    link.Orologio = [&ora] { return ora; };
+    unit.silentAt(a(1));
+    scarico("01.04");  // the first record goes out at 0 ms
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == a(2); }));
+    for (const qint64 t : {2000, 4500}) {
+        ora = t;
+        unit.sendRaw("\x02pz\x03");
+        // Left waiting what remained of the 5 s, not 5 s more.
+        EXPECT_TRUE(runUntil([&] { return link.TimeOutComandi.interval() == 5000 - t; }, 1000)) << t;
+        EXPECT_TRUE(link.TimeOutComandi.isActive());
+        EXPECT_EQ(link.OperazioneInCorso, Codice::ProgrammazioneFirmware);
+    }
+    // Past the deadline such a reply ends the wait at once, as the time-out would have.
+    ora = 5200;
+    unit.sendRaw("\x02pz\x03");
+    ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }, 1000));
+    EXPECT_EQ(testi.last(), testo("SEGNALAZIONE_5"));
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_EQ(ricevuti(), (QStringList{"PI", "r1"}));
+}
+
 TEST_F(Download, AWindowThatGoesAwayEndsItsDownload)
 {
     unit.silentAt(a(2));

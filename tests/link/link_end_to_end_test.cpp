@@ -76,6 +76,32 @@ TEST_F(LinkFixture, BlockReadCopiesBothRegionsAndEnds)
     }
 }
 
+// An owner that goes away mid-read takes its read with it: the operation ends there and then,
+// for a request still waiting and for the quiet wait after the last block alike.
+TEST_F(LinkFixture, RemovingTheRunningBlockReadEndsIt)
+{
+    const QString file = folder.file("BLOCCHI.APP");
+    for (const bool dopoUltimo : {false, true}) {
+        SCOPED_TRACE(dopoUltimo ? "after the last block" : "a request waiting");
+        bool completed = false;
+        link.registerBlockRead({95, 88, 32, [&](int) { return file; }, {}, [&] { completed = true; }, false, {}});
+        const int before = int(unit.received().size());
+        if (!dopoUltimo)
+            unit.silentAt(before + 1);
+        ASSERT_TRUE(link.startBlockRead(95));
+        ASSERT_TRUE(runUntil([&] {
+            return dopoUltimo ? link.FineLettura.isActive() : unit.received().size() == before + 2;
+        }, 20000));
+        link.removeBlockRead(95);
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+        EXPECT_FALSE(link.TimeOutComandi.isActive());
+        EXPECT_FALSE(isHourglass());
+        link.FineLettura_Timer();
+        EXPECT_FALSE(completed);
+        EXPECT_EQ(link.OperazioneInCorso, -1);
+    }
+}
+
 TEST_F(LinkFixture, QueueDisciplines)
 {
     struct Case {

@@ -99,8 +99,7 @@ TEST_F(ReplyEngineTest, ReadRepliesMustAnswerTheRequestOnTheWireInFull)
     for (const Case& c : cases) {
         handled.clear();
         link.OperazioneInCorso = 84;
-        link.TimeOutComandi.setInterval(5000);
-        link.TimeOutComandi.start();
+        link.AttendoRisposta();
         deliver(c.trama);
         EXPECT_EQ(!handled.isEmpty(), c.handled) << c.trama.toStdString();
         EXPECT_EQ(link.TimeOutComandi.interval(), c.trapped ? 200 : 5000) << c.trama.toStdString();

@@ -144,7 +144,7 @@ protected:
         finestra.reset();
         finestra = std::make_unique<MessaP>(
             ServiziMessaP{settings, link, messaggi, memoria, tarature, edizione_, risoluzione, [] { return quint8(1); },
-                          [this] { return giri; }, orologio},
+                          [this] { return giri; }},
             pagina);
         finestra->Form_Load();
         ASSERT_TRUE(runUntil([this] { return link.OperazioneInCorso == -1; }));
@@ -218,7 +218,6 @@ protected:
     std::deque<int> risposte;
     Edizione edizione_;
     QString giri;  // the engine speed of the latest live sample, as shown
-    std::function<qint64()> orologio;  // the reply deadlines' clock (empty: the steady clock)
     std::unique_ptr<MessaP> finestra;
 };
 

@@ -362,7 +362,7 @@ TEST_F(TuningWindow, ASilentUnitEndsTheOperationWithItsMessage)
 TEST_F(TuningWindow, StrayRepliesDoNotPutOffTheReplyDeadline)
 {
     qint64 ora = 0;
-    orologio = [&ora] { return ora; };
+    link.Orologio = [&ora] { return ora; };
     apro(pagina::FuoriGiri);
     scrivo("ValFG_0", "7000");
     unit.setSilent(true);
