@@ -217,7 +217,7 @@ public:
     StatoCollegamento& Stato;
 
     // ---- timers: intervals as named; the ticks below are public so tests call them.
-    QTimer TimeOutComandi;        // reply time-out, 5000 ms (200 ms after the error trap)
+    QTimer TimeOutComandi;        // reply time-out, 5000 ms from the frame (what is left of it after a stray reply; 200 ms after the error trap)
     QTimer TimeOutDati;           // live-data watchdog, 4000 ms
     // Quiet reopening of a port that failed while open (an adapter pulled out), 2000 ms.
     QTimer Riapertura;
