@@ -19,7 +19,19 @@
 namespace torvex {
 namespace {
 
-using E2eScrittura = test::E2eFixture;
+struct E2eScrittura : test::E2eFixture {
+    // The card the programming window offers first: image, then its record, with the unit
+    // already connected and streaming.
+    void schedaInArchivio(const ImmagineEEPROM& immagine)
+    {
+        folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", immagine.testo());
+        unit.startLiveStream(30);
+        ASSERT_TRUE(connected());
+        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
+    }
+};
 
 TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
 {
@@ -29,14 +41,7 @@ TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
         immagine.impostoValore(3072 + a, 1, quint32((a * 3 + 2) & 0xFF));
     }
     immagine.impostoValore(3072, 2, 0x0102); // programmed marker
-    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", immagine.testo());
-    unit.startLiveStream(30);
-    ASSERT_TRUE(connected());
-    {
-        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
-        ASSERT_TRUE(c.open());
-        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
-    }
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(immagine));
     const qsizetype prima = unit.received().size();
     ASSERT_TRUE(ctx->unit.DataValida) << "the test unit holds no valid date: the date is written";
 
@@ -73,14 +78,7 @@ TEST_F(E2eScrittura, ProgrammingFromTheMenuThenTheUnitIsReadAgain)
 // warning stays on the main window until the installer has seen it.
 TEST_F(E2eScrittura, APulledCableLeavesItsWarningOnTheMainWindow)
 {
-    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", ImmagineEEPROM::cancellata().testo());
-    unit.startLiveStream(30);
-    ASSERT_TRUE(connected());
-    {
-        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
-        ASSERT_TRUE(c.open());
-        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
-    }
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
     unit.hangUpAt(int(unit.received().size()) + 41);
     const QString avviso = ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_7");
 
@@ -111,14 +109,7 @@ TEST_F(E2eScrittura, APulledCableLeavesItsWarningOnTheMainWindow)
 // frame before its time-out runs), yet its warning reaches the main window.
 TEST_F(E2eScrittura, AnAdapterPluggedBackMidwayLeavesItsWarningOnTheMainWindow)
 {
-    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", ImmagineEEPROM::cancellata().testo());
-    unit.startLiveStream(30);
-    ASSERT_TRUE(connected());
-    {
-        ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
-        ASSERT_TRUE(c.open());
-        ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
-    }
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
     unit.hangUpAt(int(unit.received().size()) + 41);
     test::SimulatedUnit altra;
 
