@@ -167,8 +167,12 @@ void Link::SegnaloVoceScomparsa()
     QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PORTA_SCOMPARSA"));
     testo.replace(QLatin1String("%1"), Seriale.PortaSeriale.trimmed().toUpper());
     testo.replace(QLatin1String("%2"), QDir::toNativeSeparators(voceAperta_));
-    if (showSystemMessage)
-        showSystemMessage(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1")), testo);
+    // Shown from its own event, not from inside the reopening's tick: a timer never fires
+    // again while its tick runs, and the port must come back behind a box left open.
+    QTimer::singleShot(0, this, [this, testo] {
+        if (showSystemMessage)
+            showSystemMessage(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_1")), testo);
+    });
 }
 
 void Link::Riapertura_Timer()

@@ -206,6 +206,7 @@ TEST_F(E2eReadFaults, APortWhoseLinkGoesIsNotSwappedForTheComputersOwnPort)
 
     for (int i = 0; i < 3; ++i)
         ctx->link.Riapertura_Timer();
+    settle();
     EXPECT_FALSE(ctx->link.portaAperta()) << ctx->link.Telefono().portName().toStdString();
     EXPECT_TRUE(ctx->link.Riapertura.isActive());
     QString atteso = testo("ERRORI", "PORTA_SCOMPARSA");
@@ -230,8 +231,33 @@ TEST_F(E2eReadFaults, APortWhoseLinkGoesIsNotSwappedForTheComputersOwnPort)
     ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 3000));
     ctx->link.Riapertura_Timer();
     ctx->link.Riapertura_Timer();
+    settle();
     EXPECT_FALSE(ctx->link.portaAperta());
     EXPECT_EQ(systemMessages.size(), 2);
+}
+
+// The report is a box the installer may leave open for a while: the port is taken up again
+// behind it as soon as its link is back, by the reopening's own timer.
+TEST_F(E2eReadFaults, APortWhoseLinkComesBackOpensBehindTheReportLeftOpen)
+{
+    ASSERT_TRUE(connesso());
+    unit.hangUp();
+    ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 3000));
+
+    test::SimulatedUnit altra;
+    altra.fillTestImage();
+    bool riapertaDietro = false;
+    ctx->MessaggioDiSistema = [&](const QString& titolo, const QString& t) {
+        systemMessages << titolo + "|" + t;
+        EXPECT_TRUE(altra.linkAs(folder.file("COM1")));
+        // The box's own loop: timers keep running while it waits for OK.
+        riapertaDietro = runUntil([&] { return ctx->link.portaAperta(); }, 3000);
+    };
+    ctx->link.Riapertura.setInterval(10);
+    ASSERT_TRUE(runUntil([&] { return !systemMessages.isEmpty(); }, 3000));
+    EXPECT_TRUE(riapertaDietro);
+    EXPECT_EQ(systemMessages.size(), 1);
+    ctx->link.Riapertura.setInterval(2000);
 }
 
 } // namespace
