@@ -97,6 +97,21 @@ protected:
         return *azzeramento;
     }
 
+    // Each window opened and its run started, as the installer does.
+    QWidget& avvioProgrammazione()
+    {
+        Programma& w = apro();
+        w.TastoProg()->click();
+        return w;
+    }
+    QWidget& avvioAzzeramento()
+    {
+        InEEPROM& w = aproAzzeramento();
+        w.Inizializza()->click();
+        w.TastoSI()->click();
+        return w;
+    }
+
     // The cap of a wait over a whole run of round trips (124 frames for an erase): a loaded
     // machine takes far longer than the link fixture's 5 s over them.
     static constexpr int CapCorsa = 30000;
@@ -450,19 +465,10 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
     };
     const Caso casi[] = {
         {"programming",
-         [&]() -> QWidget& {
-             Programma& w = apro();
-             w.TastoProg()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioProgrammazione(); },
          [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_10")},
         {"erase",
-         [&]() -> QWidget& {
-             InEEPROM& w = aproAzzeramento();
-             w.Inizializza()->click();
-             w.TastoSI()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioAzzeramento(); },
          [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_7")},
     };
     for (const Caso& c : casi) {
@@ -493,19 +499,10 @@ TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
     };
     const Caso casi[] = {
         {"programming",
-         [&]() -> QWidget& {
-             Programma& w = apro();
-             w.TastoProg()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioProgrammazione(); },
          testo("Programma", "SEGNALAZIONE_7")},
         {"erase",
-         [&]() -> QWidget& {
-             InEEPROM& w = aproAzzeramento();
-             w.Inizializza()->click();
-             w.TastoSI()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioAzzeramento(); },
          testo("InEEPROM", "SEGNALAZIONE_6")},
     };
     for (const Caso& c : casi) {
@@ -546,11 +543,7 @@ TEST_F(Scrittura, TheFirstBlockIsShownAtOnceAndOnlyItsOwnLetterAcknowledgesABloc
     };
     const Caso casi[] = {
         {"programming, external block",
-         [&]() -> QWidget& {
-             Programma& w = apro();
-             w.TastoProg()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioProgrammazione(); },
          [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_1") + " 3072)", 4,
          "\x02sok\x03", testo("Programma", "SEGNALAZIONE_7")},
         {"erase, internal block",
@@ -693,19 +686,10 @@ TEST_F(Scrittura, AnAcknowledgementRepeatedMidwayNeverTurnsARefusedMarkerIntoSuc
     };
     const Caso casi[] = {
         {"programming", 51, 92,
-         [&]() -> QWidget& {
-             Programma& w = apro();
-             w.TastoProg()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioProgrammazione(); },
          [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_3")},
         {"erase", 81, 124,
-         [&]() -> QWidget& {
-             InEEPROM& w = aproAzzeramento();
-             w.Inizializza()->click();
-             w.TastoSI()->click();
-             return w;
-         },
+         [&]() -> QWidget& { return avvioAzzeramento(); },
          [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_1")},
     };
     for (const Caso& c : casi) {
