@@ -7,8 +7,10 @@
 #include "archive/ArchiveDb.h"
 #include "archive/CardBrowser.h"
 #include "eeprom/Connessione.h"
+#include "eeprom/LeggoEEPROM.h"
 #include "link/Link.h"
 #include "model/ImageFile.h"
+#include "support/Dialogs.h"
 #include "support/EventLoop.h"
 #include "support/SimulatedUnit.h"
 
@@ -101,6 +103,18 @@ struct E2eFixture : AppFixture {
         if (stream > 0)
             unit.startLiveStream(stream);
         return shown;
+    }
+
+    // The service viewer, opened by the edition's hidden key with the access code typed in
+    // its prompt; null when it did not open.
+    LeggoEEPROM* aproVisore(const QString& codice, int tasto = Qt::Key_M)
+    {
+        test::onNextModal([&](QWidget* m) {
+            m->findChild<QLineEdit*>("PassW")->setText(codice);
+            m->findChild<QPushButton*>("TastoOK")->click();
+        });
+        ctx->live.TastoServizio(tasto, Qt::ControlModifier | Qt::AltModifier);
+        return w->findChild<LeggoEEPROM*>("LeggoEEPROM");
     }
 
     // Frames the unit received from frame `from` on, as text.

@@ -116,12 +116,7 @@ TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheArchiveReadAndFilesNoImage)
 TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheViewersRead)
 {
     ASSERT_TRUE(connesso());
-    test::onNextModal([&](QWidget* m) {
-        m->findChild<QLineEdit*>("PassW")->setText("KVARTO");
-        m->findChild<QPushButton*>("TastoOK")->click();
-    });
-    ctx->live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    auto* v = w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    auto* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ripeteInRitardo(40); // an "O" block
     v->MenuF[3]->trigger();

@@ -45,16 +45,6 @@ namespace {
 struct E2eViewer : test::E2eFixture {
     E2eViewer() { edition = QStringLiteral("VXA"); }
 
-    // The hidden key of the edition, the access code typed in the prompt: the viewer.
-    LeggoEEPROM* apro(const QString& codice, int tasto = Qt::Key_M)
-    {
-        test::onNextModal([&](QWidget* m) {
-            m->findChild<QLineEdit*>("PassW")->setText(codice);
-            m->findChild<QPushButton*>("TastoOK")->click();
-        });
-        ctx->live.TastoServizio(tasto, Qt::ControlModifier | Qt::AltModifier);
-        return w->findChild<LeggoEEPROM*>("LeggoEEPROM");
-    }
     // Connected, with the live-data watchdog out of the way of tests that send no live data.
     bool connesso()
     {
@@ -75,7 +65,7 @@ struct E2eViewer : test::E2eFixture {
     {
         if (!connesso())
             return nullptr;
-        LeggoEEPROM* v = apro("KVARTO");
+        LeggoEEPROM* v = aproVisore("KVARTO");
         ImmagineEEPROM file = ImmagineEEPROM::cancellata();
         file.impostoValore(3072, 2, 0x1234);
         const QString img = folder.file(nome);
@@ -136,8 +126,8 @@ struct E2eViewer : test::E2eFixture {
 TEST_F(E2eViewer, TheAccessCodeOpensTheUnitsInternalMemoryAndItsReadRefusesOtherOperations)
 {
     ASSERT_TRUE(connesso());
-    EXPECT_EQ(apro("wrong"), nullptr);
-    LeggoEEPROM* v = apro("kvarto");
+    EXPECT_EQ(aproVisore("wrong"), nullptr);
+    LeggoEEPROM* v = aproVisore("kvarto");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->isVisible());
     EXPECT_EQ(v->windowTitle(), testo("LeggoEEPROM", "CAPTION.0"));
@@ -188,7 +178,7 @@ TEST_F(E2eViewer, TheAccessCodeOpensTheUnitsInternalMemoryAndItsReadRefusesOther
 TEST_F(E2eViewer, ATimedOutReadKeepsSaveAsOffAndThePageAsItWas)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     const QString prima = v->Casella(5)->text();
     unit.silentAt(int(unit.received().size()) + 3);
@@ -210,7 +200,7 @@ TEST_F(E2eViewer, ATimedOutReadKeepsSaveAsOffAndThePageAsItWas)
     QPointer<LeggoEEPROM> chiuso = v;
     v->close();
     ASSERT_TRUE(runUntil([&] { return !chiuso; }));
-    v = apro("KVARTO");
+    v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     EXPECT_TRUE(v->EEPROMDaCentralina);
     EXPECT_EQ(v->Casella(5)->text(), prima);
@@ -221,7 +211,7 @@ TEST_F(E2eViewer, ATimedOutReadKeepsSaveAsOffAndThePageAsItWas)
 TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesTheEditorAlong)
 {
     ASSERT_TRUE(connesso());
-    QPointer<LeggoEEPROM> v = apro("KVARTO");
+    QPointer<LeggoEEPROM> v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     v->MenuF[3]->trigger();
     ASSERT_TRUE(runUntil([&] { return ctx->link.IndirizzoCorrente >= 256; }));
@@ -233,7 +223,7 @@ TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesThe
 
     // The watchdog expires while a cell write waits for the unit: every window goes, the
     // late answer finds nobody.
-    v = apro("KVARTO");
+    v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     unit.silentAt(int(unit.received().size()));
     v->AproModale = [&](QDialog& d) {
@@ -255,7 +245,7 @@ TEST_F(E2eViewer, ClosedDuringItsReadTheViewerLetsTheReadEndAndALostLinkTakesThe
 TEST_F(E2eViewer, OnlyALeftDoubleClickOpensTheCellEditor)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ASSERT_FALSE(v->Casella(4)->text().trimmed().isEmpty());
     int aperti = 0;
@@ -277,7 +267,7 @@ TEST_F(E2eViewer, OnlyALeftDoubleClickOpensTheCellEditor)
 TEST_F(E2eViewer, OpenedAgainDuringTheReadOfAClosedViewerItWaitsForThatRead)
 {
     ASSERT_TRUE(connesso());
-    QPointer<LeggoEEPROM> primo = apro("KVARTO");
+    QPointer<LeggoEEPROM> primo = aproVisore("KVARTO");
     ASSERT_TRUE(primo);
     const qsizetype prima = unit.received().size();
     primo->MenuF[3]->trigger();
@@ -286,7 +276,7 @@ TEST_F(E2eViewer, OpenedAgainDuringTheReadOfAClosedViewerItWaitsForThatRead)
     ASSERT_TRUE(runUntil([&] { return !primo; }));
     ASSERT_EQ(ctx->link.OperazioneInCorso, 70);
 
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     EXPECT_FALSE(v->MenuP->menuAction()->isEnabled());
     EXPECT_FALSE(v->CartellaEE->isEnabled());
@@ -312,13 +302,13 @@ TEST_F(E2eViewer, OpenedAgainDuringTheReadOfAClosedViewerItWaitsForThatRead)
 
     // Opened again while that read still waits for its first block: the work file the read
     // deleted stays the read's, not remade from the connection's image for the read to append to.
-    primo = v = apro("KVARTO");
+    primo = v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     unit.silentAt(int(unit.received().size()));
     v->MenuF[3]->trigger();
     v->close();
     ASSERT_TRUE(runUntil([&] { return !primo; }));
-    v = apro("KVARTO");
+    v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     EXPECT_FALSE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
     unit.sendRaw("\x02l" + unit.eeprom.mid(0, 32).toHex().toUpper() + "\x03");  // the late first block
@@ -333,7 +323,7 @@ TEST_F(E2eViewer, OpenedAgainDuringTheReadOfAClosedViewerItWaitsForThatRead)
 TEST_F(E2eViewer, UnitWindowsOfTheMenusWaitForTheViewersRead)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     unit.setSilent(true);  // the read waits for its first block
     v->MenuF[3]->trigger();
@@ -372,7 +362,7 @@ struct E2eViewerEN : E2eViewer {
 TEST_F(E2eViewerEN, TheENEditionOffersOnlyItsFivePages)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("WUNC", Qt::Key_A);
+    LeggoEEPROM* v = aproVisore("WUNC", Qt::Key_A);
     ASSERT_TRUE(v);
     QList<int> attive;
     for (int k = 0; k < v->CartellaEE->count(); ++k)
@@ -390,7 +380,7 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
         writeProfileString(folder.file("CONFEE.INI"), "CONFIG", "NByte_" + QString::number(a), "-1");
     unit.eeprom.replace(3080, 4, QByteArray::fromHex("80000001"));
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     const int prima3072 = byteUnita(3072);
 
@@ -458,7 +448,7 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
 TEST_F(E2eViewer, AfterACellWriteTheWatchdogWatchesTheLiveDataAgain)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     for (const bool rifiutata : {false, true}) {
         if (rifiutata)
@@ -486,7 +476,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
     unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
     ASSERT_TRUE(connesso());
     // Opened once before the store, so the viewer's own image is there to follow it too.
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     v->close();
     ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
@@ -505,7 +495,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
     w->findChild<QAction*>("MenuPunto_4")->trigger();
     ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
 
-    v = apro("KVARTO");
+    v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     const qsizetype da = unit.received().size();
     modifico(*v, 3151 - 3072, "100");
@@ -528,7 +518,7 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
         unit.eeprom[3150] = char(0x17);  // over-rev threshold 1 stored: 6000 rpm
         unit.eeprom[3151] = char(0x70);
         unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
-        LeggoEEPROM* v = apro("KVARTO");
+        LeggoEEPROM* v = aproVisore("KVARTO");
         ASSERT_TRUE(v);
         v->MenuF[3]->trigger();
         ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
@@ -588,7 +578,7 @@ TEST_P(E2eViewerDiscoPieno, ACopyThatCannotFollowAStoreIsNeitherShownNorSentFrom
     unit.eeprom[3151] = char(0x70);
     unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));  // working: 6000 and 5000 rpm
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");  // leaves its image of the unit behind
+    LeggoEEPROM* v = aproVisore("KVARTO");  // leaves its image of the unit behind
     ASSERT_TRUE(v);
     v->close();
     ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
@@ -596,7 +586,7 @@ TEST_P(E2eViewerDiscoPieno, ACopyThatCannotFollowAStoreIsNeitherShownNorSentFrom
     memorizzoSuDiscoPieno(GetParam().byte);
     ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
 
-    v = apro("KVARTO");
+    v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     EXPECT_EQ(v->Casella(3150 - 3072)->text(), GetParam().mostrato);
     const qsizetype da = unit.received().size();
@@ -626,7 +616,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
         unit.eeprom[3150] = char(0x17);
         unit.eeprom[3151] = char(0x70);
         unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));
-        LeggoEEPROM* v = apro("KVARTO");
+        LeggoEEPROM* v = aproVisore("KVARTO");
         ASSERT_TRUE(v);
         const auto leggo = [&] {
             v->MenuF[3]->trigger();
@@ -667,7 +657,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
 TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ImmagineEEPROM file = ImmagineEEPROM::cancellata();
     file.impostoValore(3072, 2, 0x1234);
@@ -735,7 +725,7 @@ TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
 TEST_F(E2eViewer, AnImageSavedUnderATypedNameIsOneTheOpenFindsAgain)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ImmagineEEPROM file = ImmagineEEPROM::cancellata();
     file.impostoValore(3072, 2, 0x1234);
@@ -803,7 +793,7 @@ TEST_F(E2eViewer, AnImageSavedUnderATypedNameIsOneTheOpenFindsAgain)
 TEST_F(E2eViewer, ACellTypedIntoAnImageFileIsSavedByEnterOrReportedAsNotSaved)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ImmagineEEPROM file = ImmagineEEPROM::cancellata();
     file.impostoValore(3072, 2, 0x1234);
@@ -871,7 +861,7 @@ TEST_F(E2eViewer, EnterInACellBoxOpensItsEditor)
 TEST_F(E2eViewer, ATwoByteCellNamedInTheNamesEditorMergesItsBytesInTheViewer)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     v->TipoVis->setCurrentIndex(0);
     v->AproModale = [&](QDialog& d) {
@@ -905,7 +895,7 @@ TEST_F(E2eViewer, APageOfTheWidestNamesFitsALaptopScreenAtOneAndAHalfTimesScale)
         nomi += QStringLiteral("Nome_%1=WWWWWWWW\r\n").arg(a);
     folder.write("CONFEE.INI", nomi.toLatin1());
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1; }));
     ASSERT_EQ(v->Etichetta(79)->text(), "WWWWWWWW ");
@@ -940,7 +930,7 @@ TEST_F(E2eViewer, ACellNameThatLooksLikeMarkupShowsAsTyped)
 {
     folder.write("CONFEE.INI", "[CONFIG]\r\nNome_3072=<B>GIRI\r\nNome_3073=<P>\r\n");
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     // A label taking its text as markup sizes itself for what is left once the tags are gone.
     const auto tutto = [](const QLabel* l, const QString& nome) {
@@ -964,7 +954,7 @@ TEST_F(E2eViewer, ACellNameThatLooksLikeMarkupShowsAsTyped)
 TEST_F(E2eViewer, NamesTheFileDoesNotTakeAreReported)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     const QString ini = folder.file("CONFEE.INI");
     if (!QFile::exists(ini))
@@ -997,7 +987,7 @@ TEST_F(E2eViewer, NamesTheFileDoesNotTakeAreReported)
 TEST_F(E2eViewer, NamesAreSavedOnAPageChangeUnderThePagesOwnAddresses)
 {
     ASSERT_TRUE(connesso());
-    LeggoEEPROM* v = apro("KVARTO");
+    LeggoEEPROM* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     v->AproModale = [&](QDialog& d) {
         auto& nomi = dynamic_cast<NomiLabel&>(d);
@@ -1041,7 +1031,7 @@ TEST_F(E2eViewer, TheLinkLostWhileTheViewerAsksClosesItWithoutGoingOnWithTheSave
     for (const auto& [voce, scelto] : {std::pair{0, "MISSING.QVN"}, std::pair{1, "COPY.QVN"}}) {
         SCOPED_TRACE(voce);
         ASSERT_TRUE(connesso());
-        QPointer<LeggoEEPROM> v = apro("KVARTO");
+        QPointer<LeggoEEPROM> v = aproVisore("KVARTO");
         ASSERT_TRUE(v);
         v->FileEEPROM = folder.file("IMG.qvn");
         v->MenuF[1]->setEnabled(true);

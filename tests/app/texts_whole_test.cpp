@@ -201,12 +201,7 @@ TEST_P(TextsWhole, NoTwoControlsOfAWindowOrItemsOfAMenuShareAnAltLetter)
     runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
 
     // The service viewer, with its file menu.
-    test::onNextModal([&](QWidget* m) {
-        m->findChild<QLineEdit*>("PassW")->setText("KVARTO");
-        m->findChild<QPushButton*>("TastoOK")->click();
-    });
-    ctx->live.TastoServizio(Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
-    auto* v = w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    auto* v = aproVisore("KVARTO");
     ASSERT_TRUE(v);
     runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
     nessuna(test::mnemonicClashes(v), "service viewer");
