@@ -243,9 +243,10 @@ void LeggoEEPROM::PreparoFileLavoro() const
     const QString interna = settings_.file(QString::fromLatin1(imagefiles::Interna));
     if (!QFileInfo::exists(esterna) || !QFileInfo::exists(interna))
         return;
-    // A read of an earlier viewer that failed left only its first blocks there: a viewer opened
-    // later shows the unit's image kept since the connection, not empty cells under the
-    // caption of the unit's memory.
+    // A whole work file is the image of an earlier viewer's read that completed (one that
+    // failed deletes what it wrote), followed since by every write the unit took: it stays.
+    // Without one the viewer shows the unit's image kept since the connection, not empty
+    // cells under the caption of the unit's memory.
     ImmagineEEPROM presente;
     if (QFileInfo::exists(lavoro) && readImage(lavoro, presente) == ImageStatus::Ok)
         return;

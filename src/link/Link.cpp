@@ -282,7 +282,7 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
 {
     if (RifiutoOperazione(codice))
         return false;
-    ChiudoLetturaABlocchi();
+    AbbandonoLetturaABlocchi();
     CodaComandi = coda;
     OperazioneInCorso = codice;
     TimeOutDati.stop();
@@ -455,7 +455,7 @@ void Link::removeBlockRead(int codicePrimo)
         return;
     if (letturaAttiva_ == codicePrimo) {
         // Its owner goes with it: nothing is left to complete or to wait for, the read ends.
-        ChiudoLetturaABlocchi();
+        AbbandonoLetturaABlocchi();
         TimeOutComandi.stop();
         OperazioneInCorso = -1;
         setHourglass(false);
@@ -470,6 +470,19 @@ const Link::LetturaABlocchi* Link::LetturaDelCodice(int codice) const
         if (codice == primo || codice == lettura.codiceSecondo)
             return &lettura;
     return nullptr;
+}
+
+void Link::AbbandonoLetturaABlocchi()
+{
+    const LetturaABlocchi* l = letturaAttiva_ == -1 ? nullptr : LetturaDelCodice(letturaAttiva_);
+    ChiudoLetturaABlocchi();
+    if (!l || !l->file)
+        return;
+    for (const int codice : {l->codicePrimo, l->codiceSecondo}) {
+        const QString file = l->file(codice);
+        if (!file.isEmpty() && QFile::exists(file) && !QFile::remove(file))
+            qCWarning(lcLink) << "the file of a read that failed cannot be deleted:" << file;
+    }
 }
 
 void Link::ChiudoLetturaABlocchi()
@@ -675,7 +688,7 @@ void Link::FineLettura_Timer()
         return;
     const int codice = OperazioneInCorso;
     if (codice != l->codiceSecondo) {
-        ChiudoLetturaABlocchi();
+        AbbandonoLetturaABlocchi();
         return;
     }
     if (AltraRispostaInAttesa()) {
@@ -699,7 +712,7 @@ void Link::FineLettura_Timer()
 
 void Link::GestioneErroreRisposta(int codiceSalvato)
 {
-    ChiudoLetturaABlocchi();
+    AbbandonoLetturaABlocchi();
     TimeOutComandi.stop();
     OperazioneInCorso = codiceSalvato;
     AvvioTimeOut(IntervalloErrore, true);
@@ -710,7 +723,7 @@ void Link::GestioneErroreRisposta(int codiceSalvato)
 void Link::TimeOutComandi_Timer()
 {
     const PassoMotore passo(passiInCorso_);
-    ChiudoLetturaABlocchi();
+    AbbandonoLetturaABlocchi();
     TimeOutComandi.stop();
     trappolaArmata_ = false;
     setHourglass(false);
@@ -740,7 +753,7 @@ void Link::TimeOutDati_Timer()
 
 void Link::AzzeroCollegamento()
 {
-    ChiudoLetturaABlocchi();
+    AbbandonoLetturaABlocchi();
     TimeOutDati.stop();
     OperazioneInCorso = -1;
     BufferRicezione.clear();

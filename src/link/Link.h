@@ -311,6 +311,7 @@ public:
         int codiceSecondo = 0;    // the internal region's code (89, 71, 88)
         int blocco = 32;          // bytes a request: 32 or 16
         // The file each reply of the code is appended to (one line per 16 bytes, CR LF).
+        // A read that ends without its completion deletes the files of both its codes.
         std::function<QString(int codice)> file;
         // Progress: the address of the block requested last (after the increase).
         std::function<void(int indirizzo)> progresso;
@@ -412,6 +413,10 @@ public:
     // file. A file that cannot be written is skipped (the log is diagnostic only).
     void ScrivoTxMess(const QString& coda) const;
 
+    // True while the engine hands a reply, a live frame or a time-out to its handler: a
+    // modal box raised there holds the engine until it is answered.
+    bool InPassoMotore() const { return passiInCorso_ > 0; }
+
     // The last request frame written to the port (what a read reply must answer).
     const QString& ultimaRichiesta() const { return ultimaRichiesta_; }
 
@@ -438,6 +443,11 @@ private:
     bool AltraRispostaInAttesa();
     // The block read ends: no request of it waits any more.
     void ChiudoLetturaABlocchi();
+    // The block read running ends without its completion (a time-out, a refused or surplus
+    // reply, a new operation, a lost link, its owner gone): its files hold part of the unit's
+    // memory, or every block after a surplus reply one place off. They are deleted, so no
+    // later reader takes them for the unit's memory; then ChiudoLetturaABlocchi.
+    void AbbandonoLetturaABlocchi();
     // Beep and the system box of a port entry that is gone (once per loss).
     void SegnaloVoceScomparsa();
     // TimeOutComandi started at intervallo, its end kept; trappola: it is the error trap's.

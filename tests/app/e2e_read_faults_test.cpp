@@ -6,6 +6,7 @@
 #include "archive/Infile.h"
 #include "core/Feedback.h"
 #include "eeprom/LeggoEEPROM.h"
+#include "eeprom/ModDati.h"
 
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
@@ -82,6 +83,10 @@ TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheStartUpReadWhichTheNextFrameStar
     EXPECT_FALSE(ctx->connessione.DecodificaRiuscita());
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    // Nothing of the failed read is left for the service viewer to make its image from, should
+    // the unit stay quiet from here on.
+    for (const char* meta : {FileEEEsterna, FileEEInterna})
+        EXPECT_FALSE(QFileInfo::exists(folder.file(meta))) << meta;
 
     // The unit's next frame reads it again, whole and in place.
     unit.setAnswerDelay(0);
@@ -124,6 +129,57 @@ TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheViewersRead)
     EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
     EXPECT_FALSE(v->EEPROMDaCentralina);
     EXPECT_FALSE(v->MenuF[1]->isEnabled());
+    v->close();
+}
+
+// The repeat of the first "O" answer comes ahead of the next block's own answer and is taken
+// for it: every later block lands one place off, and only the last block's real answer, in the
+// quiet wait after the read, shows that the read failed. By then the work file is whole. The
+// viewer opened again must neither show that file as the unit's memory nor send its bytes
+// around a cell it writes: a stored byte would carry a wrong neighbour into the unit.
+TEST_F(E2eReadFaults, AViewerOpenedAgainAfterAShiftedReadShowsAndWritesTheUnitsOwnBytes)
+{
+    // Bytes that differ from the ones a block away, so a shifted cell shows.
+    unit.eeprom[3118 - 32] = char(70);
+    unit.eeprom[3119 - 32] = char(164);
+    unit.eeprom[3118] = char(75);
+    unit.eeprom[3119] = char(110);
+    ASSERT_TRUE(connesso());
+    auto* v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    unit.setAnswerDelay(60);
+    unit.repeatAt(int(unit.received().size()) + 1024 / 32, 20); // the first "O" answer
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runEndingTraps([&] { return ctx->link.OperazioneInCorso == -1; }));
+    ASSERT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("FILEEEPROM.DAT")));
+    QPointer<LeggoEEPROM> chiuso = v;
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !chiuso; }));
+    unit.setAnswerDelay(0);
+
+    v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), records(0) + records(3072));
+    for (int cella = 0; cella < 80; ++cella) {
+        const QLineEdit* c = v->Casella(cella);
+        if (c && c->isVisibleTo(v) && !c->text().isEmpty()) {
+            EXPECT_EQ(c->text(), QString::number(quint8(unit.eeprom[3072 + cella]))) << cella;
+        }
+    }
+    ASSERT_EQ(v->Casella(3118 - 3072)->text(), "75");
+
+    // A one-byte cell is written as a word: its neighbour is the unit's own byte.
+    const qsizetype da = unit.received().size();
+    v->AproModale = [&](QDialog& d) {
+        auto& editor = dynamic_cast<ModDati&>(d);
+        editor.Dato->setText("7");
+        editor.Salva_Click();
+        runUntil([&] { return editor.result() != 0 || ctx->link.OperazioneInCorso == -1; }, 5000);
+    };
+    v->AproModificaCella(3118 - 3072);
+    EXPECT_EQ(sentFrom(da), QStringList{"S31180002076E"});
+    EXPECT_EQ(quint8(unit.eeprom[3119]), 110);
     v->close();
 }
 

@@ -230,7 +230,8 @@ TEST_F(InfileRead, TimeOutEndsTheReadWithoutACard)
     EXPECT_FALSE(cercoScheda("Ford", "Ka", "K1"));
     EXPECT_EQ(finestra->Browser()->ElencoEsi()->count(), 0);
     EXPECT_FALSE(folder.exists(QStringLiteral("ARCHIVI/EEPROM/Ford/Ka/K1.QVN")));
-    EXPECT_EQ(QFileInfo(folder.file(QStringLiteral("FILEEE1.APP"))).size(), 19 * LunghezzaRigaImmagine);
+    // Nor is the part read left as a work file for a later reader.
+    EXPECT_FALSE(folder.exists(QStringLiteral("FILEEE1.APP")));
     QCloseEvent dopo; // once the window is back, the close box closes it
     QCoreApplication::sendEvent(finestra->windowHandle(), &dopo);
     EXPECT_FALSE(finestra->isVisible());

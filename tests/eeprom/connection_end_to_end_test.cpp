@@ -253,10 +253,9 @@ TEST_F(Connection, ASilentUnitFailsTheReadAndTheNextLiveFrameStartsOver)
         EXPECT_FALSE(link.TimeOutDati.isActive());
         EXPECT_FALSE(isHourglass());
         EXPECT_EQ(unita.TipoEEPROM, -1);  // nothing decoded
-        if (silenzio == 40) {
-            EXPECT_EQ(folder.read(FileEEEsterna), RecordsOf(unit.eeprom, 0));
-            EXPECT_EQ(folder.read(FileEEInterna).size(), 34 * 2 * (silenzio - 33));
-        }
+        // Neither half of the read that failed is left as the unit's memory.
+        EXPECT_FALSE(folder.exists(FileEEEsterna));
+        EXPECT_FALSE(folder.exists(FileEEInterna));
 
         // The next live frame starts over: a new window, the files read again from scratch.
         ASSERT_TRUE(ConnettoFinché([&] { return unita.TipoEEPROM == 0 && LetturaFinita(); }));
@@ -318,10 +317,9 @@ TEST_F(Connection, AMalformedReplyFailsTheReadWithNothingDecoded)
         EXPECT_TRUE(stato.AttesaRiconnessione);
         EXPECT_EQ(unita.TipoEEPROM, -1);
         EXPECT_FALSE(connessione->DecodificaRiuscita());
-        // No bad record reached a work file.
-        const int blocchiBuoni = (c.indice - 1) % 32;
-        const char* file = c.indice > 32 ? FileEEInterna : FileEEEsterna;
-        EXPECT_EQ(folder.read(file).size(), 34 * 2 * blocchiBuoni);
+        // No record of the failed read is left in a work file.
+        EXPECT_FALSE(folder.exists(FileEEEsterna));
+        EXPECT_FALSE(folder.exists(FileEEInterna));
 
         // The next live frame starts over and reads the unit whole.
         ASSERT_TRUE(ConnettoFinché([&] { return unita.TipoEEPROM == 0 && LetturaFinita(); }));
