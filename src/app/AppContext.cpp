@@ -54,13 +54,18 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , calibrazione(settings, edition, resolution, link, live, unit, Tarature, Memoria, CelleMappa)
     , installazione(settings, link, calibrazione, unit, Tarature, Memoria, CelleMappa)
 {
+    messageBox.insideLinkStep = [this] { return link.InPassoMotore(); };
     MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
-        QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
-        SegnoSoloAvviso(box);
-        // Without a parent it would belong to no window: a click on the window it blocks
-        // would cover it.
-        SopraLaFinestraInUso(box, messageBox.mainWindow());
-        box.exec();
+        const auto mostro = [this, titolo, testo] {
+            QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
+            SegnoSoloAvviso(box);
+            // Without a parent it would belong to no window: a click on the window it blocks
+            // would cover it.
+            SopraLaFinestraInUso(box, messageBox.mainWindow());
+            box.exec();
+        };
+        if (!messageBox.showLater(mostro))
+            mostro();
     };
     TerminoProgramma = [this] {
         // The running-instance mark goes with the process: one left behind would refuse every

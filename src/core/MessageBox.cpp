@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTextLayout>
+#include <QTimer>
 #include <QtMath>
 
 #include <algorithm>
@@ -360,7 +361,18 @@ bool SoloAvviso(const QWidget* w)
 
 MessageBox::MessageBox(const ProgramSettings& settings)
     : settings_(settings)
+    , differiti_(std::make_unique<QObject>())
 {
+}
+
+MessageBox::~MessageBox() = default;
+
+bool MessageBox::showLater(std::function<void()> show)
+{
+    if (!insideLinkStep || !insideLinkStep())
+        return false;
+    QTimer::singleShot(0, differiti_.get(), std::move(show));
+    return true;
 }
 
 void MessageBox::setMainWindow(QWidget* mainWindow)
@@ -369,6 +381,16 @@ void MessageBox::setMainWindow(QWidget* mainWindow)
 }
 
 int MessageBox::MostroMessaggio(const QString& testo, int pulsanti, const QString& titolo, int posizione)
+{
+    if ((pulsanti & 15) == PulsantiOK
+        && showLater([this, testo, pulsanti, titolo, posizione] { Mostro(testo, pulsanti, titolo, posizione); })) {
+        RispostaMessaggio = RispostaOK;
+        return RispostaMessaggio;
+    }
+    return Mostro(testo, pulsanti, titolo, posizione);
+}
+
+int MessageBox::Mostro(const QString& testo, int pulsanti, const QString& titolo, int posizione)
 {
     RispostaMessaggio = RispostaNessuna;
     if (sostituto_) {

@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -93,6 +94,18 @@ public:
     using Sostituto = std::function<int(const QString& testo, int pulsanti, const QString& titolo, int posizione)>;
 
     explicit MessageBox(const ProgramSettings& settings);
+    ~MessageBox();
+    MessageBox(const MessageBox&) = delete;
+    MessageBox& operator=(const MessageBox&) = delete;
+
+    // True while the link engine handles a reply, a live frame or a time-out. A modal box
+    // raised there would hold the engine's own tick: no reply or live frame is handled, and
+    // no time-out fires, until the installer answers. Unset: never.
+    std::function<bool()> insideLinkStep;
+    // Inside a link step, runs show from an event of its own once the step has returned, and
+    // true; elsewhere false, with nothing run. A box whose one answer is OK (a notice) goes
+    // this way by itself; a question, whose answer the caller waits for, stays modal.
+    bool showLater(std::function<void()> show);
 
     // The window the grid is measured on and the box's parent; may be null (then the box
     // centres on the screen). Held weakly.
@@ -102,6 +115,8 @@ public:
 
     // Shows the box modally (timers keep running) and returns the answer 1..7; also stored in
     // RispostaMessaggio. Closing the box by its frame or Esc gives rispostaChiusura(pulsanti).
+    // A notice raised inside a link step is shown once the step has returned (showLater); the
+    // call answers OK at once.
     int MostroMessaggio(const QString& testo, int pulsanti, const QString& titolo, int posizione);
     // The program's usual box: testo under the title ("ERRORI", "TITOLO_2"), at the centre of
     // the main window, with TestoMessaggio and TitoloMessaggio filled. Returns the answer.
@@ -114,9 +129,14 @@ public:
     QString TitoloMessaggio;
 
 private:
+    // The box itself, modal, whatever runs.
+    int Mostro(const QString& testo, int pulsanti, const QString& titolo, int posizione);
+
     const ProgramSettings& settings_;
     QPointer<QWidget> mainWindow_;
     Sostituto sostituto_;
+    // The context of the boxes shown later: they go with this object.
+    std::unique_ptr<QObject> differiti_;
 };
 
 } // namespace torvex

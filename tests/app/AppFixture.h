@@ -20,7 +20,15 @@ struct AppFixture : ::testing::Test {
     std::list<AppContext> contexts;
     QStringList systemMessages; // "title|text"
     QStringList boxes;          // "code|title|text" of the program's own box
+    // Notices shown while the link engine handled a reply, a live frame or a time-out: a modal
+    // box there stops the link until the installer answers. None may be.
+    QStringList noticesInsideLinkStep;
     int endings = 0;
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(noticesInsideLinkStep.isEmpty()) << noticesInsideLinkStep.join('\n').toStdString();
+    }
 
     AppContext& context(const QString& edition = {})
     {
@@ -29,8 +37,10 @@ struct AppFixture : ::testing::Test {
             systemMessages << titolo + "|" + testo;
         };
         ctx.TerminoProgramma = [this] { ++endings; };
-        ctx.messageBox.setSostituto([this](const QString& testo, int codice, const QString& titolo, int posizione) {
+        ctx.messageBox.setSostituto([this, &ctx](const QString& testo, int codice, const QString& titolo, int posizione) {
             boxes << QString::number(codice) + "|" + titolo + "|" + testo;
+            if ((codice & 15) == PulsantiOK && ctx.link.InPassoMotore())
+                noticesInsideLinkStep << testo;
             EXPECT_EQ(posizione, 4);
             return int(RispostaOK);
         });

@@ -588,6 +588,9 @@ TEST_P(E2eAnnullo, AnnullaEndsTheInstallationAndTellsWhenTheUnitDidNotTakeIt)
     installazioneFinita();
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     if (caso.errore) {
+        // The box comes from an event of its own, once the reply step or the time-out that
+        // raised it has returned (the fixture checks that no notice held a link step).
+        ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 2000));
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes.last().endsWith(testo("ERRORI", caso.errore))) << boxes.last().toStdString();
     } else {

@@ -109,7 +109,8 @@ struct E2eCalibration : test::E2eFixture {
         EXPECT_EQ(finestra(), nullptr);
         EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
         EXPECT_GE(beep.count(), 1);
-        ASSERT_FALSE(boxes.isEmpty());
+        // The box comes from an event of its own, once the link's step has returned.
+        ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 2000));
         EXPECT_TRUE(boxes.last().endsWith(testo("AutoTar", chiave))) << boxes.last().toStdString();
         EXPECT_TRUE(w->isEnabled());
     }

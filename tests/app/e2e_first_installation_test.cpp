@@ -425,7 +425,8 @@ TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
         inst().FinestraCilindrata()->Avanti->click();
         ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == -1; }));
         EXPECT_GE(beep.count(), 1);
-        ASSERT_FALSE(boxes.isEmpty());
+        // The box comes from an event of its own, once the reply step has returned.
+        ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 2000));
         EXPECT_TRUE(boxes.last().endsWith(testo("Cilindrata", "SCRITTURA_RIFIUTATA")));
         EXPECT_TRUE(w->isEnabled());
         EXPECT_EQ(inst().FinestraCilindrata(), nullptr);

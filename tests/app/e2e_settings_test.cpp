@@ -71,7 +71,11 @@ struct E2eSettings : test::E2eFixture {
         ASSERT_TRUE(connected());
         ctx->resolution.Risoluzione10Bit = true;
     }
-    void TearDown() override { unit.stopLiveStream(); }
+    void TearDown() override
+    {
+        unit.stopLiveStream();
+        E2eFixture::TearDown();
+    }
 
     static int Voce(int pagina)
     {
