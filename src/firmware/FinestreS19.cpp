@@ -308,6 +308,12 @@ void CopieS19::Aggiorno()
     const QString src = CartellaScelta();
     if (src.isEmpty())
         return;
+    // Nothing chosen, nothing copied: the archive must not be said to be updated.
+    if (VociScelte(elencoEsi_).isEmpty()) {
+        Beep();
+        Stato(Testo("SEGNALAZIONE_5"));
+        return;
+    }
     EsitoAggiornamento esito;
     {
         Occupato occupato(this);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace torvex {
@@ -80,6 +81,9 @@ private:
         // round to the bottom of the unit's memory.
         if (a >= 0 || a + d.size() / 2 > 0)
             return false;
+        // Two contents for one byte of code: whichever block the unit took last would win.
+        if (!datiLiberi(a, d.size() / 2))
+            return false;
         if (stato_ == AttesaPrimo) {
             if (a != IndirizzoIniziale)
                 return false;
@@ -103,12 +107,15 @@ private:
             base_ = a;
             stato_ = Raccolta;
         }
+        // Only now: the block of the data before (flushed above for the vectors) carries fill,
+        // not these data, where it reaches over them.
+        attendoDati(a, d.size() / 2);
         while (buffer_.size() >= CifreBlocco) {
             scrivoBlocco(buffer_.left(CifreBlocco), base_);
             buffer_.remove(0, CifreBlocco);
             base_ += ByteBlocco;
         }
-        return bloccoDentro_;
+        return bloccoDentro_ && datiIntatti_;
     }
 
     bool s9(const QString& riga)
@@ -117,7 +124,7 @@ private:
             scrivoBlocco(completo(buffer_), base_);
             buffer_.clear();
         }
-        if (stato_ != Raccolta || !bloccoDentro_)
+        if (stato_ != Raccolta || !bloccoDentro_ || !datiIntatti_)
             return false;
         const QString somma = quattroCifre(qint64(std::llround(sommaTotale_)));
         const QString corpo = riga.mid(2, 2) + somma + riga.mid(8, riga.size() - 10);
@@ -138,17 +145,58 @@ private:
         // block that did would have its address wrap round to the bottom of the memory.
         if (base >= 0 || (base < IndirizzoVettori && base + ByteBlocco > 0))
             bloccoDentro_ = false;
+        scrivoMemoria(base);
         sommaTotale_ += SommaParole(h);
         const QString r = QStringLiteral("43") + quattroCifre(base) + h.toUpper();
         record_ << QStringLiteral("S1") + r + dueCifre(CalcoloChecksum(r));
     }
 
+    // What each byte of 8000-FFFF got so far. The blocks go to the unit in their order, so a
+    // later block may put data over fill; but no block may put anything over data.
+    enum Contenuto : char { Libero, Riempimento, InAttesa, Dati };
+
+    static qint64 indice(qint64 indirizzo) { return indirizzo - IndirizzoIniziale; }
+
+    // Whether none of n bytes from indirizzo holds data of an earlier record, written or waiting.
+    bool datiLiberi(qint64 indirizzo, qint64 n) const
+    {
+        for (qint64 i = indice(indirizzo); i < indice(indirizzo) + n; ++i) {
+            if (memoria_[i] == InAttesa || memoria_[i] == Dati)
+                return false;
+        }
+        return true;
+    }
+
+    // The bytes of a record taken: data waiting for their block.
+    void attendoDati(qint64 indirizzo, qint64 n)
+    {
+        for (qint64 i = indice(indirizzo); i < indice(indirizzo) + n; ++i)
+            memoria_[i] = InAttesa;
+    }
+
+    // A block written from base: the data waiting in it are now written, the rest is fill.
+    // Fill over data already written (a later run's block reaching over an earlier run's
+    // code) would wipe it.
+    void scrivoMemoria(qint64 base)
+    {
+        const qint64 inizio = std::max<qint64>(indice(base), 0);
+        const qint64 fine = std::min<qint64>(indice(base + ByteBlocco), memoria_.size());
+        for (qint64 i = inizio; i < fine; ++i) {
+            if (memoria_[i] == Dati)
+                datiIntatti_ = false;
+            else
+                memoria_[i] = memoria_[i] == InAttesa ? Dati : Riempimento;
+        }
+    }
+
     QStringList& record_;
+    QByteArray memoria_ = QByteArray(0x8000, Libero);
     int stato_ = AttesaPrimo;
     qint64 base_ = -1;
     QString buffer_;
     double sommaTotale_ = 0;
     bool bloccoDentro_ = true;  // every block so far lies where the unit can take it
+    bool datiIntatti_ = true;   // no block so far wrote fill over data already written
 };
 
 } // namespace

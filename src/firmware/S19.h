@@ -28,9 +28,11 @@ bool RecordS19Valido(const QString& riga);
 
 // Converts the lines of an S-record file into the transfer records (each 138 characters,
 // without line end). False, with `record` emptied, for a refused input: a damaged record, a
-// first S1 not at 8000, a record with data outside 8000-FFFF, a record overlapping the data
-// before it, a block other than the vector blocks (from FFCE) reaching past FFFF, a line of
-// another type (blank lines included), or no S9 after a run of data.
+// first S1 not at 8000, a record with data outside 8000-FFFF, a record over data of any
+// earlier record (or before the end of the data of its own run), a block whose fill would
+// cover data of an earlier record, a block other than the vector blocks (from FFCE) reaching
+// past FFFF, a line of another type (blank lines included), or no S9 after a run of data.
+// Fill may be written over by a later record: the vectors come as FFCE and FFEE.
 bool ConvertoS19(const QStringList& righe, QStringList& record);
 
 // ConvertoFileS19: converts the file at percorsoFile into percorsoProgramma + "/SWS19.ULP".

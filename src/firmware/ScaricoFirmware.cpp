@@ -142,8 +142,11 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
         Termino(Fine::Interrotta);
         return false;
     }
+    // Whether the frames can reach the unit is known once, here: with no port the link sends
+    // nothing and ends the exchange through its time-out, after showing the port's failure.
+    inviata_ = link_.portaAperta();
     // The link's reply time-out is the exchange's 5000 ms.
-    if (!azzeroMarcatore)
+    if (!azzeroMarcatore && inviata_)
         FirmwareAperto();
     link_.InvioTrama(CodiceFlash, azzeroMarcatore ? TramaMarcatoreFlash() : TramaAvvioFlash(), Invio::Tutta);
     return true;
@@ -228,8 +231,14 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
 
 void ScaricoFirmware::TimeOut()
 {
-    Beep();
-    Mostro(Testo("SEGNALAZIONE_5"));
+    if (inviata_) {
+        Beep();
+        Mostro(Testo("SEGNALAZIONE_5"));
+    } else {
+        // Nothing went out: the unit's firmware is as it was, the port is what failed (the
+        // link has already shown it, with its beep).
+        Mostro(Testo("SEGNALAZIONE_13"));
+    }
     if (Termine)
         Termine(Fine::Interrotta);
     link_.TimeOutDatiSecondoFlusso();

@@ -53,7 +53,9 @@ public:
     // Starts downloading entry `nome` of the software archive (its file
     // "SOFTWARE/FILES19/<nome>.S19"); azzeroMarcatore sends the marker write first. False when
     // nothing was started: another operation holds the link (a beep), or the file is missing or
-    // refused by the conversion ("SEGNALAZIONE_4").
+    // refused by the conversion ("SEGNALAZIONE_4"). With no port open nothing goes out: the
+    // link reports the port, and the time-out ends the exchange with "SEGNALAZIONE_13" and
+    // no firmware to download again.
     bool Avvio(const QString& nome, bool azzeroMarcatore);
 
     // The "p" replies, the acknowledgement of the marker write, the reply time-out.
@@ -96,6 +98,8 @@ private:
     // it sent meanwhile (its error reply repeated) asks for nothing.
     bool boxErrore_ = false;
     bool daRifare_ = false;
+    // The port was open when the exchange started, so its first frame went out.
+    bool inviata_ = false;
 };
 
 } // namespace torvex

@@ -4,6 +4,8 @@
 #include "E2eFixture.h"
 
 #include "archive/ArchiveDb.h"
+#include "core/AvvisoFinestra.h"
+#include "core/Feedback.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/FinestreS19.h"
 
@@ -18,16 +20,22 @@
 namespace torvex {
 namespace {
 
-using E2eFirmware = test::E2eFixture;
+struct E2eFirmware : test::E2eFixture {
+    // Version 01.04 in the software archive, as entry "Nuovo" with a one-record firmware.
+    void versioneInArchivio()
+    {
+        {
+            ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
+            ASSERT_TRUE(c.open());
+            ASSERT_TRUE(TabellaS19(c).salvo({"Nuovo", "01.04", "new injection timing"}));
+        }
+        folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
+    }
+};
 
 TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
 {
-    {
-        ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
-        ASSERT_TRUE(c.open());
-        ASSERT_TRUE(TabellaS19(c).salvo({"Nuovo", "01.04", "new injection timing"}));
-    }
-    folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
+    ASSERT_NO_FATAL_FAILURE(versioneInArchivio());
     unit.identity = QByteArrayLiteral("01.03 SIMU");
     unit.startLiveStream(30);
     ASSERT_TRUE(connectedContinuing());
@@ -66,6 +74,62 @@ TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
     EXPECT_EQ(inviati[3], "PS90300E319");
     EXPECT_EQ(quint8(unit.eeprom[3072]), 0xFF);
     EXPECT_TRUE(systemMessages.isEmpty()) << systemMessages.join('\n').toStdString();
+}
+
+// The adapter pulled before the download: nothing can go out, so the window blames the port
+// (the link's own report, its one beep) and leaves no firmware to download again. When the
+// adapter is back and the link's reset closes the window, no warning comes up for a download
+// that never began.
+TEST_F(E2eFirmware, ADownloadWithTheAdapterGoneBlamesThePortAndLeavesNoWarning)
+{
+    ASSERT_NO_FATAL_FAILURE(versioneInArchivio());
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    unit.hangUp();
+    ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 3000));
+    // The watchdog and the reopening are ticked by hand below, never waited for.
+    ctx->link.TimeOutDati.stop();
+    ctx->linkState.FlussoDatiAttivo = false;
+    ctx->link.Riapertura.stop();
+    test::SimulatedUnit altra;
+    altra.fillTestImage();
+
+    int beep = -1;
+    QString esito, avviso;
+    bool chiusa = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* f = qobject_cast<ProgFlash*>(m);
+        ASSERT_TRUE(f);
+        f->ElencoEsi()->item(0)->setSelected(true);
+        {
+            ScopedBeepCounter beeps;
+            f->Salva()->click();
+            ASSERT_TRUE(ctx->link.TimeOutComandi.isActive());
+            ctx->link.TimeOutComandi_Timer();
+            settle(50);
+            beep = beeps.count();
+        }
+        esito = f->Segnalazione()->text();
+        avviso = AvvisoLasciato(*f);
+        EXPECT_TRUE(f->isEnabled() && f->Salva()->isEnabled()) << "ready for another try once the port works";
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+        // The adapter back: the link is reset and the working windows closed.
+        ASSERT_TRUE(altra.linkAs(folder.file("COM1")));
+        ctx->link.Riapertura_Timer();
+        ASSERT_TRUE(ctx->link.portaAperta());
+        chiusa = !f->isVisible();
+    });
+    w->MenuFlash[0]->trigger();
+    settle();
+    EXPECT_EQ(beep, 1) << "the link's own report of the closed port, and no second beep";
+    EXPECT_EQ(esito, ctx->settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_13"));
+    EXPECT_TRUE(avviso.isEmpty()) << avviso.toStdString();
+    EXPECT_TRUE(chiusa) << "the link's reset closes the working windows";
+    EXPECT_EQ(systemMessages, QStringList{ctx->settings.LeggoTesto("ERRORI", "TITOLO_1") + "|" +
+                                          ctx->settings.LeggoTesto("ERRORI", "ERRORE_2")});
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    for (const QByteArray& trama : altra.received())
+        EXPECT_FALSE(trama.startsWith('P') || trama.startsWith("S3")) << trama.constData();
 }
 
 } // namespace

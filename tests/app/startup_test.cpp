@@ -143,8 +143,8 @@ TEST_F(StartupTest, AnOperationStartedWithoutAPortEndsAtOnceAndBlamesThePort)
     // Sooner than the unit's 5 s reply time-out, with room for a loaded machine.
     EXPECT_TRUE(test::processUntil([&] { return f.isEnabled() && ctx.link.OperazioneInCorso == -1; }, [] {}, 4500));
     EXPECT_EQ(systemMessages, QStringList({portaChiusa, portaChiusa}));
-    // The window itself ends as after any silence, ready for another try.
-    EXPECT_EQ(f.Segnalazione()->text(), ctx.settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_5"));
+    // The window blames the port too, not the unit, and is ready for another try.
+    EXPECT_EQ(f.Segnalazione()->text(), ctx.settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_13"));
     EXPECT_TRUE(f.Salva()->isEnabled());
 }
 

@@ -72,6 +72,35 @@ TEST(S19Conversion, DataEndingOnABlockBoundaryAddsNoEmptyBlock)
     EXPECT_EQ(uscita[2].mid(4, 4), QStringLiteral("FFEE"));
 }
 
+// Fill is no content: a later record may put its data there, as the unit takes the blocks in
+// their order. Each case gives the addresses of the last blocks written before the end record.
+TEST(S19Conversion, FillIsWrittenOverByALaterRecord)
+{
+    const QString fine = record('9', "0000", {});
+    const auto uni = [](int byte) { return QString(byte * 2, QLatin1Char('1')); };
+    const struct {
+        const char* caso;
+        QStringList righe;
+        QStringList blocchi;
+    } casi[] = {
+        {"code up to FFCD, then the vectors as FFCE and FFEE",
+         {record('1', "8000", uni(16)), record('1', "FFC0", uni(14)), record('1', "FFCE", uni(32)),
+          record('1', "FFEE", uni(18)), fine},
+         {"FF80", "FFC0", "FFCE", "FFEE"}},
+        {"a later run on the fill of an earlier one",
+         {record('1', "8000", uni(16)), record('1', "FFCE", uni(50)), record('1', "8010", uni(16)), fine},
+         {"8000", "FFCE", "8010"}},
+    };
+    for (const auto& c : casi) {
+        QStringList uscita;
+        ASSERT_TRUE(ConvertoS19(c.righe, uscita)) << c.caso;
+        QStringList blocchi;
+        for (const QString& r : uscita.mid(0, uscita.size() - 1))
+            blocchi << r.mid(4, 4);
+        EXPECT_EQ(blocchi.mid(blocchi.size() - c.blocchi.size()), c.blocchi) << c.caso;
+    }
+}
+
 TEST(S19Conversion, LowerCaseDigitsConvertAsUpperCase)
 {
     const QString dati = record('1', "8000", QStringLiteral("ABCDEF"));
@@ -106,6 +135,17 @@ TEST(S19Conversion, RefusedFiles)
                                 fine}},
         {"record overlapping by one byte", {record('1', "8000", QStringLiteral("0102")),
                                             record('1', "8001", QStringLiteral("09")), fine}},
+        // Overlaps across runs: whichever block the unit took last would decide the byte.
+        {"record over the code of an earlier run",
+         {record('1', "8000", effe(32)), record('1', "8020", effe(32)), record('1', "FFCE", effe(50)),
+          record('1', "8010", effe(16)), fine}},
+        {"code and vectors both at FFD0-FFDF",
+         {buona, record('1', "FFD0", effe(16)), record('1', "FFCE", effe(50)), record('1', "FFEE", effe(2)), fine}},
+        {"FFEE over the vectors taken from FFCE",
+         {buona, record('1', "FFCE", effe(50)), record('1', "FFEE", effe(2)), fine}},
+        {"a later block's fill over the code of an earlier run",
+         {record('1', "8000", effe(16)), record('1', "8100", effe(16)), record('1', "FFCE", effe(50)),
+          record('1', "80F0", effe(8)), fine}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),

@@ -383,6 +383,13 @@ TEST_F(SoftwareArchive, TheBackupAndUpdateWindowsCopyTheChosenEntries)
     EXPECT_EQ(r.ElencoEsi()->count(), 0);
     r.ImpostoCartella(chiavetta.path());
     ASSERT_EQ(r.ElencoEsi()->count(), 2);
+    // Nothing chosen: nothing copied, and the archive is not said to be updated.
+    r.Azione_Click();
+    EXPECT_EQ(r.Segnalazione()->text(), altre.LeggoTesto("RipriF", "SEGNALAZIONE_5"));
+    EXPECT_EQ(CaricoListaS19(archivio(altro.path())), QStringList{"FW1"});
+    EXPECT_FALSE(altro.exists(QStringLiteral("SOFTWARE/FILES19/FW3.S19")));
+    EXPECT_FALSE(altro.exists(QStringLiteral("DBS19.MDB")));
+    EXPECT_TRUE(mostrati.isEmpty());
     r.ElencoEsi()->selectAll();
     r.Azione_Click();
     EXPECT_EQ(r.Segnalazione()->text(), altre.LeggoTesto("RipriF", "SEGNALAZIONE_3"));
