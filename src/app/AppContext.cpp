@@ -54,6 +54,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , calibrazione(settings, edition, resolution, link, live, unit, Tarature, Memoria, CelleMappa)
     , installazione(settings, link, calibrazione, unit, Tarature, Memoria, CelleMappa)
 {
+    QCoreApplication::installTranslator(&editingMenuTexts);
     MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
         QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);
         SegnoSoloAvviso(box);
