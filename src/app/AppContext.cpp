@@ -55,6 +55,7 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     , installazione(settings, link, calibrazione, unit, Tarature, Memoria, CelleMappa)
 {
     messageBox.insideLinkStep = [this] { return link.InPassoMotore(); };
+    QCoreApplication::installTranslator(&editingMenuTexts);
     MessaggioDiSistema = [this](const QString& titolo, const QString& testo) {
         const auto mostro = [this, titolo, testo] {
             QMessageBox box(QMessageBox::NoIcon, titolo, testo, QMessageBox::Ok);

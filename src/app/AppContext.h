@@ -5,6 +5,7 @@
 #include "archive/ArchiveDb.h"
 #include "calibration/Calibrazione.h"
 #include "calibration/Installazione.h"
+#include "core/EditingKeys.h"
 #include "core/Edition.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -62,6 +63,9 @@ struct AppContext {
     const QString EtichettaEdizione;
 
     ProgramSettings settings;
+    // The text boxes' editing menu in the program's language, installed on the application
+    // while the context lives.
+    EditingMenuTexts editingMenuTexts{settings};
     Edizione edition;             // fixed by ImpostoTestiMenu at start-up
     MessageBox messageBox;        // the program's own message box (MostroMessaggio)
     InputResolution resolution;   // Risoluzione10Bit

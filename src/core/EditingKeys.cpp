@@ -1,5 +1,7 @@
 #include "core/EditingKeys.h"
 
+#include "core/ProgramSettings.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -8,6 +10,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+
+#include <cstring>
 
 namespace torvex {
 
@@ -135,6 +139,45 @@ QMenu* EditingMenu(QLineEdit* box, const CharacterFilter& filter, bool pasteUnlo
         });
     }
     return menu;
+}
+
+EditingMenuTexts::EditingMenuTexts(const ProgramSettings& settings)
+    : settings_(settings)
+{
+}
+
+QString EditingMenuTexts::translate(const char* context, const char* sourceText, const char*, int) const
+{
+    // The menus of the one-line boxes and of the text areas; every other text stays the
+    // toolkit's (the program gives its own buttons and boxes their texts).
+    if (!context || !sourceText
+        || (std::strcmp(context, "QLineEdit") != 0 && std::strcmp(context, "QWidgetTextControl") != 0))
+        return {};
+    const auto voce = [sourceText](const char* inglese) { return std::strcmp(sourceText, inglese) == 0; };
+    QString testo;
+    if (voce("&Undo"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("ANNULLA"));
+    else if (voce("&Redo"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("RIPETI"));
+    else if (voce("Cu&t"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("TAGLIA"));
+    else if (voce("&Copy"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("COPIA"));
+    else if (voce("&Paste"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("INCOLLA"));
+    else if (voce("Delete"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("ELIMINA"));
+    else if (voce("Select All"))
+        testo = settings_.LeggoTesto(QStringLiteral("MENUMODIFICA"), QStringLiteral("SELEZIONA_TUTTO"));
+    // Null, not empty: the toolkit then keeps its own text (a language file made before the
+    // section existed).
+    return testo.isEmpty() ? QString() : testo;
+}
+
+bool EditingMenuTexts::isEmpty() const
+{
+    // It has texts to give: an empty translator is reported as not installed.
+    return false;
 }
 
 } // namespace torvex

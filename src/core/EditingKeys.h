@@ -6,6 +6,7 @@
 // minus signs and letters included. Here the editing keys act as on any desktop, and every
 // way of pasting (keys, menu, middle button) puts in only what typing would.
 #include <QChar>
+#include <QTranslator>
 #include <functional>
 
 class QLineEdit;
@@ -13,6 +14,8 @@ class QMenu;
 class QString;
 
 namespace torvex {
+
+class ProgramSettings;
 
 // What typing c puts into a box: c itself, the character that stands for it (the point for
 // a comma), or a null QChar when the box drops it.
@@ -49,5 +52,21 @@ void PasteFiltered(QLineEdit* box, const QString& text, const CharacterFilter& f
 
 // The box's context menu, its Paste going through `filter`; the caller shows it and owns it.
 QMenu* EditingMenu(QLineEdit* box, const CharacterFilter& filter, bool pasteUnlocks = false);
+
+// The editing menu of the boxes (and of any text box) is the toolkit's, which speaks English
+// whatever the program's language. Installed on the application, this gives its entries the
+// texts of section "MENUMODIFICA" of the current language file, read each time a menu is
+// built, so a language chosen later is followed. An entry with no text keeps the toolkit's.
+class EditingMenuTexts : public QTranslator {
+public:
+    explicit EditingMenuTexts(const ProgramSettings& settings);
+
+    QString translate(const char* context, const char* sourceText, const char* disambiguation = nullptr,
+                      int n = -1) const override;
+    bool isEmpty() const override;
+
+private:
+    const ProgramSettings& settings_;
+};
 
 } // namespace torvex

@@ -12,10 +12,12 @@
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
 
+#include <QEvent>
 #include <QGridLayout>
 #include <algorithm>
 #include <QLabel>
 #include <QPushButton>
+#include <functional>
 
 namespace torvex {
 
@@ -60,6 +62,26 @@ bool Lista(int k)
 {
     return k == 4 || k == 9 || k == 10;
 }
+
+// Tells `entrata` of every watched control that takes the focus, however it came (a click,
+// Tab, a function key, the focus given back to the window).
+class FocusWatch : public QObject {
+public:
+    explicit FocusWatch(std::function<void(const QObject*)> entrata)
+        : entrata_(std::move(entrata))
+    {
+    }
+
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::FocusIn)
+            entrata_(oggetto);
+        return false;
+    }
+
+private:
+    std::function<void(const QObject*)> entrata_;
+};
 
 } // namespace
 
@@ -269,6 +291,12 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
         SpazioCoppie(griglia, {{griglia_, grigliaDef_}, {lambda_, lambdaDef_}});
     else
         SpazioCoppie(griglia, {{griglia_, grigliaDef_}});
+
+    // At most one family of tables is open: a table button reached by Tab closed nothing and
+    // left both families over the page. A click still opens its own table as before.
+    focusWatch_ = std::make_unique<FocusWatch>([this](const QObject* tasto) { TastoEntrato(tasto); });
+    for (QPushButton* t : {resetPC_, resetPCDef_, tastoMappa_, tastoMappaDef_})
+        t->installEventFilter(focusWatch_.get());
 }
 
 std::vector<SequenzaTrame::Passo> PaginaPienoCarico::LetturaIniziale()
@@ -517,6 +545,17 @@ void PaginaPienoCarico::CasellaLasciata(int k)
 Parametro* PaginaPienoCarico::RecordRiga(int riga) const
 {
     return RecordRigaZone(ctx_.memoria.GiriResPC, *griglia_, VXAoEN(), indici_, riga);
+}
+
+void PaginaPienoCarico::TastoEntrato(const QObject* tasto)
+{
+    if (tasto == resetPC_ || tasto == resetPCDef_) {
+        lambda_->Nascondo();
+        lambdaDef_->Nascondo();
+    } else {
+        griglia_->Nascondo();
+        grigliaDef_->Nascondo();
+    }
 }
 
 void PaginaPienoCarico::ResetPC_Click()

@@ -9,6 +9,9 @@
 
 #include <QMap>
 
+#include <memory>
+
+class QObject;
 class QPushButton;
 
 namespace torvex {
@@ -82,6 +85,8 @@ private:
     // The 16 values of the reset table a write sends (from the grid, or the stored ones).
     std::vector<double> ValoriTabella(bool dallaGriglia) const;
     bool MappaInUso() const;  // the working lambda map is what the unit uses
+    // A table button took the focus: the other family of tables closes.
+    void TastoEntrato(const QObject* tasto);
 
     // Whether a write takes record k from its control (else from its stored value).
     bool DalControllo(int k, bool memorizza) const;
@@ -107,6 +112,9 @@ private:
     GrigliaTabella* lambdaDef_ = nullptr;
     IndiciZone indici_{0, 0, 0};
     IndiciZone indiciDef_{0, 0, 0};
+    // Watches the four table buttons for the focus; goes with the page, so a button that
+    // outlives it never reaches it.
+    std::unique_ptr<QObject> focusWatch_;
 };
 
 } // namespace torvex

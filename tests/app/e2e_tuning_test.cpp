@@ -15,7 +15,9 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QWindow>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -101,6 +103,62 @@ TEST_F(E2eTuning, AfterEachReadOrApplyTheKeysGoToAControlOfTheWindow)
     EXPECT_EQ(dopoApplica, "Applica_0");
     EXPECT_EQ(quint8(unit.liveMemory[39]) << 8 | quint8(unit.liveMemory[40]), 7000);
 }
+
+// The value boxes' editing menu spoke English in the Italian program: its entries are those
+// of the language the program runs in, none left in the toolkit's English.
+struct MenuCase {
+    const char* lingua;
+    const char* voci[7];
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.lingua;
+}
+
+class E2eTuningMenu : public E2eTuning, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    void SetUp() override
+    {
+        folder.write("TORVX.INI", QByteArray("[IMPOSTAZIONI]\r\nLingua=") + GetParam().lingua + "\r\n");
+        E2eTuning::SetUp();
+    }
+};
+
+TEST_P(E2eTuningMenu, TheValueBoxMenuSpeaksTheProgramsLanguage)
+{
+    ASSERT_EQ(ctx->settings.NomeLingua, GetParam().lingua);
+    ASSERT_NO_FATAL_FAILURE(fuoriGiriConnessi());
+    QStringList voci;
+    test::onNextModal([&](QWidget* m) {
+        auto* finestra = qobject_cast<MessaP*>(m);
+        ASSERT_TRUE(finestra);
+        ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        const QPoint punto = box->rect().center();
+        QContextMenuEvent richiesta(QContextMenuEvent::Mouse, punto, box->mapToGlobal(punto));
+        QCoreApplication::sendEvent(box, &richiesta);
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_TRUE(menu);
+        for (const QAction* a : menu->actions())
+            if (!a->isSeparator())
+                voci << a->text().section(u'\t', 0, 0);
+        menu->close();
+        unit.stopLiveStream();
+        ctx->link.TimeOutDati_Timer();
+    });
+    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    QStringList attese;
+    for (const char* voce : GetParam().voci)
+        attese << QString::fromUtf8(voce);
+    EXPECT_EQ(voci.join(u'|').toStdString(), attese.join(u'|').toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, E2eTuningMenu,
+    ::testing::Values(MenuCase{"ITALIANO", {"&Annulla", "&Ripeti", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}},
+                      MenuCase{"INGLESE", {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}}),
+    [](const auto& info) { return std::string(info.param.lingua); });
 
 TEST_F(E2eTuning, TheCutOffItemOpensTheCutOffPageAndReadsIt)
 {

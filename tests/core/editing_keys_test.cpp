@@ -3,12 +3,16 @@
 // what typing would.
 #include "core/EditingKeys.h"
 
+#include "core/ProgramSettings.h"
+#include "support/ProgramFolder.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -117,6 +121,56 @@ TEST(EditingKeys, ALockedCellOpensToAPasteOnlyWhereTypingOpensIt)
         QTest::keyClick(&box, Qt::Key_X, Qt::ControlModifier);
         QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(box.text(), apre ? "3" : "25");
+    }
+}
+
+// The entries of a menu as they read, without the shortcut the toolkit puts after a tab.
+QStringList Voci(const QMenu& menu)
+{
+    QStringList voci;
+    for (const QAction* a : menu.actions())
+        if (!a->isSeparator())
+            voci << a->text().section(u'\t', 0, 0);
+    return voci;
+}
+
+// The menu is the toolkit's and spoke English in the Italian program: its entries come from
+// the language file in use, and a language file without them keeps the toolkit's texts
+// rather than blank entries. Its Paste still takes only what typing would.
+TEST(EditingKeys, TheMenuSpeaksTheProgramsLanguageAndItsPasteStaysFiltered)
+{
+    const QStringList inglese{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"};
+    const struct Caso {
+        const char* lingua;
+        QStringList voci;
+    } casi[] = {
+        {"ITALIANO", {"&Annulla", "&Ripeti", "&Taglia", "&Copia", "&Incolla", "Elimina", "Seleziona tutto"}},
+        {"INGLESE", inglese},
+        {"ALTRA", inglese},  // a language file without the menu's texts, one of them blank
+    };
+    test::TempProgramFolder cartella;
+    cartella.write(QStringLiteral("ALTRA.LNG"), "[TASTI]\r\nOK.0=OK\r\n[MENUMODIFICA]\r\nELIMINA=\r\n");
+    ProgramSettings settings(cartella.path());
+    EditingMenuTexts testi(settings);  // taken off the application when it goes
+    ASSERT_TRUE(QCoreApplication::installTranslator(&testi));
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.lingua);
+        settings.NomeLingua = QString::fromLatin1(c.lingua);
+        Casella box;
+        EditingKeys(&box, Filtro);
+        box.setText(QStringLiteral("12"));
+        std::unique_ptr<QMenu> menu(EditingMenu(&box, Filtro));
+        EXPECT_EQ(Voci(*menu).join(u'|').toStdString(), c.voci.join(u'|').toStdString());
+        QApplication::clipboard()->setText(QStringLiteral("-4x5"));
+        box.setCursorPosition(2);
+        for (QAction* a : menu->actions())
+            if (a->text().startsWith(c.voci[4]))
+                a->trigger();
+        EXPECT_EQ(box.text(), "1245");
+        // The text areas' menu has the same entries.
+        QPlainTextEdit area(QStringLiteral("ab"));
+        std::unique_ptr<QMenu> menuArea(area.createStandardContextMenu());
+        EXPECT_EQ(Voci(*menuArea).join(u'|').toStdString(), c.voci.join(u'|').toStdString());
     }
 }
 

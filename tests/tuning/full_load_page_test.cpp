@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QTest>
 
+#include <functional>
+
 namespace torvex {
 namespace {
 
@@ -75,6 +77,18 @@ protected:
 
     PaginaPienoCarico& pagina() const { return *static_cast<PaginaPienoCarico*>(finestra->Pagina()); }
     bool visibile(const char* nome) const { return w(QString::fromLatin1(nome))->isVisibleTo(finestra.get()); }
+
+    // The page of the VXA edition shown with the reset table and the lambda map in use in both
+    // columns: all four table buttons offered.
+    void apertaConITasti()
+    {
+        metto(unit.liveMemory, 137, 1, 0);
+        metto(unit.eeprom, 3170, 1, 0);
+        metto(unit.eeprom, 3171, 1, 255);
+        metto(unit.eeprom, 3354, 1, 0);
+        apro(pagina::PienoCarico, vxa());
+        finestra->show();
+    }
 
     // Types into a cell of a working table and leaves it.
     static void cella(GrigliaTabella& g, int riga, int colonna, const char* tasti)
@@ -422,13 +436,7 @@ TEST_F(FullLoadPage, LeavingPutsBackEveryValueAndBothTables)
 
 TEST_F(FullLoadPage, WorkingAndStoredTablesOpenSideBySide)
 {
-    // The reset table and the lambda map in use in both columns: all four buttons offered.
-    metto(unit.liveMemory, 137, 1, 0);
-    metto(unit.eeprom, 3170, 1, 0);
-    metto(unit.eeprom, 3171, 1, 255);
-    metto(unit.eeprom, 3354, 1, 0);
-    apro(pagina::PienoCarico, vxa());
-    finestra->show();
+    apertaConITasti();
     struct Caso {
         int primo, secondo;
         GrigliaTabella* lavoro;
@@ -449,6 +457,53 @@ TEST_F(FullLoadPage, WorkingAndStoredTablesOpenSideBySide)
         for (GrigliaTabella* g : {c.lavoro, c.salvato})
             EXPECT_TRUE(finestra->rect().contains(g->geometry())) << g->objectName().toStdString();
         finestra->Form_KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    }
+}
+
+// A table button closes the other family of tables whenever it takes the focus, not only on a
+// click: reached by Tab it left both families open over the page.
+TEST_F(FullLoadPage, ATableButtonReachedByTabClosesTheOtherFamily)
+{
+    apertaConITasti();
+    QApplication::setActiveWindow(finestra.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(finestra.get()));
+    PaginaPienoCarico& p = pagina();
+    const std::function<void()> apriReset = [&p] {
+        p.ResetPC_Click();
+        p.ResetPCDef_Click();
+    };
+    const std::function<void()> apriLambda = [&p] {
+        p.TastoMappa_Click();
+        p.TastoMappaDef_Click();
+    };
+    const struct Caso {
+        const char* tasto;
+        const std::function<void()>& apriAltre;
+        GrigliaTabella* altre[2];
+    } casi[] = {
+        {"ResetPC", apriLambda, {p.Giri_Lambda(), p.Giri_LambdaDef()}},
+        {"ResetPCDef", apriLambda, {p.Giri_Lambda(), p.Giri_LambdaDef()}},
+        {"TastoMappa", apriReset, {p.Giri_ResCO(), p.Giri_ResCODef()}},
+        {"TastoMappaDef", apriReset, {p.Giri_ResCO(), p.Giri_ResCODef()}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tasto);
+        QWidget* tasto = w(QString::fromLatin1(c.tasto));
+        ASSERT_TRUE(tasto->isVisible() && tasto->isEnabled());
+        // The control Tab leaves for the button.
+        QWidget* prima = tasto->previousInFocusChain();
+        while (!(prima->isVisible() && prima->isEnabled() && (prima->focusPolicy() & Qt::TabFocus)))
+            prima = prima->previousInFocusChain();
+        prima->setFocus(Qt::MouseFocusReason);
+        c.apriAltre();
+        for (GrigliaTabella* g : c.altre)
+            ASSERT_TRUE(g->isVisible()) << g->objectName().toStdString();
+        QTest::keyClick(prima, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), tasto);
+        for (GrigliaTabella* g : c.altre) {
+            EXPECT_FALSE(g->isVisible()) << g->objectName().toStdString();
+            EXPECT_FALSE(g->isEnabled()) << g->objectName().toStdString();
+        }
     }
 }
 
