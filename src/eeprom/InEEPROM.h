@@ -38,6 +38,7 @@ signals:
 
 private:
     void Progresso(int indirizzo);
+    void MarkerCleared();
     void Completata();
     // The frame of `codice` refused, or not acknowledged in time (scaduta); inviata is false
     // when the port was missing and nothing went out.

@@ -393,7 +393,8 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         bool completata; // the unit is programmed all the same
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", false},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_11", false},
+        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_11", false},
         {"refused 10th external block", 10, false, "SEGNALAZIONE_2", false},
         {"refused marker", 92, false, "SEGNALAZIONE_2", false},
         {"refused date", 93, false, "SEGNALAZIONE_9", true},
@@ -487,9 +488,10 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
     EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
 }
 
-// From its first frame out a run may leave the unit partly written: the window holds its warning
-// while it runs, so a window the program closes meanwhile (the link reset when an adapter comes
-// back) does not take it along unseen; a run that ends whole takes it back.
+// Once its first frame (the marker clear) is acknowledged a run may leave the unit partly
+// written: the window holds its warning while it runs, so a window the program closes meanwhile
+// (the link reset when an adapter comes back) does not take it along unseen; a run that ends
+// whole takes it back. Before that acknowledgement nothing was written, and nothing is held.
 TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
 {
     struct Caso {
@@ -507,8 +509,12 @@ TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        const qsizetype base = unit.received().size();
         QWidget& w = c.avvio();
         EXPECT_FALSE(w.isEnabled());
+        EXPECT_TRUE(AvvisoLasciato(w).isEmpty()) << "held before the first frame was acknowledged";
+        // The second frame goes out only once the first is acknowledged.
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + 1; }, CapCorsa));
         EXPECT_EQ(AvvisoLasciato(w), c.atteso);
         ASSERT_TRUE(attendo(w));
         EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
@@ -639,7 +645,8 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         bool ancora; // TastoSI can start the erase again at once
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", true},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_8", true},
+        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_8", true},
         {"refused external block", 6, false, "SEGNALAZIONE_2", false},
         {"refused internal block", 71, false, "SEGNALAZIONE_2", false},
         {"refused marker", 124, false, "SEGNALAZIONE_2", true},
@@ -653,6 +660,7 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         w.Inizializza()->click();
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
         EXPECT_EQ(unit.received().size(), base + c.frame + 1);
+
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
         // From its first frame taken on, the unit counts as not programmed.
         EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
