@@ -87,6 +87,7 @@ void InEEPROM::MarkerCleared()
     // From here on the unit may be left partly erased: the warning is left now, so it is not
     // lost should the program close the window before any failure is reported.
     LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
+    emit Azzerata();
 }
 
 void InEEPROM::Progresso(int indirizzo)
@@ -105,7 +106,6 @@ void InEEPROM::Completata()
     OffroRiconnessione();
     tastoSI_->setEnabled(false);
     setEnabled(true);
-    emit Azzerata();
 }
 
 void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)

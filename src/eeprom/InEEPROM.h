@@ -33,7 +33,8 @@ public:
     void TastoSI_Click();
 
 signals:
-    // The whole erase was acknowledged: the unit holds nothing of its installation any more.
+    // The marker-clear frame was acknowledged: the unit counts as not programmed from now on,
+    // however the erase ends, so nothing of its installation is left to resume.
     void Azzerata();
 
 private:

@@ -109,6 +109,9 @@ void Programma::TastoProg_Click()
 
 void Programma::MarkerCleared()
 {
+    // The unit starts from the card's image whatever follows: its interrupted installation is
+    // over, and must not be offered again should the run be cut short.
+    CancelloFileAcquisizione();
     // From here on the unit may be left partly written. The warning is left now, not when a
     // failure is reported: the program may close the window before any failure is (the link
     // reset when an adapter pulled comes back within the reply time-out), and it must not go
@@ -124,13 +127,11 @@ void Programma::Progresso(int indirizzo)
 
 void Programma::CancelloFileAcquisizione()
 {
-    // The unit starts from its new image: its interrupted installation is over.
     CancelloFileInstallazione(settings_, unita_.IdentificativoEEPROM);
 }
 
 void Programma::Completata()
 {
-    CancelloFileAcquisizione();
     LascioAvviso(*this, {});
     Beep();
     setHourglass(false);

@@ -405,6 +405,8 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
     unita.DataValida = true;
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        folder.write("1234567_3.AMP", "x");
+        folder.write("1234567_3.MPP", "x");
         Programma& w = apro();
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoProg()->click(); });
 
@@ -422,6 +424,10 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         // A run cut short is said again if the program closes the window before the installer;
         // a failed first frame wrote none of the image.
         EXPECT_EQ(AvvisoLasciato(w), c.completata || c.frame == 0 ? QString() : w.Segnalazione()->text());
+        // Once the marker is cleared the unit's interrupted installation is over, however the
+        // run ends: it is never offered again for a memory that no longer holds it.
+        EXPECT_EQ(folder.exists("1234567_3.AMP"), c.frame == 0);
+        EXPECT_EQ(folder.exists("1234567_3.MPP"), c.frame == 0);
         if (c.frame == 10) {
             QByteArray atteso = prima;
             atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
@@ -657,10 +663,14 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         InEEPROM& w = aproAzzeramento();
+        int azzerata = 0;
+        QObject::connect(&w, &InEEPROM::Azzerata, [&azzerata] { ++azzerata; });
         w.Inizializza()->click();
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
         EXPECT_EQ(unit.received().size(), base + c.frame + 1);
-
+        // Told once the marker is cleared, however the erase ends: the unit's installation
+        // files go then.
+        EXPECT_EQ(azzerata, c.frame == 0 ? 0 : 1);
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
         // From its first frame taken on, the unit counts as not programmed.
         EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
