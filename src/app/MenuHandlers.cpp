@@ -448,7 +448,8 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
     f.FinestreComandi[QStringLiteral("EEPROM_SETUP")] = [&f, &ctx](const QString& didascalia) {
         InEEPROM finestra(ctx.settings, ctx.link, &f);
         // An erased unit has no installation left to resume: another car's acquisition must
-        // never be offered to it.
+        // never be offered to it. It goes once the marker is cleared, even when the erase is
+        // then cut short.
         QObject::connect(&finestra, &InEEPROM::Azzerata, &finestra, [&ctx] {
             CancelloFileUnita(ctx.settings.PercorsoProgramma, ctx.unit.IdentificativoEEPROM);
         });

@@ -522,7 +522,9 @@ void ModMappa::PuntoAcquisito(int p, double valore, double mapGrezzo)
         celle_.MappaReset[r][2 * p + 1].Acquisito = v;
         const QString testo = formatNumber(v, QStringLiteral("#0"));
         StepMot[size_t(p)]->setText(testo);
-        if (const auto nome = NomeRipresa(calibrazione_.Unita().IdentificativoEEPROM)) {
+        // A unit without an identifier shares its "000_0" with every other such unit: no
+        // resume is ever offered from that name, so nothing is written under it.
+        if (const auto nome = NomeFileUnita(calibrazione_.Unita().IdentificativoEEPROM)) {
             try {
                 ScrivoFileAMP(calibrazione_.Impostazioni().PercorsoProgramma, *nome,
                               QStringLiteral("$%1,%2=%3").arg(r).arg(p).arg(testo), false);

@@ -55,6 +55,7 @@ InEEPROM::InEEPROM(const ProgramSettings& settings, Link& link, QWidget* parent)
     connect(tastoSI_, &QPushButton::clicked, this, &InEEPROM::TastoSI_Click);
 
     sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
+    sequenza_.firstAcknowledged = [this] { MarkerCleared(); };
     sequenza_.completata = [this] { Completata(); };
     sequenza_.rifiutata = [this](int codice) { Fallita(codice, false, true); };
     sequenza_.scaduta = [this](int codice, bool inviata) { Fallita(codice, true, inviata); };
@@ -77,10 +78,16 @@ void InEEPROM::TastoSI_Click()
         return;
     }
     setEnabled(false);
-    // From the first frame out the unit may be left partly erased: the warning is left now, so
-    // it is not lost should the program close the window before any failure is reported.
-    LascioAvviso(*this, sequenza_.avvio(PassiAzzeramento()) ? settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6")
-                                                           : QString());
+    LascioAvviso(*this, {});
+    sequenza_.avvio(PassiAzzeramento());
+}
+
+void InEEPROM::MarkerCleared()
+{
+    // From here on the unit may be left partly erased: the warning is left now, so it is not
+    // lost should the program close the window before any failure is reported.
+    LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
+    emit Azzerata();
 }
 
 void InEEPROM::Progresso(int indirizzo)
@@ -99,7 +106,6 @@ void InEEPROM::Completata()
     OffroRiconnessione();
     tastoSI_->setEnabled(false);
     setEnabled(true);
-    emit Azzerata();
 }
 
 void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
@@ -117,9 +123,12 @@ void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
     } else {
         if (scaduta)
             Beep();
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", scaduta ? "SEGNALAZIONE_6" : "SEGNALAZIONE_2"));
-        // A failed first frame (the marker cleared) erased none of the memory: nothing to warn of.
-        LascioAvviso(*this, sequenza_.confermati() == 0 ? QString() : segnalazione_->text());
+        // A failed first frame (the marker clear) wrote nothing: the unit keeps its old memory
+        // and its old marker, and there is nothing to warn of.
+        const bool nullaScritto = sequenza_.confermati() == 0;
+        const char* chiave = nullaScritto ? "SEGNALAZIONE_8" : scaduta ? "SEGNALAZIONE_6" : "SEGNALAZIONE_2";
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", chiave));
+        LascioAvviso(*this, nullaScritto ? QString() : segnalazione_->text());
     }
     if (scaduta)
         link_.TimeOutDatiSecondoFlusso();

@@ -33,11 +33,13 @@ public:
     void TastoSI_Click();
 
 signals:
-    // The whole erase was acknowledged: the unit holds nothing of its installation any more.
+    // The marker-clear frame was acknowledged: the unit counts as not programmed from now on,
+    // however the erase ends, so nothing of its installation is left to resume.
     void Azzerata();
 
 private:
     void Progresso(int indirizzo);
+    void MarkerCleared();
     void Completata();
     // The frame of `codice` refused, or not acknowledged in time (scaduta); inviata is false
     // when the port was missing and nothing went out.

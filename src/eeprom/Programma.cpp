@@ -50,6 +50,7 @@ Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUni
     connect(tastoProg_, &QPushButton::clicked, this, &Programma::TastoProg_Click);
 
     sequenza_.avanzamento = [this](int indirizzo) { Progresso(indirizzo); };
+    sequenza_.firstAcknowledged = [this] { MarkerCleared(); };
     sequenza_.completata = [this] { Completata(); };
     sequenza_.rifiutata = [this](int codice) { Rifiutata(codice); };
     sequenza_.scaduta = [this](int codice, bool inviata) { Scaduta(codice, inviata); };
@@ -102,11 +103,20 @@ void Programma::TastoProg_Click()
     }
     const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(immagine), unita_.DataValida, Oggi());
     setEnabled(false);
-    // From the first frame out the unit may be left partly written. The warning is left now, not
-    // when a failure is reported: the program may close the window before any failure is (the
-    // link reset when an adapter pulled comes back within the reply time-out), and it must not
-    // go with the window unseen.
-    LascioAvviso(*this, sequenza_.avvio(passi) ? settings_.LeggoTesto("Programma", "SEGNALAZIONE_7") : QString());
+    LascioAvviso(*this, {});
+    sequenza_.avvio(passi);
+}
+
+void Programma::MarkerCleared()
+{
+    // The unit starts from the card's image whatever follows: its interrupted installation is
+    // over, and must not be offered again should the run be cut short.
+    CancelloFileAcquisizione();
+    // From here on the unit may be left partly written. The warning is left now, not when a
+    // failure is reported: the program may close the window before any failure is (the link
+    // reset when an adapter pulled comes back within the reply time-out), and it must not go
+    // with the window unseen.
+    LascioAvviso(*this, settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
 }
 
 void Programma::Progresso(int indirizzo)
@@ -117,13 +127,11 @@ void Programma::Progresso(int indirizzo)
 
 void Programma::CancelloFileAcquisizione()
 {
-    // The unit starts from its new image: its interrupted installation is over.
     CancelloFileInstallazione(settings_, unita_.IdentificativoEEPROM);
 }
 
 void Programma::Completata()
 {
-    CancelloFileAcquisizione();
     LascioAvviso(*this, {});
     Beep();
     setHourglass(false);
@@ -134,9 +142,11 @@ void Programma::Completata()
 
 void Programma::Interrotta(const QString& testo)
 {
-    segnalazione_->setText(testo);
-    // A failed first frame (the marker cleared) wrote none of the image: nothing to warn of.
-    LascioAvviso(*this, sequenza_.confermati() == 0 ? QString() : testo);
+    // A failed first frame (the marker clear) wrote nothing: the unit keeps its old memory and
+    // its old marker, and there is nothing to warn of.
+    const bool nullaScritto = sequenza_.confermati() == 0;
+    segnalazione_->setText(nullaScritto ? settings_.LeggoTesto("Programma", "SEGNALAZIONE_11") : testo);
+    LascioAvviso(*this, nullaScritto ? QString() : testo);
 }
 
 void Programma::Rifiutata(int codice)

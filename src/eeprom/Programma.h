@@ -46,11 +46,13 @@ public:
 private:
     void Avviso(const QString& testo);
     void Progresso(int indirizzo);
+    // The marker-clear frame acknowledged: the unit is no longer programmed, whatever follows.
+    void MarkerCleared();
     void Completata();
     void Rifiutata(int codice);
     void Scaduta(int codice, bool inviata);
     // A failure that may have left the unit partly written: said in the status line, and left
-    // as the window's warning unless the first frame failed.
+    // as the window's warning. A failed first frame wrote nothing, and says so instead.
     void Interrotta(const QString& testo);
     void CancelloFileAcquisizione();
 

@@ -162,6 +162,8 @@ void SequenzaScrittura::Conferma(const QString& risposta)
         return;
     }
     ++indice_;
+    if (indice_ == 1 && firstAcknowledged)
+        firstAcknowledged();
     if (indice_ >= int(passi_.size())) {
         link_.CodaComandi.clear();
         link_.OperazioneInCorso = -1;

@@ -89,6 +89,10 @@ public:
 
     // The start address of the frame now sent (progress).
     std::function<void(int indirizzo)> avanzamento;
+    // The first frame acknowledged, before the next goes out. In programming and erase that
+    // frame clears the marker: from here on the unit counts as not programmed, however the
+    // run ends; before it, a failure has written nothing.
+    std::function<void()> firstAcknowledged;
     // Every frame acknowledged: the pending code is already -1.
     std::function<void()> completata;
     // The unit refused the frame of the given pending code: the pending code is already -1,

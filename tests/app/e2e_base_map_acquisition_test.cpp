@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QWindow>
 #include <QLabel>
 #include <QPushButton>
@@ -320,6 +321,26 @@ TEST_F(E2eBaseMapAcquisition, SevenPointsAreAcquiredStoredInBothCopiesAndTheUnit
     ramAttesa[227] = ramAttesa[228] = 0;
     EXPECT_EQ(unit.liveMemory, ramAttesa);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+}
+
+// A unit without an identifier has a resume name every such unit shares, from which no resume
+// is ever offered: its acquired cells are written under no name at all.
+TEST_F(E2eBaseMapAcquisition, AUnitWithoutAnIdentifierLeavesNoResumeFile)
+{
+    unit.eeprom.replace(4016, 7, QByteArray(7, char(0xFF)));
+    unitaPronta();
+    ASSERT_EQ(ctx->unit.IdentificativoEEPROM, "000_0");
+    apro([&](ModMappa& f) {
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
+        for (int i = 0; i < 5; ++i)
+            frame(850, 350, 100, 'R');
+        punto(850, 350, 100);
+        EXPECT_EQ(stato(0), 2);
+        EXPECT_EQ(f.StepMot[0]->text(), "100") << "the cell is acquired all the same";
+        f.Esci_Click();
+    });
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.AMP", "*.amp"}, QDir::Files), QStringList());
 }
 
 TEST_F(E2eBaseMapAcquisition, ARefusedStoreOffersBothButtonsAndARefusedRestoreKeepsTheWindowOpen)

@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+
 namespace torvex {
 namespace {
 
@@ -132,6 +135,63 @@ TEST_F(E2eScrittura, AnAdapterPluggedBackMidwayLeavesItsWarningOnTheMainWindow)
                                  ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" +
                                  ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_7")});
 }
+
+// The first frame, the one that clears the marker, lost with the cable: nothing was written.
+// The window says so, and no warning of a partly written unit reaches the main window, neither
+// after the reply time-out nor when the adapter comes back before it and the program closes
+// the window itself. Parameters: programming (else erase), adapter back (else time-out).
+struct E2ePrimaTrama : E2eScrittura, ::testing::WithParamInterface<std::tuple<bool, bool>> {};
+
+TEST_P(E2ePrimaTrama, AFirstFrameLostWithTheCableSaysNothingWasWrittenAndLeavesNoWarning)
+{
+    const auto [programmazione, riattaccato] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
+    const QByteArray memoria = unit.eeprom;
+    unit.hangUpAt(int(unit.received().size()));
+    test::SimulatedUnit altra;
+
+    QString esito;
+    bool chiusa = false;
+    test::onNextModal([&](QWidget* m) {
+        if (auto* p = qobject_cast<Programma*>(m)) {
+            p->Browser()->ElencoEsi()->setCurrentRow(0);
+            p->TastoProg()->click();
+        } else if (auto* e = qobject_cast<InEEPROM*>(m)) {
+            e->Inizializza()->click();
+            e->TastoSI()->click();
+        }
+        ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 30000));
+        if (riattaccato) {
+            ASSERT_TRUE(altra.linkAs(folder.file("COM1")));
+            ctx->link.Riapertura_Timer();
+            ASSERT_TRUE(ctx->link.portaAperta());
+        } else {
+            // The reply time-out and the watchdog are ticked, never waited for.
+            ctx->link.TimeOutComandi_Timer();
+            esito = m->findChild<QLabel*>("Segnalazione")->text();
+            ctx->link.TimeOutDati_Timer();
+        }
+        chiusa = !m->isVisible();
+    });
+    if (programmazione)
+        w->MenuProg[0]->trigger();
+    else
+        w->MenuPrincipale_ButtonClick("EEprom_Setup");
+    EXPECT_TRUE(chiusa) << "the link's reset closes the working windows";
+    if (!riattaccato) {
+        EXPECT_EQ(esito, programmazione ? ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_11")
+                                        : ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_8"));
+    }
+    settle(500);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(unit.eeprom == memoria) << "the unit keeps its memory and its marker";
+}
+
+INSTANTIATE_TEST_SUITE_P(Corse, E2ePrimaTrama, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "Programming" : "Erase") +
+                                    (std::get<1>(info.param) ? "AdapterBack" : "TimeOut");
+                         });
 
 TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
 {

@@ -724,6 +724,50 @@ TEST_F(E2eRipresa, AnErasedUnitInASecondCarIsNeverProgrammedWithTheFirstCarsMap)
     EXPECT_TRUE(unit.eeprom == cancellata);
 }
 
+// An erase cut short by the cable has already cleared the marker: the unit counts as not
+// programmed, and its installation is forgotten at once, so the unit plugged back starts a run
+// of its own rather than being asked to resume one its memory no longer holds.
+TEST_F(E2eRipresa, AnEraseCutShortForgetsTheInstallationAsWell)
+{
+    folder.write("1234567_3.AMP", "$2,0=100\r\n$2,1=141\r\n");
+    folder.write("1234567_3.MPP", MappaProva());
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    ASSERT_TRUE(ctx->unit.EEPROMProgrammata);
+    unit.hangUpAt(int(unit.received().size()) + 6);
+
+    QString esito;
+    bool tolti = false;
+    test::onNextModal([&](QWidget* m) {
+        auto* e = qobject_cast<InEEPROM*>(m);
+        ASSERT_TRUE(e);
+        e->Inizializza()->click();
+        e->TastoSI()->click();
+        ASSERT_TRUE(runUntil([&] { return !ctx->link.portaAperta(); }, 30000));
+        tolti = !folder.exists("1234567_3.AMP") && !folder.exists("1234567_3.MPP");
+        ctx->link.TimeOutComandi_Timer();
+        esito = e->Segnalazione()->text();
+        e->Esci(0)->click();
+    });
+    w->MenuPrincipale_ButtonClick("EEprom_Setup");
+    EXPECT_EQ(esito, testo("InEEPROM", "SEGNALAZIONE_6"));
+    EXPECT_TRUE(tolti) << "the unit's files outlived its cleared marker";
+
+    // The same unit plugged back, asking for its calibration.
+    test::SimulatedUnit stessa;
+    stessa.eeprom = unit.eeprom;
+    ASSERT_EQ(stessa.eeprom.mid(3072, 2), QByteArray(2, char(0xFF)));
+    stessa.live.status1 = '1';
+    ASSERT_TRUE(stessa.linkAs(folder.file("COM1")));
+    ctx->link.Riapertura_Timer();
+    ASSERT_TRUE(ctx->link.portaAperta());
+    stessa.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
+    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
+}
+
 // A unit that stops answering: each station beeps, says so where it can, and can be used again.
 TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
 {

@@ -393,7 +393,8 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         bool completata; // the unit is programmed all the same
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", false},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_11", false},
+        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_11", false},
         {"refused 10th external block", 10, false, "SEGNALAZIONE_2", false},
         {"refused marker", 92, false, "SEGNALAZIONE_2", false},
         {"refused date", 93, false, "SEGNALAZIONE_9", true},
@@ -404,6 +405,8 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
     unita.DataValida = true;
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        folder.write("1234567_3.AMP", "x");
+        folder.write("1234567_3.MPP", "x");
         Programma& w = apro();
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoProg()->click(); });
 
@@ -421,6 +424,10 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         // A run cut short is said again if the program closes the window before the installer;
         // a failed first frame wrote none of the image.
         EXPECT_EQ(AvvisoLasciato(w), c.completata || c.frame == 0 ? QString() : w.Segnalazione()->text());
+        // Once the marker is cleared the unit's interrupted installation is over, however the
+        // run ends: it is never offered again for a memory that no longer holds it.
+        EXPECT_EQ(folder.exists("1234567_3.AMP"), c.frame == 0);
+        EXPECT_EQ(folder.exists("1234567_3.MPP"), c.frame == 0);
         if (c.frame == 10) {
             QByteArray atteso = prima;
             atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
@@ -487,9 +494,10 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
     EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
 }
 
-// From its first frame out a run may leave the unit partly written: the window holds its warning
-// while it runs, so a window the program closes meanwhile (the link reset when an adapter comes
-// back) does not take it along unseen; a run that ends whole takes it back.
+// Once its first frame (the marker clear) is acknowledged a run may leave the unit partly
+// written: the window holds its warning while it runs, so a window the program closes meanwhile
+// (the link reset when an adapter comes back) does not take it along unseen; a run that ends
+// whole takes it back. Before that acknowledgement nothing was written, and nothing is held.
 TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
 {
     struct Caso {
@@ -507,8 +515,12 @@ TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        const qsizetype base = unit.received().size();
         QWidget& w = c.avvio();
         EXPECT_FALSE(w.isEnabled());
+        EXPECT_TRUE(AvvisoLasciato(w).isEmpty()) << "held before the first frame was acknowledged";
+        // The second frame goes out only once the first is acknowledged.
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + 1; }, CapCorsa));
         EXPECT_EQ(AvvisoLasciato(w), c.atteso);
         ASSERT_TRUE(attendo(w));
         EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
@@ -639,7 +651,8 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         bool ancora; // TastoSI can start the erase again at once
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_2", true},
+        {"refused marker clearing", 0, false, "SEGNALAZIONE_8", true},
+        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_8", true},
         {"refused external block", 6, false, "SEGNALAZIONE_2", false},
         {"refused internal block", 71, false, "SEGNALAZIONE_2", false},
         {"refused marker", 124, false, "SEGNALAZIONE_2", true},
@@ -650,9 +663,14 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         InEEPROM& w = aproAzzeramento();
+        int azzerata = 0;
+        QObject::connect(&w, &InEEPROM::Azzerata, [&azzerata] { ++azzerata; });
         w.Inizializza()->click();
         const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
         EXPECT_EQ(unit.received().size(), base + c.frame + 1);
+        // Told once the marker is cleared, however the erase ends: the unit's installation
+        // files go then.
+        EXPECT_EQ(azzerata, c.frame == 0 ? 0 : 1);
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
         // From its first frame taken on, the unit counts as not programmed.
         EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
