@@ -432,6 +432,55 @@ TEST_F(ArchiveBackup, ADatabaseLeftByAnInterruptedBackupAddsNoCardToTheNextOne)
     EXPECT_EQ(test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM).size(), 2);
 }
 
+// Backups killed part way leave their part copies on the medium, hidden: two such left tens of
+// megabytes there, and every later backup failed on the full medium. The next backup, of the
+// cards or of the base maps, removes first those of the files it writes, and nothing else.
+TEST_F(ArchiveBackup, ABackupRemovesThePartCopiesAKilledOneLeftAndNothingElse)
+{
+    folder.write(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"), "'base map");
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    ASSERT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
+    const struct {
+        const char* file;
+        bool goes;
+    } cases[] = {
+        {"ARCHIVI/.DBEEPROM.MDB.0.part", true},
+        {"ARCHIVI/.dbdati.mdb.3.part", true},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part", true},
+        {"ARCHIVI/EEPROM/Opel/Astra/.B2.QVN.12.part", true},
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/.D0001.DAT.1.part", true}, // of a card deleted since
+        {"MAPPE_CILINDRATE/.BASE2.QVB.0.part", true},
+        // Not the name of a part copy, not of a file the backup writes, or not where it writes.
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.x.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/A1.QVN.0.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.notes.txt.0.part", false},
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/.A1.QVN.0.part", false},
+        {"ARCHIVI/.ARCHIVIO.MDB.0.part", false},
+        {"MAPPE_CILINDRATE/.notes.txt.0.part", false},
+        {".A1.QVN.0.part", false},
+        {"OTHER/.DBEEPROM.MDB.0.part", false},
+    };
+    for (const auto& c : cases) {
+        const QString f = chiavetta.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
+        QFile parte(f);
+        ASSERT_TRUE(parte.open(QIODevice::WriteOnly));
+        parte.write(QByteArray(64 * 1024, 'p'));
+    }
+
+    EXPECT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(chiavetta.filePath(QLatin1String(c.file))), !c.goes) << c.file;
+    for (const QString& f : fileSchede())
+        EXPECT_EQ(test::contenuto(chiavetta.filePath(f)), folder.read(f)) << f.toStdString();
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"))), "'base map");
+    // Nor is the folder the database was built in left behind.
+    const QFileInfo prefisso(BackupBuildFolderPrefix(programma()));
+    EXPECT_TRUE(prefisso.dir().entryList({prefisso.fileName() + QLatin1Char('*')}, QDir::AllEntries).isEmpty());
+}
+
 TEST_F(ArchiveBackup, ACardNamingAPathOutsideTheArchiveIsSkippedAndReported)
 {
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
