@@ -643,6 +643,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
             esito.ok = false;
             esito.classe = ClasseErrore(ENODEV);
         }
+        esito.senzaCopia = esito.ok;
         return esito;
     }
     // The backup is read from a working copy, never from the medium itself.
@@ -708,6 +709,22 @@ void RimuovoCopieLavoro(const QString& programma)
 void RemoveRestorePartCopies(const QString& programma, int tipo)
 {
     RemovePartCopies(radiceFile(programma, tipo), true, [tipo](const QString& f) { return fileDelTipo(f, tipo); });
+}
+
+int CountBackupCards(const QString& src, int tipo)
+{
+    // Read on the medium itself, as the partial restore lists it: only counted, nothing restored.
+    const QString copia = fileArchivi(src, nomiArchivio(tipo).copia);
+    if (!QFileInfo(copia).isFile())
+        return 0;
+    ArchiveConnection conn(copia);
+    if (!conn.open())
+        return 0;
+    TabellaSchede tabella(conn, tipo);
+    int n = 0;
+    for (const SchedaVeicolo& s : tabella.tutte())
+        n += campiNulli(s, true) ? 0 : 1;
+    return n;
 }
 
 bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicolo& scheda, const QString& provvisorio)

@@ -94,6 +94,7 @@ struct EsitoArchivi {
     bool ripristinato = false;      // a restore put at least one card back
     int nonRipristinate = 0;        // a restore's cards that could not be put back (file
                                     // missing, copy failed, or not reached after a failure)
+    bool senzaCopia = false;        // a restore found no backup of its kind in the folder
     QList<SchedaRifiutata> rifiutate;
 };
 
@@ -125,6 +126,10 @@ struct AgganciRipristino {
 // place after; a program ended between the two is finished by CompletoRipristino at its next start.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
+
+// The cards of the backup of kind `tipo` under `src` a restore of all of them would try; 0 when
+// there is none there or it cannot be read.
+int CountBackupCards(const QString& src, int tipo);
 
 // Start-up: removes what a restore or a backup ended before its clean-up (killed, the power cut)
 // left behind: the working copies of backup databases ("DBEEPROM.MDB", "DBDATI.MDB" and their
