@@ -7,6 +7,7 @@
 #include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
+#include "core/SaveFile.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
 #include "live/Grafici.h"
@@ -399,12 +400,18 @@ bool Torvex::MDIForm_Load()
     AproArchivioEEPROM(s.PercorsoProgramma, QStringLiteral("ARCHIVIO.MDB"), notifica);
     AproArchivioDati(s.PercorsoProgramma, QStringLiteral("ARCHDATI.MDB"), notifica);
     CreoArchivioS19(s.PercorsoProgramma, QStringLiteral("SOFTWARE.MDB"), notifica);
-    // A restore ended before its clean-up left the backup's working copy here: it is not an archive.
+    // What a restore, a backup or a settings write ended in the middle of (the program killed, the
+    // power cut) left behind: copies that are neither an archive nor a settings file.
     RimuovoCopieLavoro(s.PercorsoProgramma);
+    RemoveSaveFileTemporaries(s.PercorsoProgramma, {QString::fromLatin1(configini::File),
+                                                    QString::fromLatin1(torvxini::File)});
     // A restore or a firmware update the program was ended in the middle of is finished before
-    // anything shows the entry; one that cannot be yet is tried again at the next start.
+    // anything shows the entry; one that cannot be yet is tried again at the next start. Once
+    // none is left, a card's copy made before its note is no one's.
     for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
-        if (!CompletoRipristino(s.PercorsoProgramma, tipo))
+        if (CompletoRipristino(s.PercorsoProgramma, tipo))
+            RemoveRestorePartCopies(s.PercorsoProgramma, tipo);
+        else
             qWarning("a card's restore cut off is not finished yet");
     }
     if (!CompletoAggiornamentoS19(s.PercorsoProgramma))

@@ -6,8 +6,10 @@
 #include "core/Helpers.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -186,6 +188,47 @@ void RimuovoCartellaVuota(const QString& percorso)
         QDir().rmdir(percorso);
 }
 
+QString BackupBuildFolderPrefix(const QString& programma)
+{
+    // Named after the program folder: the start-up of this program folder finds its own and
+    // leaves another installation's alone.
+    const QByteArray impronta =
+        QCryptographicHash::hash(QFile::encodeName(PercorsoRisolto(programma)), QCryptographicHash::Sha1).toHex();
+    return QDir::tempPath() + QStringLiteral("/torvex-backup-%1-").arg(QString::fromLatin1(impronta.left(16)));
+}
+
+QString PartCopyTarget(const QString& nome)
+{
+    // CopioAccanto's names: ".", the file's name, ".", a number, ".part".
+    static const QLatin1String Coda(".part");
+    if (!nome.startsWith(QLatin1Char('.')) || !nome.endsWith(Coda))
+        return {};
+    const QStringView resto = QStringView(nome).sliced(1, nome.size() - 1 - Coda.size());
+    const qsizetype punto = resto.lastIndexOf(QLatin1Char('.'));
+    if (punto <= 0 || punto == resto.size() - 1)
+        return {};
+    for (const QChar c : resto.sliced(punto + 1)) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return {};
+    }
+    return resto.first(punto).toString();
+}
+
+void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
+{
+    if (cartella.isEmpty() || !QFileInfo(cartella).isDir())
+        return;
+    // Links are not followed: what lies behind one is not the folder's.
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System,
+                    sottocartelle ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        const QString finale = PartCopyTarget(info.fileName());
+        if (!finale.isEmpty() && vale(finale))
+            QFile::remove(info.filePath());
+    }
+}
+
 // ---- cards --------------------------------------------------------------------------------
 
 NomiArchivio nomiArchivio(int tipo)
@@ -209,6 +252,16 @@ QString radiceFile(const QString& radice, int tipo)
 QString fileArchivi(const QString& radice, const QString& nome)
 {
     return PercorsoSulDisco(radice + QStringLiteral("/ARCHIVI/") + nome);
+}
+
+// A kind's card files ("A1.QVN") and its backup database, by name in any letter case.
+bool fileDelTipo(const QString& nome, int tipo)
+{
+    return nome.endsWith(nomiArchivio(tipo).estensione, Qt::CaseInsensitive);
+}
+bool copiaDelTipo(const QString& nome, int tipo)
+{
+    return nome.compare(nomiArchivio(tipo).copia, Qt::CaseInsensitive) == 0;
 }
 
 // The card's file under root, checked by name and by where it resolves; empty when refused.
@@ -408,9 +461,13 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
         return fallito(ClasseErrore(errno));
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
+    // The part copies of a backup ended before its end (killed, the power cut) would stay for
+    // good, taking the room the next backups need.
+    RemovePartCopies(cartellaCopie, false, [tipo](const QString& f) { return copiaDelTipo(f, tipo); });
+    RemovePartCopies(radiceFile(dest, tipo), true, [tipo](const QString& f) { return fileDelTipo(f, tipo); });
     // The new database is built on this computer and goes to the medium as one more file, so
     // what the medium refuses (no room, no right to write) is known by its cause.
-    QTemporaryDir locale;
+    QTemporaryDir locale(BackupBuildFolderPrefix(programma) + QStringLiteral("XXXXXX"));
     const bool creato = locale.isValid() && (tipo == TabellaDATI ? AproArchivioDati(locale.path(), nomi.copia)
                                                                  : AproArchivioEEPROM(locale.path(), nomi.copia));
     if (!creato)
@@ -586,6 +643,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
             esito.ok = false;
             esito.classe = ClasseErrore(ENODEV);
         }
+        esito.senzaCopia = esito.ok;
         return esito;
     }
     // The backup is read from a working copy, never from the medium itself.
@@ -633,6 +691,40 @@ void RimuovoCopieLavoro(const QString& programma)
 {
     for (const int tipo : {TabellaEEPROM, TabellaDATI})
         RimuovoFileDatabase(programma + QLatin1Char('/') + nomiArchivio(tipo).copia);
+    RemovePartCopies(programma, false, [](const QString& f) {
+        return copiaDelTipo(f, TabellaEEPROM) || copiaDelTipo(f, TabellaDATI);
+    });
+    // A restore of base maps copies them in beside the working ones.
+    RemovePartCopies(PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe)), false,
+                     [](const QString& f) { return f.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive); });
+    // The folders of backups ended before their end; only this user's, never through a link.
+    const QFileInfo prefisso(BackupBuildFolderPrefix(programma));
+    for (const QFileInfo& info : prefisso.dir().entryInfoList({prefisso.fileName() + QStringLiteral("??????")},
+                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        if (!info.isSymLink() && info.ownerId() == ::geteuid())
+            QDir(info.absoluteFilePath()).removeRecursively();
+    }
+}
+
+void RemoveRestorePartCopies(const QString& programma, int tipo)
+{
+    RemovePartCopies(radiceFile(programma, tipo), true, [tipo](const QString& f) { return fileDelTipo(f, tipo); });
+}
+
+int CountBackupCards(const QString& src, int tipo)
+{
+    // Read on the medium itself, as the partial restore lists it: only counted, nothing restored.
+    const QString copia = fileArchivi(src, nomiArchivio(tipo).copia);
+    if (!QFileInfo(copia).isFile())
+        return 0;
+    ArchiveConnection conn(copia);
+    if (!conn.open())
+        return 0;
+    TabellaSchede tabella(conn, tipo);
+    int n = 0;
+    for (const SchedaVeicolo& s : tabella.tutte())
+        n += campiNulli(s, true) ? 0 : 1;
+    return n;
 }
 
 bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicolo& scheda, const QString& provvisorio)
@@ -703,6 +795,10 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(destinazione + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
+    // The part copies of a backup ended before its end: hidden, they are not among what the
+    // destination loses below.
+    RemovePartCopies(destinazione, false,
+                     [](const QString& f) { return f.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive); });
     CopieInAttesa copie;
     for (const QString& nome : nomi) {
         const QString da = FileMappa(lavoro, nome);

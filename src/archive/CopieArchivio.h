@@ -53,6 +53,18 @@ void RimuovoFileDatabase(const QString& db);
 // Removes the folder when it holds nothing at all (hidden entries count); silent otherwise.
 void RimuovoCartellaVuota(const QString& percorso);
 
+// The path, in the system's temporary folder, that the names of the folders a backup from the
+// program folder `programma` builds its new database in begin with (six letters follow).
+QString BackupBuildFolderPrefix(const QString& programma);
+
+// The name of the file a part copy of CopioAccanto's name stands for (".A1.QVN.0.part":
+// "A1.QVN"); empty for any other name.
+QString PartCopyTarget(const QString& nome);
+// Removes the part copies CopioAccanto left in cartella (with sottocartelle, in the folders under
+// it too, links not followed) when a copy was ended before its end, for the files whose names
+// `vale` accepts. Nothing else goes.
+void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale);
+
 // ---- cards --------------------------------------------------------------------------------
 
 // The names of a card archive kind (TabellaEEPROM or TabellaDATI).
@@ -82,13 +94,15 @@ struct EsitoArchivi {
     bool ripristinato = false;      // a restore put at least one card back
     int nonRipristinate = 0;        // a restore's cards that could not be put back (file
                                     // missing, copy failed, or not reached after a failure)
+    bool senzaCopia = false;        // a restore found no backup of its kind in the folder
     QList<SchedaRifiutata> rifiutate;
 };
 
 // Backs up the archive of kind `tipo` under `programma` into dest + "/ARCHIVI/" + the backup
 // database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
 // the cards to copy, or null for every card. The backup database is built under a temporary
-// name and replaces an older one only once complete.
+// name and replaces an older one only once complete. The part copies an earlier backup ended
+// before its end left in the kind's folders there go first.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and
@@ -113,9 +127,18 @@ struct AgganciRipristino {
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
 
-// Start-up: removes the working copies of backup databases ("DBEEPROM.MDB", "DBDATI.MDB" and
-// their journals) that a restore ended before its clean-up left in the program folder.
+// The cards of the backup of kind `tipo` under `src` a restore of all of them would try; 0 when
+// there is none there or it cannot be read.
+int CountBackupCards(const QString& src, int tipo);
+
+// Start-up: removes what a restore or a backup ended before its clean-up (killed, the power cut)
+// left behind: the working copies of backup databases ("DBEEPROM.MDB", "DBDATI.MDB" and their
+// journals) in the program folder and their part copies, the part copies of a base-map restore,
+// and the folders a backup of this program folder builds its database in.
 void RimuovoCopieLavoro(const QString& programma);
+// Start-up, once CompletoRipristino has nothing left to finish for the kind: the part copies a
+// restore ended before its note left beside the files of the archive of kind `tipo`.
+void RemoveRestorePartCopies(const QString& programma, int tipo);
 
 // The note of a card's restore under way, written before its record or file changes (see
 // NotaCambio.h): the record it is to get and the path of its file's complete copy beside the old

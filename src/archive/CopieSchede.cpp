@@ -93,6 +93,8 @@ void Ripri::Ripristina_Click()
     if (src.isEmpty())
         return;
     EsitoArchivi esito;
+    // A kind of both whose backup the folder does not hold: the other's restore is not all.
+    int senzaCopia = 0;
     {
         Occupato occupato(this);
         AgganciRipristino agganci;
@@ -101,18 +103,33 @@ void Ripri::Ripristina_Click()
             Beep();
             return ChiedoAltroFile(settings_, s, file, usato, this);
         };
-        for (int tipo : tipiDelGiro(tipoArchivio_)) {
+        const QList<int> tipi = tipiDelGiro(tipoArchivio_);
+        // The cards of the passes after the first, counted before it: a pass that stops the run
+        // leaves them not restored, and a medium pulled out would no longer say how many.
+        QList<int> dopo(tipi.size(), 0);
+        for (qsizetype i = 1; i < tipi.size(); ++i)
+            dopo[i] = CountBackupCards(src, tipi[i]);
+        for (qsizetype i = 0; i < tipi.size(); ++i) {
             Stato(Testo("SEGNALAZIONE_1"));
             QCoreApplication::processEvents();
             // Both passes count: cards restored by the first are reported even when the second
             // finds nothing to restore.
-            sommo(esito, RipristinoArchivio(settings_.PercorsoProgramma, src, tipo, nullptr, agganci));
-            if (!esito.ok)
+            const EsitoArchivi passo = RipristinoArchivio(settings_.PercorsoProgramma, src, tipi[i], nullptr, agganci);
+            if (passo.senzaCopia && tipi.size() > 1)
+                senzaCopia = tipi[i];
+            sommo(esito, passo);
+            if (!esito.ok) {
+                for (qsizetype j = i + 1; j < tipi.size(); ++j)
+                    esito.nonRipristinate += dopo[j];
                 break;
+            }
         }
     }
     Beep();
-    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+    const char* riuscito = senzaCopia == TabellaDATI    ? "SEGNALAZIONE_5"
+                           : senzaCopia == TabellaEEPROM ? "SEGNALAZIONE_6"
+                                                         : "SEGNALAZIONE_2";
+    Stato(TestoEsito(esito, riuscito, "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
 }
 
 } // namespace torvex

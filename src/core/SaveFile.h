@@ -2,6 +2,8 @@
 // The one way the program replaces a file whole through a QSaveFile.
 #include <QByteArray>
 #include <QSaveFile>
+#include <QString>
+#include <QStringList>
 
 namespace torvex {
 
@@ -12,5 +14,14 @@ namespace torvex {
 // target stays as it was (unless the file was written in place, having no folder to make a
 // temporary in), and the answer is false.
 bool ScrivoFileIntero(QSaveFile& file, const QByteArray& dati);
+
+// True when `name` is the temporary copy a QSaveFile write of the file named `of` makes beside
+// it ("CONFIG.INI.aBcDeF": a dot and six letters), in any letter case of `of`.
+bool IsSaveFileTemporary(const QString& name, const QString& of);
+
+// Removes from `folder` the temporary copies of the files `files` that writes ended before
+// their copy took the file's place (the program killed, the power cut) left there. Nothing else
+// goes.
+void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files);
 
 } // namespace torvex

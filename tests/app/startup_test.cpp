@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QSysInfo>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -280,6 +281,49 @@ TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
     const auto restored = TabellaSchede(c, TabellaEEPROM).cerco("Fiat", "Punto", "A1");
     ASSERT_TRUE(restored);
     EXPECT_EQ(restored->NOTE, "restored");
+}
+
+// What a backup, a restore or a settings write killed in the middle left behind goes at the
+// next start: the folder the backup built its database in, the copy of a settings file not yet
+// in the file's place, the part copies a restore made in the program's archives. Only the
+// program's own names go.
+TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheNextStart)
+{
+    noPort();
+    folder.write("CONFIG.INI", "[SERIALE]\r\nCOM=COM1\r\n");
+    const QString costruzione = BackupBuildFolderPrefix(folder.path()) + "AbCdEf";
+    QTemporaryDir altroProgramma;
+    const QString altrui = BackupBuildFolderPrefix(altroProgramma.path()) + "AbCdEf";
+    for (const QString& cartella : {costruzione, altrui})
+        ASSERT_TRUE(QDir().mkpath(cartella + "/ARCHIVI/EEPROM"));
+    const struct {
+        const char* file;
+        bool goes;
+    } cases[] = {
+        {"CONFIG.INI.aBcDeF", true},
+        {"TORVX.INI.QwErTy", true},
+        {".DBEEPROM.MDB.0.part", true},
+        {".DBDATI.MDB.2.part", true},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part", true},
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/.D1.DAT.1.part", true},
+        {"MAPPE_CILINDRATE/.BASE1.QVB.0.part", true},
+        {"CONFIG.INI.OLD", false},
+        {"TORVX.INI.aBcDeF1", false},
+        {".A1.QVN.0.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.note.txt.0.part", false},
+        {"MAPPE_CILINDRATE/BASE1.QVB.0.part", false},
+    };
+    for (const auto& c : cases)
+        folder.write(c.file, "left");
+
+    const std::unique_ptr<Torvex> w = Main(context());
+    ASSERT_TRUE(w);
+    for (const auto& c : cases)
+        EXPECT_EQ(folder.exists(c.file), !c.goes) << c.file;
+    EXPECT_FALSE(QFileInfo::exists(costruzione));
+    EXPECT_TRUE(QFileInfo::exists(altrui + "/ARCHIVI/EEPROM")) << "another installation's backup under way";
+    QDir(altrui).removeRecursively();
 }
 
 TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)

@@ -201,17 +201,32 @@ TEST_F(ArchiveBackup, ArchivesInOtherLetterCasesBackUpAndRestoreTheirCards)
     EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI")));
 }
 
+// One pass of both finds no restorable card: the other's cards still count, and what the first
+// could not bring back is said, not passed over in silence.
 TEST_F(ArchiveBackup, BothArchivesReportTheCardsOfEitherPass)
 {
-    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
-    // The data pass finds no restorable card: the EEPROM cards still count, and the card whose
-    // file is missing from the backup is counted as not restored, not passed over in silence.
-    QFile::remove(chiavetta.filePath(QStringLiteral("ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT")));
-    test::TempProgramFolder nuovo;
-    EXPECT_EQ(ripristino(nuovo.path(), chiavetta.path()),
-              settings.LeggoTesto("Ripri", "SEGNALAZIONE_2") + QLatin1Char('\n') +
-                  settings.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(1));
-    EXPECT_TRUE(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).isEmpty());
+    const QString nonRipristinate = QLatin1Char('\n') + settings.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(1);
+    const struct {
+        const char* missing; // from the medium, once backed up
+        QString text;
+        int eeprom, dati;    // cards in the archives after the restore
+    } cases[] = {
+        // The card whose file is missing from the backup is counted as not restored.
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT", settings.LeggoTesto("Ripri", "SEGNALAZIONE_2") + nonRipristinate, 2, 0},
+        // A backup database missing from a medium still there: that archive was not restored.
+        {"ARCHIVI/DBDATI.MDB", settings.LeggoTesto("Ripri", "SEGNALAZIONE_5"), 2, 0},
+        {"ARCHIVI/DBEEPROM.MDB", settings.LeggoTesto("Ripri", "SEGNALAZIONE_6"), 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        QTemporaryDir supporto;
+        ASSERT_EQ(salvo(supporto.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+        ASSERT_TRUE(QFile::remove(supporto.filePath(QLatin1String(c.missing))));
+        test::TempProgramFolder nuovo;
+        EXPECT_EQ(ripristino(nuovo.path(), supporto.path()), c.text);
+        EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), c.eeprom);
+        EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).size(), c.dati);
+    }
 }
 
 TEST_F(ArchiveBackup, ExistingCardsAreAskedAboutAndRenameFilesASecondCard)
@@ -430,6 +445,55 @@ TEST_F(ArchiveBackup, ADatabaseLeftByAnInterruptedBackupAddsNoCardToTheNextOne)
                      QStringLiteral("G7"), {}, {}, QStringLiteral("DBEEPROM.NEW"));
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
     EXPECT_EQ(test::schedeIn(chiavetta.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM).size(), 2);
+}
+
+// Backups killed part way leave their part copies on the medium, hidden: two such left tens of
+// megabytes there, and every later backup failed on the full medium. The next backup, of the
+// cards or of the base maps, removes first those of the files it writes, and nothing else.
+TEST_F(ArchiveBackup, ABackupRemovesThePartCopiesAKilledOneLeftAndNothingElse)
+{
+    folder.write(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"), "'base map");
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    ASSERT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
+    const struct {
+        const char* file;
+        bool goes;
+    } cases[] = {
+        {"ARCHIVI/.DBEEPROM.MDB.0.part", true},
+        {"ARCHIVI/.dbdati.mdb.3.part", true},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part", true},
+        {"ARCHIVI/EEPROM/Opel/Astra/.B2.QVN.12.part", true},
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/.D0001.DAT.1.part", true}, // of a card deleted since
+        {"MAPPE_CILINDRATE/.BASE2.QVB.0.part", true},
+        // Not the name of a part copy, not of a file the backup writes, or not where it writes.
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.x.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/A1.QVN.0.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.notes.txt.0.part", false},
+        {"ARCHIVI/DIR_DATI/Fiat/Punto/.A1.QVN.0.part", false},
+        {"ARCHIVI/.ARCHIVIO.MDB.0.part", false},
+        {"MAPPE_CILINDRATE/.notes.txt.0.part", false},
+        {".A1.QVN.0.part", false},
+        {"OTHER/.DBEEPROM.MDB.0.part", false},
+    };
+    for (const auto& c : cases) {
+        const QString f = chiavetta.filePath(QLatin1String(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
+        QFile parte(f);
+        ASSERT_TRUE(parte.open(QIODevice::WriteOnly));
+        parte.write(QByteArray(64 * 1024, 'p'));
+    }
+
+    EXPECT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
+    for (const auto& c : cases)
+        EXPECT_EQ(QFileInfo::exists(chiavetta.filePath(QLatin1String(c.file))), !c.goes) << c.file;
+    for (const QString& f : fileSchede())
+        EXPECT_EQ(test::contenuto(chiavetta.filePath(f)), folder.read(f)) << f.toStdString();
+    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"))), "'base map");
+    // Nor is the folder the database was built in left behind.
+    const QFileInfo prefisso(BackupBuildFolderPrefix(programma()));
+    EXPECT_TRUE(prefisso.dir().entryList({prefisso.fileName() + QLatin1Char('*')}, QDir::AllEntries).isEmpty());
 }
 
 TEST_F(ArchiveBackup, ACardNamingAPathOutsideTheArchiveIsSkippedAndReported)
@@ -733,6 +797,27 @@ TEST_F(ArchiveBackup, AMediumPulledOutMidwayFailsTheRestoreAndCountsTheCardsNotR
     const EsitoArchivi dati = RipristinoArchivio(nuovo.path(), chiavetta.path(), TabellaDATI, nullptr, {});
     EXPECT_FALSE(dati.ok);
     EXPECT_EQ(dati.classe, ClasseErrore(ENODEV));
+    ASSERT_TRUE(QDir().rename(estratta, chiavetta.path()));
+
+    // Both archives: the stick pulled out in the EEPROM pass (as the first card already in the
+    // archive is asked about) stops the run, and the recordings the data pass never tried are
+    // counted among the cards not restored with the EEPROM cards after it.
+    for (int i = 2; i <= 4; ++i) {
+        test::filoScheda(programma(), TabellaDATI, QStringLiteral("Seat"), QStringLiteral("Ibiza"),
+                         QStringLiteral("D%1").arg(i), "recording");
+    }
+    ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    test::TempProgramFolder officina;
+    for (const SchedaVeicolo& s : test::schedeIn(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM))
+        test::filoScheda(officina.path(), TabellaEEPROM, s.MARCA, s.MODELLO, s.FILE, "kept");
+    test::onNextModal([&](QWidget* w) {
+        EXPECT_TRUE(QDir().rename(chiavetta.path(), estratta));
+        w->close();
+    });
+    EXPECT_EQ(ripristino(officina.path(), chiavetta.path()),
+              settings.LeggoTesto("ERRORI", "ERRORE_7") + QLatin1Char('\n') +
+                  settings.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(7 + 4));
+    EXPECT_TRUE(test::schedeIn(officina.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).isEmpty());
     QDir().rename(estratta, chiavetta.path());
 }
 

@@ -1,12 +1,17 @@
 #include "core/Profile.h"
+#include "core/SaveFile.h"
 
 #include "support/FullDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <ostream>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 using torvex::readProfileString;
 using torvex::writeProfileString;
@@ -251,6 +256,49 @@ TEST(Profile, AWriteTheDiskTakesOnlyInPartChangesNothing)
         EXPECT_FALSE(writeProfileString(folder.file("W.INI"), "Nuova", "Chiave", QString(40, u'x')));
     }
     EXPECT_EQ(folder.read("W.INI"), kSample);
+}
+
+// A settings write ended before its copy took the file's place (the program killed, the power
+// cut) leaves that copy beside the file: the names the write makes are those the start-up
+// recognises and removes, and no other name in the folder goes with them.
+TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
+{
+    TempProgramFolder folder(false);
+    folder.write("CONFIG.INI", kSample);
+    const int avvisi = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(avvisi, 0);
+    ASSERT_GE(inotify_add_watch(avvisi, QFile::encodeName(folder.path()).constData(), IN_CREATE), 0);
+    ASSERT_TRUE(writeProfileString(folder.file("CONFIG.INI"), "SERIALE", "COM", "COM2"));
+    QStringList creati;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(avvisi, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            const auto* evento = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (evento->len > 0)
+                creati << QFile::decodeName(evento->name);
+            at += ssize_t(sizeof(inotify_event) + evento->len);
+        }
+    }
+    close(avvisi);
+    ASSERT_FALSE(creati.isEmpty()) << "the write made no copy beside the file";
+    for (const QString& nome : creati)
+        EXPECT_TRUE(torvex::IsSaveFileTemporary(nome, "CONFIG.INI")) << nome.toStdString();
+
+    const struct {
+        const char* name;
+        bool goes;
+    } cases[] = {
+        {"CONFIG.INI.aBcDeF", true}, {"config.ini.QWErty", true}, {"TORVX.INI.zzzzzz", true},
+        {"CONFIG.INI", false},        {"CONFIG.INI.OLD", false},   {"CONFIG.INI.abc123", false},
+        {"CONFIG.INI.aBcDeFg", false}, {"XCONFIG.INI.aBcDeF", false}, {"CONFIG.INIxaBcDeF", false},
+        {"OTHER.INI.aBcDeF", false},  {"CONFIG.INI.aBcDe", false},
+    };
+    folder.write("CONFIG.INI", kSample);
+    for (const auto& c : cases)
+        folder.write(c.name, "x");
+    torvex::RemoveSaveFileTemporaries(folder.path(), {"CONFIG.INI", "TORVX.INI"});
+    for (const auto& c : cases)
+        EXPECT_EQ(folder.exists(c.name), !c.goes) << c.name;
 }
 
 } // namespace
