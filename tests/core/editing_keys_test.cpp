@@ -159,9 +159,10 @@ TEST(EditingKeys, TheMenuSpeaksTheProgramsLanguageAndItsPasteStaysFiltered)
         Casella box;
         EditingKeys(&box, Filtro);
         box.setText(QStringLiteral("12"));
+        // Before the menu is made: the toolkit offers Paste only with something to paste.
+        QApplication::clipboard()->setText(QStringLiteral("-4x5"));
         std::unique_ptr<QMenu> menu(EditingMenu(&box, Filtro));
         EXPECT_EQ(Voci(*menu).join(u'|').toStdString(), c.voci.join(u'|').toStdString());
-        QApplication::clipboard()->setText(QStringLiteral("-4x5"));
         box.setCursorPosition(2);
         for (QAction* a : menu->actions())
             if (a->text().startsWith(c.voci[4]))
