@@ -1,5 +1,7 @@
 #include "core/SaveFile.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 
@@ -30,12 +32,26 @@ bool IsSaveFileTemporary(const QString& name, const QString& of)
     return true;
 }
 
+namespace {
+// A suffix that reads as a word typed by hand ("backup", "BACKUP", "Backup"): the installer's
+// own copy of the file, which must never go. The toolkit's random letters mix the cases in all
+// but a few copies, and a copy left for that is a small file, not a lost one.
+bool SuffissoDigitato(QStringView suffisso)
+{
+    const auto maiuscola = [](QChar c) { return c.isUpper(); };
+    const auto tutte = [&](QStringView v, bool su) {
+        return std::all_of(v.begin(), v.end(), [&](QChar c) { return maiuscola(c) == su; });
+    };
+    return tutte(suffisso, false) || tutte(suffisso, true) || (maiuscola(suffisso.front()) && tutte(suffisso.sliced(1), false));
+}
+} // namespace
+
 void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files)
 {
     const QDir dir(folder);
     for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         for (const QString& of : files) {
-            if (IsSaveFileTemporary(name, of)) {
+            if (IsSaveFileTemporary(name, of) && !SuffissoDigitato(QStringView(name).sliced(of.size() + 1))) {
                 QFile::remove(dir.filePath(name));
                 break;
             }

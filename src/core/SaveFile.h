@@ -21,7 +21,8 @@ bool IsSaveFileTemporary(const QString& name, const QString& of);
 
 // Removes from `folder` the temporary copies of the files `files` that writes ended before
 // their copy took the file's place (the program killed, the power cut) left there. Nothing else
-// goes.
+// goes: a suffix of one letter case, or a capital and then small letters ("CONFIG.INI.backup",
+// "CONFIG.INI.Backup"), is the installer's own copy and stays.
 void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files);
 
 } // namespace torvex

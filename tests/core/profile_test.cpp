@@ -288,7 +288,9 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
         const char* name;
         bool goes;
     } cases[] = {
-        {"CONFIG.INI.aBcDeF", true}, {"config.ini.QWErty", true}, {"TORVX.INI.zzzzzz", true},
+        {"CONFIG.INI.aBcDeF", true}, {"config.ini.QWErty", true}, {"TORVX.INI.zzzZzz", true},
+        // The installer's own copies, named by hand.
+        {"CONFIG.INI.backup", false}, {"CONFIG.INI.BACKUP", false}, {"TORVX.INI.Before", false},
         {"CONFIG.INI", false},        {"CONFIG.INI.OLD", false},   {"CONFIG.INI.abc123", false},
         {"CONFIG.INI.aBcDeFg", false}, {"XCONFIG.INI.aBcDeF", false}, {"CONFIG.INIxaBcDeF", false},
         {"OTHER.INI.aBcDeF", false},  {"CONFIG.INI.aBcDe", false},
