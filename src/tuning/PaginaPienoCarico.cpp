@@ -13,6 +13,7 @@
 #include "tuning/ListaScelta.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <algorithm>
 #include <QLabel>
@@ -63,8 +64,9 @@ bool Lista(int k)
     return k == 4 || k == 9 || k == 10;
 }
 
-// Tells `entrata` of every watched control that takes the focus, however it came (a click,
-// Tab, a function key, the focus given back to the window).
+// Tells `entrata` of every watched control that takes the focus within the window, however it
+// came (a click, Tab, a function key). The focus coming back with the window (a message box
+// closed, a menu left) moves nothing: a table a page check opened behind that box stays.
 class FocusWatch : public QObject {
 public:
     explicit FocusWatch(std::function<void(const QObject*)> entrata)
@@ -74,8 +76,11 @@ public:
 
     bool eventFilter(QObject* oggetto, QEvent* evento) override
     {
-        if (evento->type() == QEvent::FocusIn)
-            entrata_(oggetto);
+        if (evento->type() == QEvent::FocusIn) {
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(evento)->reason();
+            if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason)
+                entrata_(oggetto);
+        }
         return false;
     }
 

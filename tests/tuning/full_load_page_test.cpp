@@ -9,6 +9,7 @@
 #include "tuning/TuningFixture.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QTest>
 
 #include <functional>
@@ -503,6 +504,15 @@ TEST_F(FullLoadPage, ATableButtonReachedByTabClosesTheOtherFamily)
         for (GrigliaTabella* g : c.altre) {
             EXPECT_FALSE(g->isVisible()) << g->objectName().toStdString();
             EXPECT_FALSE(g->isEnabled()) << g->objectName().toStdString();
+        }
+        // The focus given back with the window (a box a page check raised, closed) moves
+        // nothing: what the check opened behind the box stays.
+        c.apriAltre();
+        for (const Qt::FocusReason motivo : {Qt::ActiveWindowFocusReason, Qt::PopupFocusReason}) {
+            QFocusEvent ritorno(QEvent::FocusIn, motivo);
+            QCoreApplication::sendEvent(tasto, &ritorno);
+            for (GrigliaTabella* g : c.altre)
+                EXPECT_TRUE(g->isVisible()) << g->objectName().toStdString();
         }
     }
 }
