@@ -199,6 +199,9 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
             setHourglass(false);
             const std::weak_ptr<ScaricoFirmware*> vivo = vivo_;
             boxErrore_ = true;
+            // The program shows this box once the reply step has returned, the restart already
+            // sent (a box held open inside the step would stop the link); a box shown here and
+            // now, as a caller of its own may do, is waited for.
             if (ErroreUnita)
                 ErroreUnita(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")),
                             settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_22")));

@@ -464,6 +464,50 @@ TEST_F(CommandsTest, ANoticeOutlivesTheClosingOfTheWorkingWindowsAndAQuestionDoe
     }
 }
 
+// A notice raised while the link handles a reply, a live frame or a time-out comes up once that
+// step has returned: open inside it, it would hold the link's tick, and no reply or live frame
+// would be handled until the installer pressed OK. A question, whose answer its caller waits
+// for, comes up at once.
+TEST_F(CommandsTest, ANoticeRaisedInsideALinkStepComesUpOnceTheStepHasReturned)
+{
+    noPort();
+    AppContext& c = contexts.emplace_back(folder.path(), QString());
+    const auto boxDiSistema = c.MessaggioDiSistema;
+    c.MessaggioDiSistema = [](const QString&, const QString&) {}; // the port's report at start-up
+    c.TerminoProgramma = [this] { ++endings; };
+    w = Main(c);
+    ASSERT_TRUE(w);
+    c.MessaggioDiSistema = boxDiSistema;
+    bool nelPasso = false;
+    c.messageBox.insideLinkStep = [&nelPasso] { return nelPasso; };
+
+    struct Caso {
+        const char* nome;
+        std::function<void()> mostro;
+        bool dopo;
+    };
+    const Caso casi[] = {
+        {"the program's notice", [&] { c.messageBox.showNotice("x", PulsantiOK + IconaEsclamazione); }, true},
+        {"the system's notice", [&] { c.MessaggioDiSistema("t", "x"); }, true},
+        {"a question", [&] { c.messageBox.showNotice("x?", PulsantiSiNo + IconaDomanda); }, false},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        bool mostrata = false;
+        bool nelPassoQuandoMostrata = false;
+        test::onNextModal([&](QWidget* m) {
+            mostrata = true;
+            nelPassoQuandoMostrata = nelPasso;
+            m->close();
+        });
+        nelPasso = true;
+        caso.mostro();
+        nelPasso = false;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return mostrata; }, 5000));
+        EXPECT_EQ(nelPassoQuandoMostrata, !caso.dopo);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, DialogWidths, ::testing::Values("INGLESE", "ITALIANO"));
 
 } // namespace
