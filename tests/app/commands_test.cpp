@@ -13,7 +13,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 using namespace torvex;
 
@@ -40,6 +42,36 @@ struct CommandsTest : test::AppFixture {
         return a ? QString("%1%2").arg(int(a->isVisible())).arg(int(a->isEnabled())) : "missing";
     }
     QString text(const char* key) const { return ctx->settings.LeggoTesto("Torvex", key); }
+
+    // The program started without a port, with its real boxes: the program's own and the
+    // system's (silent only for the port's report at start-up).
+    AppContext& startedWithItsBoxes()
+    {
+        noPort();
+        AppContext& c = contexts.emplace_back(folder.path(), QString());
+        const auto boxDiSistema = c.MessaggioDiSistema;
+        c.MessaggioDiSistema = [](const QString&, const QString&) {};
+        c.TerminoProgramma = [this] { ++endings; };
+        w = Main(c);
+        EXPECT_TRUE(w);
+        c.MessaggioDiSistema = boxDiSistema;
+        return c;
+    }
+
+    // The kinds of box: two notices (OK their one answer) and a question.
+    struct Box {
+        const char* nome;
+        std::function<void()> mostro;
+        bool avviso;
+    };
+    static std::vector<Box> tipiDiBox(AppContext& c)
+    {
+        return {
+            {"the program's notice", [&c] { c.messageBox.showNotice("x", PulsantiOK + IconaEsclamazione); }, true},
+            {"the system's notice", [&c] { c.MessaggioDiSistema("t", "x"); }, true},
+            {"a question", [&c] { c.messageBox.showNotice("x?", PulsantiSiNo + IconaDomanda); }, false},
+        };
+    }
 };
 
 struct EditionCase {
@@ -429,26 +461,9 @@ TEST_P(DialogWidths, EachDialogShowsItsWholeTitle)
 // outlive that, or it is gone before it was read; a question still goes with its window.
 TEST_F(CommandsTest, ANoticeOutlivesTheClosingOfTheWorkingWindowsAndAQuestionDoesNot)
 {
-    noPort();
-    AppContext& c = contexts.emplace_back(folder.path(), QString());
-    const auto boxDiSistema = c.MessaggioDiSistema;
-    c.MessaggioDiSistema = [](const QString&, const QString&) {}; // the port's report at start-up
-    c.TerminoProgramma = [this] { ++endings; };
-    w = Main(c);
+    AppContext& c = startedWithItsBoxes();
     ASSERT_TRUE(w);
-    c.MessaggioDiSistema = boxDiSistema;
-
-    struct Caso {
-        const char* nome;
-        std::function<void()> mostro;
-        bool resta;
-    };
-    const Caso casi[] = {
-        {"the program's notice", [&] { c.messageBox.showNotice("x", PulsantiOK + IconaEsclamazione); }, true},
-        {"the system's notice", [&] { c.MessaggioDiSistema("t", "x"); }, true},
-        {"a question", [&] { c.messageBox.showNotice("x?", PulsantiSiNo + IconaDomanda); }, false},
-    };
-    for (const Caso& caso : casi) {
+    for (const Box& caso : tipiDiBox(c)) {
         SCOPED_TRACE(caso.nome);
         bool aperta = false;
         test::onNextModal([&](QWidget* m) {
@@ -460,7 +475,7 @@ TEST_F(CommandsTest, ANoticeOutlivesTheClosingOfTheWorkingWindowsAndAQuestionDoe
                 box->close();
         });
         caso.mostro();
-        EXPECT_EQ(aperta, caso.resta);
+        EXPECT_EQ(aperta, caso.avviso);
     }
 }
 
@@ -470,28 +485,11 @@ TEST_F(CommandsTest, ANoticeOutlivesTheClosingOfTheWorkingWindowsAndAQuestionDoe
 // for, comes up at once.
 TEST_F(CommandsTest, ANoticeRaisedInsideALinkStepComesUpOnceTheStepHasReturned)
 {
-    noPort();
-    AppContext& c = contexts.emplace_back(folder.path(), QString());
-    const auto boxDiSistema = c.MessaggioDiSistema;
-    c.MessaggioDiSistema = [](const QString&, const QString&) {}; // the port's report at start-up
-    c.TerminoProgramma = [this] { ++endings; };
-    w = Main(c);
+    AppContext& c = startedWithItsBoxes();
     ASSERT_TRUE(w);
-    c.MessaggioDiSistema = boxDiSistema;
     bool nelPasso = false;
     c.messageBox.insideLinkStep = [&nelPasso] { return nelPasso; };
-
-    struct Caso {
-        const char* nome;
-        std::function<void()> mostro;
-        bool dopo;
-    };
-    const Caso casi[] = {
-        {"the program's notice", [&] { c.messageBox.showNotice("x", PulsantiOK + IconaEsclamazione); }, true},
-        {"the system's notice", [&] { c.MessaggioDiSistema("t", "x"); }, true},
-        {"a question", [&] { c.messageBox.showNotice("x?", PulsantiSiNo + IconaDomanda); }, false},
-    };
-    for (const Caso& caso : casi) {
+    for (const Box& caso : tipiDiBox(c)) {
         SCOPED_TRACE(caso.nome);
         bool mostrata = false;
         bool nelPassoQuandoMostrata = false;
@@ -504,7 +502,7 @@ TEST_F(CommandsTest, ANoticeRaisedInsideALinkStepComesUpOnceTheStepHasReturned)
         caso.mostro();
         nelPasso = false;
         ASSERT_TRUE(QTest::qWaitFor([&] { return mostrata; }, 5000));
-        EXPECT_EQ(nelPassoQuandoMostrata, !caso.dopo);
+        EXPECT_EQ(nelPassoQuandoMostrata, !caso.avviso);
     }
 }
 
