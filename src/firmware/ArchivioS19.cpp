@@ -31,6 +31,12 @@ QString cartellaFile(const QString& radice)
     return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/FILES19"));
 }
 
+// An entry's firmware file in that folder, by name in any letter case.
+bool fileS19(const QString& nome)
+{
+    return nome.endsWith(QLatin1String(".S19"), Qt::CaseInsensitive);
+}
+
 QString databaseSoftware(const QString& radice)
 {
     return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
@@ -219,6 +225,9 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
+    // The part copies of a backup ended before its end (killed, the power cut) would stay for
+    // good, taking the room the next backups need.
+    RemovePartCopies(cartellaFile(dest), false, fileS19);
     const QString software = cartellaSoftware(dest);
     const QString nuovo = PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW"));
     RimuovoFileDatabase(nuovo);
@@ -365,7 +374,7 @@ bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, c
 bool CompletoAggiornamentoS19(const QString& programma)
 {
     std::optional<VoceS19> voce;
-    return CompletoCambio(
+    const bool finito = CompletoCambio(
         notaAggiornamento(programma),
         [&](const NotaCambio& cambio) {
             voce = voceDaRecord(cambio.record);
@@ -375,6 +384,10 @@ bool CompletoAggiornamentoS19(const QString& programma)
             ArchiveConnection archivio(databaseSoftware(programma));
             return archivio.open() && TabellaS19(archivio).salvo(*voce);
         });
+    // With no note left, a new file's copy made before its note was written is no one's.
+    if (finito)
+        RemovePartCopies(cartellaFile(programma), false, fileS19);
+    return finito;
 }
 
 } // namespace torvex

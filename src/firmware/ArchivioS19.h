@@ -50,7 +50,8 @@ QString FileS19(const QString& radice, const QString& nome);
 bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, const QString& nome);
 
 // Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
-// with their files; the backup database replaces an older one only once complete.
+// with their files; the backup database replaces an older one only once complete. The part
+// copies of firmware files an earlier backup ended before its end left there go first.
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);
 
 struct AgganciAggiornamento {
@@ -76,8 +77,9 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
 // old one (empty: the old file is to go). False when it cannot be written.
 bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, const QString& provvisorio);
 // Finishes an entry's update the program was ended in the middle of: its new file in place, its
-// new record written, the note gone. Run at start-up; true when there was nothing to finish or it
-// is finished, false when it must wait for the next start.
+// new record written, the note gone; then the part copies of firmware files an update ended
+// before its note left go. Run at start-up; true when there was nothing to finish or it is
+// finished, false when it must wait for the next start.
 bool CompletoAggiornamentoS19(const QString& programma);
 
 } // namespace torvex

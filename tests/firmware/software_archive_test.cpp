@@ -56,7 +56,14 @@ protected:
 
 TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
 {
+    // A backup killed while it copied left a part copy on the medium; it goes, nothing else.
+    const QString files19 = chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/"));
+    ASSERT_TRUE(QDir().mkpath(files19));
+    for (const char* n : {".FW9.S19.0.part", ".note.txt.0.part"})
+        QFile(files19 + QLatin1String(n)).open(QIODevice::WriteOnly);
     ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW1"), QStringLiteral("fw3")}).ok);
+    EXPECT_FALSE(QFileInfo::exists(files19 + ".FW9.S19.0.part"));
+    EXPECT_TRUE(QFileInfo::exists(files19 + ".note.txt.0.part"));
     EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), (QStringList{"FW1", "FW3"}));
     EXPECT_EQ(leggo(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW3.S19"))), "S0 FW3");
     EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW2.S19"))));
@@ -212,6 +219,10 @@ TEST_F(SoftwareArchive, AnUpdateEndedBetweenItsStepsIsFinishedAtTheNextStart)
         EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")),
                   !c.updated ? "S0 FW2" : c.withFile ? "S0 new" : "");
         EXPECT_EQ(QFileInfo::exists(vecchioFile), !c.updated || c.withFile);
+        // A copy no note names (the update ended before its note) is no one's: it goes too.
+        if (!copia.isEmpty()) {
+            EXPECT_FALSE(QFileInfo::exists(copia));
+        }
         QFile::remove(copia);
         QFile::remove(daParte);
     }
