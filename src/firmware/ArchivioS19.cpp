@@ -359,6 +359,7 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     break;
                 }
                 QFile::remove(nota);
+                ++esito.portate;
             }
         }
     }

@@ -63,6 +63,7 @@ struct AgganciAggiornamento {
 struct EsitoAggiornamento {
     EsitoCopia copia;
     QStringList rifiutate; // names that cannot name a file, or entries with a field too long
+    int portate = 0;       // entries brought in (an existing one the installer kept is not)
 };
 
 // Updates the archive under `programma` with the entries `nomi` of the backup under src,

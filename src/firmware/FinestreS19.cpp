@@ -331,7 +331,11 @@ void CopieS19::Aggiorno()
         esito = AggiornoS19(settings_.PercorsoProgramma, src, VociScelte(elencoEsi_), agganci);
     }
     Beep();
-    QString testo = esito.copia.ok ? Testo("SEGNALAZIONE_3") : TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4");
+    // Every chosen entry kept as it was (each replacement declined, or refused): nothing was
+    // updated, and the installer is not told it was.
+    QString testo = !esito.copia.ok     ? TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4")
+                    : esito.portate > 0 ? Testo("SEGNALAZIONE_3")
+                                        : Testo("SEGNALAZIONE_6");
     if (!esito.rifiutate.isEmpty())
         testo += QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "VOCI_RIFIUTATE") + QLatin1Char(' ') +
                  esito.rifiutate.join(QStringLiteral("; "));

@@ -401,6 +401,12 @@ TEST_F(SoftwareArchive, TheBackupAndUpdateWindowsCopyTheChosenEntries)
     EXPECT_FALSE(altro.exists(QStringLiteral("SOFTWARE/FILES19/FW3.S19")));
     EXPECT_FALSE(altro.exists(QStringLiteral("DBS19.MDB")));
     EXPECT_TRUE(mostrati.isEmpty());
+    // Only an entry the archive has, its replacement declined: nothing is said to be updated.
+    r.ElencoEsi()->item(0)->setSelected(true);
+    r.Azione_Click();
+    EXPECT_EQ(r.Segnalazione()->text(), altre.LeggoTesto("RipriF", "SEGNALAZIONE_6"));
+    EXPECT_EQ(altro.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 old");
+    mostrati.clear();
     r.ElencoEsi()->selectAll();
     r.Azione_Click();
     EXPECT_EQ(r.Segnalazione()->text(), altre.LeggoTesto("RipriF", "SEGNALAZIONE_3"));
