@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace torvex {
@@ -100,8 +99,7 @@ void Infile::RipristinoImmagine() const
     // The card was not rewritten: the image it names stays the one it was filed with.
     if (!immagineVecchia_)
         return;
-    QSaveFile f(percorsoImmagine_);
-    if (!f.open(QIODevice::WriteOnly) || !ScrivoFileIntero(f, *immagineVecchia_))
+    if (!ScrivoFileIntero(percorsoImmagine_, *immagineVecchia_))
         qWarning("older card image not put back: %s", qUtf8Printable(percorsoImmagine_));
 }
 

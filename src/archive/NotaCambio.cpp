@@ -5,7 +5,6 @@
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -43,8 +42,7 @@ bool ScrivoNotaCambio(const QString& nota, const QByteArray& record, const QStri
         s.setVersion(QDataStream::Qt_6_0);
         s << FirmaNota << record << (provvisorio.isEmpty() ? QString() : QFileInfo(provvisorio).fileName());
     }
-    QSaveFile f(nota);
-    return f.open(QIODevice::WriteOnly) && ScrivoFileIntero(f, dati);
+    return ScrivoFileIntero(nota, dati);
 }
 
 std::optional<NotaCambio> LeggoNotaCambio(const QString& nota)

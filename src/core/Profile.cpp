@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 #include <QStringTokenizer>
 
@@ -185,13 +184,9 @@ bool save(const QString& path, const ProfileText& text)
     } else {
         bytes = encodeWindows1252(all);
     }
-    QSaveFile f(path);
-    // A program folder installed read-only may still hold writable settings files: no
-    // temporary file can be made beside them, so they are written in place instead.
-    f.setDirectWriteFallback(true);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    return ScrivoFileIntero(f, bytes);
+    // A program folder installed read-only may still hold writable settings files: no copy can
+    // be made beside them, so they are written in place instead.
+    return ScrivoFileIntero(path, bytes, true);
 }
 
 // The decoded text of a file for reading only (empty when missing, nullopt when unreadable).

@@ -1,57 +1,122 @@
 #include "core/SaveFile.h"
 
-#include <algorithm>
-
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace torvex {
 
-bool ScrivoFileIntero(QSaveFile& file, const QByteArray& dati)
+namespace {
+
+// The copy's name: a dot, the file's name, a dot, random letters and digits, and a tail no
+// person gives a file.
+constexpr qsizetype Casuali = 6;
+const QLatin1StringView Coda(".torvex-write");
+
+QString nomeCopia(const QString& nome)
 {
-    // The flush reports a short write that the commit would not see.
-    if (file.write(dati) != dati.size() || !file.flush()) {
-        file.cancelWriting();
-        file.commit();  // closes the file and drops the temporary
-        return false;
+    static constexpr char Alfabeto[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString casuali;
+    for (qsizetype i = 0; i < Casuali; ++i)
+        casuali += QLatin1Char(Alfabeto[QRandomGenerator::global()->bounded(int(sizeof Alfabeto - 1))]);
+    return u'.' + nome + u'.' + casuali + Coda;
+}
+
+// The file a link leads to, through a chain of links: the write replaces it, and the link stays.
+QString fileFinale(const QString& path)
+{
+    QFileInfo info(path);
+    int passi = 128;
+    while (--passi > 0 && info.isSymLink())
+        info.setFile(info.symLinkTarget());
+    return passi > 0 ? info.absoluteFilePath() : QFileInfo(path).absoluteFilePath();
+}
+
+bool scrivoTutto(int fd, const QByteArray& dati)
+{
+    for (qsizetype fatti = 0; fatti < dati.size();) {
+        const ssize_t n = ::write(fd, dati.constData() + fatti, size_t(dati.size() - fatti));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        fatti += n;
     }
-    return file.commit();
+    // A stick pulled out reports here what the writes did not; a file system that keeps no
+    // such promise says so and is taken at its word.
+    return ::fsync(fd) == 0 || errno == EINVAL;
+}
+
+bool scrivoInPosto(const QString& finale, const QByteArray& dati)
+{
+    QFile f(finale);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    const bool ok = f.write(dati) == dati.size() && f.flush() && ::fsync(f.handle()) == 0;
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+} // namespace
+
+bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy)
+{
+    const QString finale = fileFinale(path);
+    const QFileInfo info(finale);
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return false;
+    const QByteArray daFinale = QFile::encodeName(finale);
+    for (int tentativo = 0; tentativo < 16; ++tentativo) {
+        const QByteArray daCopia = QFile::encodeName(info.absolutePath() + u'/' + nomeCopia(info.fileName()));
+        // Made new, never opened over anything already there.
+        const int fd = ::open(daCopia.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            const bool cartellaChiusa = errno == EACCES || errno == EPERM || errno == EROFS;
+            return inPlaceWithoutCopy && cartellaChiusa && info.exists() && scrivoInPosto(finale, dati);
+        }
+        // The file keeps its rights; a new one gets the user's usual ones.
+        if (struct stat st{}; ::stat(daFinale.constData(), &st) == 0)
+            ::fchmod(fd, st.st_mode & 07777);
+        const bool scritto = scrivoTutto(fd, dati);
+        const bool chiuso = ::close(fd) == 0;
+        if (!scritto || !chiuso || std::rename(daCopia.constData(), daFinale.constData()) != 0) {
+            ::unlink(daCopia.constData());
+            return false;
+        }
+        return true;
+    }
+    return false;
 }
 
 bool IsSaveFileTemporary(const QString& name, const QString& of)
 {
-    // The toolkit names the copy after the file, a dot and six letters.
-    constexpr qsizetype Letters = 6;
-    if (name.size() != of.size() + 1 + Letters || !name.startsWith(of, Qt::CaseInsensitive) ||
-        name[of.size()] != QLatin1Char('.'))
+    const qsizetype lunghezza = 1 + of.size() + 1 + Casuali + Coda.size();
+    if (name.size() != lunghezza || !name.startsWith(u'.') || !name.endsWith(Coda) ||
+        QStringView(name).sliced(1, of.size()).compare(of, Qt::CaseInsensitive) != 0 ||
+        name[1 + of.size()] != u'.')
         return false;
-    for (const QChar c : QStringView(name).right(Letters)) {
-        if (!(c >= QLatin1Char('a') && c <= QLatin1Char('z')) && !(c >= QLatin1Char('A') && c <= QLatin1Char('Z')))
+    for (const QChar c : QStringView(name).sliced(2 + of.size(), Casuali)) {
+        if (c.unicode() > 127 || !c.isLetterOrNumber())
             return false;
     }
     return true;
 }
 
-namespace {
-// A suffix that reads as a word typed by hand ("backup", "BACKUP", "Backup"): the installer's
-// own copy of the file, which must never go. The toolkit's random letters mix the cases in all
-// but a few copies, and a copy left for that is a small file, not a lost one.
-bool SuffissoDigitato(QStringView suffisso)
-{
-    const auto maiuscola = [](QChar c) { return c.isUpper(); };
-    const auto tutte = [&](QStringView v, bool su) {
-        return std::all_of(v.begin(), v.end(), [&](QChar c) { return maiuscola(c) == su; });
-    };
-    return tutte(suffisso, false) || tutte(suffisso, true) || (maiuscola(suffisso.front()) && tutte(suffisso.sliced(1), false));
-}
-} // namespace
-
 void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files)
 {
     const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
         for (const QString& of : files) {
-            if (IsSaveFileTemporary(name, of) && !SuffissoDigitato(QStringView(name).sliced(of.size() + 1))) {
+            if (IsSaveFileTemporary(name, of)) {
                 QFile::remove(dir.filePath(name));
                 break;
             }

@@ -1,28 +1,30 @@
 #pragma once
-// The one way the program replaces a file whole through a QSaveFile.
+// The one way the program replaces a file whole: the new content goes to a copy beside the
+// file, which then takes the file's place in one step.
 #include <QByteArray>
-#include <QSaveFile>
 #include <QString>
 #include <QStringList>
 
 namespace torvex {
 
-// Writes dati as the whole new content of file (a QSaveFile open for writing) and puts it in
-// place. A disk that takes the bytes only in part (full, or a stick pulled out) is caught
-// before the new file takes the old one's place: the toolkit's own commit would put the
-// shortened file there and report success. On any failure the new content is dropped, the
-// target stays as it was (unless the file was written in place, having no folder to make a
-// temporary in), and the answer is false.
-bool ScrivoFileIntero(QSaveFile& file, const QByteArray& dati);
+// Writes dati as the whole new content of the file at path and puts it in place. The new
+// content is written to a copy of the program's own beside the file (see IsSaveFileTemporary),
+// forced to the disk and renamed over the file, so the file is always either the old one or the
+// new one whole; a file reached through a link is replaced where the link leads. A disk that
+// takes the bytes only in part (full, or a stick pulled out) fails the write before the copy
+// takes the old file's place. On any failure the copy goes, the file stays as it was and the
+// answer is false. With inPlaceWithoutCopy, a file whose folder takes no new file (a program
+// folder installed read-only, holding writable settings files) is written in place instead.
+bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy = false);
 
-// True when `name` is the temporary copy a QSaveFile write of the file named `of` makes beside
-// it ("CONFIG.INI.aBcDeF": a dot and six letters), in any letter case of `of`.
+// True when `name` is the copy ScrivoFileIntero makes beside the file named `of`
+// (".CONFIG.INI.k3Xq9Z.torvex-write"), in any letter case of `of`. No name typed by hand looks
+// like that, so such a copy is known to be the program's own by how it was named.
 bool IsSaveFileTemporary(const QString& name, const QString& of);
 
-// Removes from `folder` the temporary copies of the files `files` that writes ended before
-// their copy took the file's place (the program killed, the power cut) left there. Nothing else
-// goes: a suffix of one letter case, or a capital and then small letters ("CONFIG.INI.backup",
-// "CONFIG.INI.Backup"), is the installer's own copy and stays.
+// Removes from `folder` the copies of the files `files` that writes ended before the copy took
+// the file's place (the program killed, the power cut) left there. Only the program's own copies
+// go; every other name stays, whatever it looks like.
 void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files);
 
 } // namespace torvex

@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -508,10 +507,8 @@ void LeggoEEPROM::SalvoConNome()
         ok = sorgente.error() == QFileDevice::NoError;
         sorgente.close();
     }
-    if (ok) {
-        QSaveFile destinazione(scelto);
-        ok = destinazione.open(QIODevice::WriteOnly) && ScrivoFileIntero(destinazione, contenuto);
-    }
+    if (ok)
+        ok = ScrivoFileIntero(scelto, contenuto);
     if (!ok) {
         Beep();
         messaggi_.MostroMessaggio(testo("SALVATAGGIO_FALLITO") + u' ' + scelto, IconaEsclamazione | PulsantiOK,

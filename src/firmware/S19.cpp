@@ -3,7 +3,6 @@
 #include "core/SaveFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -265,13 +264,10 @@ int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramm
     QStringList record;
     if (!ConvertoS19(righe, record))
         return 0;
-    QSaveFile uscita(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento));
-    if (!uscita.open(QIODevice::WriteOnly))
-        return 0;
     QByteArray testo;
     for (const QString& r : record)
         testo += r.toLatin1() + "\r\n";
-    return ScrivoFileIntero(uscita, testo) ? 2 : 0;
+    return ScrivoFileIntero(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento), testo) ? 2 : 0;
 }
 
 } // namespace torvex

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace torvex {
 
@@ -153,10 +152,7 @@ ImageStatus scrivoTesto(const QString& path, const QByteArray& text)
 {
     if (text.isEmpty())
         return ImageStatus::BadRecord;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return ImageStatus::WriteFailed;
-    return ScrivoFileIntero(file, text) ? ImageStatus::Ok : ImageStatus::WriteFailed;
+    return ScrivoFileIntero(path, text) ? ImageStatus::Ok : ImageStatus::WriteFailed;
 }
 } // namespace
 

@@ -7,6 +7,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <ostream>
 
@@ -256,6 +258,35 @@ TEST(Profile, AWriteTheDiskTakesOnlyInPartChangesNothing)
         EXPECT_FALSE(writeProfileString(folder.file("W.INI"), "Nuova", "Chiave", QString(40, u'x')));
     }
     EXPECT_EQ(folder.read("W.INI"), kSample);
+    // Nor is the copy the new text went to left beside it.
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"W.INI"});
+}
+
+// A settings file reached through a link (kept elsewhere by the installer) is replaced where the
+// link leads, with the rights it had; the link stays a link.
+TEST(Profile, AWriteThroughALinkReplacesTheFileItLeadsToAndKeepsItsRights)
+{
+    TempProgramFolder folder(false);
+    QTemporaryDir altrove;
+    const QString vero = altrove.filePath("W.INI");
+    {
+        QFile f(vero);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(kSample);
+    }
+    const auto diritti = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(vero, diritti));
+    ASSERT_TRUE(QFile::link(vero, folder.file("W.INI")));
+
+    ASSERT_TRUE(writeProfileString(folder.file("W.INI"), "SERIALE", "COM", "COM7"));
+    EXPECT_TRUE(QFileInfo(folder.file("W.INI")).isSymLink());
+    EXPECT_EQ(readProfileString(vero, "SERIALE", "COM", ""), "COM7");
+    // The owner's, group's and others' bits (the toolkit adds the current user's beside them).
+    const auto tutti = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                       QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                       QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFile::permissions(vero) & tutti, diritti);
+    EXPECT_EQ(QDir(altrove.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"W.INI"});
 }
 
 // A settings write ended before its copy took the file's place (the program killed, the power
@@ -288,12 +319,20 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
         const char* name;
         bool goes;
     } cases[] = {
-        {"CONFIG.INI.aBcDeF", true}, {"config.ini.QWErty", true}, {"TORVX.INI.zzzZzz", true},
-        // The installer's own copies, named by hand.
-        {"CONFIG.INI.backup", false}, {"CONFIG.INI.BACKUP", false}, {"TORVX.INI.Before", false},
-        {"CONFIG.INI", false},        {"CONFIG.INI.OLD", false},   {"CONFIG.INI.abc123", false},
-        {"CONFIG.INI.aBcDeFg", false}, {"XCONFIG.INI.aBcDeF", false}, {"CONFIG.INIxaBcDeF", false},
-        {"OTHER.INI.aBcDeF", false},  {"CONFIG.INI.aBcDe", false},
+        {".CONFIG.INI.aBc12F.torvex-write", true}, {".config.ini.QWErty.torvex-write", true},
+        {".TORVX.INI.zz9Zzz.torvex-write", true},
+        // The installer's own copies, named by hand in any letter case and length: a name's look
+        // never makes a file the program's.
+        {"CONFIG.INI.backup", false}, {"CONFIG.INI.BACKUP", false}, {"CONFIG.INI.BackUp", false},
+        {"CONFIG.INI.myCopy", false}, {"CONFIG.INI.oldCfg", false}, {"CONFIG.INI.SaveAs", false},
+        {"TORVX.INI.OldVer", false},  {"TORVX.INI.Before", false},  {"CONFIG.INI.aBcDeF", false},
+        {"CONFIG.INI.x", false},      {"CONFIG.INI.OLD", false},    {"CONFIG.INI.abc123", false},
+        {"CONFIG.INI.aBcDeFg", false}, {"CONFIG.INI", false},
+        // Near the program's copy, yet not it.
+        {"CONFIG.INI.aBc12F.torvex-write", false}, {".CONFIG.INI.aBc12.torvex-write", false},
+        {".CONFIG.INI.aBc12F.torvex-writ", false}, {".CONFIG.INI.aBc12F.torvex-write.bak", false},
+        {".CONFIG.INI.aBc-2F.torvex-write", false}, {".XCONFIG.INI.aBc12F.torvex-write", false},
+        {".OTHER.INI.aBc12F.torvex-write", false},
     };
     folder.write("CONFIG.INI", kSample);
     for (const auto& c : cases)
