@@ -403,6 +403,7 @@ bool Torvex::MDIForm_Load()
     // What a restore, a backup or a settings write ended in the middle of (the program killed, the
     // power cut) left behind: copies that are neither an archive nor a settings file.
     RimuovoCopieLavoro(s.PercorsoProgramma);
+    RimuovoCopiaLavoroS19(s.PercorsoProgramma);
     RemoveSaveFileTemporaries(s.PercorsoProgramma, {QString::fromLatin1(configini::File),
                                                     QString::fromLatin1(torvxini::File)});
     // A restore or a firmware update the program was ended in the middle of is finished before

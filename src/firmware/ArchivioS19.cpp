@@ -391,4 +391,11 @@ bool CompletoAggiornamentoS19(const QString& programma)
     return finito;
 }
 
+void RimuovoCopiaLavoroS19(const QString& programma)
+{
+    RimuovoFileDatabase(programma + QLatin1Char('/') + Copia);
+    RemovePartCopies(programma, false,
+                     [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+}
+
 } // namespace torvex

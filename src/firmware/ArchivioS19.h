@@ -82,5 +82,8 @@ bool ScrivoNotaAggiornamentoS19(const QString& programma, const VoceS19& voce, c
 // before its note left go. Run at start-up; true when there was nothing to finish or it is
 // finished, false when it must wait for the next start.
 bool CompletoAggiornamentoS19(const QString& programma);
+// Removes the working copy an update ended before its end (killed, the power cut) left in the
+// program folder, and the part copy of it a copy cut short left there. Run at start-up.
+void RimuovoCopiaLavoroS19(const QString& programma);
 
 } // namespace torvex

@@ -285,8 +285,9 @@ TEST_F(StartupTest, AnUpdateAndARestoreEndedHalfwayAreFinishedByTheNextStart)
 
 // What a backup, a restore or a settings write killed in the middle left behind goes at the
 // next start: the folder the backup built its database in, the copy of a settings file not yet
-// in the file's place, the part copies a restore made in the program's archives. Only the
-// program's own names go.
+// in the file's place, the part copies a restore made in the program's archives, the working
+// copy a firmware update read its backup through. Only the program's own names go: a copy the
+// installer made of a settings file stays, whatever its name looks like.
 TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheNextStart)
 {
     noPort();
@@ -300,14 +301,23 @@ TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheN
         const char* file;
         bool goes;
     } cases[] = {
-        {"CONFIG.INI.aBcDeF", true},
-        {"TORVX.INI.QwErTy", true},
+        {".CONFIG.INI.aBcDeF.torvex-write", true},
+        {".TORVX.INI.Qw3rTy.torvex-write", true},
+        {"DBS19.MDB", true},
+        {".DBS19.MDB.3.part", true},
         {".DBEEPROM.MDB.0.part", true},
         {".DBDATI.MDB.2.part", true},
         {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part", true},
         {"ARCHIVI/DIR_DATI/Fiat/Punto/.D1.DAT.1.part", true},
         {"MAPPE_CILINDRATE/.BASE1.QVB.0.part", true},
         {"CONFIG.INI.OLD", false},
+        {"CONFIG.INI.aBcDeF", false},
+        {"CONFIG.INI.BackUp", false},
+        {"CONFIG.INI.myCopy", false},
+        {"CONFIG.INI.oldCfg", false},
+        {"CONFIG.INI.SaveAs", false},
+        {"TORVX.INI.OldVer", false},
+        {"SOFTWARE/DBS19.MDB", false},
         {"TORVX.INI.aBcDeF1", false},
         {".A1.QVN.0.part", false},
         {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.part", false},
