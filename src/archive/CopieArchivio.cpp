@@ -462,9 +462,14 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
-    // good, taking the room the next backups need.
-    RemovePartCopies(cartellaCopie, false, [tipo](const QString& f) { return copiaDelTipo(f, tipo); });
-    RemovePartCopies(radiceFile(dest, tipo), true, [tipo](const QString& f) { return fileDelTipo(f, tipo); });
+    // good, taking the room the next backups need. Those of both kinds go before anything is
+    // written: a backup of both killed in its second pass leaves that pass's part copies, and
+    // the next one's first pass, or a backup of the other kind alone, would run out of room
+    // before the pass that clears them.
+    for (const int k : {TabellaEEPROM, TabellaDATI}) {
+        RemovePartCopies(cartellaCopie, false, [k](const QString& f) { return copiaDelTipo(f, k); });
+        RemovePartCopies(radiceFile(dest, k), true, [k](const QString& f) { return fileDelTipo(f, k); });
+    }
     // The new database is built on this computer and goes to the medium as one more file, so
     // what the medium refuses (no room, no right to write) is known by its cause.
     QTemporaryDir locale(BackupBuildFolderPrefix(programma) + QStringLiteral("XXXXXX"));

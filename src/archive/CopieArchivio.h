@@ -102,7 +102,7 @@ struct EsitoArchivi {
 // database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
 // the cards to copy, or null for every card. The backup database is built under a temporary
 // name and replaces an older one only once complete. The part copies an earlier backup ended
-// before its end left in the kind's folders there go first.
+// before its end left there go first, of both kinds whatever `tipo` is.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and

@@ -46,9 +46,9 @@ protected:
         watchdog.start(4000);
     }
 
-    QString salvo(const QString& cartella)
+    QString salvo(const QString& cartella, int tipo = 3)
     {
-        Salvat f(settings, messaggi, &watchdog, 3);
+        Salvat f(settings, messaggi, &watchdog, tipo);
         f.NomeFileS()->setText(cartella);
         f.Salva_Click();
         EXPECT_TRUE(watchdog.isActive());
@@ -476,21 +476,45 @@ TEST_F(ArchiveBackup, ABackupRemovesThePartCopiesAKilledOneLeftAndNothingElse)
         {".A1.QVN.0.part", false},
         {"OTHER/.DBEEPROM.MDB.0.part", false},
     };
-    for (const auto& c : cases) {
-        const QString f = chiavetta.filePath(QLatin1String(c.file));
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
-        QFile parte(f);
-        ASSERT_TRUE(parte.open(QIODevice::WriteOnly));
-        parte.write(QByteArray(64 * 1024, 'p'));
+    const auto lascio = [&] {
+        for (const auto& c : cases) {
+            const QString f = chiavetta.filePath(QLatin1String(c.file));
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(f).absolutePath()));
+            QFile parte(f);
+            ASSERT_TRUE(parte.open(QIODevice::WriteOnly));
+            parte.write(QByteArray(64 * 1024, 'p'));
+        }
+    };
+
+    // A backup of one kind finds what a killed backup of the other kind left too: that one's
+    // part copies would otherwise hold the room this one needs.
+    for (const int tipo : {int(TabellaEEPROM), int(TabellaDATI), 3}) {
+        SCOPED_TRACE(tipo);
+        lascio();
+        EXPECT_EQ(salvo(chiavetta.path(), tipo), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+        EXPECT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
+        for (const auto& c : cases)
+            EXPECT_EQ(QFileInfo::exists(chiavetta.filePath(QLatin1String(c.file))), !c.goes) << c.file;
+        for (const QString& f : fileSchede())
+            EXPECT_EQ(test::contenuto(chiavetta.filePath(f)), folder.read(f)) << f.toStdString();
+        EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"))), "'base map");
     }
 
-    EXPECT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
-    EXPECT_TRUE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("BASE1")}).ok);
-    for (const auto& c : cases)
-        EXPECT_EQ(QFileInfo::exists(chiavetta.filePath(QLatin1String(c.file))), !c.goes) << c.file;
-    for (const QString& f : fileSchede())
-        EXPECT_EQ(test::contenuto(chiavetta.filePath(f)), folder.read(f)) << f.toStdString();
-    EXPECT_EQ(test::contenuto(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE/BASE1.QVB"))), "'base map");
+    // A backup of both that stops in its first pass (the medium full) has cleared the second
+    // pass's part copies as well: they are what filled it.
+    test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Alfa"), QStringLiteral("147"), QStringLiteral("C3"),
+                     QByteArray(96 * 1024, 'c'));
+    lascio();
+    {
+        // Room for the backup's database and the small images, not for the large one.
+        test::FullDisk disco(48 * 1024);
+        EXPECT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("ERRORI", "ERRORE_5"));
+    }
+    for (const auto& c : cases) {
+        if (QLatin1String(c.file).startsWith(QLatin1String("ARCHIVI"))) {
+            EXPECT_EQ(QFileInfo::exists(chiavetta.filePath(QLatin1String(c.file))), !c.goes) << c.file;
+        }
+    }
     // Nor is the folder the database was built in left behind.
     const QFileInfo prefisso(BackupBuildFolderPrefix(programma()));
     EXPECT_TRUE(prefisso.dir().entryList({prefisso.fileName() + QLatin1Char('*')}, QDir::AllEntries).isEmpty());
