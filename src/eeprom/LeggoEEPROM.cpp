@@ -86,9 +86,11 @@ LeggoEEPROM::LeggoEEPROM(const ProgramSettings& settings, const Edizione& edizio
     MenuP->menuAction()->setObjectName(QStringLiteral("MenuP"));
     for (int i = 0; i < 8; ++i) {
         const QString t = testo(QStringLiteral("MENUF.%1").arg(i).toLatin1().constData());
-        QAction* a = MenuP->addAction(t);
+        // A separator's "-" would be drawn as a caption beside its line.
+        const bool separatore = t.trimmed() == QLatin1String("-");
+        QAction* a = MenuP->addAction(separatore ? QString() : t);
         a->setObjectName(QStringLiteral("MenuF_%1").arg(i));
-        a->setSeparator(t.trimmed() == QLatin1String("-"));
+        a->setSeparator(separatore);
         connect(a, &QAction::triggered, this, [this, i] { MenuF_Click(i); });
         MenuF.push_back(a);
     }

@@ -206,6 +206,9 @@ TEST_P(TextsWhole, NoTwoControlsOfAWindowOrItemsOfAMenuShareAnAltLetter)
     runUntil([&] { return ctx->link.OperazioneInCorso == -1; });
     nessuna(test::mnemonicClashes(v), "service viewer");
     nessuna(test::menuMnemonicClashes(v->MenuP->actions()), "service viewer's menu");
+    // A separator's "-" of the language file is no caption: the line alone is drawn.
+    for (QAction* a : v->MenuP->actions())
+        EXPECT_TRUE(!a->isSeparator() || a->text().isEmpty()) << a->objectName().toStdString();
     v->close();
 
     unit.stopLiveStream();
