@@ -10,14 +10,6 @@
 #include <QApplication>
 #include <QTest>
 
-#include <ostream>
-
-// Frames print as text in failure messages.
-static void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-
 namespace torvex {
 namespace {
 
