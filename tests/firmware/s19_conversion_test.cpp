@@ -171,6 +171,12 @@ TEST(S19Conversion, RefusedFiles)
         {"a later block's fill over code at its first byte only",
          {record('1', "8000", effe(16)), record('1', "8050", effe(1)), record('1', "FFCE", effe(50)),
           record('1', "8010", effe(1)), record('1', "8060", effe(1)), fine}},
+        // A header starts the data again from 8000: the bytes collected before it, 8010-801F
+        // here, would never be written, and the new run's fill would take their place.
+        {"a header while data wait for their block",
+         {record('1', "8000", {}), record('1', "8010", effe(16)), record('0', "0000", {}),
+          record('1', "8000", effe(16)), record('1', "8020", effe(16)), record('1', "FFCE", effe(32)),
+          record('1', "FFEE", effe(18)), fine}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
