@@ -84,7 +84,10 @@ private:
         if (!datiLiberi(a, d.size() / 2))
             return false;
         if (stato_ == AttesaPrimo) {
-            if (a != IndirizzoIniziale)
+            // A run starts afresh from 8000, dropping what was collected: after a header, data
+            // still waiting for their block would never be written, and the new run's fill
+            // would take their place unseen.
+            if (a != IndirizzoIniziale || memoria_.contains(InAttesa))
                 return false;
             base_ = a;
             buffer_ = d;

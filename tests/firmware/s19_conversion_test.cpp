@@ -90,6 +90,10 @@ TEST(S19Conversion, FillIsWrittenOverByALaterRecord)
         {"a later run on the fill of an earlier one",
          {record('1', "8000", uni(16)), record('1', "FFCE", uni(50)), record('1', "8010", uni(16)), fine},
          {"8000", "FFCE", "8010"}},
+        {"a later run filling a hole up to the next record of an earlier one",
+         {record('1', "8000", uni(16)), record('1', "8050", uni(16)), record('1', "FFCE", uni(50)),
+          record('1', "8010", uni(64)), fine},
+         {"8000", "8040", "FFCE", "8010"}},
     };
     for (const auto& c : casi) {
         QStringList uscita;
@@ -135,6 +139,10 @@ TEST(S19Conversion, RefusedFiles)
                                 fine}},
         {"record overlapping by one byte", {record('1', "8000", QStringLiteral("0102")),
                                             record('1', "8001", QStringLiteral("09")), fine}},
+        // An empty record leaves fill at the end of the data collected; the next record before
+        // it would be put after it.
+        {"record within the fill before an empty record", {record('1', "8000", effe(16)), record('1', "8020", {}),
+                                                           record('1', "8018", effe(1)), fine}},
         // Overlaps across runs: whichever block the unit took last would decide the byte.
         {"record over the code of an earlier run",
          {record('1', "8000", effe(32)), record('1', "8020", effe(32)), record('1', "FFCE", effe(50)),
@@ -143,9 +151,32 @@ TEST(S19Conversion, RefusedFiles)
          {buona, record('1', "FFD0", effe(16)), record('1', "FFCE", effe(50)), record('1', "FFEE", effe(2)), fine}},
         {"FFEE over the vectors taken from FFCE",
          {buona, record('1', "FFCE", effe(50)), record('1', "FFEE", effe(2)), fine}},
+        // Data over data alone: each block's fill lies on fill or on the same record's data.
+        {"code at FFD0-FFDF, then the vectors from FFCE over it",
+         {record('1', "8000", effe(16)), record('1', "FFD0", effe(16)), record('1', "FFCE", effe(32)),
+          record('1', "FFEE", effe(18)), fine}},
+        {"a later run at 8000 again", {record('1', "8000", effe(16)), record('1', "FFCE", effe(50)),
+                                       record('1', "8000", effe(16)), fine}},
+        {"a later run over the last byte of a record", {record('1', "8000", effe(16)), record('1', "FFCE", effe(50)),
+                                                        record('1', "800F", effe(1)), fine}},
+        {"a later run ending on the first byte of a record",
+         {record('1', "8000", effe(16)), record('1', "804F", effe(2)), record('1', "FFCE", effe(50)),
+          record('1', "8010", effe(64)), fine}},
         {"a later block's fill over the code of an earlier run",
          {record('1', "8000", effe(16)), record('1', "8100", effe(16)), record('1', "FFCE", effe(50)),
           record('1', "80F0", effe(8)), fine}},
+        {"a later block's fill over code at its last byte only",
+         {record('1', "8000", effe(16)), record('1', "804F", effe(1)), record('1', "FFCE", effe(50)),
+          record('1', "8010", effe(1)), fine}},
+        {"a later block's fill over code at its first byte only",
+         {record('1', "8000", effe(16)), record('1', "8050", effe(1)), record('1', "FFCE", effe(50)),
+          record('1', "8010", effe(1)), record('1', "8060", effe(1)), fine}},
+        // A header starts the data again from 8000: the bytes collected before it, 8010-801F
+        // here, would never be written, and the new run's fill would take their place.
+        {"a header while data wait for their block",
+         {record('1', "8000", {}), record('1', "8010", effe(16)), record('0', "0000", {}),
+          record('1', "8000", effe(16)), record('1', "8020", effe(16)), record('1', "FFCE", effe(32)),
+          record('1', "FFEE", effe(18)), fine}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
