@@ -56,7 +56,10 @@ public:
             return false;
         const QChar tipo = riga[1];
         if (tipo == QLatin1Char('0')) {
-            stato_ = AttesaPrimo;
+            // After the end record nothing more is taken: a header there would open a run of
+            // data behind the unit's end, with an end record of its own.
+            if (stato_ != Finito)
+                stato_ = AttesaPrimo;
             return true;
         }
         if (tipo == QLatin1Char('1'))

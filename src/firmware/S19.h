@@ -31,8 +31,9 @@ bool RecordS19Valido(const QString& riga);
 // first S1 not at 8000, a record with data outside 8000-FFFF, a record over data of any
 // earlier record (or before the end of the data of its own run), a block whose fill would
 // cover data of an earlier record, a block other than the vector blocks (from FFCE) reaching
-// past FFFF, a header (S0) while data of the run before still wait for their block, a line of
-// another type (blank lines included), or no S9 after a run of data.
+// past FFFF, a header (S0) while data of the run before still wait for their block, a second
+// S9, a line of another type (blank lines included), or no S9 after a run of data. After the S9
+// the records S0 and S1 are ignored.
 // Fill may be written over by a later record: the vectors come as FFCE and FFEE.
 bool ConvertoS19(const QStringList& righe, QStringList& record);
 

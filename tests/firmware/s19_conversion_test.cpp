@@ -177,6 +177,9 @@ TEST(S19Conversion, RefusedFiles)
          {record('1', "8000", {}), record('1', "8010", effe(16)), record('0', "0000", {}),
           record('1', "8000", effe(16)), record('1', "8020", effe(16)), record('1', "FFCE", effe(32)),
           record('1', "FFEE", effe(18)), fine}},
+        // Behind the end record: the unit would be sent a second end, and the code between them.
+        {"a header and a new run after the end",
+         {record('1', "8000", {}), fine, record('0', "0000", {}), record('1', "8000", effe(16)), fine}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
