@@ -1,6 +1,7 @@
 #include "core/SaveFile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -97,30 +98,28 @@ bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceW
     return false;
 }
 
-bool IsSaveFileTemporary(const QString& name, const QString& of)
+QString SaveFileTarget(const QString& name)
 {
-    const qsizetype lunghezza = 1 + of.size() + 1 + Casuali + Coda.size();
-    if (name.size() != lunghezza || !name.startsWith(u'.') || !name.endsWith(Coda) ||
-        QStringView(name).sliced(1, of.size()).compare(of, Qt::CaseInsensitive) != 0 ||
-        name[1 + of.size()] != u'.')
-        return false;
-    for (const QChar c : QStringView(name).sliced(2 + of.size(), Casuali)) {
+    const qsizetype lunghezza = name.size() - 1 - 1 - Casuali - Coda.size();
+    if (lunghezza < 1 || !name.startsWith(u'.') || !name.endsWith(Coda) || name[1 + lunghezza] != u'.')
+        return {};
+    for (const QChar c : QStringView(name).sliced(2 + lunghezza, Casuali)) {
         if (c.unicode() > 127 || !c.isLetterOrNumber())
-            return false;
+            return {};
     }
-    return true;
+    return name.sliced(1, lunghezza);
 }
 
-void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files)
+void RemoveSaveFileTemporaries(const QString& folder, bool subfolders)
 {
-    const QDir dir(folder);
-    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks)) {
-        for (const QString& of : files) {
-            if (IsSaveFileTemporary(name, of)) {
-                QFile::remove(dir.filePath(name));
-                break;
-            }
-        }
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
+    while (it.hasNext()) {
+        const QFileInfo info = it.nextFileInfo();
+        if (!SaveFileTarget(info.fileName()).isEmpty())
+            QFile::remove(info.filePath());
     }
 }
 

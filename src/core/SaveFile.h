@@ -8,7 +8,7 @@
 namespace torvex {
 
 // Writes dati as the whole new content of the file at path and puts it in place. The new
-// content is written to a copy of the program's own beside the file (see IsSaveFileTemporary),
+// content is written to a copy of the program's own beside the file (see SaveFileTarget),
 // forced to the disk and renamed over the file, so the file is always either the old one or the
 // new one whole; a file reached through a link is replaced where the link leads. A disk that
 // takes the bytes only in part (full, or a stick pulled out) fails the write before the copy
@@ -17,14 +17,15 @@ namespace torvex {
 // folder installed read-only, holding writable settings files) is written in place instead.
 bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy = false);
 
-// True when `name` is the copy ScrivoFileIntero makes beside the file named `of`
-// (".CONFIG.INI.k3Xq9Z.torvex-write"), in any letter case of `of`. No name typed by hand looks
+// The name of the file that the copy named `name` was made for by ScrivoFileIntero ("CONFIG.INI"
+// for ".CONFIG.INI.k3Xq9Z.torvex-write"); empty for any other name. No name typed by hand looks
 // like that, so such a copy is known to be the program's own by how it was named.
-bool IsSaveFileTemporary(const QString& name, const QString& of);
+QString SaveFileTarget(const QString& name);
 
-// Removes from `folder` the copies of the files `files` that writes ended before the copy took
-// the file's place (the program killed, the power cut) left there. Only the program's own copies
-// go; every other name stays, whatever it looks like.
-void RemoveSaveFileTemporaries(const QString& folder, const QStringList& files);
+// Removes from `folder`, and with subfolders from the folders below it (links not followed), the
+// copies that writes ended before the copy took the file's place (the program killed, the power
+// cut) left there. Only the program's own copies go; every other name stays, whatever it looks
+// like.
+void RemoveSaveFileTemporaries(const QString& folder, bool subfolders);
 
 } // namespace torvex

@@ -304,6 +304,8 @@ TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheN
         {".CONFIG.INI.aBcDeF.torvex-write", true},
         {".TORVX.INI.Qw3rTy.torvex-write", true},
         {"DBS19.MDB", true},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.x9YzAb.torvex-write", true},
+        {"SOFTWARE/.S19.AGG.x9YzAb.torvex-write", true},
         {".DBS19.MDB.3.part", true},
         {".DBEEPROM.MDB.0.part", true},
         {".DBDATI.MDB.2.part", true},

@@ -313,14 +313,15 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
     close(avvisi);
     ASSERT_FALSE(creati.isEmpty()) << "the write made no copy beside the file";
     for (const QString& nome : creati)
-        EXPECT_TRUE(torvex::IsSaveFileTemporary(nome, "CONFIG.INI")) << nome.toStdString();
+        EXPECT_EQ(torvex::SaveFileTarget(nome), "CONFIG.INI");
 
     const struct {
         const char* name;
         bool goes;
     } cases[] = {
         {".CONFIG.INI.aBc12F.torvex-write", true}, {".config.ini.QWErty.torvex-write", true},
-        {".TORVX.INI.zz9Zzz.torvex-write", true},
+        {".TORVX.INI.zz9Zzz.torvex-write", true},  {".XCONFIG.INI.aBc12F.torvex-write", true},
+        {".SWS19.ULP.000000.torvex-write", true},
         // The installer's own copies, named by hand in any letter case and length: a name's look
         // never makes a file the program's.
         {"CONFIG.INI.backup", false}, {"CONFIG.INI.BACKUP", false}, {"CONFIG.INI.BackUp", false},
@@ -331,15 +332,19 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
         // Near the program's copy, yet not it.
         {"CONFIG.INI.aBc12F.torvex-write", false}, {".CONFIG.INI.aBc12.torvex-write", false},
         {".CONFIG.INI.aBc12F.torvex-writ", false}, {".CONFIG.INI.aBc12F.torvex-write.bak", false},
-        {".CONFIG.INI.aBc-2F.torvex-write", false}, {".XCONFIG.INI.aBc12F.torvex-write", false},
-        {".OTHER.INI.aBc12F.torvex-write", false},
+        {".CONFIG.INI.aBc-2F.torvex-write", false}, {"..aBc12F.torvex-write", false},
+        // Below the folder, only where asked.
+        {"ARCHIVI/.A1.QVN.aBc12F.torvex-write", false},
     };
     folder.write("CONFIG.INI", kSample);
     for (const auto& c : cases)
         folder.write(c.name, "x");
-    torvex::RemoveSaveFileTemporaries(folder.path(), {"CONFIG.INI", "TORVX.INI"});
+    torvex::RemoveSaveFileTemporaries(folder.path(), false);
     for (const auto& c : cases)
         EXPECT_EQ(folder.exists(c.name), !c.goes) << c.name;
+    torvex::RemoveSaveFileTemporaries(folder.path(), true);
+    EXPECT_FALSE(folder.exists("ARCHIVI/.A1.QVN.aBc12F.torvex-write"));
+    EXPECT_TRUE(folder.exists("CONFIG.INI.aBcDeF"));
 }
 
 } // namespace
