@@ -449,10 +449,12 @@ void collegoFinestreComandi(Torvex& f, AppContext& ctx)
         InEEPROM finestra(ctx.settings, ctx.link, &f);
         // An erased unit has no installation left to resume: another car's acquisition must
         // never be offered to it. It goes once the marker is cleared, even when the erase is
-        // then cut short.
-        QObject::connect(&finestra, &InEEPROM::Azzerata, &finestra, [&ctx] {
-            CancelloFileUnita(ctx.settings.PercorsoProgramma, ctx.unit.IdentificativoEEPROM);
-        });
+        // then cut short. The unit is the one identified as the window opens: the link reset
+        // that may close the window mid-erase forgets the identifier first.
+        QObject::connect(&finestra, &InEEPROM::Azzerata, &finestra,
+                         [&ctx, identificativo = ctx.unit.IdentificativoEEPROM] {
+                             CancelloFileUnita(ctx.settings.PercorsoProgramma, identificativo);
+                         });
         f.AproFinestraModale(finestra, didascalia);
     };
     f.FinestreComandi[QStringLiteral("ANOMALIE")] = [&f, &ctx](const QString& didascalia) {

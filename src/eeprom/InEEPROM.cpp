@@ -59,6 +59,12 @@ InEEPROM::InEEPROM(const ProgramSettings& settings, Link& link, QWidget* parent)
     sequenza_.completata = [this] { Completata(); };
     sequenza_.rifiutata = [this](int codice) { Fallita(codice, false, true); };
     sequenza_.scaduta = [this](int codice, bool inviata) { Fallita(codice, true, inviata); };
+    // Closed by the program while the first frame waits (the link reset when an adapter comes
+    // back): that frame may have cleared the marker, as after its time-out.
+    connect(this, &QDialog::finished, this, [this] {
+        if (sequenza_.primaSenzaEsito())
+            emit Azzerata();
+    });
 }
 
 InEEPROM::~InEEPROM() = default;
@@ -78,8 +84,10 @@ void InEEPROM::TastoSI_Click()
         return;
     }
     setEnabled(false);
-    LascioAvviso(*this, {});
-    sequenza_.avvio(PassiAzzeramento());
+    // Once the first frame is out the unit may clear its marker even if its answer never
+    // comes back: the warning is held from then on, and taken back only by a refusal.
+    LascioAvviso(*this, sequenza_.avvio(PassiAzzeramento()) ? settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9")
+                                                            : QString());
 }
 
 void InEEPROM::MarkerCleared()
@@ -120,15 +128,23 @@ void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
         // Nothing went out: the unit is as it was, the port is what failed (the link has
         // already shown it, with its beep).
         segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_7"));
-    } else {
+    } else if (sequenza_.confermati() > 0) {
         if (scaduta)
             Beep();
-        // A failed first frame (the marker clear) wrote nothing: the unit keeps its old memory
-        // and its old marker, and there is nothing to warn of.
-        const bool nullaScritto = sequenza_.confermati() == 0;
-        const char* chiave = nullaScritto ? "SEGNALAZIONE_8" : scaduta ? "SEGNALAZIONE_6" : "SEGNALAZIONE_2";
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", chiave));
-        LascioAvviso(*this, nullaScritto ? QString() : segnalazione_->text());
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", scaduta ? "SEGNALAZIONE_6" : "SEGNALAZIONE_2"));
+        LascioAvviso(*this, segnalazione_->text());
+    } else if (scaduta) {
+        // A first frame never received cannot be told from one carried out whose answer was
+        // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
+        Beep();
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9"));
+        LascioAvviso(*this, segnalazione_->text());
+        emit Azzerata();
+    } else {
+        // The unit refused the first frame (the marker clear), so it did not carry it out: it
+        // keeps its old memory and its old marker, and there is nothing to warn of.
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_8"));
+        LascioAvviso(*this, {});
     }
     if (scaduta)
         link_.TimeOutDatiSecondoFlusso();

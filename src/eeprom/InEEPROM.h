@@ -33,8 +33,9 @@ public:
     void TastoSI_Click();
 
 signals:
-    // The marker-clear frame was acknowledged: the unit counts as not programmed from now on,
-    // however the erase ends, so nothing of its installation is left to resume.
+    // The marker-clear frame was acknowledged, or left unanswered (it may have been carried
+    // out): the unit counts as not programmed from now on, however the erase ends, so nothing
+    // of its installation is left to resume.
     void Azzerata();
 
 private:

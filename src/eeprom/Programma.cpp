@@ -54,6 +54,12 @@ Programma::Programma(const ProgramSettings& settings, Link& link, const StatoUni
     sequenza_.completata = [this] { Completata(); };
     sequenza_.rifiutata = [this](int codice) { Rifiutata(codice); };
     sequenza_.scaduta = [this](int codice, bool inviata) { Scaduta(codice, inviata); };
+    // Closed by the program while the first frame waits (the link reset when an adapter comes
+    // back): that frame may have been carried out, as after its time-out.
+    connect(this, &QDialog::finished, this, [this] {
+        if (sequenza_.primaSenzaEsito())
+            CancelloFileAcquisizione();
+    });
 
     // An archive that cannot be read is said at once: its empty list is not an archive without cards.
     connect(browser_, &CardBrowser::ArchivioIlleggibile, this, [this] {
@@ -103,8 +109,17 @@ void Programma::TastoProg_Click()
     }
     const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(immagine), unita_.DataValida, Oggi());
     setEnabled(false);
-    LascioAvviso(*this, {});
-    sequenza_.avvio(passi);
+    // The unit written is the one identified now: the link reset that may close the window
+    // mid-run forgets the identifier before the window goes.
+    identificativo_ = unita_.IdentificativoEEPROM;
+    // Once the first frame is out the unit may clear its marker even if its answer never
+    // comes back: the warning is held from then on, and taken back only by a refusal.
+    LascioAvviso(*this, sequenza_.avvio(passi) ? TestoPrimaSenzaConferma() : QString());
+}
+
+QString Programma::TestoPrimaSenzaConferma() const
+{
+    return settings_.LeggoTesto("Programma", "SEGNALAZIONE_12");
 }
 
 void Programma::MarkerCleared()
@@ -127,7 +142,7 @@ void Programma::Progresso(int indirizzo)
 
 void Programma::CancelloFileAcquisizione()
 {
-    CancelloFileInstallazione(settings_, unita_.IdentificativoEEPROM);
+    CancelloFileInstallazione(settings_, identificativo_);
 }
 
 void Programma::Completata()
@@ -142,11 +157,8 @@ void Programma::Completata()
 
 void Programma::Interrotta(const QString& testo)
 {
-    // A failed first frame (the marker clear) wrote nothing: the unit keeps its old memory and
-    // its old marker, and there is nothing to warn of.
-    const bool nullaScritto = sequenza_.confermati() == 0;
-    segnalazione_->setText(nullaScritto ? settings_.LeggoTesto("Programma", "SEGNALAZIONE_11") : testo);
-    LascioAvviso(*this, nullaScritto ? QString() : testo);
+    segnalazione_->setText(testo);
+    LascioAvviso(*this, testo);
 }
 
 void Programma::Rifiutata(int codice)
@@ -159,7 +171,14 @@ void Programma::Rifiutata(int codice)
     } else {
         setHourglass(false);
         setEnabled(true);
-        Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
+        if (sequenza_.confermati() == 0) {
+            // The unit refused the first frame (the marker clear), so it did not carry it out:
+            // it keeps its old memory and its old marker, and there is nothing to warn of.
+            segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_11"));
+            LascioAvviso(*this, {});
+        } else {
+            Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
+        }
     }
     link_.TimeOutDati.start();
 }
@@ -177,7 +196,12 @@ void Programma::Scaduta(int codice, bool inviata)
         setEnabled(true);
     } else {
         Beep();
-        Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
+        // A first frame never received cannot be told from one carried out whose answer was
+        // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
+        const bool prima = sequenza_.confermati() == 0;
+        if (prima)
+            CancelloFileAcquisizione();
+        Interrotta(prima ? TestoPrimaSenzaConferma() : settings_.LeggoTesto("Programma", "SEGNALAZIONE_7"));
         setEnabled(true);
     }
     link_.TimeOutDatiSecondoFlusso();

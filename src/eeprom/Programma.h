@@ -51,9 +51,12 @@ private:
     void Completata();
     void Rifiutata(int codice);
     void Scaduta(int codice, bool inviata);
-    // A failure that may have left the unit partly written: said in the status line, and left
-    // as the window's warning. A failed first frame wrote nothing, and says so instead.
+    // A failure that may have left the unit changed: said in the status line, and left as the
+    // window's warning.
     void Interrotta(const QString& testo);
+    // The first frame unanswered: the unit may no longer count as programmed.
+    QString TestoPrimaSenzaConferma() const;
+    // The installation files of the unit the run started on.
     void CancelloFileAcquisizione();
 
     const ProgramSettings& settings_;
@@ -61,6 +64,7 @@ private:
     const StatoUnita& unita_;
     MessageBox& messaggi_;
     SequenzaScrittura sequenza_;
+    QString identificativo_; // of the unit the last run started on
     CardBrowser* browser_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* tastoProg_ = nullptr;

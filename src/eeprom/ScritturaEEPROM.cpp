@@ -126,7 +126,10 @@ void SequenzaScrittura::Registro(std::initializer_list<std::pair<std::initialize
     link_.onTimeOut(codici, {});
     link_.onTimeOut(codici, [vivo] {
         const auto s = vivo.lock();
-        if (s && (*s)->scaduta)
+        if (!s)
+            return;
+        (*s)->inAttesa_ = false;
+        if ((*s)->scaduta)
             (*s)->scaduta((*s)->link_.OperazioneInCorso, (*s)->inviata_);
     });
 }
@@ -138,6 +141,7 @@ bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
     passi_ = std::move(passi);
     indice_ = 0;
     inviata_ = false;
+    inAttesa_ = false;
     if (passi_.empty())
         return false;
     // The whole sequence is queued; each acknowledgement drops its frame and sends the next.
@@ -149,13 +153,15 @@ bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
     // Whether the frames can reach the unit is known once, here: the link sends to no port
     // and ends the operation through its time-out, after showing the port's failure itself.
     inviata_ = link_.portaAperta();
-    return link_.InvioTrama(passi_.front().codice, coda) && inviata_;
+    inAttesa_ = link_.InvioTrama(passi_.front().codice, coda) && inviata_;
+    return inAttesa_;
 }
 
 void SequenzaScrittura::Conferma(const QString& risposta)
 {
     const int codice = link_.OperazioneInCorso;
     if (!RispostaOk(risposta)) {
+        inAttesa_ = false;
         link_.OperazioneInCorso = -1;
         if (rifiutata)
             rifiutata(codice);
@@ -165,6 +171,7 @@ void SequenzaScrittura::Conferma(const QString& risposta)
     if (indice_ == 1 && firstAcknowledged)
         firstAcknowledged();
     if (indice_ >= int(passi_.size())) {
+        inAttesa_ = false;
         link_.CodaComandi.clear();
         link_.OperazioneInCorso = -1;
         if (completata)

@@ -91,7 +91,8 @@ public:
     std::function<void(int indirizzo)> avanzamento;
     // The first frame acknowledged, before the next goes out. In programming and erase that
     // frame clears the marker: from here on the unit counts as not programmed, however the
-    // run ends; before it, a failure has written nothing.
+    // run ends. Before it, only a refusal is known to have written nothing: a frame left
+    // unanswered may have been carried out, its answer lost.
     std::function<void()> firstAcknowledged;
     // Every frame acknowledged: the pending code is already -1.
     std::function<void()> completata;
@@ -109,6 +110,9 @@ public:
     bool avvio(std::vector<PassoScrittura> passi);
     // Frames acknowledged so far in the current or last run.
     int confermati() const { return indice_; }
+    // The first frame went out and nothing has ended it yet: no answer, no time-out. A window
+    // the program closes now (its reset after a lost link) may have had it carried out.
+    bool primaSenzaEsito() const { return inAttesa_ && indice_ == 0; }
 
 private:
     void Registro(std::initializer_list<std::pair<std::initializer_list<int>, QStringView>> risposte,
@@ -120,6 +124,7 @@ private:
     std::vector<PassoScrittura> passi_;
     int indice_ = 0;
     bool inviata_ = false;
+    bool inAttesa_ = false; // a frame is out and its run has not ended
 };
 
 } // namespace torvex

@@ -136,17 +136,24 @@ TEST_F(E2eScrittura, AnAdapterPluggedBackMidwayLeavesItsWarningOnTheMainWindow)
                                  ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_7")});
 }
 
-// The first frame, the one that clears the marker, lost with the cable: nothing was written.
-// The window says so, and no warning of a partly written unit reaches the main window, neither
-// after the reply time-out nor when the adapter comes back before it and the program closes
-// the window itself. Parameters: programming (else erase), adapter back (else time-out).
+// The first frame, the one that clears the marker, carried out by the unit as the cable is
+// pulled: its answer never comes, and the program cannot tell it from a frame never received.
+// The window says the unit may no longer count as programmed, that warning reaches the main
+// window, after the reply time-out as when the adapter comes back before it and the program
+// closes the window itself, and the unit's installation files go as after an acknowledged
+// marker clear. Parameters: programming (else erase), adapter back (else time-out).
 struct E2ePrimaTrama : E2eScrittura, ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
-TEST_P(E2ePrimaTrama, AFirstFrameLostWithTheCableSaysNothingWasWrittenAndLeavesNoWarning)
+TEST_P(E2ePrimaTrama, AFirstFrameLostWithTheCableLeavesTheWarningThatTheUnitMayNoLongerBeProgrammed)
 {
     const auto [programmazione, riattaccato] = GetParam();
     ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
-    const QByteArray memoria = unit.eeprom;
+    ASSERT_EQ(ctx->unit.IdentificativoEEPROM, "1234567_3");
+    folder.write("1234567_3.AMP", "$1,1=100\r\n");
+    folder.write("1234567_3.MPP", "x");
+    QByteArray memoria = unit.eeprom;
+    ASSERT_NE(memoria.mid(3072, 2), QByteArray(2, char(0xFF)));
+    unit.loseAnswerAt(int(unit.received().size()));
     unit.hangUpAt(int(unit.received().size()));
     test::SimulatedUnit altra;
 
@@ -178,13 +185,18 @@ TEST_P(E2ePrimaTrama, AFirstFrameLostWithTheCableSaysNothingWasWrittenAndLeavesN
     else
         w->MenuPrincipale_ButtonClick("EEprom_Setup");
     EXPECT_TRUE(chiusa) << "the link's reset closes the working windows";
+    const QString avviso = programmazione ? ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_12")
+                                          : ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_9");
     if (!riattaccato) {
-        EXPECT_EQ(esito, programmazione ? ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_11")
-                                        : ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_8"));
+        EXPECT_EQ(esito, avviso);
     }
-    settle(500);
-    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
-    EXPECT_TRUE(unit.eeprom == memoria) << "the unit keeps its memory and its marker";
+    ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 3000));
+    EXPECT_EQ(boxes, QStringList{QString::number(PulsantiOK + IconaEsclamazione) + "|" +
+                                 ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" + avviso});
+    memoria.replace(3072, 2, QByteArray(2, char(0xFF)));
+    EXPECT_TRUE(unit.eeprom == memoria) << "the marker cleared, nothing else written";
+    EXPECT_FALSE(folder.exists("1234567_3.AMP"));
+    EXPECT_FALSE(folder.exists("1234567_3.MPP"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Corse, E2ePrimaTrama, ::testing::Combine(::testing::Bool(), ::testing::Bool()),

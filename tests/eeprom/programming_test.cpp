@@ -131,19 +131,25 @@ protected:
         return true;
     }
 
-    // Starts a write (avvio) on a unit that refuses frame `frame` of it, or leaves it unanswered
+    // How a unit fails a frame: it refuses it, leaves it unanswered, or carries it out and its
+    // answer is lost (to the program, unanswered too).
+    enum Guasto { Rifiuto, Silenzio, RispostaPersa };
+
+    // Starts a write (avvio) on a unit that fails frame `frame` of it, an unanswered frame
     // until its time-out, and waits for the window to be given back. Returns the index of the
     // run's first frame.
-    int fallisceA(int frame, bool silenzio, QWidget& finestra, const std::function<void()>& avvio)
+    int fallisceA(int frame, Guasto guasto, QWidget& finestra, const std::function<void()>& avvio)
     {
         unit.eeprom = prima;
         const int base = int(unit.received().size());
-        if (silenzio)
+        if (guasto == Rifiuto)
+            unit.refuseAt(base + frame);
+        else if (guasto == Silenzio)
             unit.silentAt(base + frame);
         else
-            unit.refuseAt(base + frame);
+            unit.loseAnswerAt(base + frame);
         avvio();
-        if (silenzio) {
+        if (guasto != Rifiuto) {
             EXPECT_TRUE(scadeDopo(base + frame));
         }
         EXPECT_TRUE(attendo(finestra));
@@ -387,20 +393,21 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
 {
     struct Caso {
         const char* nome;
-        int frame;      // the frame refused or left unanswered
-        bool silenzio;
+        int frame;      // the frame failed
+        Guasto guasto;
         const char* chiave;
         bool completata; // the unit is programmed all the same
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_11", false},
-        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_11", false},
-        {"refused 10th external block", 10, false, "SEGNALAZIONE_2", false},
-        {"refused marker", 92, false, "SEGNALAZIONE_2", false},
-        {"refused date", 93, false, "SEGNALAZIONE_9", true},
-        {"no answer to an internal block", 41, true, "SEGNALAZIONE_7", false},
-        {"no answer to the marker", 92, true, "SEGNALAZIONE_7", false},
-        {"no answer to the date", 93, true, "SEGNALAZIONE_8", true},
+        {"refused marker clearing", 0, Rifiuto, "SEGNALAZIONE_11", false},
+        {"no answer to the marker clearing", 0, Silenzio, "SEGNALAZIONE_12", false},
+        {"marker clearing carried out, its answer lost", 0, RispostaPersa, "SEGNALAZIONE_12", false},
+        {"refused 10th external block", 10, Rifiuto, "SEGNALAZIONE_2", false},
+        {"refused marker", 92, Rifiuto, "SEGNALAZIONE_2", false},
+        {"refused date", 93, Rifiuto, "SEGNALAZIONE_9", true},
+        {"no answer to an internal block", 41, Silenzio, "SEGNALAZIONE_7", false},
+        {"no answer to the marker", 92, Silenzio, "SEGNALAZIONE_7", false},
+        {"no answer to the date", 93, Silenzio, "SEGNALAZIONE_8", true},
     };
     unita.DataValida = true;
     for (const Caso& c : casi) {
@@ -408,7 +415,9 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         folder.write("1234567_3.AMP", "x");
         folder.write("1234567_3.MPP", "x");
         Programma& w = apro();
-        const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoProg()->click(); });
+        const int base = fallisceA(c.frame, c.guasto, w, [&] { w.TastoProg()->click(); });
+        // Only a refused first frame is known to have written nothing.
+        const bool nullaScritto = c.frame == 0 && c.guasto == Rifiuto;
 
         EXPECT_EQ(unit.received().size(), base + c.frame + 1) << "nothing is sent after the failed frame";
         EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", c.chiave));
@@ -417,17 +426,18 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         EXPECT_EQ(offerto(w.Esci(0)), !c.completata);
         // The unit programmed before counts as not programmed from the first frame taken to
         // the image's marker: a half-old, half-new memory is never read as programmed.
-        const QByteArray marcatore = c.completata ? bytesDi(immagineScheda(), 3072, 2)
-                                     : c.frame == 0 ? prima.mid(3072, 2)
-                                                    : QByteArray(2, char(0xFF));
+        const bool primaNonEseguita = c.frame == 0 && c.guasto != RispostaPersa;
+        const QByteArray marcatore = c.completata      ? bytesDi(immagineScheda(), 3072, 2)
+                                     : primaNonEseguita ? prima.mid(3072, 2)
+                                                        : QByteArray(2, char(0xFF));
         EXPECT_EQ(unit.eeprom.mid(3072, 2), marcatore);
         // A run cut short is said again if the program closes the window before the installer;
-        // a failed first frame wrote none of the image.
-        EXPECT_EQ(AvvisoLasciato(w), c.completata || c.frame == 0 ? QString() : w.Segnalazione()->text());
-        // Once the marker is cleared the unit's interrupted installation is over, however the
-        // run ends: it is never offered again for a memory that no longer holds it.
-        EXPECT_EQ(folder.exists("1234567_3.AMP"), c.frame == 0);
-        EXPECT_EQ(folder.exists("1234567_3.MPP"), c.frame == 0);
+        // a refused first frame wrote none of the image.
+        EXPECT_EQ(AvvisoLasciato(w), c.completata || nullaScritto ? QString() : w.Segnalazione()->text());
+        // Once the marker may be cleared the unit's interrupted installation is over, however
+        // the run ends: it is never offered again for a memory that may no longer hold it.
+        EXPECT_EQ(folder.exists("1234567_3.AMP"), nullaScritto);
+        EXPECT_EQ(folder.exists("1234567_3.MPP"), nullaScritto);
         if (c.frame == 10) {
             QByteArray atteso = prima;
             atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
@@ -494,31 +504,32 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
     EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
 }
 
-// Once its first frame (the marker clear) is acknowledged a run may leave the unit partly
-// written: the window holds its warning while it runs, so a window the program closes meanwhile
-// (the link reset when an adapter comes back) does not take it along unseen; a run that ends
-// whole takes it back. Before that acknowledgement nothing was written, and nothing is held.
+// Once its first frame (the marker clear) is out a run may leave the unit no longer counting as
+// programmed, and once that frame is acknowledged partly written: the window holds its warning
+// while it runs, so a window the program closes meanwhile (the link reset when an adapter comes
+// back) does not take it along unseen; a run that ends whole takes it back.
 TEST_F(Scrittura, ARunningWriteAlreadyHoldsItsWarning)
 {
     struct Caso {
         const char* nome;
         std::function<QWidget&()> avvio;
+        QString primo; // while the first frame waits for its answer
         QString atteso;
     };
     const Caso casi[] = {
         {"programming",
          [&]() -> QWidget& { return avvioProgrammazione(); },
-         testo("Programma", "SEGNALAZIONE_7")},
+         testo("Programma", "SEGNALAZIONE_12"), testo("Programma", "SEGNALAZIONE_7")},
         {"erase",
          [&]() -> QWidget& { return avvioAzzeramento(); },
-         testo("InEEPROM", "SEGNALAZIONE_6")},
+         testo("InEEPROM", "SEGNALAZIONE_9"), testo("InEEPROM", "SEGNALAZIONE_6")},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         const qsizetype base = unit.received().size();
         QWidget& w = c.avvio();
         EXPECT_FALSE(w.isEnabled());
-        EXPECT_TRUE(AvvisoLasciato(w).isEmpty()) << "held before the first frame was acknowledged";
+        EXPECT_EQ(AvvisoLasciato(w), c.primo) << "held as the first frame goes out";
         // The second frame goes out only once the first is acknowledged.
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + 1; }, CapCorsa));
         EXPECT_EQ(AvvisoLasciato(w), c.atteso);
@@ -646,19 +657,20 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
     struct Caso {
         const char* nome;
         int frame;
-        bool silenzio;
+        Guasto guasto;
         const char* chiave;
         bool ancora; // TastoSI can start the erase again at once
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, false, "SEGNALAZIONE_8", true},
-        {"no answer to the marker clearing", 0, true, "SEGNALAZIONE_8", true},
-        {"refused external block", 6, false, "SEGNALAZIONE_2", false},
-        {"refused internal block", 71, false, "SEGNALAZIONE_2", false},
-        {"refused marker", 124, false, "SEGNALAZIONE_2", true},
-        {"no answer to an external block", 6, true, "SEGNALAZIONE_6", false},
-        {"no answer to an internal block", 71, true, "SEGNALAZIONE_6", false},
-        {"no answer to the marker", 124, true, "SEGNALAZIONE_6", true},
+        {"refused marker clearing", 0, Rifiuto, "SEGNALAZIONE_8", true},
+        {"no answer to the marker clearing", 0, Silenzio, "SEGNALAZIONE_9", true},
+        {"marker clearing carried out, its answer lost", 0, RispostaPersa, "SEGNALAZIONE_9", true},
+        {"refused external block", 6, Rifiuto, "SEGNALAZIONE_2", false},
+        {"refused internal block", 71, Rifiuto, "SEGNALAZIONE_2", false},
+        {"refused marker", 124, Rifiuto, "SEGNALAZIONE_2", true},
+        {"no answer to an external block", 6, Silenzio, "SEGNALAZIONE_6", false},
+        {"no answer to an internal block", 71, Silenzio, "SEGNALAZIONE_6", false},
+        {"no answer to the marker", 124, Silenzio, "SEGNALAZIONE_6", true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -666,15 +678,18 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         int azzerata = 0;
         QObject::connect(&w, &InEEPROM::Azzerata, [&azzerata] { ++azzerata; });
         w.Inizializza()->click();
-        const int base = fallisceA(c.frame, c.silenzio, w, [&] { w.TastoSI()->click(); });
+        const int base = fallisceA(c.frame, c.guasto, w, [&] { w.TastoSI()->click(); });
+        // Only a refused first frame is known to have written nothing.
+        const bool nullaScritto = c.frame == 0 && c.guasto == Rifiuto;
         EXPECT_EQ(unit.received().size(), base + c.frame + 1);
-        // Told once the marker is cleared, however the erase ends: the unit's installation
+        // Told once the marker may be cleared, however the erase ends: the unit's installation
         // files go then.
-        EXPECT_EQ(azzerata, c.frame == 0 ? 0 : 1);
+        EXPECT_EQ(azzerata, nullaScritto ? 0 : 1);
         EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", c.chiave));
         // From its first frame taken on, the unit counts as not programmed.
-        EXPECT_EQ(unit.eeprom.mid(3072, 2), c.frame == 0 ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
-        EXPECT_EQ(AvvisoLasciato(w), c.frame == 0 ? QString() : w.Segnalazione()->text());
+        const bool primaNonEseguita = c.frame == 0 && c.guasto != RispostaPersa;
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), primaNonEseguita ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
+        EXPECT_EQ(AvvisoLasciato(w), nullaScritto ? QString() : w.Segnalazione()->text());
         EXPECT_TRUE(offerto(w.Esci(0)));
         EXPECT_FALSE(offerto(w.Inizializza()));
         EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);

@@ -272,6 +272,11 @@ void SimulatedUnit::hangUpAt(int index)
     hangUps_.insert(index);
 }
 
+void SimulatedUnit::loseAnswerAt(int index)
+{
+    lostAnswers_.insert(index);
+}
+
 void SimulatedUnit::readMaster()
 {
     char chunk[4096];
@@ -309,13 +314,16 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
+    const bool answerLost = lostAnswers_.contains(index) && !body.isEmpty();
+    if (answerLost)
+        answer(body); // carried out all the same; only its answer goes
     if (hangUps_.contains(index)) {
         // Not from inside the read notifier's own signal, which hangUp deletes.
         silent_ = true;
         QTimer::singleShot(0, this, &SimulatedUnit::hangUp);
         return;
     }
-    if (silent_ || silences_.contains(index) || silentBodies_.contains(body) || body.isEmpty())
+    if (answerLost || silent_ || silences_.contains(index) || silentBodies_.contains(body) || body.isEmpty())
         return;
     QByteArray reply;
     if (refusals_.contains(index))

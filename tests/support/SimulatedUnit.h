@@ -122,6 +122,9 @@ public:
     // The frame gets no answer: the unit's end of the line goes (a cable pulled while the
     // unit works on it), just after the frame is taken.
     void hangUpAt(int index);
+    // The frame is carried out (a write is written) but its answer is lost on the way: to the
+    // program it is a frame left unanswered. With hangUpAt, the line goes after the unit took it.
+    void loseAnswerAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
     // The same by content, for every frame whose body (without STX and ETX) is exactly `body`,
@@ -160,6 +163,7 @@ private:
     QHash<QByteArray, QByteArray> refusedBodies_;
     QSet<QByteArray> silentBodies_;
     QSet<int> hangUps_;
+    QSet<int> lostAnswers_;
     bool silent_ = false;
 };
 
