@@ -76,7 +76,7 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
         finestraNonDisponibile("MessaP");
         return;
     }
-    if (RifiutoSeOccupato(ctx))
+    if (f.RifiutoSenzaLettura() || RifiutoSeOccupato(ctx))
         return;
     MessaP finestra({ctx.settings, ctx.link, ctx.messageBox, ctx.Memoria, ctx.Tarature, ctx.edition, ctx.resolution,
                      [&ctx] { return ctx.live.TramaLunga; },
@@ -90,6 +90,8 @@ void AproMessaP(Torvex& f, AppContext& ctx, int pagina, const QString& didascali
 // (another operation holds the link).
 void AproMessaL1(Torvex& f, AppContext& ctx)
 {
+    if (f.RifiutoSenzaLettura())
+        return;
     Live& live = ctx.live;
     MessaL1 finestra({ctx.settings, ctx.link, ctx.Memoria, ctx.Tarature, ctx.CelleMappa, ctx.edition, ctx.resolution,
                       [&live](int canale) { return live.ValoriCanali[0].Grezzo[size_t(canale)]; },
@@ -263,7 +265,24 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx))
         return;
-    if (indice >= 0 && indice <= 3) {
+    if (indice == f.MenuImp.size() - 1) {
+        // The identification reads what it shows from the unit itself. Its read on opening
+        // would be refused while another operation holds the link: the window would show
+        // nothing of the unit.
+        if (RifiutoSeOccupato(ctx))
+            return;
+        Ident finestra(ctx.settings, ctx.edition, ctx.link, &f);
+        f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
+        return;
+    }
+    const bool taratura = indice >= 0 && indice <= 4; // the calibrations 0 to 3, the acquisition 4
+    const int pagina = PaginaMenuImp(indice);
+    if (!taratura && pagina < 0)
+        return;
+    // The calibrations, the acquisition and the pages address the unit through its read.
+    if (f.RifiutoSenzaLettura())
+        return;
+    if (indice <= 3) {
         AvvioTaratura(ctx, indice);
         return;
     }
@@ -271,17 +290,6 @@ void MenuImp_Click(Torvex& f, AppContext& ctx, int indice)
         AproAcquisizioneMappa(f, ctx);
         return;
     }
-    if (indice == f.MenuImp.size() - 1) {
-        // Its read on opening would be refused: the window would show nothing of the unit.
-        if (RifiutoSeOccupato(ctx))
-            return;
-        Ident finestra(ctx.settings, ctx.edition, ctx.link, &f);
-        f.AproFinestraModale(finestra, TolgoAmpersand(f.MenuImp[indice]->text()));
-        return;
-    }
-    const int pagina = PaginaMenuImp(indice);
-    if (pagina < 0)
-        return;
     // Not while another operation waits for the unit: the page's read would be refused and
     // the window would open with nothing in it to use.
     if (RifiutoSeOccupato(ctx))
@@ -322,6 +330,9 @@ void AproImpostaGuidata(Torvex& f, AppContext& ctx)
 void MenuStorico_Click(Torvex& f, AppContext& ctx, int indice)
 {
     if (!inVisione(ctx) || indice != 0)
+        return;
+    // Its MAP limits are read through the MAP sensor's calibration of the unit's read.
+    if (f.RifiutoSenzaLettura())
         return;
     // Not while another operation waits for the unit: the history's read would be refused
     // and the window would show an empty grid.

@@ -6,6 +6,13 @@
 // The tuning pages, the installation settings, the history and the configuration menus act
 // only while no acquisition or calibration run is open (ModoAcquisizione -1); the items that
 // run a toolbar command obey the toolbar's own rule; every other item acts in any mode.
+//
+// An item that works on the unit's memory as a read decoded it (a tuning or settings page, a
+// calibration, the base-map acquisition, the history) is refused until such a read
+// (Torvex::RifiutoSenzaLettura). The items that read the unit themselves (faults,
+// identification), programming (it writes a whole image from the archive, also into a unit
+// that sends no live data and so is never read), the offline editor, the archives, the
+// firmware and the configuration need none.
 #include <QString>
 
 namespace torvex {

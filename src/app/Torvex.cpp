@@ -752,12 +752,8 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
             apro();
         }
     } else if (k == QLatin1String("EEPROM_SETUP")) {
-        if (ctx_.unit.TipoEEPROM == -1) {
-            Beep();
-            ctx_.messageBox.showNotice(s.LeggoTesto("Torvex", "SEGNALAZIONE_1"), IconaInformazione | PulsantiOK);
-        } else {
+        if (!RifiutoSenzaLettura())
             apro();
-        }
     } else if (k == QLatin1String("EEPROM_PROG")) {
         MostroPopup(MenuEEPROM[1]->menu(), pulsante);
     } else if (k == QLatin1String("PROGRAMMA")) {
@@ -773,6 +769,17 @@ void Torvex::MenuPrincipale_ButtonClick(const QString& chiave)
     } else if (k == QLatin1String("CONFIGURAZIONE")) {
         MostroPopup(MainMenu[8]->menu(), pulsante);
     }
+}
+
+bool Torvex::RifiutoSenzaLettura()
+{
+    // The kind is set by a decoded read; the start-up, a lost link and a read that could not
+    // be decoded clear it.
+    if (ctx_.unit.TipoEEPROM >= 0)
+        return false;
+    Beep();
+    ctx_.messageBox.showNotice(ctx_.settings.LeggoTesto("Torvex", "SEGNALAZIONE_1"), IconaInformazione | PulsantiOK);
+    return true;
 }
 
 void Torvex::FermoRegistrazione()

@@ -63,6 +63,13 @@ public:
     // The toolbar command of a key (matched regardless of case); the entry through which
     // menus and other windows run toolbar commands.
     void MenuPrincipale_ButtonClick(const QString& chiave);
+    // The first step of every command that works on the unit's memory as a read decoded it
+    // (the tuning and settings pages, the calibrations, the base-map acquisition, the
+    // history, the EEPROM set-up): each address, length and conversion such a command uses,
+    // or the unit's identity, comes from that memory. Until a read has been decoded it beeps,
+    // says that no unit has been read and answers true; the caller then sends and opens
+    // nothing.
+    bool RifiutoSenzaLettura();
 
     // Ends the charts and the recording, then closes every window but this one and "Grafici".
     // The warnings the closed windows held (AvvisoFinestra.h) are then shown in one box here.

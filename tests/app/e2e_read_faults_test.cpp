@@ -1,6 +1,7 @@
 // The whole program reading a unit's memory when the unit or the computer misbehaves: a
-// unit that repeats a reply late, a program folder that takes no work file, and a port
-// whose link in the program folder goes away while the program runs.
+// unit that repeats a reply late or leaves the first read unanswered, a program folder that
+// takes no work file, and a port whose link in the program folder goes away while the
+// program runs.
 #include "E2eFixture.h"
 
 #include "archive/Infile.h"
@@ -19,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace torvex {
@@ -95,6 +97,88 @@ TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheStartUpReadWhichTheNextFrameStar
     EXPECT_EQ(folder.read(FileEEEsterna), records(0));
     EXPECT_EQ(folder.read(FileEEInterna), records(3072));
     EXPECT_EQ(ctx->unit.IdentificativoEEPROM, "1234567_3");
+}
+
+// A first read that failed gave the program nothing of the unit's memory: every command that
+// works on that memory is refused as the EEPROM set-up is, with nothing sent and no window
+// opened, while the commands that read the unit themselves or need no unit still act. A read
+// whole opens the pages again, and they ask the unit for what its memory holds.
+TEST_F(E2eReadFaults, NoCommandWorksOnTheUnitsMemoryUntilAReadHasBeenDecoded)
+{
+    unit.silentAt(1); // the first block of the external memory
+    unit.sendLiveFrame();
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == 2; }));
+    ctx->link.TimeOutComandi_Timer();
+    ASSERT_TRUE(offreEsci());
+    ASSERT_EQ(ctx->unit.TipoEEPROM, -1);
+    finestraLettura()->findChild<QPushButton*>("Esci")->click();
+    ASSERT_TRUE(w->isEnabled());
+
+    const auto libero = [&] { return ctx->link.OperazioneInCorso == -1; };
+    const QString rifiuto = "64|" + testo("ERRORI", "TITOLO_2") + "|" + testo("Torvex", "SEGNALAZIONE_1");
+    struct Caso {
+        const char* voce;
+        const char* finestra; // null: refused
+    } casi[] = {
+        {"MenuPunto_0", nullptr},  {"MenuPunto_1", nullptr},  {"MenuPunto_2", nullptr}, {"MenuPunto_3", nullptr},
+        {"MenuPunto_4", nullptr},  {"MenuPunto_6", nullptr},  {"MenuPunto_7", nullptr}, {"MenuPunto_9", nullptr},
+        {"MenuPunto_10", nullptr}, {"MenuPunto_14", nullptr}, {"MenuAutoA_0", nullptr}, {"MenuAutoA_1", nullptr},
+        {"MenuAutoA_2", nullptr},  {"MenuImp_0", nullptr},    {"MenuImp_1", nullptr},   {"MenuImp_2", nullptr},
+        {"MenuImp_3", nullptr},    {"MenuImp_4", nullptr},    {"MenuImp_6", nullptr},   {"MenuImp_7", nullptr},
+        {"MenuImp_8", nullptr},    {"MenuImp_10", nullptr},   {"MenuImp_11", nullptr},  {"MenuImp_12", nullptr},
+        {"MenuImp_14", nullptr},   {"MenuStorico_0", nullptr}, {"MenuEEPROM_4", nullptr},
+        {"MenuImp_16", "Ident"},   {"MainMenu_5", "Anomalie"}, {"MenuEEPROM_3", "VisOff"},
+        {"MenuProg_0", "Programma"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.voce);
+        boxes.clear();
+        QStringList aperte;
+        const qsizetype prima = unit.received().size();
+        ScopedBeepCounter beep;
+        {
+            test::ModalCloser chiudo([&](QWidget* m) {
+                EXPECT_TRUE(runEndingTraps(libero));
+                aperte << m->objectName();
+            });
+            QAction* voce = w->findChild<QAction*>(c.voce);
+            ASSERT_TRUE(voce && voce->isEnabled());
+            voce->trigger();
+            settle(20);
+        }
+        if (c.finestra) {
+            EXPECT_EQ(aperte, QStringList{c.finestra});
+            EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(boxes, QStringList{rifiuto});
+            EXPECT_EQ(beep.count(), 1);
+            EXPECT_TRUE(aperte.isEmpty()) << aperte.join(' ').toStdString();
+            EXPECT_EQ(sentFrom(prima), QStringList{});
+        }
+        EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    }
+
+    unit.sendLiveFrame();
+    ASSERT_TRUE(connected());
+    ctx->link.TimeOutDati.stop();
+    boxes.clear();
+    for (const auto& [voce, finestra] : {std::pair{"MenuPunto_2", "MessaP"}, {"MenuImp_6", "Imposta"}}) {
+        SCOPED_TRACE(voce);
+        QStringList aperte;
+        const qsizetype prima = unit.received().size();
+        {
+            test::ModalCloser chiudo([&](QWidget* m) {
+                EXPECT_TRUE(runEndingTraps([&] { return m->isEnabled() && libero(); }));
+                aperte << m->objectName();
+            });
+            w->findChild<QAction*>(voce)->trigger();
+        }
+        EXPECT_EQ(aperte, QStringList{finestra});
+        const QStringList letture = sentFrom(prima);
+        EXPECT_FALSE(letture.isEmpty());
+        EXPECT_EQ(letture.filter(QRegularExpression("^[A-Z]\\d{4}0000$")), QStringList{});
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 // "Save to file" of the card window: the card's image is never filed shifted.

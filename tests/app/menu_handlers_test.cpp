@@ -59,6 +59,8 @@ protected:
             return int(RispostaOK);
         });
         finestra = std::make_unique<Torvex>(ctx);
+        // A unit has been read: each refusal tested here is the one that comes after that.
+        ctx.unit.TipoEEPROM = 0;
     }
 
     // Runs the item, leaves the window it opens with its Esci; the window's name and caption.

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -56,6 +57,23 @@ void closeNextModal(std::function<void(QWidget* modal)> inspect, int timeoutMs)
             modal->close();
         },
         timeoutMs);
+}
+
+ModalCloser::ModalCloser(std::function<void(QWidget* modal)> seen)
+{
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this, seen = std::move(seen)] {
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) {
+            // `seen` may run the event loop: the same window is not handed over twice.
+            timer_.stop();
+            const QPointer<QWidget> window(modal);
+            seen(modal);
+            if (window)
+                window->close();
+            timer_.start();
+        }
+    });
+    timer_.start();
 }
 
 } // namespace torvex::test

@@ -3,6 +3,7 @@
 // modal box or dialog never blocks: the action runs once QApplication::activeModalWidget()
 // is there (polled every few milliseconds, for at most timeoutMs).
 #include <QString>
+#include <QTimer>
 #include <functional>
 
 class QWidget;
@@ -17,5 +18,15 @@ void clickInNextModal(const QString& buttonName, std::function<void(QWidget* mod
                       int timeoutMs = 5000);
 // Closes the next modal window by its frame (as the window system's close command does).
 void closeNextModal(std::function<void(QWidget* modal)> inspect = {}, int timeoutMs = 5000);
+
+// While it lives, every modal window that shows up is handed to `seen` and then closed: a
+// test that expects no window fails on what `seen` recorded instead of hanging in the window.
+class ModalCloser {
+public:
+    explicit ModalCloser(std::function<void(QWidget* modal)> seen);
+
+private:
+    QTimer timer_;
+};
 
 } // namespace torvex::test
