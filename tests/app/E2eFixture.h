@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 
 #include <functional>
 
@@ -46,8 +47,19 @@ struct E2eFixture : AppFixture {
     // Processes events and runs the dispatch tick until done() holds or capMs pass.
     bool runUntil(const std::function<bool()>& done, int capMs = 20000)
     {
-        return processUntil(done, [this] { w->Elaborazione_Timer(); }, capMs);
+        return processUntil(done, [this] { tick(); }, capMs);
     }
+    // The program's tick is a timer, and a timer never fires again while its slot runs: a
+    // window or box shown modally inside a tick holds every later tick until it closes. A
+    // tick asked for meanwhile (by a test driving that window) does nothing, as there.
+    void tick()
+    {
+        if (ticking_)
+            return;
+        const QScopedValueRollback<bool> inTick(ticking_, true);
+        w->Elaborazione_Timer();
+    }
+    bool ticking_ = false;
     void settle(int ms = 100)
     {
         runUntil([] { return false; }, ms);

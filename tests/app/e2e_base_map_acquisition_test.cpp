@@ -19,6 +19,7 @@
 #include "tuning/MessaL1.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QWindow>
@@ -624,6 +625,61 @@ INSTANTIATE_TEST_SUITE_P(Unita, E2eAnnullo,
                                            AnnulloPrimaInstallazione{"Refused", AnnulloPrimaInstallazione::Rifiuta, "ERRORE_3"},
                                            AnnulloPrimaInstallazione{"Silent", AnnulloPrimaInstallazione::Tace, "ERRORE_18"}),
                          [](const auto& info) { return std::string(info.param.nome); });
+
+// The refused Annulla's notice stays open while the installer reads it, and the link goes on
+// under it: the next live frame starts the new connection, the unit is identified and read,
+// and its live data are shown. Only then is OK pressed.
+TEST_F(E2eBaseMapAcquisition, TheRefusedAnnullasNoticeLeftOpenLetsTheNewConnectionGoOn)
+{
+    allaPrimaAcquisizione();
+    unit.refuseFrame("W01270001AD");
+    ctx->messageBox.setSostituto(nullptr);  // the real box, with its own modal loop
+    qsizetype inizio = 0;
+    bool letto = false;
+    bool risposto = false;
+    aproPrimaInstallazione([&](ModMappa& f) {
+        frame(850, 350, 100, 'R');
+        ASSERT_TRUE(runUntil([&] { return unit.received().last() == "W01270001AA"; }));
+        test::onNextModalNamed(
+            "Messaggio",
+            [&](QWidget* box) {
+                [&] {
+                    auto* segnalazione = box->findChild<QLabel*>("Segnalazione");
+                    ASSERT_TRUE(segnalazione);
+                    EXPECT_EQ(segnalazione->text().trimmed(), testo("ERRORI", "ERRORE_3"));
+                    unit.live.status4 = '0';  // the switch off: the new connection ends in live view
+                    unit.sendLiveFrame();
+                    ASSERT_TRUE(runUntil([&] { return sentFrom(inizio).contains("X327680010"); }));
+                    ASSERT_TRUE(connected());
+                    unit.live.giri = 1500;
+                    ASSERT_TRUE(oneFrame());
+                    auto* giri = w->Grafici()->findChild<QLabel*>("DatiMot_0");
+                    ASSERT_TRUE(giri);
+                    EXPECT_EQ(giri->text().trimmed(), "1500");
+                    EXPECT_TRUE(box->isVisible());
+                    letto = true;
+                }();
+                // Pressed whatever the checks found: a failed test must not leave the box open.
+                if (auto* ok = box->findChild<QPushButton*>("TastoOK"))
+                    ok->click();
+                risposto = true;
+            },
+            20000);
+        inizio = unit.received().size();
+        f.Annulla->click();
+        ASSERT_TRUE(runUntil([&] { return !f.isVisible(); }));
+    });
+    ASSERT_TRUE(runUntil([&] { return risposto; }));
+    EXPECT_TRUE(letto);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(sentFrom(inizio), QStringList({"W01270001AD", "X327680010"}) + wholeRead());
+    EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
+    EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
+    EXPECT_TRUE(w->isEnabled());
+    EXPECT_TRUE(oneFrame());
+}
 
 // Without its file the first installation's window can acquire nothing: it says so, samples
 // and stores nothing, and its close box cancels.

@@ -12,14 +12,17 @@
 
 namespace torvex::test {
 
-void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
+namespace {
+
+void onModal(std::function<bool(const QWidget* modal)> which, std::function<void(QWidget* modal)> action,
+             int timeoutMs)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(5);
     auto left = std::make_shared<int>(timeoutMs / 5 + 1);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, left, action = std::move(action)] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, left, which, action = std::move(action)] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible()) {
+        if (!modal || !modal->isVisible() || !which(modal)) {
             if (--*left > 0)
                 return;
             ADD_FAILURE() << "no modal window appeared";
@@ -32,6 +35,19 @@ void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
         action(modal);
     });
     timer->start();
+}
+
+} // namespace
+
+void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs)
+{
+    onModal([](const QWidget*) { return true; }, std::move(action), timeoutMs);
+}
+
+void onNextModalNamed(const QString& objectName, std::function<void(QWidget* modal)> action, int timeoutMs)
+{
+    onModal([objectName](const QWidget* modal) { return modal->objectName() == objectName; }, std::move(action),
+            timeoutMs);
 }
 
 void clickInNextModal(const QString& buttonName, std::function<void(QWidget* modal)> inspect, int timeoutMs)

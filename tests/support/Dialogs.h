@@ -12,6 +12,9 @@ namespace torvex::test {
 
 // Runs action on the next modal window. The window is not closed for you.
 void onNextModal(std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
+// The same for the next modal window with that objectName (e.g. "Messaggio"), while other
+// modal windows come and go before it.
+void onNextModalNamed(const QString& objectName, std::function<void(QWidget* modal)> action, int timeoutMs = 5000);
 // Clicks the button with that objectName (e.g. "TastoYes") in the next modal window; before
 // the click, inspect (if given) sees the window as shown.
 void clickInNextModal(const QString& buttonName, std::function<void(QWidget* modal)> inspect = {},
