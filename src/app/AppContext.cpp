@@ -109,6 +109,9 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
         if (ScritturaVisore)
             ScritturaVisore(indirizzo, dati);
     };
+    // The pages, calibrations and set-up windows work from the decoded image: they are refused
+    // (Torvex::RifiutoSenzaLettura) until the rewritten unit is read again.
+    link.onUnitMemoryRewritten = [this] { unit.TipoEEPROM = -1; };
     modules.AzzeroAcquisizioni = [this] { calibrazione.AzzeroAcquisizioni(); };
     modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };
     modules.AggiornoGrafici = [this] { live.AggiornoGrafici(); };

@@ -109,6 +109,9 @@ void Connessione::AvvioConnessione()
         Agganci.AbilitoComandi(true);
     link_.Stato.AttesaRiconnessione = false;
     decodificaRiuscita_ = false;
+    // Whichever unit answers now (the same one after a write, or another), the image decoded
+    // before is not known to be its own: only this connection's read, decoded, says what it holds.
+    modello_.Stato.TipoEEPROM = -1;
 
     finestra_ = new LeggoIn(settings_, FinestraPrincipale);
     connect(finestra_, &LeggoIn::Continua, this, [this] { AvvioLettura(); });

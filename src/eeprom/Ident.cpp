@@ -232,7 +232,9 @@ void Ident::Salva_Click()
     // whose refusal says nothing.
     segnalazione_->clear();
     setEnabled(false);
-    link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi));
+    const bool porta = link_.portaAperta();
+    if (link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi)) && porta)
+        link_.unitMemoryRewritten();
 }
 
 void Ident::RispostaScrittura(const QString& trama)

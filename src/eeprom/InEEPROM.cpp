@@ -85,13 +85,17 @@ void InEEPROM::TastoSI_Click()
     }
     setEnabled(false);
     // Once the first frame is out the unit may clear its marker even if its answer never
-    // comes back: the warning is held from then on, and taken back only by a refusal.
-    LascioAvviso(*this, sequenza_.avvio(PassiAzzeramento()) ? settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9")
-                                                            : QString());
+    // comes back: the warning is held from then on, and taken back only by a refusal of a
+    // window that never wrote to the unit.
+    if (sequenza_.avvio(PassiAzzeramento())) {
+        link_.unitMemoryRewritten();
+        LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9"));
+    }
 }
 
 void InEEPROM::MarkerCleared()
 {
+    toccata_ = true;
     // From here on the unit may be left partly erased: the warning is left now, so it is not
     // lost should the program close the window before any failure is reported.
     LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
@@ -116,6 +120,14 @@ void InEEPROM::Completata()
     setEnabled(true);
 }
 
+void InEEPROM::NullaScritto(const char* chiave)
+{
+    // The unit is as it was, with nothing to warn of, unless an earlier run of this window may
+    // have written to it: then that warning stands.
+    segnalazione_->setText(settings_.LeggoTesto("InEEPROM", chiave));
+    LascioAvviso(*this, toccata_ ? segnalazione_->text() : QString());
+}
+
 void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
 {
     setHourglass(false);
@@ -125,9 +137,8 @@ void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
         tastoSI_->setEnabled(false);
     setEnabled(true);
     if (!inviata) {
-        // Nothing went out: the unit is as it was, the port is what failed (the link has
-        // already shown it, with its beep).
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_7"));
+        // Nothing went out: the port is what failed (the link has already shown it, with its beep).
+        NullaScritto(toccata_ ? "SEGNALAZIONE_11" : "SEGNALAZIONE_7");
     } else if (sequenza_.confermati() > 0) {
         if (scaduta)
             Beep();
@@ -136,15 +147,14 @@ void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
     } else if (scaduta) {
         // A first frame never received cannot be told from one carried out whose answer was
         // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
+        toccata_ = true;
         Beep();
         segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9"));
         LascioAvviso(*this, segnalazione_->text());
         emit Azzerata();
     } else {
-        // The unit refused the first frame (the marker clear), so it did not carry it out: it
-        // keeps its old memory and its old marker, and there is nothing to warn of.
-        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_8"));
-        LascioAvviso(*this, {});
+        // The unit refused the first frame (the marker clear), so it did not carry it out.
+        NullaScritto(toccata_ ? "SEGNALAZIONE_10" : "SEGNALAZIONE_8");
     }
     if (scaduta)
         link_.TimeOutDatiSecondoFlusso();

@@ -45,10 +45,15 @@ private:
     // The frame of `codice` refused, or not acknowledged in time (scaduta); inviata is false
     // when the port was missing and nothing went out.
     void Fallita(int codice, bool scaduta, bool inviata);
+    // A run that wrote nothing (refused first frame, no port): its text `chiave`.
+    void NullaScritto(const char* chiave);
 
     const ProgramSettings& settings_;
     Link& link_;
     SequenzaScrittura sequenza_;
+    // A run of this window may have written to the unit (its first frame acknowledged, or left
+    // unanswered): a later run that writes nothing cannot say the unit is as it was.
+    bool toccata_ = false;
     QLabel* messaggioSel_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* inizializza_ = nullptr;

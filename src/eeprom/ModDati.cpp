@@ -177,6 +177,8 @@ void ModDati::Salva_Click()
     }
     if (!link_.InvioTrama(scrittura->codice, scrittura->trama()))
         return;   // another operation is pending: refused with a beep
+    // A raw cell the decoded image does not follow (a calibration, a range).
+    link_.unitMemoryRewritten();
     scrittura_ = scrittura;
     AbilitoControlli(false);
 }

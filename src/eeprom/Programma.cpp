@@ -113,8 +113,12 @@ void Programma::TastoProg_Click()
     // mid-run forgets the identifier before the window goes.
     identificativo_ = unita_.IdentificativoEEPROM;
     // Once the first frame is out the unit may clear its marker even if its answer never
-    // comes back: the warning is held from then on, and taken back only by a refusal.
-    LascioAvviso(*this, sequenza_.avvio(passi) ? TestoPrimaSenzaConferma() : QString());
+    // comes back: the warning is held from then on, and taken back only by a refusal of a
+    // window that never wrote to the unit.
+    if (sequenza_.avvio(passi)) {
+        link_.unitMemoryRewritten();
+        LascioAvviso(*this, TestoPrimaSenzaConferma());
+    }
 }
 
 QString Programma::TestoPrimaSenzaConferma() const
@@ -124,6 +128,7 @@ QString Programma::TestoPrimaSenzaConferma() const
 
 void Programma::MarkerCleared()
 {
+    toccata_ = true;
     // The unit starts from the card's image whatever follows: its interrupted installation is
     // over, and must not be offered again should the run be cut short.
     CancelloFileAcquisizione();
@@ -161,6 +166,14 @@ void Programma::Interrotta(const QString& testo)
     LascioAvviso(*this, testo);
 }
 
+void Programma::NullaScritto(const char* chiave)
+{
+    // The unit is as it was, with nothing to warn of, unless an earlier run of this window may
+    // have written to it: then that warning stands.
+    segnalazione_->setText(settings_.LeggoTesto("Programma", chiave));
+    LascioAvviso(*this, toccata_ ? segnalazione_->text() : QString());
+}
+
 void Programma::Rifiutata(int codice)
 {
     if (codice == CodiceProgData) {
@@ -172,10 +185,8 @@ void Programma::Rifiutata(int codice)
         setHourglass(false);
         setEnabled(true);
         if (sequenza_.confermati() == 0) {
-            // The unit refused the first frame (the marker clear), so it did not carry it out:
-            // it keeps its old memory and its old marker, and there is nothing to warn of.
-            segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_11"));
-            LascioAvviso(*this, {});
+            // The unit refused the first frame (the marker clear), so it did not carry it out.
+            NullaScritto(toccata_ ? "SEGNALAZIONE_13" : "SEGNALAZIONE_11");
         } else {
             Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
         }
@@ -190,12 +201,12 @@ void Programma::Scaduta(int codice, bool inviata)
         Completata();
         segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_8"));
     } else if (!inviata) {
-        // Nothing went out: the unit is as it was, the port is what failed (the link has
-        // already shown it, with its beep).
-        segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_10"));
+        // Nothing went out: the port is what failed (the link has already shown it, with its beep).
+        NullaScritto(toccata_ ? "SEGNALAZIONE_14" : "SEGNALAZIONE_10");
         setEnabled(true);
     } else {
         Beep();
+        toccata_ = true;
         // A first frame never received cannot be told from one carried out whose answer was
         // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
         const bool prima = sequenza_.confermati() == 0;

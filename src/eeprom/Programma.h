@@ -54,6 +54,8 @@ private:
     // A failure that may have left the unit changed: said in the status line, and left as the
     // window's warning.
     void Interrotta(const QString& testo);
+    // A run that wrote nothing (refused first frame, no port): its text `chiave`.
+    void NullaScritto(const char* chiave);
     // The first frame unanswered: the unit may no longer count as programmed.
     QString TestoPrimaSenzaConferma() const;
     // The installation files of the unit the run started on.
@@ -65,6 +67,9 @@ private:
     MessageBox& messaggi_;
     SequenzaScrittura sequenza_;
     QString identificativo_; // of the unit the last run started on
+    // A run of this window may have written to the unit (its first frame acknowledged, or left
+    // unanswered): a later run that writes nothing cannot say the unit is as it was.
+    bool toccata_ = false;
     CardBrowser* browser_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* tastoProg_ = nullptr;

@@ -145,6 +145,9 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
     // Whether the frames can reach the unit is known once, here: with no port the link sends
     // nothing and ends the exchange through its time-out, after showing the port's failure.
     inviata_ = link_.portaAperta();
+    // A unit whose firmware is being replaced (or its marker cleared) is no longer the one read.
+    if (inviata_)
+        link_.unitMemoryRewritten();
     // The link's reply time-out is the exchange's 5000 ms.
     if (!azzeroMarcatore && inviata_)
         FirmwareAperto();

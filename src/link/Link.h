@@ -376,6 +376,16 @@ public:
     // of the unit's memory follow, so no later word write sends back a byte the unit no
     // longer holds.
     std::function<void(int indirizzo, const QString& dati)> ScritturaEEPROMAccettata;
+    // A window sent a frame that may change the unit's memory in a way the decoded image does
+    // not follow (programming, erase, a firmware download, an identification code, a cell of
+    // the service viewer): whether or not the unit answers, the image read before may no
+    // longer be its own, and the unit counts as unread until a read of it is decoded again.
+    std::function<void()> onUnitMemoryRewritten;
+    void unitMemoryRewritten() const
+    {
+        if (onUnitMemoryRewritten)
+            onUnitMemoryRewritten();
+    }
     // Run when the live-data watchdog expires (the application's link reset).
     std::function<void()> RipristinoDopoTimeOut;
 

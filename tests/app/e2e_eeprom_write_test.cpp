@@ -6,7 +6,9 @@
 #include "archive/ArchiveDb.h"
 #include "eeprom/InEEPROM.h"
 #include "eeprom/Programma.h"
+#include "model/Conversioni.h"
 #include "model/ImageFile.h"
+#include "model/Tarature.h"
 
 #include "support/Dialogs.h"
 
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -203,6 +206,161 @@ INSTANTIATE_TEST_SUITE_P(Corse, E2ePrimaTrama, ::testing::Combine(::testing::Boo
                          [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
                              return std::string(std::get<0>(info.param) ? "Programming" : "Erase") +
                                     (std::get<1>(info.param) ? "AdapterBack" : "TimeOut");
+                         });
+
+// A unit written to is no longer the unit that was read: from the programming's first frame
+// on, the pages that work from the decoded image (its MAP calibration turns the cut-off
+// thresholds into mbar) are refused, whether the run ends cut short (the marker refused, then
+// Exit) or whole with a new read that breaks off; a good new read shows the unit's own values.
+// Parameters: the unit's MAP points and the card's (each way round), and whether the run is cut short.
+struct E2eUnitaScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<bool, bool>> {
+    // The MAP points (380 and 1000 mbar) of an image at 3104 and 3106, read as a two-point
+    // calibration (P1 at 3312), with the cut-off thresholds on the MAP (3312 and the cut-off
+    // choice record as the decoded table places them).
+    void puntiMAP(QByteArray& memoria, int p380, int p1000) const
+    {
+        memoria[3104] = char(p380 >> 8);
+        memoria[3105] = char(p380 & 0xFF);
+        memoria[3106] = char(p1000 >> 8);
+        memoria[3107] = char(p1000 & 0xFF);
+        memoria[3312] = char(2);
+        memoria[ctx->Memoria.CutOff[2].Indirizzo] = char(0);
+    }
+    static ImmagineEEPROM immagineDi(const QByteArray& memoria)
+    {
+        return {QString::fromLatin1(memoria.left(1024).toHex().toUpper()),
+                QString::fromLatin1(memoria.mid(3072, 1024).toHex().toUpper())};
+    }
+    // The cut-off item: the page's stored pressure thresholds, or nothing when it did not open.
+    QStringList sogliePagina()
+    {
+        QStringList soglie;
+        test::ModalCloser chiudo([&](QWidget* m) {
+            ASSERT_TRUE(runUntil([&] { return m->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            for (const char* nome : {"CutDef_3", "CutDef_4"}) {
+                auto* l = m->findChild<QLabel*>(nome);
+                ASSERT_TRUE(l) << nome;
+                soglie << l->text().trimmed();
+            }
+        });
+        w->findChild<QAction*>("MenuPunto_1")->trigger();
+        settle(20);
+        return soglie;
+    }
+    // The thresholds a unit holding `memoria` shows through its own calibration.
+    QStringList soglieAttese(const QByteArray& memoria, int p380, int p1000) const
+    {
+        TabellaTarature t;
+        t.MAP[0].DatoSalvato = p380;
+        t.MAP[1].DatoSalvato = p1000;
+        QStringList soglie;
+        for (const int k : {3, 4}) {
+            const Parametro& p = ctx->Memoria.CutOff[k];
+            double grezzo = 0;
+            for (int i = 0; i < p.NByte; ++i)
+                grezzo = grezzo * 256 + quint8(memoria[p.Indirizzo + i]);
+            soglie << TestoValore(ConvertoMAPTarato(grezzo, 1, t), p.Formato).trimmed();
+        }
+        return soglie;
+    }
+};
+
+TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
+{
+    const auto [versoB, interrotta] = GetParam();
+    const int unita380 = versoB ? 200 : 100, unita1000 = versoB ? 700 : 800;
+    const int scheda380 = versoB ? 100 : 200, scheda1000 = versoB ? 800 : 700;
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
+    // The unit (A) and the card (B) differ in their MAP points only.
+    puntiMAP(unit.eeprom, unita380, unita1000);
+    QByteArray scheda = unit.eeprom;
+    puntiMAP(scheda, scheda380, scheda1000);
+    folder.write("ARCHIVI/EEPROM/Lancia/Ypsilon/CD34.QVN", immagineDi(scheda).testo());
+    ctx->link.TimeOutDati_Timer();
+    ASSERT_TRUE(connected());
+    ASSERT_EQ(ctx->Tarature.MAP[0].DatoSalvato, unita380);
+    const QStringList primaDellaScrittura = sogliePagina();
+    ASSERT_EQ(primaDellaScrittura, soglieAttese(unit.eeprom, unita380, unita1000));
+
+    const QString rifiuto = "64|" + ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" +
+                            ctx->settings.LeggoTesto("Torvex", "SEGNALAZIONE_1");
+    // The page refused, with nothing sent to the unit.
+    const auto rifiutata = [&] {
+        boxes.clear();
+        const qsizetype da = unit.received().size();
+        EXPECT_EQ(sogliePagina(), QStringList{});
+        EXPECT_EQ(boxes, QStringList{rifiuto});
+        EXPECT_EQ(sentFrom(da).filter(QRegularExpression("^[RLOWIS]")), QStringList{});
+    };
+
+    const qsizetype base = unit.received().size();
+    if (interrotta)
+        unit.refuseAt(int(base) + 92); // the image's marker: the unit holds B's data, marker FFFF
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* p = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(p);
+        p->Browser()->ElencoEsi()->setCurrentRow(0);
+        p->TastoProg()->click();
+        ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        esito = p->Segnalazione()->text();
+        if (interrotta) {
+            p->Esci(0)->click();
+        } else {
+            // The new read breaks off: the unit stops answering at block 20.
+            unit.silentAt(int(unit.received().size()) + 21);
+            p->Esci(1)->click();
+        }
+    });
+    w->MenuProg[0]->trigger();
+    ASSERT_EQ(esito, ctx->settings.LeggoTesto("Programma", interrotta ? "SEGNALAZIONE_2" : "SEGNALAZIONE_3"));
+    if (interrotta) {
+        EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF)));
+    } else {
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + 94 + 21; }, 30000));
+        unit.stopLiveStream();
+        ctx->link.TimeOutComandi_Timer();
+        ASSERT_TRUE(runUntil([&] { return ctx->connessione.Finestra() != nullptr; }));
+        auto* esci = ctx->connessione.Finestra()->findChild<QPushButton*>("Esci");
+        ASSERT_TRUE(esci && esci->isVisibleTo(ctx->connessione.Finestra()));
+        esci->click();
+        ASSERT_TRUE(runUntil([&] { return !ctx->connessione.Finestra(); }));
+    }
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+    ASSERT_NO_FATAL_FAILURE(rifiutata());
+
+    if (interrotta) {
+        // Programmed again whole, then read again: Exit and reconnect.
+        test::onNextModal([&](QWidget* m) {
+            auto* p = qobject_cast<Programma*>(m);
+            ASSERT_TRUE(p);
+            p->Browser()->ElencoEsi()->setCurrentRow(0);
+            p->TastoProg()->click();
+            ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+            esito = p->Segnalazione()->text();
+            p->Esci(1)->click();
+        });
+        w->MenuProg[0]->trigger();
+        ASSERT_EQ(esito, ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
+    } else {
+        unit.startLiveStream(30);
+        ctx->link.TimeOutDati_Timer();
+    }
+    ASSERT_TRUE(connected());
+    boxes.clear();
+    EXPECT_EQ(ctx->Tarature.MAP[0].DatoSalvato, scheda380);
+    EXPECT_EQ(ctx->Tarature.MAP[1].DatoSalvato, scheda1000);
+    const QStringList dopo = sogliePagina();
+    EXPECT_EQ(dopo, soglieAttese(unit.eeprom, scheda380, scheda1000));
+    EXPECT_NE(dopo, primaDellaScrittura) << "the two calibrations must tell apart";
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    unit.stopLiveStream();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corse, E2eUnitaScritta, ::testing::Combine(::testing::Bool(), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "A200To100" : "A100To200") +
+                                    (std::get<1>(info.param) ? "MarkerRefusedThenExit" : "WholeThenReadBrokenOff");
                          });
 
 TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)

@@ -73,6 +73,7 @@ TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
     EXPECT_EQ(inviati[2], "PS1438000" + QString("0102") + QString(124, 'F') + "77");
     EXPECT_EQ(inviati[3], "PS90300E319");
     EXPECT_EQ(quint8(unit.eeprom[3072]), 0xFF);
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1) << "a unit with new firmware and its marker cleared is read again first";
     EXPECT_TRUE(systemMessages.isEmpty()) << systemMessages.join('\n').toStdString();
 }
 

@@ -181,6 +181,33 @@ TEST_F(E2eReadFaults, NoCommandWorksOnTheUnitsMemoryUntilAReadHasBeenDecoded)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
+// A new connection's read that breaks off leaves nothing of the read before in use: the unit
+// on the cable may have been written to, or changed, since. The pages wait for a read whole.
+TEST_F(E2eReadFaults, ANewReadBrokenOffLeavesTheImageOfTheReadBeforeUnused)
+{
+    ASSERT_TRUE(connesso());
+    ASSERT_EQ(ctx->unit.TipoEEPROM, 0);
+    ctx->linkState.AttesaRiconnessione = true; // as after Exit and reconnect
+    unit.silentAt(int(unit.received().size()) + 21); // the 20th external block
+    unit.sendLiveFrame();
+    const qsizetype silenzio = unit.received().size() + 21;
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() >= silenzio; }));
+    ctx->link.TimeOutComandi_Timer();
+    ASSERT_TRUE(offreEsci());
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+    finestraLettura()->findChild<QPushButton*>("Esci")->click();
+
+    boxes.clear();
+    QStringList aperte;
+    {
+        test::ModalCloser chiudo([&](QWidget* m) { aperte << m->objectName(); });
+        w->findChild<QAction*>("MenuPunto_1")->trigger();
+        settle(20);
+    }
+    EXPECT_TRUE(aperte.isEmpty()) << aperte.join(' ').toStdString();
+    EXPECT_EQ(boxes, QStringList{"64|" + testo("ERRORI", "TITOLO_2") + "|" + testo("Torvex", "SEGNALAZIONE_1")});
+}
+
 // "Save to file" of the card window: the card's image is never filed shifted.
 TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheArchiveReadAndFilesNoImage)
 {

@@ -58,6 +58,29 @@ TEST_F(E2eInfoUnita, AWrittenIdentificationCodeLandsInTheUnitAndTheUnitIsReadAga
     unit.stopLiveStream();
 }
 
+// A code the unit refuses halfway stays half written, and no new read follows: the image read
+// before no longer holds, and the pages wait for a new read.
+TEST_F(E2eInfoUnita, AnIdentificationCodeRefusedHalfwayLeavesTheUnitUnread)
+{
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    unit.refuseFrame("I0182000358595A");
+    test::onNextModal([&](QWidget* m) {
+        auto* w = qobject_cast<Ident*>(m);
+        ASSERT_TRUE(w);
+        ASSERT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        for (int i = 0; i < 5; ++i)
+            w->DatiCentr(i)->setText(QStringList{"F", "P", "XYZ", "12", "H"}[i]);
+        w->Salva()->click();
+        ASSERT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        EXPECT_EQ(unit.eeprom.mid(46, 2), "FP");
+        w->close();
+    });
+    w->MenuImp.last()->trigger();
+    unit.stopLiveStream();
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+}
+
 TEST_F(E2eInfoUnita, TheFaultListAndTheHistoryOpenFromTheirCommands)
 {
     unit.startLiveStream(30);

@@ -55,6 +55,15 @@ struct E2eViewer : test::E2eFixture {
         ctx->linkState.FlussoDatiAttivo = false;
         return true;
     }
+    // A cell the viewer wrote is one the decoded image does not follow: the unit counts as
+    // unread, and the tuning pages wait for a new read (Exit and reconnect, as the installer
+    // would do).
+    void lettoDiNuovo()
+    {
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+        ctx->linkState.AttesaRiconnessione = true;
+        ASSERT_TRUE(connesso());
+    }
     QString testo(const char* sezione, const char* chiave) const { return ctx->settings.LeggoTesto(sezione, chiave); }
     static QString esa(int byte) { return QStringLiteral("%1").arg(byte, 2, 16, QLatin1Char('0')).toUpper(); }
     int byteUnita(int indirizzo) const { return quint8(unit.eeprom[indirizzo]); }
@@ -552,6 +561,7 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
         EXPECT_EQ(immagine.cifre(3150, 2), "1B64");
         v->close();
         ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+        ASSERT_NO_FATAL_FAILURE(lettoDiNuovo());
     }
 }
 
@@ -651,6 +661,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
         EXPECT_EQ(sentFrom(da), QStringList{"S315000021B64"});
         v->close();
         ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+        ASSERT_NO_FATAL_FAILURE(lettoDiNuovo());
     }
 }
 

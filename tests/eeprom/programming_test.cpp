@@ -157,6 +157,44 @@ protected:
         return base;
     }
 
+    // What the installer does after a failed run: nothing; presses the run's button again on a
+    // unit that refuses that run's first frame; or closes the window, by Exit or by Esc.
+    // The last: pressed again with the adapter pulled out (the unit is gone for what follows).
+    enum Seguito { Niente, RitentaRifiutata, ChiusaDaEsci, ChiusaDaEsc, RitentaSenzaPorta };
+    // The retry, when there is one; the frames it sent (the refused one).
+    int seguo(Seguito seguito, QWidget& finestra, const std::function<void()>& ritento)
+    {
+        const int prima = int(unit.received().size());
+        if (seguito == RitentaRifiutata) {
+            unit.refuseAt(prima);
+            ritento();
+        } else if (seguito == RitentaSenzaPorta) {
+            unit.hangUp();
+            EXPECT_TRUE(runUntil([&] { return !link.portaAperta(); }, CapCorsa));
+            ritento();
+            link.TimeOutComandi_Timer();
+        } else {
+            return 0;
+        }
+        EXPECT_TRUE(attendo(finestra));
+        settle();
+        return int(unit.received().size()) - prima;
+    }
+    // The window closed, when the installer does; whether it was.
+    static bool chiudo(Seguito seguito, QWidget& finestra, QPushButton* esci)
+    {
+        if (seguito == ChiusaDaEsci) {
+            esci->click();
+        } else if (seguito == ChiusaDaEsc) {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QCoreApplication::sendEvent(&finestra, &esc);
+        } else {
+            return false;
+        }
+        EXPECT_FALSE(finestra.isVisible());
+        return true;
+    }
+
     QString testo(const char* sezione, const char* chiave) const { return settings.LeggoTesto(sezione, chiave); }
     static bool offerto(QPushButton* p) { return p->isVisibleTo(p->parentWidget()) && p->isEnabledTo(p->parentWidget()); }
 
@@ -397,17 +435,22 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         Guasto guasto;
         const char* chiave;
         bool completata; // the unit is programmed all the same
+        Seguito seguito = Niente;
     };
     const Caso casi[] = {
-        {"refused marker clearing", 0, Rifiuto, "SEGNALAZIONE_11", false},
+        {"refused marker clearing, then Exit", 0, Rifiuto, "SEGNALAZIONE_11", false, ChiusaDaEsci},
+        {"refused marker clearing, then Esc", 0, Rifiuto, "SEGNALAZIONE_11", false, ChiusaDaEsc},
         {"no answer to the marker clearing", 0, Silenzio, "SEGNALAZIONE_12", false},
         {"marker clearing carried out, its answer lost", 0, RispostaPersa, "SEGNALAZIONE_12", false},
+        {"lost reply, then a refused retry", 0, RispostaPersa, "SEGNALAZIONE_13", false, RitentaRifiutata},
+        {"refused 10th external block, then a refused retry", 10, Rifiuto, "SEGNALAZIONE_13", false, RitentaRifiutata},
         {"refused 10th external block", 10, Rifiuto, "SEGNALAZIONE_2", false},
         {"refused marker", 92, Rifiuto, "SEGNALAZIONE_2", false},
         {"refused date", 93, Rifiuto, "SEGNALAZIONE_9", true},
         {"no answer to an internal block", 41, Silenzio, "SEGNALAZIONE_7", false},
         {"no answer to the marker", 92, Silenzio, "SEGNALAZIONE_7", false},
         {"no answer to the date", 93, Silenzio, "SEGNALAZIONE_8", true},
+        {"lost reply, then a retry with no port", 0, RispostaPersa, "SEGNALAZIONE_14", false, RitentaSenzaPorta},
     };
     unita.DataValida = true;
     for (const Caso& c : casi) {
@@ -416,10 +459,11 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         folder.write("1234567_3.MPP", "x");
         Programma& w = apro();
         const int base = fallisceA(c.frame, c.guasto, w, [&] { w.TastoProg()->click(); });
+        const int ritentate = seguo(c.seguito, w, [&] { w.TastoProg()->click(); });
         // Only a refused first frame is known to have written nothing.
         const bool nullaScritto = c.frame == 0 && c.guasto == Rifiuto;
 
-        EXPECT_EQ(unit.received().size(), base + c.frame + 1) << "nothing is sent after the failed frame";
+        EXPECT_EQ(unit.received().size(), base + c.frame + 1 + ritentate) << "nothing is sent after the failed frame";
         EXPECT_EQ(w.Segnalazione()->text(), testo("Programma", c.chiave));
         EXPECT_TRUE(w.isEnabled());
         EXPECT_EQ(offerto(w.Esci(1)), c.completata);
@@ -438,7 +482,11 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
         // the run ends: it is never offered again for a memory that may no longer hold it.
         EXPECT_EQ(folder.exists("1234567_3.AMP"), nullaScritto);
         EXPECT_EQ(folder.exists("1234567_3.MPP"), nullaScritto);
-        if (c.frame == 10) {
+        if (chiudo(c.seguito, w, w.Esci(0))) {
+            EXPECT_EQ(folder.exists("1234567_3.AMP"), nullaScritto) << "closed after the refusal";
+            EXPECT_EQ(folder.exists("1234567_3.MPP"), nullaScritto) << "closed after the refusal";
+        }
+        if (c.frame == 10 && c.seguito == Niente) {
             QByteArray atteso = prima;
             atteso.replace(0, 144, bytesDi(immagineScheda(), 0, 144));
             atteso.replace(3072, 2, marcatore);
@@ -660,17 +708,23 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         Guasto guasto;
         const char* chiave;
         bool ancora; // TastoSI can start the erase again at once
+        Seguito seguito = Niente;
     };
     const Caso casi[] = {
         {"refused marker clearing", 0, Rifiuto, "SEGNALAZIONE_8", true},
+        {"refused marker clearing, then Exit", 0, Rifiuto, "SEGNALAZIONE_8", true, ChiusaDaEsci},
+        {"refused marker clearing, then Esc", 0, Rifiuto, "SEGNALAZIONE_8", true, ChiusaDaEsc},
         {"no answer to the marker clearing", 0, Silenzio, "SEGNALAZIONE_9", true},
         {"marker clearing carried out, its answer lost", 0, RispostaPersa, "SEGNALAZIONE_9", true},
+        {"lost reply, then a refused retry", 0, RispostaPersa, "SEGNALAZIONE_10", true, RitentaRifiutata},
+        {"refused last marker, then a refused retry", 124, Rifiuto, "SEGNALAZIONE_10", true, RitentaRifiutata},
         {"refused external block", 6, Rifiuto, "SEGNALAZIONE_2", false},
         {"refused internal block", 71, Rifiuto, "SEGNALAZIONE_2", false},
         {"refused marker", 124, Rifiuto, "SEGNALAZIONE_2", true},
         {"no answer to an external block", 6, Silenzio, "SEGNALAZIONE_6", false},
         {"no answer to an internal block", 71, Silenzio, "SEGNALAZIONE_6", false},
         {"no answer to the marker", 124, Silenzio, "SEGNALAZIONE_6", true},
+        {"lost reply, then a retry with no port", 0, RispostaPersa, "SEGNALAZIONE_11", true, RitentaSenzaPorta},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -679,9 +733,10 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         QObject::connect(&w, &InEEPROM::Azzerata, [&azzerata] { ++azzerata; });
         w.Inizializza()->click();
         const int base = fallisceA(c.frame, c.guasto, w, [&] { w.TastoSI()->click(); });
+        const int ritentate = seguo(c.seguito, w, [&] { w.TastoSI()->click(); });
         // Only a refused first frame is known to have written nothing.
         const bool nullaScritto = c.frame == 0 && c.guasto == Rifiuto;
-        EXPECT_EQ(unit.received().size(), base + c.frame + 1);
+        EXPECT_EQ(unit.received().size(), base + c.frame + 1 + ritentate);
         // Told once the marker may be cleared, however the erase ends: the unit's installation
         // files go then.
         EXPECT_EQ(azzerata, nullaScritto ? 0 : 1);
@@ -693,7 +748,9 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         EXPECT_TRUE(offerto(w.Esci(0)));
         EXPECT_FALSE(offerto(w.Inizializza()));
         EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);
-        if (c.ancora) {
+        if (chiudo(c.seguito, w, w.Esci(0))) {
+            EXPECT_EQ(azzerata, nullaScritto ? 0 : 1) << "closed after the refusal";
+        } else if (c.ancora && c.seguito != RitentaSenzaPorta) {
             const int dopo = int(unit.received().size());
             w.TastoSI()->click();
             ASSERT_TRUE(attendo(w));
