@@ -8,6 +8,7 @@
 #include "archive/CardBrowser.h"
 #include "eeprom/Connessione.h"
 #include "eeprom/LeggoEEPROM.h"
+#include "eeprom/Programma.h"
 #include "link/Link.h"
 #include "model/ImageFile.h"
 #include "support/Dialogs.h"
@@ -17,7 +18,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QScopedValueRollback>
 
@@ -127,6 +130,28 @@ struct E2eFixture : AppFixture {
         });
         ctx->live.TastoServizio(tasto, Qt::ControlModifier | Qt::AltModifier);
         return w->findChild<LeggoEEPROM*>("LeggoEEPROM");
+    }
+
+    // The unit on the line programmed from the archive's first card: the window's last text.
+    // `esco` leaves the window (by default with the exit that reads the unit again); it sees
+    // the window with the run ended.
+    QString programmo(const std::function<void(Programma&)>& esco = {})
+    {
+        QString esito;
+        test::onNextModal([&](QWidget* m) {
+            auto* p = qobject_cast<Programma*>(m);
+            ASSERT_TRUE(p);
+            p->Browser()->ElencoEsi()->setCurrentRow(0);
+            p->TastoProg()->click();
+            EXPECT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+            esito = p->Segnalazione()->text();
+            if (esco)
+                esco(*p);
+            else
+                p->Esci(1)->click();
+        });
+        w->MenuProg[0]->trigger();
+        return esito;
     }
 
     // Frames the unit received from frame `from` on, as text.

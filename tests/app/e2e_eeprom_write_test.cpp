@@ -296,23 +296,15 @@ TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
     const qsizetype base = unit.received().size();
     if (interrotta)
         unit.refuseAt(int(base) + 92); // the image's marker: the unit holds B's data, marker FFFF
-    QString esito;
-    test::onNextModal([&](QWidget* m) {
-        auto* p = qobject_cast<Programma*>(m);
-        ASSERT_TRUE(p);
-        p->Browser()->ElencoEsi()->setCurrentRow(0);
-        p->TastoProg()->click();
-        ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
-        esito = p->Segnalazione()->text();
+    const QString esito = programmo([&](Programma& p) {
         if (interrotta) {
-            p->Esci(0)->click();
+            p.Esci(0)->click();
         } else {
             // The new read breaks off: the unit stops answering at block 20.
             unit.silentAt(int(unit.received().size()) + 21);
-            p->Esci(1)->click();
+            p.Esci(1)->click();
         }
     });
-    w->MenuProg[0]->trigger();
     ASSERT_EQ(esito, ctx->settings.LeggoTesto("Programma", interrotta ? "SEGNALAZIONE_2" : "SEGNALAZIONE_3"));
     if (interrotta) {
         EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF)));
@@ -331,17 +323,7 @@ TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
 
     if (interrotta) {
         // Programmed again whole, then read again: Exit and reconnect.
-        test::onNextModal([&](QWidget* m) {
-            auto* p = qobject_cast<Programma*>(m);
-            ASSERT_TRUE(p);
-            p->Browser()->ElencoEsi()->setCurrentRow(0);
-            p->TastoProg()->click();
-            ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
-            esito = p->Segnalazione()->text();
-            p->Esci(1)->click();
-        });
-        w->MenuProg[0]->trigger();
-        ASSERT_EQ(esito, ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
+        ASSERT_EQ(programmo(), ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
     } else {
         unit.startLiveStream(30);
         ctx->link.TimeOutDati_Timer();

@@ -82,24 +82,6 @@ struct E2eGiornata : test::E2eFixture {
         w->MenuPrincipale_ButtonClick("Apri_File");
     }
 
-    // The unit on the line programmed from the archive's first card, left with the exit that
-    // reads it again: the window's last text.
-    QString programmo()
-    {
-        QString esito;
-        test::onNextModal([&](QWidget* m) {
-            auto* p = qobject_cast<Programma*>(m);
-            ASSERT_TRUE(p);
-            p->Browser()->ElencoEsi()->setCurrentRow(0);
-            p->TastoProg()->click();
-            EXPECT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
-            esito = p->Segnalazione()->text();
-            p->Esci(1)->click();
-        });
-        w->MenuProg[0]->trigger();
-        return esito;
-    }
-
     // A work file's text for 1024 bytes of `u` from start, as the start-up read writes it.
     static QByteArray righe(const test::SimulatedUnit& u, int start)
     {
