@@ -72,6 +72,16 @@ bool DentroCartella(const QString& percorso, const QString& cartella)
     return p == c || p.startsWith(c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/'));
 }
 
+QString BackupSubfolder(const QString& scelta, const char* nome)
+{
+    return PercorsoSulDisco(scelta + QLatin1Char('/') + QLatin1String(nome));
+}
+
+bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma)
+{
+    return DentroCartella(scelta, programma) || DentroCartella(BackupSubfolder(scelta, nome), programma);
+}
+
 int ClasseErrore(int numeroErrore)
 {
     switch (numeroErrore) {
@@ -447,14 +457,14 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
-    const QString cartellaCopie = PercorsoSulDisco(dest + QStringLiteral("/ARCHIVI"));
+    const QString cartellaCopie = BackupSubfolder(dest, ArchivesFolderName);
     CopieInAttesa copie;
     auto fallito = [&](int classe = NessunaClasse) {
         esito.ok = false;
         esito.classe = classe;
         return esito;
     };
-    if (DentroCartella(dest, programma))
+    if (ReachesProgramFolder(dest, ArchivesFolderName, programma))
         return fallito();
     errno = 0;
     if (!CreoCartella(cartellaCopie + QLatin1Char('/')))
@@ -637,7 +647,8 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
-    if (DentroCartella(src, programma)) {
+    // The program's own files must not be taken for a backup's.
+    if (ReachesProgramFolder(src, ArchivesFolderName, programma)) {
         esito.ok = false;
         return esito;
     }
@@ -792,7 +803,10 @@ QString FileMappa(const QString& cartella, const QString& nome)
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
 {
     const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
-    const QString destinazione = PercorsoSulDisco(dest + QLatin1Char('/') + QLatin1String(CartellaMappe));
+    // The backup deletes what else its folder holds: never the program's files.
+    if (ReachesProgramFolder(dest, CartellaMappe, programma))
+        return EsitoCopia::fallita(NessunaClasse);
+    const QString destinazione = BackupSubfolder(dest, CartellaMappe);
     // The backup leaves in that folder only the maps it copies: a maps folder on the medium
     // that is a link (to another folder, or to the medium's own top) would have the files of
     // the folder it leads to deleted.

@@ -26,6 +26,22 @@ QString PercorsoRisolto(const QString& percorso);
 // True when percorso resolves to cartella itself or to something inside it.
 bool DentroCartella(const QString& percorso, const QString& cartella);
 
+// The folders a backup writes in under the folder chosen for it, and a restore or an update
+// reads from: the card archives', the software archive's and the base maps'.
+inline constexpr char ArchivesFolderName[] = "ARCHIVI";
+inline constexpr char SoftwareFolderName[] = "SOFTWARE";
+inline constexpr char CartellaMappe[] = "MAPPE_CILINDRATE";
+
+// The folder `nome` (one of the names above) under the chosen folder `scelta`, as it is spelt on
+// disk (see PercorsoSulDisco): where a backup into `scelta` writes and a restore from it reads.
+QString BackupSubfolder(const QString& scelta, const char* nome);
+
+// True when a backup into `scelta`, or a restore or an update from it, would reach into the
+// program folder `programma`: `scelta` itself, or its BackupSubfolder `nome`, resolves to the
+// program folder or to something inside it. A program folder named "software", with its parent
+// chosen for a firmware backup, is one: the backup would write the program's own "DBS19.MDB".
+bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma);
+
 // What a failed file operation was, as the backup windows report it: 0 disk full
 // ("ERRORE_5"), 1 too many open files ("ERRORE_6"), 2 device unavailable ("ERRORE_7"),
 // 3 permission denied ("ERRORE_8"), 4 disk not ready ("ERRORE_9"), 5 path or file access
@@ -150,8 +166,6 @@ bool ScrivoNotaRipristino(const QString& programma, int tipo, const SchedaVeicol
 bool CompletoRipristino(const QString& programma, int tipo);
 
 // ---- base maps ----------------------------------------------------------------------------
-
-inline constexpr char CartellaMappe[] = "MAPPE_CILINDRATE";
 
 // The names, without ".QVB", of the base maps in cartella (case of the extension ignored),
 // sorted by name.

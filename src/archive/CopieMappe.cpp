@@ -98,7 +98,7 @@ CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QT
                        QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, QString::fromLatin1(nomeModo(modo)),
                     modo == SalvatM || modo == SalvatPM ? QStringLiteral("Salva") : QStringLiteral("Ripristina"),
-                    modo == SalvatM || modo == SalvatPM, parent)
+                    modo == SalvatM || modo == SalvatPM, CartellaMappe, parent)
     , modo_(modo)
 {
     const bool salvo = modo == SalvatM || modo == SalvatPM;
@@ -136,7 +136,7 @@ QString CopieMappe::CartellaLavoro() const
 QString CopieMappe::CartellaElenco() const
 {
     if (modo_ == RipriPM)
-        return PercorsoSulDisco(Percorso() + QLatin1Char('/') + QLatin1String(CartellaMappe));
+        return BackupSubfolder(Percorso(), CartellaMappe);
     return CartellaLavoro();
 }
 
@@ -156,15 +156,11 @@ void CopieMappe::Azione_Click()
     FermoTimeOut fermo(timeOutDati_);
     if (modo_ == RipriM)
         Stato({});
+    // Refused too when the maps folder there leads into the program folder (a link to the
+    // working maps): the copies must not land in them, nor come from them.
     const QString cartella = CartellaScelta();
     if (cartella.isEmpty())
         return;
-    // The copies must not land in (or come from) the working maps through a link either.
-    if (DentroCartella(cartella + QLatin1Char('/') + QLatin1String(CartellaMappe), settings_.PercorsoProgramma)) {
-        Beep();
-        messaggi_.showNotice(TestoDi("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
-        return;
-    }
     switch (modo_) {
     case SalvatM: {
         const QStringList nomi = CaricoElencoFileB(CartellaLavoro());
@@ -231,7 +227,7 @@ void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const Q
 
 void CopieMappe::Ripristino(const QString& src)
 {
-    const QString b = PercorsoSulDisco(src + QLatin1Char('/') + QLatin1String(CartellaMappe));
+    const QString b = BackupSubfolder(src, CartellaMappe);
     const QString w = CartellaLavoro();
     const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
     EsitoCopia esito;

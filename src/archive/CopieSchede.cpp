@@ -43,7 +43,8 @@ void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
 
 Salvat::Salvat(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
                QWidget* parent)
-    : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Salvat"), QStringLiteral("Salva"), true, parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Salvat"), QStringLiteral("Salva"), true,
+                    ArchivesFolderName, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA"));
@@ -75,7 +76,7 @@ void Salvat::Salva_Click()
 Ripri::Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
              QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Ripri"), QStringLiteral("Ripristina"), false,
-                    parent)
+                    ArchivesFolderName, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA"));
@@ -139,7 +140,7 @@ namespace torvex {
 CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
                              const QString& nome, const QString& azione, bool conNome, int tipoArchivio,
                              QWidget* parent)
-    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, ArchivesFolderName, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA.0"));

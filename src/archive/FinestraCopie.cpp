@@ -138,11 +138,13 @@ QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo,
 }
 
 FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
-                             const QString& nome, const QString& azione, bool conNome, QWidget* parent)
+                             const QString& nome, const QString& azione, bool conNome, const char* cartellaCopie,
+                             QWidget* parent)
     : QDialog(parent)
     , settings_(settings)
     , messaggi_(messaggi)
     , timeOutDati_(timeOutDati)
+    , cartellaCopie_(cartellaCopie)
 {
     setObjectName(nome);
     labsalva_ = new QLabel(this);
@@ -270,8 +272,10 @@ QString FinestraCopie::CartellaScelta()
         return {};
     }
     const QString cartella = senzaBarraFinale(QDir(testo).absolutePath());
-    // The archives must not be backed up onto themselves, nor restored from themselves.
-    if (DentroCartella(cartella, settings_.PercorsoProgramma)) {
+    // The archives must not be backed up onto themselves, nor restored from themselves: neither
+    // the chosen folder nor the folder the run writes in or reads from there may be the program
+    // folder or lie in it.
+    if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma)) {
         Beep();
         messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
         directory_->setFocus();

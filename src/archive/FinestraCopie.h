@@ -99,9 +99,11 @@ class FinestraCopie : public QDialog {
 public:
     // nome: objectName and own language section; azione: the action button's objectName
     // ("Salva" or "Ripristina"), its caption ("TASTI", azione upper case + ".0"); conNome: the
-    // window has the destination box. timeOutDati may be null.
+    // window has the destination box; cartellaCopie: the folder its runs write in or read from
+    // under the chosen one (ArchivesFolderName, SoftwareFolderName or CartellaMappe, see
+    // BackupSubfolder). timeOutDati may be null.
     FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, const QString& nome,
-                  const QString& azione, bool conNome, QWidget* parent);
+                  const QString& azione, bool conNome, const char* cartellaCopie, QWidget* parent);
     ~FinestraCopie() override;
 
     QComboBox* DiscoDest() const { return disco_; }
@@ -126,7 +128,8 @@ signals:
 protected:
     // The chosen folder: the trimmed destination box (backup) or the tree's path (restore),
     // without a closing "/". Empty, with a beep and the focus on the tree, when there is none;
-    // empty, with a message, when it resolves to the program folder or inside it.
+    // empty, with a message, when it or its folder of the window's runs resolves to the program
+    // folder or inside it (ReachesProgramFolder).
     QString CartellaScelta();
     // Where the window adds its own controls, between the chooser and the buttons.
     QVBoxLayout* Corpo() const { return corpo_; }
@@ -161,6 +164,7 @@ private:
     QPushButton* azione_ = nullptr;
     QPushButton* esci_ = nullptr;
     QVBoxLayout* corpo_ = nullptr;
+    const char* cartellaCopie_;
     QString percorso_;
     int discoPrecedente_ = 0;
 };

@@ -23,7 +23,7 @@ const QString Copia = QStringLiteral("DBS19.MDB");
 // The folders and the database under root as they are spelt on disk (see PercorsoSulDisco).
 QString cartellaSoftware(const QString& radice)
 {
-    return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE"));
+    return BackupSubfolder(radice, SoftwareFolderName);
 }
 
 QString cartellaFile(const QString& radice)
@@ -221,7 +221,7 @@ bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, cons
 
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi)
 {
-    if (DentroCartella(dest, programma))
+    if (ReachesProgramFolder(dest, SoftwareFolderName, programma))
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
@@ -280,7 +280,8 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
 {
     EsitoAggiornamento esito;
     const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
-    if (DentroCartella(src, programma) || !QFileInfo(backup).isFile()) {
+    // The program's own files must not be taken for a backup's.
+    if (ReachesProgramFolder(src, SoftwareFolderName, programma) || !QFileInfo(backup).isFile()) {
         esito.copia = EsitoCopia::fallita(NessunaClasse);
         return esito;
     }

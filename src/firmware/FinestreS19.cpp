@@ -239,7 +239,7 @@ void CancFileS::Salva_Click()
 CopieS19::CopieS19(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, bool salvo,
                    QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, salvo ? QStringLiteral("SalvatF") : QStringLiteral("RipriF"),
-                    salvo ? QStringLiteral("Salva") : QStringLiteral("Ripristina"), salvo, parent)
+                    salvo ? QStringLiteral("Salva") : QStringLiteral("Ripristina"), salvo, SoftwareFolderName, parent)
     , salvo_(salvo)
 {
     Labsalva()->setText(Testo("LABSALVA.0"));

@@ -16,6 +16,13 @@
 namespace torvex::test {
 
 struct AppFixture : ::testing::Test {
+    AppFixture() = default;
+    // The program folder with a name of its own, alone in a temporary folder.
+    explicit AppFixture(const QString& folderName)
+        : folder(true, folderName)
+    {
+    }
+
     TempProgramFolder folder;
     std::list<AppContext> contexts;
     QStringList systemMessages; // "title|text"

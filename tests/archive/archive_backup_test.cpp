@@ -11,6 +11,7 @@
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
 #include "support/FullDisk.h"
+#include "support/NamedProgramFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -29,20 +31,29 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
 
 namespace torvex {
 namespace {
+
+// Two EEPROM cards (Fiat Punto A1, Opel Astra B2) and a recording (Fiat Punto D1), with their
+// files, in the archives under radice.
+void filoSchedeDiProva(const QString& radice)
+{
+    test::filoScheda(radice, TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
+                     "image A1");
+    test::filoScheda(radice, TabellaEEPROM, QStringLiteral("Opel"), QStringLiteral("Astra"), QStringLiteral("B2"),
+                     "image B2");
+    test::filoScheda(radice, TabellaDATI, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("D1"),
+                     "recording D1");
+}
 
 class ArchiveBackup : public test::ArchiveFixture {
 protected:
     ArchiveBackup()
     {
-        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("A1"),
-                         "image A1");
-        test::filoScheda(programma(), TabellaEEPROM, QStringLiteral("Opel"), QStringLiteral("Astra"), QStringLiteral("B2"),
-                         "image B2");
-        test::filoScheda(programma(), TabellaDATI, QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("D1"),
-                         "recording D1");
+        filoSchedeDiProva(programma());
         watchdog.start(4000);
     }
 
@@ -375,6 +386,198 @@ TEST(DentroCartella, ASubfolderIsInsideAFolderOfALongerNameIsNot)
     };
     for (const auto& c : casi)
         EXPECT_EQ(DentroCartella(c.percorso, programma), c.dentro) << c.percorso.toStdString();
+}
+
+// The folder a backup writes in under the chosen one ("ARCHIVI", "SOFTWARE", "MAPPE_CILINDRATE",
+// in any letter case, found as the backup finds it) must not be the program folder nor lie in it:
+// a program folder of that name, chosen through its parent or a link to it, is refused. The
+// parent stays a place for the backups whose folder has another name.
+TEST(ReachesProgramFolder, TheBackupsFolderUnderTheChosenOneIsFoundAsTheBackupFindsIt)
+{
+    enum Accanto { Niente, Cartella, Collegamento };
+    const struct {
+        const char* programma; // the program folder's name
+        const char* copie;     // the backup's folder under the chosen one
+        Accanto accanto;       // beside the program folder, an entry of the backup's folder name:
+                               // a folder, or a link to the program's own of that name
+        bool rifiutata;        // the program folder's parent is refused
+    } casi[] = {
+        {"archivi", ArchivesFolderName, Niente, true},
+        {"ARCHIVI", ArchivesFolderName, Niente, true},
+        {"Archivi", ArchivesFolderName, Niente, true},
+        {"software", SoftwareFolderName, Niente, true},
+        {"SOFTWARE", SoftwareFolderName, Niente, true},
+        {"mappe_cilindrate", CartellaMappe, Niente, true},
+        {"software", ArchivesFolderName, Niente, false},
+        {"archivi", SoftwareFolderName, Niente, false},
+        {"TORVEX", ArchivesFolderName, Niente, false},
+        // The backup writes in the folder spelt as its name when there is one.
+        {"archivi", ArchivesFolderName, Cartella, false},
+        {"TORVEX", SoftwareFolderName, Collegamento, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.programma) + " " + c.copie + " " + std::to_string(int(c.accanto)));
+        QTemporaryDir base, altrove;
+        const QString programma = base.filePath(QLatin1String(c.programma));
+        ASSERT_TRUE(QDir().mkpath(programma + QLatin1Char('/') + QLatin1String(c.copie)));
+        const QString accanto = base.filePath(QLatin1String(c.copie));
+        const QString suaCartella = programma + QLatin1Char('/') + QLatin1String(c.copie);
+        ASSERT_TRUE(c.accanto == Niente || (c.accanto == Cartella ? QDir().mkdir(accanto)
+                                                                   : QFile::link(suaCartella, accanto)));
+        // Links resolved on both sides: to the parent chosen, to the program folder given.
+        const QString genitore = altrove.filePath(QStringLiteral("medium"));
+        const QString programmaCollegato = altrove.filePath(QStringLiteral("program"));
+        ASSERT_TRUE(QFile::link(base.path(), genitore));
+        ASSERT_TRUE(QFile::link(programma, programmaCollegato));
+        for (const QString& scelta : {base.path(), base.path() + QStringLiteral("/"), genitore}) {
+            SCOPED_TRACE(scelta.toStdString());
+            EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma), c.rifiutata);
+            EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato), c.rifiutata);
+        }
+        // The program folder itself, or a folder inside it, whatever the backup's folder there.
+        EXPECT_TRUE(ReachesProgramFolder(programma, c.copie, programma));
+        EXPECT_TRUE(ReachesProgramFolder(programma + QLatin1Char('/') + QLatin1String(c.copie), c.copie,
+                                         programmaCollegato));
+        EXPECT_FALSE(ReachesProgramFolder(altrove.path(), c.copie, programma));
+    }
+}
+
+// A program folder named like the backups' folder ("archivi" in either letter case): a backup
+// to its parent, or through a link to it, would write the program's own "DBEEPROM.MDB" and
+// "DBDATI.MDB", which the next start deletes as a killed restore's working copies; a restore from
+// there would take them for a backup's. Every window and run refuses it, writes nothing and
+// leaves the program folder as it was.
+TEST(ArchiveBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForThem)
+{
+    enum Via { Genitore, Collegamento };
+    enum Prova { SalvoTutti, SalvoScelte, SalvoArchivi, RipristinoTutti, RipristinoScelte, RipristinoArchivi };
+    const struct {
+        const char* programma;
+        Via via;
+        Prova prova;
+    } casi[] = {
+        {"archivi", Genitore, SalvoTutti},      {"ARCHIVI", Collegamento, SalvoTutti},
+        {"ARCHIVI", Genitore, SalvoScelte},     {"archivi", Collegamento, SalvoScelte},
+        {"archivi", Genitore, SalvoArchivi},    {"ARCHIVI", Collegamento, SalvoArchivi},
+        {"ARCHIVI", Genitore, RipristinoTutti}, {"archivi", Collegamento, RipristinoTutti},
+        {"archivi", Genitore, RipristinoScelte}, {"ARCHIVI", Collegamento, RipristinoScelte},
+        {"ARCHIVI", Genitore, RipristinoArchivi}, {"archivi", Collegamento, RipristinoArchivi},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.programma) + " via " + std::to_string(int(c.via)) + " run " +
+                     std::to_string(int(c.prova)));
+        test::NamedProgramFolder p(QLatin1String(c.programma));
+        const QString programma = p.path();
+        filoSchedeDiProva(programma);
+        // The program's own working copies, as such a backup would have written them.
+        ASSERT_TRUE(QFile::copy(p.folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), p.folder.file("DBEEPROM.MDB")));
+        ASSERT_TRUE(QFile::copy(p.folder.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), p.folder.file("DBDATI.MDB")));
+        const QString scelta = p.parent(c.via == Collegamento);
+        const auto prima = test::entriesUnder(p.folder.parent());
+
+        const ProgramSettings& settings = p.settings;
+        MessageBox& messaggi = p.messaggi;
+        QTimer watchdog;
+        watchdog.start(4000);
+        QString stato;
+        std::optional<EsitoArchivi> esito;
+        switch (c.prova) {
+        case SalvoTutti: {
+            Salvat f(settings, messaggi, &watchdog, 3);
+            f.NomeFileS()->setText(scelta);
+            f.Salva_Click();
+            stato = f.Segnalazione()->text();
+            break;
+        }
+        case SalvoScelte: {
+            SalvatP f(settings, messaggi, &watchdog, TabellaEEPROM);
+            ASSERT_EQ(f.ElencoEsi()->count(), 2);
+            f.ElencoEsi()->selectAll();
+            f.NomeFileS()->setText(scelta);
+            f.Salva_Click();
+            stato = f.Segnalazione()->text();
+            break;
+        }
+        case SalvoArchivi:
+            esito = SalvoArchivio(programma, scelta, TabellaEEPROM, nullptr);
+            break;
+        case RipristinoTutti: {
+            Ripri f(settings, messaggi, &watchdog, 3);
+            f.ImpostoCartella(scelta);
+            f.Ripristina_Click();
+            stato = f.Segnalazione()->text();
+            break;
+        }
+        case RipristinoScelte: {
+            RipriP f(settings, messaggi, &watchdog, TabellaEEPROM);
+            f.ImpostoCartella(scelta);
+            // The program's own working copy listed as the backup's.
+            ASSERT_EQ(f.ElencoEsi()->count(), 2);
+            f.ElencoEsi()->selectAll();
+            f.Ripristina_Click();
+            stato = f.Segnalazione()->text();
+            break;
+        }
+        case RipristinoArchivi:
+            esito = RipristinoArchivio(programma, scelta, TabellaEEPROM, nullptr, {});
+            break;
+        }
+        if (esito) {
+            EXPECT_FALSE(esito->ok);
+            EXPECT_FALSE(esito->ripristinato);
+            EXPECT_TRUE(p.shown.isEmpty()) << p.shown.join('\n').toStdString();
+        } else {
+            EXPECT_EQ(p.shown, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")});
+            EXPECT_EQ(stato, QString());
+            EXPECT_TRUE(watchdog.isActive());
+        }
+        EXPECT_EQ(test::entriesUnder(p.folder.parent()), prima);
+    }
+}
+
+// A program folder of another name ("software") backs the archives up to its parent, and they
+// come back from there.
+TEST(ArchiveBackupBesideTheProgram, AProgramFolderOfAnotherNameBacksUpToItsParentAndRestoresFromThere)
+{
+    test::NamedProgramFolder p(QStringLiteral("software"));
+    filoSchedeDiProva(p.path());
+    QTimer watchdog;
+    {
+        Salvat f(p.settings, p.messaggi, &watchdog, 3);
+        f.NomeFileS()->setText(p.parent(false));
+        f.Salva_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), p.settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
+    }
+    const QString copie = p.parent(false) + QStringLiteral("/ARCHIVI/");
+    EXPECT_EQ(test::schedeIn(copie + QStringLiteral("DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+    EXPECT_EQ(test::contenuto(copie + QStringLiteral("DIR_DATI/Fiat/Punto/D1.DAT")), "recording D1");
+
+    const struct {
+        int tipo;
+        const char *marca, *modello, *file, *percorso, *contenuto;
+    } schede[] = {
+        {TabellaEEPROM, "Fiat", "Punto", "A1", "ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", "image A1"},
+        {TabellaEEPROM, "Opel", "Astra", "B2", "ARCHIVI/EEPROM/Opel/Astra/B2.QVN", "image B2"},
+        {TabellaDATI, "Fiat", "Punto", "D1", "ARCHIVI/DIR_DATI/Fiat/Punto/D1.DAT", "recording D1"},
+    };
+    for (const auto& s : schede) {
+        ArchiveConnection conn(p.folder.file(QStringLiteral("ARCHIVI/") + nomiArchivio(s.tipo).archivio));
+        ASSERT_TRUE(conn.open());
+        ASSERT_TRUE(CancelloScheda(conn, s.tipo, p.path(), QLatin1String(s.marca), QLatin1String(s.modello),
+                                   QLatin1String(s.file)));
+        ASSERT_FALSE(p.folder.exists(QLatin1String(s.percorso)));
+    }
+    {
+        Ripri f(p.settings, p.messaggi, &watchdog, 3);
+        f.ImpostoCartella(p.parent(true));
+        f.Ripristina_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), p.settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
+    }
+    EXPECT_EQ(test::schedeIn(p.folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
+    EXPECT_EQ(test::schedeIn(p.folder.file(QStringLiteral("ARCHIVI/ARCHDATI.MDB")), TabellaDATI).size(), 1);
+    for (const auto& s : schede)
+        EXPECT_EQ(p.folder.read(QLatin1String(s.percorso)), s.contenuto);
+    EXPECT_TRUE(p.shown.isEmpty()) << p.shown.join('\n').toStdString();
 }
 
 // A medium that fails part way through a read (a stick pulled out, a bad sector): the copy is

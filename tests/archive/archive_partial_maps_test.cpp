@@ -7,6 +7,7 @@
 #include "core/Encoding.h"
 #include "core/Feedback.h"
 #include "support/FileRights.h"
+#include "support/NamedProgramFolder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +15,8 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <string>
 
 namespace torvex {
 namespace {
@@ -269,6 +272,67 @@ TEST_F(PartialAndMaps, ADestinationInTheProgramFolderDeletesNothing)
         f.Azione_Click();
         EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")}) << dest.toStdString();
         EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "a");
+    }
+}
+
+// A program folder named like the maps' backup folder ("mappe_cilindrate" in either letter case):
+// a maps backup to its parent, or through a link to it, would leave in the program folder only the
+// maps it copies, deleting everything else there; a restore from there would take the program's
+// files for a backup's. Each is refused, writes nothing and leaves the program folder as it was;
+// a program folder of another name backs its maps up to its parent.
+TEST(MapsBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForThem)
+{
+    enum Via { Genitore, Collegamento };
+    enum Prova { Salvo, SalvoMappeSole, Ripristino };
+    const struct {
+        const char* programma;
+        Via via;
+        Prova prova;
+        bool rifiutata;
+    } casi[] = {
+        {"mappe_cilindrate", Genitore, Salvo, true},
+        {"MAPPE_CILINDRATE", Collegamento, Salvo, true},
+        {"MAPPE_CILINDRATE", Genitore, SalvoMappeSole, true},
+        {"mappe_cilindrate", Collegamento, SalvoMappeSole, true},
+        {"mappe_cilindrate", Genitore, Ripristino, true},
+        {"MAPPE_CILINDRATE", Collegamento, Ripristino, true},
+        {"archivi", Genitore, Salvo, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.programma) + " via " + std::to_string(int(c.via)) + " run " +
+                     std::to_string(int(c.prova)));
+        test::NamedProgramFolder p(QLatin1String(c.programma));
+        p.folder.write(QStringLiteral("MAPPE_CILINDRATE/A.QVB"), "'a\r\n");
+        // A map as such a backup would have written it.
+        p.folder.write(QStringLiteral("B.QVB"), "'b\r\n");
+        const QString scelta = p.parent(c.via == Collegamento);
+        const auto prima = test::entriesUnder(p.folder.parent());
+        const auto programmaPrima = test::entriesUnder(p.path());
+        QTimer watchdog;
+        QString stato;
+        if (c.prova == SalvoMappeSole) {
+            EXPECT_FALSE(SalvoMappe(p.path(), scelta, {QStringLiteral("A")}).ok);
+        } else {
+            CopieMappe f(p.settings, p.messaggi, &watchdog, c.prova == Salvo ? CopieMappe::SalvatM : CopieMappe::RipriM);
+            if (f.NomeFileS())
+                f.NomeFileS()->setText(scelta);
+            else
+                f.ImpostoCartella(scelta);
+            f.Azione_Click();
+            stato = f.Segnalazione()->text();
+        }
+        if (!c.rifiutata) {
+            EXPECT_EQ(stato, p.settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3"));
+            EXPECT_TRUE(p.shown.isEmpty()) << p.shown.join('\n').toStdString();
+            EXPECT_EQ(test::contenuto(p.folder.parent() + QStringLiteral("/MAPPE_CILINDRATE/A.QVB")), "'a\r\n");
+            EXPECT_EQ(test::entriesUnder(p.path()), programmaPrima);
+            continue;
+        }
+        EXPECT_EQ(p.shown, c.prova == SalvoMappeSole
+                               ? QStringList()
+                               : QStringList{p.settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")});
+        EXPECT_EQ(stato, QString());
+        EXPECT_EQ(test::entriesUnder(p.folder.parent()), prima);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "support/FileRights.h"
+#include "support/NamedProgramFolder.h"
 #include "support/ProgramFolder.h"
 
 #include <QLabel>
@@ -17,6 +18,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace torvex {
 namespace {
@@ -416,6 +419,111 @@ TEST_F(SoftwareArchive, TheBackupAndUpdateWindowsCopyTheChosenEntries)
     EXPECT_EQ(CaricoListaS19(archivio(altro.path())), (QStringList{"FW1", "FW3"}));
     EXPECT_FALSE(altro.exists(QStringLiteral("DBS19.MDB")));
     EXPECT_TRUE(watchdog.isActive());
+}
+
+// A program folder named like the backups' folder ("software" in either letter case): a backup
+// to its parent, or through a link to it, would write the program's own "DBS19.MDB" and
+// "FILES19", and the next start would delete the database as a killed update's working copy; an
+// update from there would take them for a backup's. Every window and run refuses it, writes
+// nothing and leaves the program folder as it was.
+TEST(SoftwareBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForThem)
+{
+    enum Via { Genitore, Collegamento };
+    enum Prova { SalvoFinestra, SalvoVoci, AggiornoFinestra, AggiornoVoci };
+    const struct {
+        const char* programma;
+        Via via;
+        Prova prova;
+    } casi[] = {
+        {"software", Genitore, SalvoFinestra},    {"SOFTWARE", Collegamento, SalvoFinestra},
+        {"SOFTWARE", Genitore, SalvoVoci},        {"software", Collegamento, SalvoVoci},
+        {"software", Genitore, AggiornoFinestra}, {"SOFTWARE", Collegamento, AggiornoFinestra},
+        {"SOFTWARE", Genitore, AggiornoVoci},     {"software", Collegamento, AggiornoVoci},
+    };
+    const QStringList voci{"FW1", "FW2", "FW3"};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.programma) + " via " + std::to_string(int(c.via)) + " run " +
+                     std::to_string(int(c.prova)));
+        test::NamedProgramFolder p(QLatin1String(c.programma));
+        const test::TempProgramFolder& programma = p.folder;
+        for (const QString& v : voci)
+            aggiungo(programma.path(), QStringLiteral("SOFTWARE.MDB"), v, "S0 " + v.toLatin1());
+        // The program's own working copy and files, as such a backup would have written them.
+        ASSERT_TRUE(QFile::copy(programma.file("SOFTWARE/SOFTWARE.MDB"), programma.file("DBS19.MDB")));
+        programma.write(QStringLiteral("FILES19/FW1.S19"), "S0 FW1");
+        const QString scelta = p.parent(c.via == Collegamento);
+        const auto prima = test::entriesUnder(programma.parent());
+        QTimer watchdog;
+        watchdog.start(4000);
+        const bool finestra = c.prova == SalvoFinestra || c.prova == AggiornoFinestra;
+        QString stato;
+        switch (c.prova) {
+        case SalvoFinestra:
+        case AggiornoFinestra: {
+            const bool salvo = c.prova == SalvoFinestra;
+            CopieS19 f(p.settings, p.messaggi, &watchdog, salvo);
+            if (salvo)
+                f.NomeFileS()->setText(scelta);
+            else
+                f.ImpostoCartella(scelta);
+            // For an update, the program's own working copy listed as the backup's.
+            ASSERT_EQ(f.ElencoEsi()->count(), 3);
+            f.ElencoEsi()->selectAll();
+            f.Azione_Click();
+            stato = f.Segnalazione()->text();
+            break;
+        }
+        case SalvoVoci:
+            EXPECT_FALSE(SalvoS19(programma.path(), scelta, voci).ok);
+            break;
+        case AggiornoVoci: {
+            AgganciAggiornamento agganci;
+            agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+            const EsitoAggiornamento esito = AggiornoS19(programma.path(), scelta, voci, agganci);
+            EXPECT_FALSE(esito.copia.ok);
+            EXPECT_EQ(esito.portate, 0);
+            break;
+        }
+        }
+        EXPECT_EQ(p.shown, finestra ? QStringList{p.settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")} : QStringList());
+        EXPECT_EQ(stato, QString());
+        EXPECT_TRUE(watchdog.isActive());
+        EXPECT_EQ(test::entriesUnder(programma.parent()), prima);
+    }
+}
+
+// A program folder of another name ("archivi") backs its software archive up to its parent and
+// updates from there.
+TEST(SoftwareBackupBesideTheProgram, AProgramFolderOfAnotherNameBacksUpToItsParentAndUpdatesFromThere)
+{
+    test::NamedProgramFolder p(QStringLiteral("archivi"));
+    for (const char* n : {"FW1", "FW2"})
+        aggiungo(p.path(), QStringLiteral("SOFTWARE.MDB"), QString::fromLatin1(n), QByteArray("S0 ") + n);
+    QTimer watchdog;
+    {
+        CopieS19 f(p.settings, p.messaggi, &watchdog, true);
+        f.NomeFileS()->setText(p.parent(false));
+        f.ElencoEsi()->selectAll();
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), p.settings.LeggoTesto("SalvatF", "SEGNALAZIONE_4"));
+    }
+    EXPECT_EQ(CaricoListaS19(p.parent(false) + QStringLiteral("/SOFTWARE/DBS19.MDB")), (QStringList{"FW1", "FW2"}));
+    {
+        ArchiveConnection c(p.folder.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB")));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(CancelloVoceS19(c, p.path(), QStringLiteral("FW2")));
+    }
+    {
+        CopieS19 f(p.settings, p.messaggi, &watchdog, false);
+        f.ImpostoCartella(p.parent(true));
+        ASSERT_EQ(f.ElencoEsi()->count(), 2);
+        f.ElencoEsi()->item(1)->setSelected(true);
+        f.Azione_Click();
+        EXPECT_EQ(f.Segnalazione()->text(), p.settings.LeggoTesto("RipriF", "SEGNALAZIONE_3"));
+    }
+    EXPECT_EQ(CaricoListaS19(p.folder.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"))), (QStringList{"FW1", "FW2"}));
+    EXPECT_EQ(p.folder.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), "S0 FW2");
+    EXPECT_TRUE(p.shown.isEmpty()) << p.shown.join('\n').toStdString();
 }
 
 // The list shows names in upper case; a name with an accented lower-case letter must still
