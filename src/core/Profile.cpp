@@ -186,7 +186,7 @@ bool save(const QString& path, const ProfileText& text)
     }
     // A program folder installed read-only may still hold writable settings files: no copy can
     // be made beside them, so they are written in place instead.
-    return ScrivoFileIntero(path, bytes, true);
+    return ScrivoFileIntero(path, bytes, true) == SaveResult::Saved;
 }
 
 // The decoded text of a file for reading only (empty when missing, nullopt when unreadable).

@@ -274,7 +274,8 @@ int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramm
     QByteArray testo;
     for (const QString& r : record)
         testo += r.toLatin1() + "\r\n";
-    return ScrivoFileIntero(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento), testo) ? 2 : 0;
+    const QString trasferimento = percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento);
+    return ScrivoFileIntero(trasferimento, testo) == SaveResult::Saved ? 2 : 0;
 }
 
 } // namespace torvex

@@ -709,13 +709,33 @@ TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
     EXPECT_EQ(proposti, (QStringList{folder.file("IMG.qvn"), folder.file("COPY.QVN")}));
     EXPECT_EQ(folder.read("COPY.QVN"), folder.read("IMG.qvn"));
 
-    // A save that cannot be written is reported and changes nothing.
-    boxes.clear();
-    v->ScelgoFile = [&](bool, const QString&) { return folder.file("NO/SUCH/DIR/X.QVN"); };
-    v->MenuF[1]->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(testo("LeggoEEPROM", "SALVATAGGIO_FALLITO"))) << boxes[0].toStdString();
-    EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    // A save that cannot be written is reported with its reason and changes nothing; only a
+    // file that was there is said to be left as it was.
+    const QString lungo = folder.file(QString(246, u'N') + ".QVN"); // the name of its copy too long
+    folder.write("LOCKED.QVN", "old");
+    ASSERT_TRUE(QFile::setPermissions(folder.file("LOCKED.QVN"), QFileDevice::ReadOwner));
+    const struct {
+        QString file;
+        const char* chiave;
+    } falliti[] = {
+        {folder.file("NO/SUCH/DIR/X.QVN"), "FILE_NON_CREATO"},
+        {lungo, "NOME_TROPPO_LUNGO"},
+        {folder.file("LOCKED.QVN"), "SALVATAGGIO_FALLITO"}, // replacing it answered Yes
+    };
+    for (const auto& f : falliti) {
+        SCOPED_TRACE(f.chiave);
+        boxes.clear();
+        v->ScelgoFile = [&](bool, const QString&) { return f.file; };
+        {
+            test::ObeyFileRights obbedisco;
+            v->MenuF[1]->trigger();
+        }
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.last().endsWith(testo("LeggoEEPROM", f.chiave) + u' ' + f.file)) << boxes.last().toStdString();
+        EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(lungo));
+    EXPECT_EQ(folder.read("LOCKED.QVN"), "old");
     v->close();
 }
 
@@ -823,11 +843,12 @@ TEST_F(E2eViewer, ACellTypedIntoAnImageFileIsSavedByEnterOrReportedAsNotSaved)
     EXPECT_EQ(letto.cifre(3072, 2), "120A");
     EXPECT_EQ(v->Casella(1)->text(), "0A");
 
-    // The file gone since it was opened: nothing is written anywhere, and the viewer says so.
+    // The file gone since it was opened: nothing is written anywhere, and the viewer says so,
+    // without calling the file left as it was.
     ASSERT_TRUE(QFile::remove(img));
     modifico(*v, 1, "7");
     EXPECT_EQ(v->Segnalazione->text().toStdString(),
-              (testo("LeggoEEPROM", "SALVATAGGIO_FALLITO") + u' ' + img).toStdString());
+              (testo("LeggoEEPROM", "FILE_NON_CREATO") + u' ' + img).toStdString());
     EXPECT_FALSE(QFile::exists(img));
     EXPECT_EQ(unit.received().size(), da);
     v->close();

@@ -332,6 +332,7 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
         // Near the program's copy, yet not it.
         {"CONFIG.INI.aBc12F.torvex-write", false}, {".CONFIG.INI.aBc12.torvex-write", false},
         {".CONFIG.INI.aBc12F.torvex-writ", false}, {".CONFIG.INI.aBc12F.torvex-write.bak", false},
+        {".CONFIG.INI.aBc12F.torvex-wrott", false}, // the length of the program's copy, another tail
         {".CONFIG.INI.aBc-2F.torvex-write", false}, {"..aBc12F.torvex-write", false},
         // Below the folder, only where asked.
         {"ARCHIVI/.A1.QVN.aBc12F.torvex-write", false},
