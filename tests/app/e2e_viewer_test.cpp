@@ -99,6 +99,8 @@ struct E2eViewer : test::E2eFixture {
         if (!finestra || !runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }))
             return nullptr;
         auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        if (!box)
+            return nullptr;
         box->setText("7000");
         box->Lascio();
         return finestra;
@@ -119,7 +121,7 @@ struct E2eViewer : test::E2eFixture {
             }
             finestra->Esci_Click();
         });
-        w->findChild<QAction*>("MenuPunto_4")->trigger();
+        test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     }
 };
 
@@ -492,7 +494,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
         }
         finestra->Esci_Click();
     });
-    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
 
     v = aproVisore("KVARTO");
@@ -538,7 +540,7 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
             ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
             finestra->Esci_Click();
         });
-        w->findChild<QAction*>("MenuPunto_4")->trigger();
+        test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
         ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
         EXPECT_EQ(v->Casella(3150 - 3072)->text(), "27");
         EXPECT_EQ(v->Casella(3151 - 3072)->text(), "88");
