@@ -99,7 +99,7 @@ void Infile::RipristinoImmagine() const
     // The card was not rewritten: the image it names stays the one it was filed with.
     if (!immagineVecchia_)
         return;
-    if (!ScrivoFileIntero(percorsoImmagine_, *immagineVecchia_))
+    if (ScrivoFileIntero(percorsoImmagine_, *immagineVecchia_) != SaveResult::Saved)
         qWarning("older card image not put back: %s", qUtf8Printable(percorsoImmagine_));
 }
 

@@ -42,7 +42,7 @@ bool ScrivoNotaCambio(const QString& nota, const QByteArray& record, const QStri
         s.setVersion(QDataStream::Qt_6_0);
         s << FirmaNota << record << (provvisorio.isEmpty() ? QString() : QFileInfo(provvisorio).fileName());
     }
-    return ScrivoFileIntero(nota, dati);
+    return ScrivoFileIntero(nota, dati) == SaveResult::Saved;
 }
 
 std::optional<NotaCambio> LeggoNotaCambio(const QString& nota)

@@ -10,6 +10,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace torvex {
 
 namespace {
@@ -186,7 +188,18 @@ bool save(const QString& path, const ProfileText& text)
     }
     // A program folder installed read-only may still hold writable settings files: no copy can
     // be made beside them, so they are written in place instead.
-    return ScrivoFileIntero(path, bytes, true);
+    return ScrivoFileIntero(path, bytes, true) == SaveResult::Saved;
+}
+
+// A missing file, or one that is no plain file, has the empty stamp, size -1.
+ProfileIndex::Stamp stampOf(const QString& path)
+{
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return {};
+    return {quint64(st.st_dev), quint64(st.st_ino),  qint64(st.st_size),
+            qint64(st.st_mtim.tv_sec), qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec),
+            qint64(st.st_ctim.tv_nsec)};
 }
 
 // The decoded text of a file for reading only (empty when missing, nullopt when unreadable).
@@ -224,10 +237,9 @@ QString readProfileString(const QString& file, const QString& section, const QSt
 
 QString ProfileIndex::read(const QString& file, const QString& section, const QString& key, const QString& def)
 {
-    const QFileInfo info(file);
-    const qint64 size = info.isFile() ? info.size() : -1;
-    const QDateTime modified = info.isFile() ? info.lastModified() : QDateTime();
-    if (!valid_ || file != file_ || size != size_ || modified != modified_) {
+    // Taken before the read: a change made while the file is read shows at the next lookup.
+    const Stamp stamp = stampOf(file);
+    if (!valid_ || file != file_ || stamp != stamp_) {
         valid_ = false;
         sections_.clear();
         const std::optional<QString> all = readText(file);
@@ -246,8 +258,7 @@ QString ProfileIndex::read(const QString& file, const QString& section, const QS
             }
         }
         file_ = file;
-        size_ = size;
-        modified_ = modified;
+        stamp_ = stamp;
         valid_ = true;
     }
     const auto s = sections_.constFind(section.trimmed().toCaseFolded());

@@ -31,16 +31,29 @@ QString readProfileString(const QString& file, const QString& section, const QSt
                           const QString& def);
 
 // readProfileString of one file with the file read and indexed once, and read again only
-// when it changed (its size or modification time): the language file is looked up hundreds
-// of times at start-up and every text would otherwise read and parse the whole file.
+// when it changed: the language file is looked up hundreds of times at start-up and every
+// text would otherwise read and parse the whole file.
 class ProfileIndex {
 public:
     QString read(const QString& file, const QString& section, const QString& key, const QString& def);
 
+    // What tells one content of a file from another without reading it: the file itself (a
+    // whole-file write renames a new one in), its size, and its modification and change times
+    // to the nanosecond, as two writes of the same size within a millisecond differ in no more.
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedSeconds = 0;
+        qint64 modifiedNanoseconds = 0;
+        qint64 changedSeconds = 0;
+        qint64 changedNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+
 private:
     QString file_;
-    qint64 size_ = -1;
-    QDateTime modified_;
+    Stamp stamp_;
     bool valid_ = false;
     // The first section of each name, and in it the first value of each key (folded names).
     QHash<QString, QHash<QString, QString>> sections_;

@@ -67,13 +67,15 @@ bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 
 } // namespace
 
-bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy)
+SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy)
 {
     const QString finale = fileFinale(path);
     const QFileInfo info(finale);
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return false;
     const QByteArray daFinale = QFile::encodeName(finale);
+    // A file the program may not write is not replaced behind its rights, though its folder
+    // would let a new file take its place. Asked with the rights the write would have.
+    if (info.exists() && (!info.isFile() || ::faccessat(AT_FDCWD, daFinale.constData(), W_OK, AT_EACCESS) != 0))
+        return SaveResult::Failed;
     for (int tentativo = 0; tentativo < 16; ++tentativo) {
         const QByteArray daCopia = QFile::encodeName(info.absolutePath() + u'/' + nomeCopia(info.fileName()));
         // Made new, never opened over anything already there.
@@ -81,8 +83,13 @@ bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceW
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
+            // The copy's name is the file's and more: a file whose own name is too long fails here too.
+            if (errno == ENAMETOOLONG)
+                return SaveResult::NameTooLong;
             const bool cartellaChiusa = errno == EACCES || errno == EPERM || errno == EROFS;
-            return inPlaceWithoutCopy && cartellaChiusa && info.exists() && scrivoInPosto(finale, dati);
+            return inPlaceWithoutCopy && cartellaChiusa && info.exists() && scrivoInPosto(finale, dati)
+                ? SaveResult::Saved
+                : SaveResult::Failed;
         }
         // The file keeps its rights; a new one gets the user's usual ones.
         if (struct stat st{}; ::stat(daFinale.constData(), &st) == 0)
@@ -91,11 +98,11 @@ bool ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceW
         const bool chiuso = ::close(fd) == 0;
         if (!scritto || !chiuso || std::rename(daCopia.constData(), daFinale.constData()) != 0) {
             ::unlink(daCopia.constData());
-            return false;
+            return SaveResult::Failed;
         }
-        return true;
+        return SaveResult::Saved;
     }
-    return false;
+    return SaveResult::Failed;
 }
 
 QString SaveFileTarget(const QString& name)

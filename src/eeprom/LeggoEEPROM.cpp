@@ -509,11 +509,11 @@ void LeggoEEPROM::SalvoConNome()
         ok = sorgente.error() == QFileDevice::NoError;
         sorgente.close();
     }
-    if (ok)
-        ok = ScrivoFileIntero(scelto, contenuto);
-    if (!ok) {
+    const SaveResult esito = ok ? ScrivoFileIntero(scelto, contenuto) : SaveResult::Failed;
+    if (esito != SaveResult::Saved) {
         Beep();
-        messaggi_.MostroMessaggio(testo("SALVATAGGIO_FALLITO") + u' ' + scelto, IconaEsclamazione | PulsantiOK,
+        messaggi_.MostroMessaggio(testo(ChiaveImmagineNonSalvata(scelto, esito)) + u' ' + scelto,
+                                  IconaEsclamazione | PulsantiOK,
                                   testo(QStringLiteral("ERRORI"), QStringLiteral("TITOLO_2")), 4);
         return;
     }

@@ -147,7 +147,8 @@ void ModDati::Salva_Click()
         if (!visore_->MostroPaginaCelle(indirizzo_ - visore_->IndirizzoBase, *dati)) {
             // Nothing was written anywhere: the file failed, not only the copy of a unit write.
             Beep();
-            MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("SALVATAGGIO_FALLITO"))
+            MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"),
+                                                 QString::fromLatin1(ChiaveImmagineNonSalvata(visore_->FileEEPROM)))
                             + u' ' + visore_->FileEEPROM);
         } else {
             MessaggioVisore({});

@@ -74,8 +74,9 @@ public:
 private:
     bool s1(const QString& riga)
     {
+        // Code behind the end record would never be sent, while the firmware passed as whole.
         if (stato_ == Finito)
-            return true;
+            return false;
         const int a = qint16(quint16(valore(QStringView(riga).mid(4, 4))));
         const QString d = riga.mid(8, riga.size() - 10);
         // The unit's code area is 8000-FFFF: a record below it, or running past FFFF, would
@@ -273,7 +274,8 @@ int ConvertoFileS19(const QString& percorsoFile, const QString& percorsoProgramm
     QByteArray testo;
     for (const QString& r : record)
         testo += r.toLatin1() + "\r\n";
-    return ScrivoFileIntero(percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento), testo) ? 2 : 0;
+    const QString trasferimento = percorsoProgramma + QLatin1Char('/') + QLatin1String(FileTrasferimento);
+    return ScrivoFileIntero(trasferimento, testo) == SaveResult::Saved ? 2 : 0;
 }
 
 } // namespace torvex

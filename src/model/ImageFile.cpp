@@ -152,7 +152,7 @@ ImageStatus scrivoTesto(const QString& path, const QByteArray& text)
 {
     if (text.isEmpty())
         return ImageStatus::BadRecord;
-    return ScrivoFileIntero(path, text) ? ImageStatus::Ok : ImageStatus::WriteFailed;
+    return ScrivoFileIntero(path, text) == SaveResult::Saved ? ImageStatus::Ok : ImageStatus::WriteFailed;
 }
 } // namespace
 
@@ -164,6 +164,14 @@ QByteArray ImmagineEEPROM::testo() const
 QByteArray ImmagineEEPROM::testoComeLetto() const
 {
     return testoImmagine(*this, false);
+}
+
+const char* ChiaveImmagineNonSalvata(const QString& path, SaveResult esito)
+{
+    if (esito == SaveResult::NameTooLong)
+        return "NOME_TROPPO_LUNGO";
+    // A failed write makes no file: one there now was there before, and is unchanged.
+    return QFileInfo::exists(path) ? "SALVATAGGIO_FALLITO" : "FILE_NON_CREATO";
 }
 
 ImageStatus readImageHalf(const QString& path, QString& digits)

@@ -5,6 +5,8 @@
 // is 128 records, the external EEPROM (addresses 0..1023) first, then the internal EEPROM
 // (addresses 3072..4095). Readers accept both cases of digits and keep them as stored;
 // writers write upper case.
+#include "core/SaveFile.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -79,6 +81,11 @@ ImageStatus readImage(const QString& path, ImmagineEEPROM& image);
 ImageStatus writeImage(const QString& path, const ImmagineEEPROM& image);
 // The same, keeping every digit in the case it was read in.
 ImageStatus writeImageAsRead(const QString& path, const ImmagineEEPROM& image);
+
+// The key, among the service viewer's texts, of the message for an image the viewer could not
+// save at path, the write having ended with esito: a name too long says so; otherwise a file
+// there was left as it was, and where there was none, none was made.
+const char* ChiaveImmagineNonSalvata(const QString& path, SaveResult esito = SaveResult::Failed);
 
 // Lays the hex digits of bytes the unit accepted at an absolute address (internal EEPROM from
 // 3072 on) over a copy of its memory: a whole image file (patchImageFile) or one half file of

@@ -13,6 +13,7 @@
 #include "model/ImageFile.h"
 #include "support/Dialogs.h"
 #include "support/EventLoop.h"
+#include "support/Required.h"
 #include "support/SimulatedUnit.h"
 
 #include <QDir>
@@ -125,8 +126,11 @@ struct E2eFixture : AppFixture {
     LeggoEEPROM* aproVisore(const QString& codice, int tasto = Qt::Key_M)
     {
         test::onNextModal([&](QWidget* m) {
-            m->findChild<QLineEdit*>("PassW")->setText(codice);
-            m->findChild<QPushButton*>("TastoOK")->click();
+            auto* campo = m->findChild<QLineEdit*>("PassW");
+            auto* ok = m->findChild<QPushButton*>("TastoOK");
+            ASSERT_TRUE(campo && ok) << "no access code prompt";
+            campo->setText(codice);
+            ok->click();
         });
         ctx->live.TastoServizio(tasto, Qt::ControlModifier | Qt::AltModifier);
         return w->findChild<LeggoEEPROM*>("LeggoEEPROM");

@@ -62,7 +62,7 @@ protected:
             unit.stopLiveStream();
             ctx->link.TimeOutDati_Timer();
         });
-        w->findChild<QAction*>(QString::fromLatin1(voce))->trigger();
+        test::child<QAction>(w.get(), QString::fromLatin1(voce))->trigger();
         return {prima, seconda};
     }
 };

@@ -561,6 +561,7 @@ TEST_F(E2eBaseMapAcquisition, AFirstInstallationEndsWithTheAcquisitionOfItsFile)
             EXPECT_EQ(sentFrom(annullo), QStringList{"W01270001AD"});
         },
         30000);
+    ASSERT_TRUE(inst.FinestraPrimaAcq());
     inst.FinestraPrimaAcq()->Salva->click();
     ASSERT_TRUE(runUntil([&] { return visto && !inst.FinestraPrimaAcq(); }, 30000));
     EXPECT_EQ(quint8(unit.liveMemory[127]), 0xAD);

@@ -30,7 +30,7 @@ namespace torvex {
 namespace {
 
 struct E2eCalibration : test::E2eFixture {
-    AutoTar* finestra() const { return ctx->calibrazione.Finestra(); }
+    test::Required<AutoTar> finestra() const { return {ctx->calibrazione.Finestra(), "the calibration window"}; }
     QString testo(const char* sezione, const char* chiave) const
     {
         return ctx->settings.LeggoTesto(QString::fromLatin1(sezione), QString::fromLatin1(chiave));
@@ -262,12 +262,13 @@ TEST_F(E2eCalibration, TheGraphPageFitsALaptopScreenAtAnyScaling)
 // screen that holds it, and within the screen, scrolling, on one that does not.
 TEST_F(E2eCalibration, TheWindowOpensAtTheSizeOfItsPage)
 {
-    programmataConnessa();
+    ASSERT_NO_FATAL_FAILURE(programmataConnessa());
     orologio();
     for (const int pagina : {0, 1}) {
         SCOPED_TRACE(pagina);
         w->MenuImp[size_t(pagina)]->trigger();
         ASSERT_TRUE(libero());
+        ASSERT_TRUE(finestra()) << "the calibration did not open";
         AutoTar& f = *finestra();
         ASSERT_TRUE(f.BoxPAcq[size_t(pagina)]->isVisible());
         settle(50);
@@ -279,7 +280,7 @@ TEST_F(E2eCalibration, TheWindowOpensAtTheSizeOfItsPage)
         ASSERT_TRUE(azzerato());
         ASSERT_EQ(finestra(), nullptr);
         ctx->link.TimeOutDati_Timer();  // the unit read again, as after any run
-        programmataConnessa();
+        ASSERT_NO_FATAL_FAILURE(programmataConnessa());
     }
 }
 

@@ -178,7 +178,9 @@ TEST_P(E2ePrimaTrama, AFirstFrameLostWithTheCableLeavesTheWarningThatTheUnitMayN
         } else {
             // The reply time-out and the watchdog are ticked, never waited for.
             ctx->link.TimeOutComandi_Timer();
-            esito = m->findChild<QLabel*>("Segnalazione")->text();
+            const auto* segnalazione = m->findChild<QLabel*>("Segnalazione");
+            ASSERT_TRUE(segnalazione);
+            esito = segnalazione->text();
             ctx->link.TimeOutDati_Timer();
         }
         chiusa = !m->isVisible();

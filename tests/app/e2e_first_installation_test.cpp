@@ -88,6 +88,9 @@ struct E2eInstallazione : test::E2eFixture {
     }
     bool libero() { return runUntil([&] { return ctx->link.OperazioneInCorso == -1; }, 10000); }
     InstallazioneGuidata& inst() { return ctx->installazione; }
+    test::Required<Cilindrata> cilindrata() { return {inst().FinestraCilindrata(), "the displacement window"}; }
+    test::Required<PrimaAcq> primaAcq() { return {inst().FinestraPrimaAcq(), "the first acquisition window"}; }
+    test::Required<ProseguoAcq> proseguoAcq() { return {inst().FinestraProseguoAcq(), "the acquisition window"}; }
     Imposta* impostazioni() const
     {
         for (QWidget* w : QApplication::topLevelWidgets())
@@ -117,11 +120,11 @@ struct E2eInstallazione : test::E2eFixture {
         ctx->Tarature.TPS[4].Dato = 850;
         ctx->linkState.ModoAcquisizione = 4;
         inst().AproCilindrata();
-        ASSERT_TRUE(inst().FinestraCilindrata());
+        ASSERT_TRUE(cilindrata());
     }
     void scelgo(const QString& nome)
     {
-        QListWidget* lista = inst().FinestraCilindrata()->ListaMappe;
+        QListWidget* lista = cilindrata()->ListaMappe;
         const auto trovati = lista->findItems(nome, Qt::MatchExactly);
         ASSERT_EQ(trovati.size(), 1) << nome.toStdString();
         lista->setCurrentItem(trovati.front());
@@ -160,7 +163,7 @@ TEST_F(E2eInstallazione, TheMapListShowsOnlyBaseMapsAndRefusesMalformedOnes)
     folder.write("MAPPE_CILINDRATE/lunga.QVB", buona + "0");
     folder.write("MAPPE_CILINDRATE/rotta.QVB", nonEsadecimale);
     allaCilindrata();
-    Cilindrata& f = *inst().FinestraCilindrata();
+    Cilindrata& f = *cilindrata();
     QStringList nomi;
     for (int i = 0; i < f.ListaMappe->count(); ++i)
         nomi << f.ListaMappe->item(i)->text();
@@ -182,7 +185,7 @@ TEST_F(E2eInstallazione, TheMapListShowsOnlyBaseMapsAndRefusesMalformedOnes)
     // Closing it by its frame cancels the run: the main window is never left disabled.
     f.close();
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
-    EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+    EXPECT_EQ(cilindrata(), nullptr);
     EXPECT_TRUE(w->isEnabled());
 }
 
@@ -198,7 +201,7 @@ TEST_F(E2eInstallazione, WithNoBaseMapsInstalledTheWindowSaysWhereTheyGo)
             folder.write("MAPPE_CILINDRATE/leggimi.txt", "maps go here");
         ctx->linkState.ModoAcquisizione = 4;
         inst().AproCilindrata();
-        Cilindrata& f = *inst().FinestraCilindrata();
+        Cilindrata& f = *cilindrata();
         ASSERT_EQ(f.ListaMappe->count(), 0);
         const QString atteso = testo("Cilindrata", "NESSUNA_MAPPA").replace("%1", cartella);
         EXPECT_EQ(f.Segnalazione->text(), atteso);
@@ -214,7 +217,7 @@ TEST_F(E2eInstallazione, WithNoBaseMapsInstalledTheWindowSaysWhereTheyGo)
         settle(50);
         EXPECT_EQ(sentFrom(prima), QStringList());
         f.Annulla->click();
-        ASSERT_EQ(inst().FinestraCilindrata(), nullptr);
+        ASSERT_EQ(cilindrata(), nullptr);
     }
 }
 
@@ -225,7 +228,7 @@ TEST_F(E2eInstallazione, AListedMapWhoseExtensionHasMixedCaseIsTaken)
     folder.write("MAPPE_CILINDRATE/A.Qvb", MappaProva());
     allaCilindrata();
     scelgo("A");
-    Cilindrata& f = *inst().FinestraCilindrata();
+    Cilindrata& f = *cilindrata();
     f.Avanti->click();
     EXPECT_EQ(f.Segnalazione->text().toStdString(), "");
     EXPECT_EQ(folder.read("MAPPAB.MPP").left(34).mid(8), MappaProva().left(34).mid(8));
@@ -252,7 +255,7 @@ TEST_P(E2eMappaScelta, AListedMapOpensTheFileItWasListedFrom)
     const auto [nome, segno] = GetParam();
     allaCilindrata();
     scelgo(QString::fromLatin1(nome));
-    Cilindrata& f = *inst().FinestraCilindrata();
+    Cilindrata& f = *cilindrata();
     f.Avanti->click();
     EXPECT_EQ(f.Segnalazione->text().toStdString(), "");
     EXPECT_EQ(folder.read("MAPPAB.MPP").mid(4 * 34, 32), mappa(segno).mid(4 * 34, 32));
@@ -270,7 +273,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     scelgo("A");
     ctx->resolution.Risoluzione10Bit = true;
     const qsizetype prima = unit.received().size();
-    inst().FinestraCilindrata()->Avanti->click();
+    cilindrata()->Avanti->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
     // The unit keeps its own copy of the map, for a resume of this installation only.
     EXPECT_EQ(folder.read("1234567_3.MPP"), folder.read("MAPPAB.MPP"));
@@ -285,7 +288,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     EXPECT_EQ(trame.last(), "W01280003" + record(71).mid(8, 2) + record(71).mid(12, 2) + record(71).mid(10, 2));
     for (const QString& t : trame)
         EXPECT_TRUE(t.startsWith(u'W')) << t.toStdString();
-    EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+    EXPECT_EQ(cilindrata(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 6);
     EXPECT_TRUE(ctx->calibrazione.PrimaInstallazione);
     EXPECT_FALSE(w->isEnabled());
@@ -304,7 +307,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
         QTest::keyClick(f, Qt::Key_F4);
         EXPECT_EQ(f->Segnalazione()->text().toStdString(), "") << pagina;
     }
-    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && primaAcq(); }));
     EXPECT_EQ(record(65).left(4), "0000");
     EXPECT_EQ(record(72).left(28), "000A003C0014001E002800320046");
     // The first emulation pair split at 50 % keeps its period.
@@ -315,7 +318,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     EXPECT_LE(std::abs(primo - secondo), 1);
 
     // The first acquisition: 92 frames, the marker last.
-    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    PrimaAcq& p = *primaAcq();
     const qsizetype inizio = unit.received().size();
     p.Salva->click();
     ASSERT_TRUE(runUntil([&] { return p.Esci->isEnabled(); }, 30000));
@@ -342,7 +345,7 @@ TEST_F(E2eInstallazione, ABaseMapGoesThroughTheSettingsPagesIntoTheUnitsMemories
     QTest::keyClick(&p, Qt::Key_Escape);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_TRUE(ctx->linkState.AttesaRiconnessione);
-    EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
+    EXPECT_EQ(primaAcq(), nullptr);
 }
 
 // With 8-bit inputs the changeover TPS threshold still stands on the station in the unit's own
@@ -355,7 +358,7 @@ TEST_F(E2eInstallazione, WithEightBitInputsTheCalibratedTpsThresholdPassesAndGoe
     ctx->resolution.Risoluzione10Bit = false;
     ctx->Tarature.Altri_TPS[2].Dato = 612;
     scelgo("A");
-    inst().FinestraCilindrata()->Avanti->click();
+    cilindrata()->Avanti->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
     Imposta* f = impostazioni();
     EXPECT_EQ(f->Casella(1)->text().trimmed(), QStringLiteral("612"));
@@ -368,7 +371,7 @@ TEST_F(E2eInstallazione, WithEightBitInputsTheCalibratedTpsThresholdPassesAndGoe
         compilo(*f);
         QTest::keyClick(f, Qt::Key_F4);
     }
-    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && primaAcq(); }));
     EXPECT_EQ(record(66).mid(16, 4), "0264");
 }
 
@@ -405,7 +408,7 @@ TEST_F(E2eInstallazione, UntouchedBoxesGoIntoTheMapWithTheirRawValues)
         QTest::keyClick(f, Qt::Key_F4);
         ASSERT_EQ(f->Segnalazione()->text().toStdString(), "") << pagina;
     }
-    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && inst().FinestraPrimaAcq(); }));
+    ASSERT_TRUE(runUntil([&] { return impostazioni() == nullptr && primaAcq(); }));
     for (const auto& c : casi) {
         const auto [r, colonna] = posto(c.indirizzo);
         EXPECT_EQ(record(r + 1).mid(colonna, c.grezzo.size()).toStdString(), c.grezzo.toStdString()) << c.indirizzo;
@@ -422,20 +425,20 @@ TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
         // The unit refuses the third live-memory write: the run ends with a message.
         ScopedBeepCounter beep;
         unit.refuseAt(int(unit.received().size()) + 2);
-        inst().FinestraCilindrata()->Avanti->click();
+        cilindrata()->Avanti->click();
         ASSERT_TRUE(runUntil([&] { return ctx->linkState.ModoAcquisizione == -1; }));
         EXPECT_GE(beep.count(), 1);
         // The box comes from an event of its own, once the reply step has returned.
         ASSERT_TRUE(runUntil([&] { return !boxes.isEmpty(); }, 2000));
         EXPECT_TRUE(boxes.last().endsWith(testo("Cilindrata", "SCRITTURA_RIFIUTATA")));
         EXPECT_TRUE(w->isEnabled());
-        EXPECT_EQ(inst().FinestraCilindrata(), nullptr);
+        EXPECT_EQ(cilindrata(), nullptr);
     }
 
     // The first acquisition refused half way: told, and Salva starts over from its first frame.
     ctx->linkState.ModoAcquisizione = 6;
     inst().AproPrimaAcq();
-    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    PrimaAcq& p = *primaAcq();
     ScopedBeepCounter beep;
     unit.refuseAt(int(unit.received().size()) + 10);
     p.Salva->click();
@@ -474,7 +477,7 @@ TEST_F(E2eInstallazione, TheMainWindowGoingAtTheSettingsStationLeavesNothingBehi
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
     allaCilindrata();
     scelgo("A");
-    inst().FinestraCilindrata()->Avanti->click();
+    cilindrata()->Avanti->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
     const QPointer<Imposta> f = impostazioni();
     f->Casella(1)->setFocus();
@@ -503,7 +506,7 @@ struct E2eRipresa : E2eInstallazione {
         unit.live.status1 = '1';
         unit.sendLiveFrame();
         ASSERT_TRUE(connected());
-        ASSERT_TRUE(runUntil([&] { return inst().FinestraProseguoAcq() != nullptr; }));
+        ASSERT_TRUE(runUntil([&] { return proseguoAcq() != nullptr; }));
         EXPECT_FALSE(w->isEnabled());
     }
 };
@@ -517,7 +520,7 @@ TEST_F(E2eRipresa, AResumeRestoresTheFileAndTheUnitsMapAndReplaysItsWritesBefore
     folder.write("MAPPAB.MPP", altraAuto);
     folder.write("1234567_3.MPP", MappaProva());
     domanda(RipresaCompleta() + "$3,2=120\r\n");
-    ProseguoAcq& f = *inst().FinestraProseguoAcq();
+    ProseguoAcq& f = *proseguoAcq();
     const qsizetype prima = unit.received().size();
     f.Salva->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
@@ -561,13 +564,13 @@ TEST_F(E2eRipresa, AResumeThatRebuildsNoInstallationSendsNothingAndTheQuestionSt
             folder.write("1234567_3.AMP", caso.file);
         prima = false;
         ctx->CelleMappa.MappaReset[3][5].Acquisito = 0;
-        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        ProseguoAcq& f = *proseguoAcq();
         const qsizetype inizio = unit.received().size();
         ScopedBeepCounter beep;
         f.Salva->click();
         settle(50);
         EXPECT_EQ(sentFrom(inizio), QStringList());
-        ASSERT_EQ(inst().FinestraProseguoAcq(), &f);
+        ASSERT_EQ(proseguoAcq(), &f);
         EXPECT_EQ(beep.count(), 1);
         EXPECT_EQ(f.Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
         EXPECT_TRUE(f.isEnabled());
@@ -592,7 +595,7 @@ TEST_F(E2eRipresa, AResumeWithoutTheUnitsOwnMapIsRefusedAndSaysSo)
         if (prima)
             domanda(RipresaCompleta());
         prima = false;
-        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        ProseguoAcq& f = *proseguoAcq();
         ctx->Tarature.TPS[4].Dato = 850;
         const qsizetype inizio = unit.received().size();
         ScopedBeepCounter beep;
@@ -625,7 +628,7 @@ TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
         } else {
             folder.write("1234567_3.AMP", file);
         }
-        ProseguoAcq& f = *inst().FinestraProseguoAcq();
+        ProseguoAcq& f = *proseguoAcq();
         const qint32 cella = ctx->CelleMappa.MappaReset[3][5].Acquisito;
         const qsizetype inizio = unit.received().size();
         ScopedBeepCounter beep;
@@ -637,8 +640,8 @@ TEST_F(E2eRipresa, AResumeFileWithAnythingButLiveMemoryWritesIsRefusedWhole)
         EXPECT_EQ(ctx->CelleMappa.MappaReset[3][5].Acquisito, cella) << caso.riga;
     }
     // Closed by its frame, the question acts as Esci.
-    inst().FinestraProseguoAcq()->close();
-    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    proseguoAcq()->close();
+    EXPECT_EQ(proseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_TRUE(w->isEnabled());
 }
@@ -647,7 +650,7 @@ TEST_F(E2eRipresa, ClosingTheSettingsStationByItsFrameEndsTheRun)
 {
     folder.write("1234567_3.MPP", MappaProva());
     domanda(RipresaCompleta());
-    inst().FinestraProseguoAcq()->Salva->click();
+    proseguoAcq()->Salva->click();
     ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
     EXPECT_FALSE(w->isEnabled());
     impostazioni()->close();
@@ -661,11 +664,11 @@ TEST_F(E2eRipresa, NoStartsANewRunAndForgetsTheInterruptedOne)
     domanda("$3,2=120\r\n");
     folder.write("APPACQ.AMP", "$3,2=120\r\n");
     folder.write("1234567_3.MPP", MappaProva());
-    QTest::keyClick(inst().FinestraProseguoAcq(), Qt::Key_F5);
+    QTest::keyClick(proseguoAcq(), Qt::Key_F5);
     EXPECT_FALSE(folder.exists("1234567_3.AMP"));
     EXPECT_FALSE(folder.exists("1234567_3.MPP"));
     EXPECT_FALSE(folder.exists("APPACQ.AMP"));
-    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(proseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
     ASSERT_NE(ctx->calibrazione.Finestra(), nullptr);
     EXPECT_TRUE(ctx->calibrazione.Finestra()->isVisible());
@@ -704,7 +707,7 @@ TEST_F(E2eRipresa, AnErasedUnitInASecondCarIsNeverProgrammedWithTheFirstCarsMap)
     unit.sendLiveFrame();
     ASSERT_TRUE(connected());
     EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
-    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(proseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
 
     // Car 1's file back in the folder: Yes sends nothing and never reaches the programming.
@@ -712,15 +715,15 @@ TEST_F(E2eRipresa, AnErasedUnitInASecondCarIsNeverProgrammedWithTheFirstCarsMap)
     ctx->link.TimeOutDati_Timer();
     unit.sendLiveFrame();
     ASSERT_TRUE(connected());
-    ASSERT_TRUE(runUntil([&] { return inst().FinestraProseguoAcq() != nullptr; }));
+    ASSERT_TRUE(runUntil([&] { return proseguoAcq() != nullptr; }));
     const qsizetype prima = unit.received().size();
-    inst().FinestraProseguoAcq()->Salva->click();
+    proseguoAcq()->Salva->click();
     settle(100);
     EXPECT_EQ(sentFrom(prima), QStringList());
-    ASSERT_NE(inst().FinestraProseguoAcq(), nullptr);
-    EXPECT_EQ(inst().FinestraProseguoAcq()->Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
+    ASSERT_NE(proseguoAcq(), nullptr);
+    EXPECT_EQ(proseguoAcq()->Segnalazione->text(), testo("ProseguoAcq", "NESSUNA_INSTALLAZIONE"));
     EXPECT_EQ(impostazioni(), nullptr);
-    EXPECT_EQ(inst().FinestraPrimaAcq(), nullptr);
+    EXPECT_EQ(primaAcq(), nullptr);
     EXPECT_TRUE(unit.eeprom == cancellata);
 }
 
@@ -764,7 +767,7 @@ TEST_F(E2eRipresa, AnEraseCutShortForgetsTheInstallationAsWell)
     stessa.sendLiveFrame();
     ASSERT_TRUE(connected());
     EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
-    EXPECT_EQ(inst().FinestraProseguoAcq(), nullptr);
+    EXPECT_EQ(proseguoAcq(), nullptr);
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, 0);
 }
 
@@ -775,7 +778,7 @@ TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
     domanda(RipresaCompleta());
     folder.write("MAPPE_CILINDRATE/A.QVB", MappaProva());
     unit.setSilent(true);
-    ProseguoAcq& r = *inst().FinestraProseguoAcq();
+    ProseguoAcq& r = *proseguoAcq();
     {
         ScopedBeepCounter beep;
         r.Salva->click();
@@ -795,17 +798,17 @@ TEST_F(E2eRipresa, EachStationSurvivesAUnitThatStopsAnswering)
     scelgo("A");
     {
         ScopedBeepCounter beep;
-        inst().FinestraCilindrata()->Avanti->click();
-        EXPECT_FALSE(inst().FinestraCilindrata()->isEnabled());
+        cilindrata()->Avanti->click();
+        EXPECT_FALSE(cilindrata()->isEnabled());
         ctx->link.TimeOutComandi_Timer();
         EXPECT_EQ(beep.count(), 1);
-        EXPECT_TRUE(inst().FinestraCilindrata()->isEnabled());
+        EXPECT_TRUE(cilindrata()->isEnabled());
         EXPECT_EQ(ctx->linkState.ModoAcquisizione, 4) << "the run stays open";
     }
 
     ctx->linkState.ModoAcquisizione = 6;
     inst().AproPrimaAcq();
-    PrimaAcq& p = *inst().FinestraPrimaAcq();
+    PrimaAcq& p = *primaAcq();
     ScopedBeepCounter beep;
     p.Salva->click();
     EXPECT_FALSE(p.isEnabled());

@@ -64,7 +64,7 @@ struct E2eReadFaults : test::E2eFixture {
         unit.repeatAt(int(unit.received().size()) + dopo, 40);
     }
 
-    LeggoIn* finestraLettura() const { return ctx->connessione.Finestra(); }
+    test::Required<LeggoIn> finestraLettura() const { return {ctx->connessione.Finestra(), "the read window"}; }
     bool offreEsci() const
     {
         const auto* esci = finestraLettura() ? finestraLettura()->findChild<QPushButton*>("Esci") : nullptr;
@@ -111,7 +111,7 @@ TEST_F(E2eReadFaults, NoCommandWorksOnTheUnitsMemoryUntilAReadHasBeenDecoded)
     ctx->link.TimeOutComandi_Timer();
     ASSERT_TRUE(offreEsci());
     ASSERT_EQ(ctx->unit.TipoEEPROM, -1);
-    finestraLettura()->findChild<QPushButton*>("Esci")->click();
+    test::child<QPushButton>(finestraLettura(), "Esci")->click();
     ASSERT_TRUE(w->isEnabled());
 
     const auto libero = [&] { return ctx->link.OperazioneInCorso == -1; };
@@ -171,7 +171,7 @@ TEST_F(E2eReadFaults, NoCommandWorksOnTheUnitsMemoryUntilAReadHasBeenDecoded)
                 EXPECT_TRUE(runEndingTraps([&] { return m->isEnabled() && libero(); }));
                 aperte << m->objectName();
             });
-            w->findChild<QAction*>(voce)->trigger();
+            test::child<QAction>(w.get(), voce)->trigger();
         }
         EXPECT_EQ(aperte, QStringList{finestra});
         const QStringList letture = sentFrom(prima);
@@ -346,7 +346,7 @@ TEST_F(E2eReadFaults, AStartUpReadThatCannotWriteItsWorkFilesStopsAndNamesTheFol
         EXPECT_TRUE(systemMessages.isEmpty());
 
         // OK, and the next frame reads the unit whole.
-        finestraLettura()->findChild<QPushButton*>("Esci")->click();
+        test::child<QPushButton>(finestraLettura(), "Esci")->click();
         unit.sendLiveFrame();
         ASSERT_TRUE(connected());
         EXPECT_EQ(folder.read(FileEEEsterna), records(0));

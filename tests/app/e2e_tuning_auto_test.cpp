@@ -20,8 +20,8 @@ struct E2eTuningAuto : test::E2eFixture {
 
     QString didascalia(const char* padre, const char* voce) const
     {
-        return TolgoAmpersand(w->findChild<QAction*>(padre)->text().trimmed()) + u' '
-               + TolgoAmpersand(w->findChild<QAction*>(voce)->text()).trimmed().toLower();
+        return TolgoAmpersand(test::child<QAction>(w.get(), padre)->text().trimmed()) + u' '
+               + TolgoAmpersand(test::child<QAction>(w.get(), voce)->text()).trimmed().toLower();
     }
 
     // Opens the page of a menu item and runs `azione` on it once its read is over.
@@ -35,7 +35,7 @@ struct E2eTuningAuto : test::E2eFixture {
             // The unit's image differs from what the pages write: close without the leave check.
             finestra->close();
         });
-        w->findChild<QAction*>(voce)->trigger();
+        test::child<QAction>(w.get(), voce)->trigger();
     }
 };
 

@@ -53,8 +53,9 @@ TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
         ASSERT_TRUE(finestra);
         titolo = finestra->windowTitle();
         ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-        valore = finestra->findChild<QLineEdit*>("ValFG_0")->text();
         auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        ASSERT_TRUE(box);
+        valore = box->text();
         box->setText("7000");
         box->Lascio();
         finestra->Applica_Click(0);
@@ -64,8 +65,8 @@ TEST_F(E2eTuning, TheOverRevItemOpensThePageAndItsApplyReachesTheUnit)
         ctx->link.TimeOutDati_Timer();
         chiusa = finestra->Chiusa();
     });
-    w->findChild<QAction*>("MenuPunto_4")->trigger();
-    EXPECT_EQ(titolo, TolgoAmpersand(w->findChild<QAction*>("MenuPunto_4")->text()));
+    test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
+    EXPECT_EQ(titolo, TolgoAmpersand(test::child<QAction>(w.get(), "MenuPunto_4")->text()));
     EXPECT_EQ(valore.trimmed(), "6000");
     EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RWOS]")).mid(0, 5),
               (QStringList{"R00390002", "O31500002", "R00410002", "O31480002", "W003900021B58"}));
@@ -98,7 +99,7 @@ TEST_F(E2eTuning, AfterEachReadOrApplyTheKeysGoToAControlOfTheWindow)
         unit.stopLiveStream();
         ctx->link.TimeOutDati_Timer();
     });
-    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     EXPECT_EQ(dopoLettura, "ValFG_0");
     EXPECT_EQ(dopoApplica, "Applica_0");
     EXPECT_EQ(quint8(unit.liveMemory[39]) << 8 | quint8(unit.liveMemory[40]), 7000);
@@ -135,6 +136,7 @@ TEST_P(E2eTuningMenu, TheValueBoxMenuSpeaksTheProgramsLanguage)
         ASSERT_TRUE(finestra);
         ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
         auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        ASSERT_TRUE(box);
         const QPoint punto = box->rect().center();
         QContextMenuEvent richiesta(QContextMenuEvent::Mouse, punto, box->mapToGlobal(punto));
         QCoreApplication::sendEvent(box, &richiesta);
@@ -147,7 +149,7 @@ TEST_P(E2eTuningMenu, TheValueBoxMenuSpeaksTheProgramsLanguage)
         unit.stopLiveStream();
         ctx->link.TimeOutDati_Timer();
     });
-    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     QStringList attese;
     for (const char* voce : GetParam().voci)
         attese << QString::fromUtf8(voce);
@@ -174,7 +176,7 @@ TEST_F(E2eTuning, TheCutOffItemOpensTheCutOffPageAndReadsIt)
         unit.stopLiveStream();
         ctx->link.TimeOutDati_Timer();
     });
-    w->findChild<QAction*>("MenuPunto_1")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_1")->trigger();
     EXPECT_EQ(pagina, 1);
     EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RLO]")).size(), 90);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
@@ -200,7 +202,7 @@ TEST_F(E2eTuning, TheIdleAndFullLoadItemsOpenTheirPagesAndReadThem)
             ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
             finestra->close();  // a close by the program asks nothing
         });
-        w->findChild<QAction*>(QString::fromLatin1(c.voce))->trigger();
+        test::child<QAction>(w.get(), QString::fromLatin1(c.voce))->trigger();
         EXPECT_EQ(pagina, c.pagina);
         EXPECT_EQ(sentFrom(prima).filter(QRegularExpression("^[RLO]")).size(), c.richieste);
     }
@@ -239,7 +241,7 @@ TEST_F(E2eTuning, TheLinkLostWhileTheCloseBoxAsksClosesTheWindowAndStopsItsPoll)
         if (!chiusa)
             finestra->hide();  // ends the modal loop of a window left in limbo, so the test goes on
     });
-    w->findChild<QAction*>("MenuPunto_1")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_1")->trigger();
     EXPECT_TRUE(domanda);
     EXPECT_TRUE(chiusa);
     EXPECT_FALSE(sondaggio);

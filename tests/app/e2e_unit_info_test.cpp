@@ -93,7 +93,9 @@ TEST_F(E2eInfoUnita, TheFaultListAndTheHistoryOpenFromTheirCommands)
         ASSERT_TRUE(w);
         EXPECT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
         primaAnomalia = w->ElencoAnomalie()->item(0, 1)->text();
-        w->findChild<QPushButton*>("Esci")->click();
+        auto* esci = w->findChild<QPushButton*>("Esci");
+        ASSERT_TRUE(esci);
+        esci->click();
     });
     w->MenuPrincipale_ButtonClick("Anomalie");
     EXPECT_EQ(primaAnomalia, ctx->settings.LeggoTesto("ELENCO_ANOMALIE", "NOME_9"));
@@ -103,7 +105,9 @@ TEST_F(E2eInfoUnita, TheFaultListAndTheHistoryOpenFromTheirCommands)
         ASSERT_TRUE(w);
         caption = w->windowTitle();
         EXPECT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-        w->findChild<QPushButton*>("Esci")->click();
+        auto* esci = w->findChild<QPushButton*>("Esci");
+        ASSERT_TRUE(esci);
+        esci->click();
     });
     w->MenuStorico[0]->trigger();
     EXPECT_EQ(caption, "Storico autoadattativita'");

@@ -123,7 +123,7 @@ struct E2eUnitKinds : test::E2eFixture, ::testing::WithParamInterface<Tipo> {
                 avvisi << f->Segnalazione()->text();
                 f->close();
             });
-            w->findChild<QAction*>(voce)->trigger();
+            test::child<QAction>(w.get(), voce)->trigger();
             avvisi.removeAll(riuscita);
             EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join('\n').toStdString();
             EXPECT_FALSE(sentFrom(prima).filter(QRegularExpression("^[WSI]\\d")).isEmpty());

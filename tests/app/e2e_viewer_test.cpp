@@ -108,6 +108,8 @@ struct E2eViewer : test::E2eFixture {
         if (!finestra || !runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }))
             return nullptr;
         auto* box = finestra->findChild<CasellaValore*>("ValFG_0");
+        if (!box)
+            return nullptr;
         box->setText("7000");
         box->Lascio();
         return finestra;
@@ -128,7 +130,7 @@ struct E2eViewer : test::E2eFixture {
             }
             finestra->Esci_Click();
         });
-        w->findChild<QAction*>("MenuPunto_4")->trigger();
+        test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     }
 };
 
@@ -501,7 +503,7 @@ TEST_F(E2eViewer, AWordWrittenByTheViewerKeepsTheByteAnotherWindowStoredSinceThe
         }
         finestra->Esci_Click();
     });
-    w->findChild<QAction*>("MenuPunto_4")->trigger();
+    test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
     ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
 
     v = aproVisore("KVARTO");
@@ -547,7 +549,7 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
             ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
             finestra->Esci_Click();
         });
-        w->findChild<QAction*>("MenuPunto_4")->trigger();
+        test::child<QAction>(w.get(), "MenuPunto_4")->trigger();
         ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
         EXPECT_EQ(v->Casella(3150 - 3072)->text(), "27");
         EXPECT_EQ(v->Casella(3151 - 3072)->text(), "88");
@@ -720,13 +722,33 @@ TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)
     EXPECT_EQ(proposti, (QStringList{folder.file("IMG.qvn"), folder.file("COPY.QVN")}));
     EXPECT_EQ(folder.read("COPY.QVN"), folder.read("IMG.qvn"));
 
-    // A save that cannot be written is reported and changes nothing.
-    boxes.clear();
-    v->ScelgoFile = [&](bool, const QString&) { return folder.file("NO/SUCH/DIR/X.QVN"); };
-    v->MenuF[1]->trigger();
-    ASSERT_EQ(boxes.size(), 1);
-    EXPECT_TRUE(boxes[0].contains(testo("LeggoEEPROM", "SALVATAGGIO_FALLITO"))) << boxes[0].toStdString();
-    EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    // A save that cannot be written is reported with its reason and changes nothing; only a
+    // file that was there is said to be left as it was.
+    const QString lungo = folder.file(QString(246, u'N') + ".QVN"); // the name of its copy too long
+    folder.write("LOCKED.QVN", "old");
+    ASSERT_TRUE(QFile::setPermissions(folder.file("LOCKED.QVN"), QFileDevice::ReadOwner));
+    const struct {
+        QString file;
+        const char* chiave;
+    } falliti[] = {
+        {folder.file("NO/SUCH/DIR/X.QVN"), "FILE_NON_CREATO"},
+        {lungo, "NOME_TROPPO_LUNGO"},
+        {folder.file("LOCKED.QVN"), "SALVATAGGIO_FALLITO"}, // replacing it answered Yes
+    };
+    for (const auto& f : falliti) {
+        SCOPED_TRACE(f.chiave);
+        boxes.clear();
+        v->ScelgoFile = [&](bool, const QString&) { return f.file; };
+        {
+            test::ObeyFileRights obbedisco;
+            v->MenuF[1]->trigger();
+        }
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.last().endsWith(testo("LeggoEEPROM", f.chiave) + u' ' + f.file)) << boxes.last().toStdString();
+        EXPECT_EQ(v->FileEEPROM, folder.file("COPY.QVN"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(lungo));
+    EXPECT_EQ(folder.read("LOCKED.QVN"), "old");
     v->close();
 }
 
@@ -834,11 +856,12 @@ TEST_F(E2eViewer, ACellTypedIntoAnImageFileIsSavedByEnterOrReportedAsNotSaved)
     EXPECT_EQ(letto.cifre(3072, 2), "120A");
     EXPECT_EQ(v->Casella(1)->text(), "0A");
 
-    // The file gone since it was opened: nothing is written anywhere, and the viewer says so.
+    // The file gone since it was opened: nothing is written anywhere, and the viewer says so,
+    // without calling the file left as it was.
     ASSERT_TRUE(QFile::remove(img));
     modifico(*v, 1, "7");
     EXPECT_EQ(v->Segnalazione->text().toStdString(),
-              (testo("LeggoEEPROM", "SALVATAGGIO_FALLITO") + u' ' + img).toStdString());
+              (testo("LeggoEEPROM", "FILE_NON_CREATO") + u' ' + img).toStdString());
     EXPECT_FALSE(QFile::exists(img));
     EXPECT_EQ(unit.received().size(), da);
     v->close();

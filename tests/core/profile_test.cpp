@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 #include <ostream>
 
+#include <fcntl.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using torvex::readProfileString;
@@ -93,6 +95,31 @@ TEST(ProfileIndex, SeesTheFileChangeOrDisappear)
     EXPECT_EQ(indice.read(folder.file("L.LNG"), "A", "K", "d"), "due");
     QFile::remove(folder.file("L.LNG"));
     EXPECT_EQ(indice.read(folder.file("L.LNG"), "A", "K", "d"), "d");
+}
+
+// Two contents of the same size written within one millisecond, which a modification time
+// kept to the millisecond does not tell apart: the second is read, whether it was written in
+// place or put in the file's place by a whole-file write.
+TEST(ProfileIndex, SeesASameSizeRewriteWithinOneMillisecond)
+{
+    for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(inPlace ? "written in place" : "replaced whole");
+        TempProgramFolder folder(false);
+        const QString file = folder.file("L.LNG");
+        folder.write("L.LNG", "[A]\r\nK=uno\r\n");
+        struct stat first{};
+        ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &first), 0);
+        torvex::ProfileIndex indice;
+        EXPECT_EQ(indice.read(file, "A", "K", "d"), "uno");
+        if (inPlace)
+            folder.write("L.LNG", "[A]\r\nK=due\r\n");
+        else
+            ASSERT_EQ(torvex::ScrivoFileIntero(file, "[A]\r\nK=due\r\n"), torvex::SaveResult::Saved);
+        // The first write's modification time, to the nanosecond.
+        const timespec times[2] = {first.st_atim, first.st_mtim};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+        EXPECT_EQ(indice.read(file, "A", "K", "d"), "due");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProfileRead, ::testing::Values(
@@ -332,6 +359,7 @@ TEST(Profile, TheCopyASettingsWriteMakesIsRecognisedAndOnlyItIsRemoved)
         // Near the program's copy, yet not it.
         {"CONFIG.INI.aBc12F.torvex-write", false}, {".CONFIG.INI.aBc12.torvex-write", false},
         {".CONFIG.INI.aBc12F.torvex-writ", false}, {".CONFIG.INI.aBc12F.torvex-write.bak", false},
+        {".CONFIG.INI.aBc12F.torvex-wrott", false}, // the length of the program's copy, another tail
         {".CONFIG.INI.aBc-2F.torvex-write", false}, {"..aBc12F.torvex-write", false},
         // Below the folder, only where asked.
         {"ARCHIVI/.A1.QVN.aBc12F.torvex-write", false},

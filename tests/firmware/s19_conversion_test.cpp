@@ -41,11 +41,11 @@ TEST(S19Conversion, OneShortRecordBecomesAFullBlockAndTheEndRecordCarriesTheWord
 TEST(S19Conversion, HolesAreFilledAndTheVectorsMakeBlocksOfTheirOwn)
 {
     QStringList uscita;
-    // A 3-byte hole at 8002; the vectors in two records; an S1 after the end record is ignored.
+    // A 3-byte hole at 8002; the vectors in two records; a header after the end record is ignored.
     ASSERT_TRUE(ConvertoS19({record('1', "8000", QStringLiteral("0102")), record('1', "8005", QStringLiteral("03")),
                              record('1', "FFCE", QString(64, QLatin1Char('A'))),
                              record('1', "FFEE", QString(36, QLatin1Char('B'))), record('9', "0000", {}),
-                             record('1', "8000", QStringLiteral("00"))},
+                             record('0', "0000", {})},
                             uscita));
     ASSERT_EQ(uscita.size(), 4);
     EXPECT_EQ(uscita[0].mid(4, 4 + 12), QStringLiteral("8000") + QStringLiteral("0102FFFFFF03"));
@@ -94,6 +94,12 @@ TEST(S19Conversion, FillIsWrittenOverByALaterRecord)
          {record('1', "8000", uni(16)), record('1', "8050", uni(16)), record('1', "FFCE", uni(50)),
           record('1', "8010", uni(64)), fine},
          {"8000", "8040", "FFCE", "8010"}},
+        // Two parts, each with its header, as a file joined from two: the first leaves nothing
+        // waiting for its block, and the second starts from 8000 on the first's fill.
+        {"a header between completed blocks",
+         {record('0', "0000", {}), record('1', "8000", {}), record('1', "8040", uni(64)), record('0', "0000", {}),
+          record('1', "8000", uni(16)), record('1', "FFCE", uni(32)), record('1', "FFEE", uni(18)), fine},
+         {"8000", "8040", "8000", "FFCE", "FFEE"}},
     };
     for (const auto& c : casi) {
         QStringList uscita;
@@ -180,6 +186,10 @@ TEST(S19Conversion, RefusedFiles)
         // Behind the end record: the unit would be sent a second end, and the code between them.
         {"a header and a new run after the end",
          {record('1', "8000", {}), fine, record('0', "0000", {}), record('1', "8000", effe(16)), fine}},
+        // Code behind the end record would never reach the unit, yet the firmware be reported
+        // as converted and downloaded whole.
+        {"code after the end", {buona, fine, record('1', "9000", effe(16))}},
+        {"code after the end and a header", {buona, fine, record('0', "0000", {}), record('1', "9000", effe(16))}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),

@@ -1,0 +1,62 @@
+// The whole-file writer: what it answers for each kind of target, and what it leaves on the
+// disk then (the file new or as it was, never a copy beside it).
+#include "core/SaveFile.h"
+
+#include "support/FileRights.h"
+#include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace torvex {
+namespace {
+
+TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
+{
+    // 250 characters: a name the file system takes, but not the copy's, some 20 longer.
+    const QString lungo = QString(246, u'N') + QStringLiteral(".QVN");
+    const struct {
+        const char* caso;
+        QString nome;
+        const char* prima; // the file's content before; none where it did not exist
+        bool soloLettura;
+        SaveResult esito;
+    } casi[] = {
+        {"a new file", QStringLiteral("NEW.QVN"), nullptr, false, SaveResult::Saved},
+        {"an existing file", QStringLiteral("OLD.QVN"), "old", false, SaveResult::Saved},
+        {"a new file of 250 characters", lungo, nullptr, false, SaveResult::NameTooLong},
+        {"an existing file of 250 characters", lungo, "old", false, SaveResult::NameTooLong},
+        {"a name longer than any file's", QString(300, u'N'), nullptr, false, SaveResult::NameTooLong},
+        // Its folder would let a new file take its place: the file's own rights say no.
+        {"a read-only file in a writable folder", QStringLiteral("LOCKED.QVN"), "old", true, SaveResult::Failed},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        test::TempProgramFolder cartella(false);
+        const QString file = cartella.file(c.nome);
+        if (c.prima) {
+            cartella.write(c.nome, c.prima);
+            ASSERT_TRUE(QFileInfo::exists(file));
+        }
+        if (c.soloLettura) {
+            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
+        }
+        SaveResult esito = SaveResult::Failed;
+        {
+            test::ObeyFileRights obbedisco;
+            esito = ScrivoFileIntero(file, "new");
+        }
+        EXPECT_EQ(esito, c.esito);
+        const bool resta = c.prima || esito == SaveResult::Saved;
+        EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                  resta ? QStringList{c.nome} : QStringList{});
+        if (resta) {
+            EXPECT_EQ(cartella.read(c.nome), esito == SaveResult::Saved ? QByteArray("new") : QByteArray(c.prima));
+        }
+    }
+}
+
+} // namespace
+} // namespace torvex
