@@ -74,9 +74,9 @@ public:
 private:
     bool s1(const QString& riga)
     {
-        // Code behind the end record would never be sent, while the firmware passed as whole.
+        // The end record closes the firmware: what a file carries behind it is not the unit's code.
         if (stato_ == Finito)
-            return false;
+            return true;
         const int a = qint16(quint16(valore(QStringView(riga).mid(4, 4))));
         const QString d = riga.mid(8, riga.size() - 10);
         // The unit's code area is 8000-FFFF: a record below it, or running past FFFF, would

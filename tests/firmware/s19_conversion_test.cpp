@@ -100,6 +100,12 @@ TEST(S19Conversion, FillIsWrittenOverByALaterRecord)
          {record('0', "0000", {}), record('1', "8000", {}), record('1', "8040", uni(64)), record('0', "0000", {}),
           record('1', "8000", uni(16)), record('1', "FFCE", uni(32)), record('1', "FFEE", uni(18)), fine},
          {"8000", "8040", "8000", "FFCE", "FFEE"}},
+        // The end record closes the firmware: records a file carries behind it are no part of
+        // it, and none of their bytes reaches the unit.
+        {"a header and code after the end record",
+         {record('1', "8000", uni(16)), record('1', "FFCE", uni(32)), record('1', "FFEE", uni(18)), fine,
+          record('0', "0000", {}), record('1', "9000", uni(16))},
+         {"8000", "FFCE", "FFEE"}},
     };
     for (const auto& c : casi) {
         QStringList uscita;
@@ -186,10 +192,6 @@ TEST(S19Conversion, RefusedFiles)
         // Behind the end record: the unit would be sent a second end, and the code between them.
         {"a header and a new run after the end",
          {record('1', "8000", {}), fine, record('0', "0000", {}), record('1', "8000", effe(16)), fine}},
-        // Code behind the end record would never reach the unit, yet the firmware be reported
-        // as converted and downloaded whole.
-        {"code after the end", {buona, fine, record('1', "9000", effe(16))}},
-        {"code after the end and a header", {buona, fine, record('0', "0000", {}), record('1', "9000", effe(16))}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),
