@@ -90,8 +90,12 @@ TEST_F(E2eReadFaults, ALateRepeatedReplyFailsTheStartUpReadWhichTheNextFrameStar
     for (const char* meta : {FileEEEsterna, FileEEInterna})
         EXPECT_FALSE(QFileInfo::exists(folder.file(meta))) << meta;
 
-    // The unit's next frame reads it again, whole and in place.
+    // The unit's next frame reads it again, whole and in place. The answers the unit still owes
+    // the failed read (delayed, and the repeat) come first: on a loaded machine the read may fail
+    // before they are out, and one landing in the new read would fail that one too.
     unit.setAnswerDelay(0);
+    settle(300);
+    ASSERT_TRUE(runUntil([&] { return unit.allTaken() && !ContieneTrama(ctx->link.BufferRicezione); }));
     unit.sendLiveFrame();
     ASSERT_TRUE(connected());
     EXPECT_EQ(folder.read(FileEEEsterna), records(0));
