@@ -4,15 +4,10 @@
 // editor, on a card saved from the unit, passes every page check and saves the card unchanged.
 #include "archive/ArchiveFixture.h"
 #include "archive/CardBrowser.h"
-#include "core/MessageBox.h"
-#include "model/Conversioni.h"
-#include "model/DecodificaEEPROM.h"
-#include "model/decode_fixture.h"
 #include "offline/ImmagineOff.h"
 #include "offline/VisOff.h"
 #include "settings/Imposta.h"
-#include "support/LinkFixture.h"
-#include "tuning/MessaP.h"
+#include "tuning/InstalledUnitFixture.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -47,51 +42,9 @@ const Caso Casi[] = {
     {"EN 8-bit", {false, true}, false, PagineEN},    {"EN 10-bit", {false, true}, true, PagineEN},
 };
 
-// The addresses where a memory no longer holds what it held, with both bytes.
-std::string Cambiati(const QByteArray& prima, const QByteArray& dopo)
-{
-    QStringList cambiati;
-    for (int a = 0; a < prima.size(); ++a)
-        if (prima[a] != dopo[a])
-            cambiati << QStringLiteral("%1: %2 -> %3").arg(a).arg(quint8(prima[a]), 2, 16, QLatin1Char('0'))
-                            .arg(quint8(dopo[a]), 2, 16, QLatin1Char('0'));
-    return cambiati.join(QStringLiteral(", ")).toStdString();
-}
-
-class InstalledUnit : public test::LinkFixture {
+class InstalledUnit : public test::InstalledUnitFixture {
 protected:
-    InstalledUnit()
-        : messaggi(settings)
-    {
-        messaggi.setSostituto([this](const QString& testo, int, const QString&, int) {
-            domande << testo;
-            return int(RispostaNo);
-        });
-    }
-
-    void SetUp() override
-    {
-        LinkFixture::SetUp();
-        unit.fillInstalledImage();
-    }
-
-    // The unit read and decoded as a connection leaves it, for an edition and input resolution.
-    void Leggo(const Caso& c)
-    {
-        test::writeReadHalves(unit.eeprom, folder.path());
-        ASSERT_TRUE(DecodificoEEPROM(folder.path(), {c.edizione, c.dieciBit}, {memoria, tarature, celle, stato}));
-        risoluzione.Risoluzione10Bit = c.dieciBit;
-    }
-
-    bool fine() { return runUntil([this] { return link.OperazioneInCorso == -1; }); }
-
-    MessageBox messaggi;
-    QStringList domande;
-    MemoriaCentralina memoria;
-    TabellaTarature tarature;
-    BaseMapCells celle;
-    StatoUnita stato;
-    InputResolution risoluzione;
+    void Leggo(const Caso& c) { InstalledUnitFixture::Leggo(c.edizione, c.dieciBit); }
 };
 
 // Applying (F1) and storing (F5) a page as read: the check passes, no value is too wide for its
@@ -104,12 +57,7 @@ TEST_F(InstalledUnit, EveryTuningPagePassesItsCheckAndWritesItsValuesBackUnchang
         ASSERT_NO_FATAL_FAILURE(Leggo(c));
         for (int p : c.pagine) {
             SCOPED_TRACE(QStringLiteral("%1, page %2").arg(QLatin1String(c.nome)).arg(p).toStdString());
-            auto finestra = std::make_unique<MessaP>(
-                ServiziMessaP{settings, link, messaggi, memoria, tarature, c.edizione, risoluzione,
-                              [] { return quint8(1); }},
-                p);
-            finestra->Form_Load();
-            ASSERT_TRUE(fine());
+            const auto finestra = Apro(p, c.edizione);
             const PaginaMessaP::Esito esito = finestra->Pagina()->Controllo();
             EXPECT_TRUE(esito.ok) << esito.chiave.toStdString() << " "
                                   << (esito.controllo ? esito.controllo->objectName().toStdString() : "");
@@ -120,8 +68,8 @@ TEST_F(InstalledUnit, EveryTuningPagePassesItsCheckAndWritesItsValuesBackUnchang
             ASSERT_TRUE(fine());
             EXPECT_EQ(finestra->Segnalazione()->text(), "");
             EXPECT_GT(unit.received().size(), prima) << "nothing written";
-            EXPECT_EQ(Cambiati(eeprom, unit.eeprom), "") << "EEPROM";
-            EXPECT_EQ(Cambiati(lavoro, unit.liveMemory), "") << "working memory";
+            EXPECT_EQ(test::Cambiati(eeprom, unit.eeprom), "") << "EEPROM";
+            EXPECT_EQ(test::Cambiati(lavoro, unit.liveMemory), "") << "working memory";
             unit.eeprom = eeprom;
             unit.liveMemory = lavoro;
         }
@@ -142,7 +90,7 @@ TEST_F(InstalledUnit, EverySettingsPagePassesItsCheckAndWritesItsValuesBackUncha
             finestra.Applica_Click(0);
             ASSERT_TRUE(runUntil([&] { return finestra.isEnabled() && link.OperazioneInCorso == -1; }));
             EXPECT_EQ(finestra.Segnalazione()->text(), settings.LeggoTesto("Imposta", "SEGNALAZIONE_1"));
-            EXPECT_EQ(Cambiati(eeprom, unit.eeprom), "") << "EEPROM";
+            EXPECT_EQ(test::Cambiati(eeprom, unit.eeprom), "") << "EEPROM";
             unit.eeprom = eeprom;
         }
     }
