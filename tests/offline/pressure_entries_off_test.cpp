@@ -1,5 +1,5 @@
 // Pressures typed in the offline editor (idle and cut-off thresholds, full-load pressures, the
-// lambda chart's load limits) are saved as the MAP sensor's reading of them through the card's
+// lambda chart's load limits, the base map's load rows) are saved as the MAP sensor's reading of them through the card's
 // own calibration, on a sane, an inverted or a steep one. A pressure that calibration cannot read
 // is refused by the page's check as a value out of range (its page, its box, its text), and the
 // save could not clip it either: it was saved as the end of the reading while the page showed
@@ -15,6 +15,7 @@
 #include "tuning/ListaScelta.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTabWidget>
 
@@ -65,6 +66,9 @@ TEST(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClipped)
         {"lambda zones, sane", 0, Sana, {{"LabTPS_1", "500", 3346, 449}, {"LabTPS_3", "1100", 3350, 999}}},
         {"lambda zone edge above the span", 0, Sana, {{"LabTPS_1", "500", 3346, 0}, {"LabTPS_3", "1200", 3350, 0}},
          "LabTPS_3", "CTRLLAMBDA"},
+        {"base-map row, sane", 19, Sana, {{"MAPV_3", "500", 38, 449}, {"MAPV_4", "600", 336 + 8, 541}}},
+        {"base-map row above the span", 19, Sana, {{"MAPV_3", "500", 38, 0}, {"MAPV_4", "1200", 336 + 8, 0}}, "MAPV_4",
+         "CTRLMAPV"},
     };
     test::TempProgramFolder folder;
     ProgramSettings settings{folder.path()};
@@ -97,14 +101,18 @@ TEST(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClipped)
             emit modo->activated(0);
         }
         for (const Voce& v : c.voci) {
-            auto* casella = w->findChild<CasellaValore*>(v.casella);
+            auto* casella = w->findChild<QLineEdit*>(v.casella);
             ASSERT_TRUE(casella) << v.casella;
-            casella->Entro();
+            if (auto* valore = qobject_cast<CasellaValore*>(casella))
+                valore->Entro();
             casella->setText(QString::fromLatin1(v.testo));
-            casella->Lascio();
+            if (auto* valore = qobject_cast<CasellaValore*>(casella))
+                valore->Lascio();
         }
-        // The page's own check, then its patches onto the image.
-        const bool passa = w->Pagine.Controllo.front()(c.pagina);
+        // The page's own check, then the patches onto the image.
+        bool passa = true;
+        for (const auto& controllo : w->Pagine.Controllo)
+            passa = passa && controllo(c.pagina);
         ImmagineEEPROM salvata = immagine;
         bool scritta = true;
         for (const auto& scrivo : w->Pagine.ScrivoMessaP)
