@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 
 namespace torvex::test {
 
@@ -87,8 +88,14 @@ private:
     void choice(const Parametro& p, int item) { raw(p, item * 255); }
     // Actuator speeds in steps per second, kept as a period count.
     void speed(const Parametro& p, double stepsPerSecond) { raw(p, ConvertoFrequenza(stepsPerSecond)); }
-    // Pressures in mbar, kept as the sensor's reading.
-    void pressure(int address, double mbar) { raw(address, 2, ConvertoMAPGrezzo(mbar, 0, 0, t_)); }
+    // Pressures in mbar, kept as the sensor's reading (one it cannot read is a table error).
+    void pressure(int address, double mbar)
+    {
+        const std::optional<double> reading = MapReadingFor(mbar, 0, 0, t_);
+        if (!reading)
+            qFatal("installed image: the sensor does not read %g mbar (at %d)", mbar, address);
+        raw(address, 2, *reading);
+    }
     void pressure(const Parametro& p, double mbar) { pressure(p.Indirizzo, mbar); }
     // Times in seconds, kept in half seconds.
     void seconds(const Parametro& p, double s) { raw(p, 2 * s); }
