@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace torvex {
 
@@ -36,6 +37,31 @@ qint32 interoLungo(double x)
     if (!(x > -2147483648.5 && x < 2147483647.5))
         throw ErroreCalcolo("overflow");
     return static_cast<qint32>(toInteger(x));
+}
+
+// The pressure lines the other way, unlimited: mbar -> raw reading.
+double grezzoTipo0(double mbar)
+{
+    return (mbar - 93) * 50 / 121;
+}
+
+double grezzoTipo1(double mbar)
+{
+    return mbar * 1023 / 3230 + 182;
+}
+
+// The calibration's two points as ConvertoMAPGrezzoTarato reads them: bank 0 the stored ones.
+std::pair<double, double> puntiGrezzo(quint8 bank, const TabellaTarature& tarature)
+{
+    const bool salvato = bank == 0;
+    return {salvato ? tarature.MAP[0].DatoSalvato : tarature.MAP[0].Dato,
+            salvato ? tarature.MAP[1].DatoSalvato : tarature.MAP[1].Dato};
+}
+
+double grezzoTarato(double mbar, double punto380, double punto1000)
+{
+    const double pendenza = (punto1000 - punto380) / 620;
+    return (mbar - 380) * pendenza + punto380;
 }
 
 double limito(double x, double minimo, double massimo)
@@ -160,23 +186,39 @@ double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& taratur
     }
 }
 
+std::optional<double> MapReadingFor(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    double raw = 0;
+    if (kind == 1 && tarature.P1.Dato == 0) {
+        raw = grezzoTipo0(mbar);
+    } else if (kind == 1 && tarature.P1.Dato == 1) {
+        raw = grezzoTipo1(mbar);
+    } else {
+        const auto [punto380, punto1000] = puntiGrezzo(bank, tarature);
+        // On a flat line every pressure reads the same: no reading stands for the one typed.
+        if (punto380 == punto1000)
+            return std::nullopt;
+        raw = grezzoTarato(mbar, punto380, punto1000);
+    }
+    if (!std::isfinite(raw) || std::nearbyint(raw) < 0 || std::nearbyint(raw) > 1023)
+        return std::nullopt;
+    return raw;
+}
+
 double ConvertoMAPGrezzoTipo0(double mbar)
 {
-    return limito(verifico((mbar - 93) * 50 / 121), 0, 1023);
+    return limito(verifico(grezzoTipo0(mbar)), 0, 1023);
 }
 
 double ConvertoMAPGrezzoTipo1(double mbar)
 {
-    return limito(verifico(mbar * 1023 / 3230 + 182), 0, 1023);
+    return limito(verifico(grezzoTipo1(mbar)), 0, 1023);
 }
 
 double ConvertoMAPGrezzoTarato(double mbar, quint8 bank, const TabellaTarature& tarature)
 {
-    const bool salvato = bank == 0;
-    const double punto380 = salvato ? tarature.MAP[0].DatoSalvato : tarature.MAP[0].Dato;
-    const double punto1000 = salvato ? tarature.MAP[1].DatoSalvato : tarature.MAP[1].Dato;
-    const double pendenza = (punto1000 - punto380) / 620;
-    const double raw = (mbar - 380) * pendenza + punto380;
+    const auto [punto380, punto1000] = puntiGrezzo(bank, tarature);
+    const double raw = grezzoTarato(mbar, punto380, punto1000);
     if (!std::isfinite(raw))
         return 1023;
     return limito(raw, 0, 1023);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
 #include <stdexcept>
 
 namespace torvex {
@@ -58,6 +59,13 @@ double ConvertoMAPTipo1(double raw);  // (raw - 182) * 3230 / 1023
 // Straight line through MAP(0) (380 mbar) and MAP(1) (1000 mbar): bank 0 their Dato,
 // bank 1 their DatoSalvato. At least 100; 1000 for another bank or any arithmetic failure.
 double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& tarature);
+
+// The sensor's reading for a pressure typed in mbar, with ConvertoMAPGrezzo's choice of formula
+// and bank, unrounded; none when the reading (0..1023, once rounded) cannot hold it: a pressure
+// past the sensor's span, or any pressure on a flat calibration (both points alike, or neither
+// acquired). A pressure ConvertoMAPGrezzo would clip to an end is refused here, so that what
+// reaches the unit is never another figure than the one typed.
+std::optional<double> MapReadingFor(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature);
 
 double ConvertoMAPGrezzoTipo0(double mbar);  // (mbar - 93) * 50 / 121, limited to 0..1023
 double ConvertoMAPGrezzoTipo1(double mbar);  // mbar * 1023 / 3230 + 182, limited to 0..1023

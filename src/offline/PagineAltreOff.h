@@ -133,6 +133,9 @@ private:
     bool DecodificoImposta(const ImmagineEEPROM& immagine);
     bool ScrivoMessaP(ImmagineEEPROM& immagine);
     bool ScrivoImposta(ImmagineEEPROM& immagine);
+    // A base-map load row in mbar -> the sensor's reading through the image's calibration;
+    // infinite (which no field takes) for a pressure it cannot read, never clipped.
+    double GrezzoMAPV(double mbar) const;
     // The emulation pairs a save writes (first record, first time, second time).
     std::vector<std::tuple<int, double, double>> CoppieEmu() const;
 

@@ -20,6 +20,7 @@
 #include <QTabWidget>
 
 #include <cmath>
+#include <limits>
 
 // Filling the pages from an image, their checks, their change tests and their patches.
 namespace torvex::offline {
@@ -321,6 +322,13 @@ bool PagineAltreOff::Controllo(int pagina)
             if (ConvertoNumero(box->text()) > 65535)
                 return Fallisco(pagina, box, QStringLiteral("CTRLGIRI"));
         }
+        // An edited load row is saved as the sensor's reading of it: one it cannot read is refused.
+        for (int r = 0; r < 8; ++r) {
+            QLineEdit* box = Box(QStringLiteral("MAPV"), r);
+            const double mbar = ConvertoNumero(box->text());
+            if (mbar != Num(CelleMAPV[size_t(r)], 1) && !std::isfinite(GrezzoMAPV(mbar)))
+                return Fallisco(pagina, box, QStringLiteral("CTRLMAPV"));
+        }
         return true;
     default: break;
     }
@@ -458,13 +466,18 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     for (int i = 0; i < 15; ++i)
         casella(QStringLiteral("Giri"), i, m.RPMZone[i], tale, {304 + 2 * i});
     casella(QStringLiteral("Giri"), 15, m.RPMZone[15], tale, {30, 334});
-    const quint8 tipo = w_.TipoConversioneMAPOff;
     for (int r = 0; r < 8; ++r)
-        casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)],
-                [&](double x) { return ConvertoMAPGrezzo(x, 1, tipo, ctx_.TaratureOff); }, {336 + 2 * r});
+        casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)], [this](double x) { return GrezzoMAPV(x); },
+                {336 + 2 * r});
     for (int k = 0; k < 128; ++k)
         casella(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], tale, {352 + k});
     return ok;
+}
+
+double PagineAltreOff::GrezzoMAPV(double mbar) const
+{
+    return MapReadingFor(mbar, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff)
+        .value_or(std::numeric_limits<double>::infinity());
 }
 
 std::vector<std::tuple<int, double, double>> PagineAltreOff::CoppieEmu() const

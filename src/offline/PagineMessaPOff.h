@@ -159,6 +159,12 @@ private:
     void RiempioGiriLambda();
     double Sonda(double x) const;
     double MAP(double x, int banco) const;
+    // mbar -> the sensor's reading through the image's calibration; infinite (which no field
+    // takes) for a pressure it cannot read, never clipped to an end of the reading.
+    double GrezzoMAP(double mbar, int banco) const;
+    // A pressure box whose figure a save would patch (edited, or `riscrivo`) while the image's
+    // calibration cannot read it: the page's check refuses it as a value out of range.
+    bool MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo = false) const;
 
     // The values of page p (0 to 6) as the controls show them now.
     std::vector<VoceOff> VociDi(int pagina);

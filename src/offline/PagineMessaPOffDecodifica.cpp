@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace torvex::offline {
 
@@ -69,6 +70,12 @@ double PagineMessaPOff::Sonda(double x) const
 double PagineMessaPOff::MAP(double x, int banco) const
 {
     return ConvertoMAP(x, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff);
+}
+
+double PagineMessaPOff::GrezzoMAP(double mbar, int banco) const
+{
+    return MapReadingFor(mbar, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff)
+        .value_or(std::numeric_limits<double>::infinity());
 }
 
 void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento)

@@ -138,8 +138,6 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
     const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
     const double sonda = ctx_.TaratureOff.Sonda_Lambda[0].DatoSalvato;
     const bool tps5 = ctx_.TaratureOff.TPS[5].Dato == 0;
-    const quint8 tipoMAP = w_.TipoConversioneMAPOff;
-    const TabellaTarature& tar = ctx_.TaratureOff;
     auto patch = [](const Parametro& p) {
         return [&p](ImmagineEEPROM& img, double v) { return ScrivoValoreOff(img, p.Indirizzo, p.NByte, v); };
     };
@@ -150,9 +148,7 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
     auto sondaInv = [=](double v) { return ScalaSondaInversa(v, dieci, sonda); };
     auto frequenza = [](double v) { return ConvertoFrequenza(v); };
     auto dieciBit = [=](double v) { return Scala10(v, dieci); };
-    auto grezzoMAP = [=, &tar](int banco) {
-        return [=, &tar](double v) { return ConvertoMAPGrezzo(v, quint8(banco), tipoMAP, tar); };
-    };
+    auto grezzoMAP = [this](int banco) { return [this, banco](double v) { return GrezzoMAP(v, banco); }; };
     auto box = [&](CasellaValore* b) { return N(b); };
 
     switch (pagina) {
@@ -346,6 +342,12 @@ bool PagineMessaPOff::FalliscoCella(int pagina, GrigliaTabella* griglia, int rig
     return false;
 }
 
+bool PagineMessaPOff::MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo) const
+{
+    const double v = N(box);
+    return (riscrivo || v != Caricato(p)) && !std::isfinite(GrezzoMAP(v, banco));
+}
+
 bool PagineMessaPOff::Controllo(int pagina)
 {
     switch (pagina) {
@@ -389,6 +391,9 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
             if (N(labTPS_[i - 1]) > N(labTPS_[i]) || N(labTPS_[i + 1]) < N(labTPS_[i]))
                 return grafico(labTPS_[i]);
         }
+        for (size_t i = 0; i < 4; ++i)
+            if (MAPNonLeggibile(labTPS_[i], m_.ZoneTPS[i], 1))
+                return grafico(labTPS_[i]);
         for (size_t i = 1; i <= 5; ++i) {
             if (Fuori(N(labRPM_[i]), m_.ZoneGiri[i - 1]))
                 return grafico(labRPM_[i]);
@@ -431,9 +436,12 @@ bool PagineMessaPOff::CtrlCutOff()
     if (Fuori(soglia, c[2]))
         return Fallisco(1, sogliaTM_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
-        if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax))
+        const bool altroTipo = soglia != int(Caricato(c[2]));
+        if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax) ||
+            (soglia == 0 && MAPNonLeggibile(valCut_[3], c[3], 0, altroTipo)))
             return Fallisco(1, valCut_[3], k);
-        if (v(4) < v(3) + 1 || v(4) > soglie(c[4].LimiteMax))
+        if (v(4) < v(3) + 1 || v(4) > soglie(c[4].LimiteMax) ||
+            (soglia == 0 && MAPNonLeggibile(valCut_[4], c[4], 0, altroTipo)))
             return Fallisco(1, valCut_[4], k);
     }
     if (Fuori(v(5), c[5]))
@@ -499,7 +507,8 @@ bool PagineMessaPOff::CtrlMinimo()
         return Fallisco(2, sogliaMin_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0)
         for (int i : {3, 4})
-            if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax))
+            if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax) ||
+                (soglia == 0 && MAPNonLeggibile(valMin_[size_t(i)], mi[i], 0, soglia != int(Caricato(mi[2])))))
                 return Fallisco(2, valMin_[size_t(i)], k);
     if (v(5) < l5 || v(6) < v(5))
         return Fallisco(2, valMin_[5], k);
@@ -534,7 +543,7 @@ bool PagineMessaPOff::CtrlPienoCarico()
         return 0;
     };
     for (int i = 0; i <= 3; ++i)
-        if (Fuori(v(i), pc[i]))
+        if (Fuori(v(i), pc[i]) || (i >= 2 && MAPNonLeggibile(valPC_[size_t(i)], pc[i], 0)))
             return Fallisco(3, valPC_[size_t(i)], k);
     if (Fuori(gestione, pc[4]))
         return Fallisco(3, gestStep_, k);

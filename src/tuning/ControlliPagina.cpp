@@ -16,6 +16,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <limits>
 
 namespace torvex::pagine {
 
@@ -114,9 +115,9 @@ double MAPMostrato(const ContestoPagina& c, double grezzo)
     return ConvertoMAP(grezzo, 1, Trama(c), c.tarature);
 }
 
-double MAPGrezzo(const ContestoPagina& c, double mbar)
+double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco)
 {
-    return ConvertoMAPGrezzo(mbar, 0, Trama(c), c.tarature);
+    return MapReadingFor(mbar, banco, Trama(c), c.tarature).value_or(std::numeric_limits<double>::infinity());
 }
 
 QString Misura(const ContestoPagina& c, const char* chiave)

@@ -49,9 +49,12 @@ double Rec(const ContestoPagina& c, double v);
 // Lambda thresholds by the probe's range (ScalaSoglie).
 double LamDisp(const ContestoPagina& c, double x);
 double LamRec(const ContestoPagina& c, double v);
-// Manifold pressure: raw reading -> mbar and back.
+// Manifold pressure: raw reading -> mbar and back (banco as ConvertoMAPGrezzo's). A pressure the
+// unit's calibration cannot read (MapReadingFor) has no raw value: it comes back infinite, which
+// no record holds, so the page's write refuses it as a value out of range instead of sending the
+// clipped end of the reading while the page shows the figure typed.
 double MAPMostrato(const ContestoPagina& c, double grezzo);
-double MAPGrezzo(const ContestoPagina& c, double mbar);
+double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco = 0);
 // Actuator speed (steps per second) -> the unit's value: the raw value the record's side
 // `lato` (0 stored, 1 working) came with while the speed is still the one it showed, so an
 // untouched speed goes back unchanged; otherwise ConvertoFrequenza of the speed.

@@ -533,9 +533,19 @@ void MessaL1::Memorizza_Click()
         giri[size_t(k)] = ConvertoNumero(giri_[size_t(k)]->text());
     for (int r = 0; r < mappa::Righe; ++r) {
         const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
-        mapGrezzo[size_t(r)] = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)])
-                                   ? mapvGrezzo_[size_t(r)]
-                                   : double(toInteger(ConvertoMAPGrezzo(mbar, 0, lunga, s_.tarature)));
+        if (!mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)])) {
+            mapGrezzo[size_t(r)] = mapvGrezzo_[size_t(r)];
+            continue;
+        }
+        // A load row the sensor cannot read is refused: stored as the end of the reading, the
+        // unit would work with another row than the one the window shows.
+        const std::optional<double> lettura = MapReadingFor(mbar, 0, lunga, s_.tarature);
+        if (!lettura) {
+            segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("MessaL1"), QStringLiteral("CTRLMAPV")));
+            mapv_[size_t(r)]->setFocus();
+            return;
+        }
+        mapGrezzo[size_t(r)] = double(toInteger(*lettura));
     }
     for (int i = 0; i < mappa::Celle; ++i)
         celle[size_t(i)] = ConvertoNumero(celle_[size_t(i)]->text());

@@ -99,11 +99,6 @@ double PaginaCutOff::MAP(double grezzo) const
     return ConvertoMAP(grezzo, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
 }
 
-double PaginaCutOff::MAPGrezzo(double mbar) const
-{
-    return ConvertoMAPGrezzo(mbar, 0, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
-}
-
 QString PaginaCutOff::Intervallo(const Parametro& r, double min, double max) const
 {
     return formatNumber(min, r.Formato) + QStringLiteral(" - ") + formatNumber(max, r.Formato);
@@ -654,7 +649,7 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
     case 4: {
         const int lato = controlli ? 1 : 0;
         const double tipo = controlli ? sogliaTM_->currentIndex() : ConvertoNumero(P(2).Dato[0]);
-        const double convertito = tipo == 0 ? MAPGrezzo(v) : Rec(v);
+        const double convertito = tipo == 0 ? pagine::MAPGrezzo(ctx_, v) : Rec(v);
         // An untouched value goes back as it came, but only on the type it was shown by: after
         // a switch of type the same figure means another thing.
         if (tipo != ConvertoNumero(P(2).Dato[lato]))

@@ -4,6 +4,8 @@
 #include "core/Numbers.h"
 #include "link/Link.h"
 
+#include <cmath>
+
 namespace torvex {
 
 QString RichiestaLavoro(const Parametro& record)
@@ -28,7 +30,7 @@ QString RichiestaSalvato(const Parametro& primo, int conteggio)
 
 std::optional<QString> CifreValore(int nByte, double grezzo)
 {
-    if (nByte < 1 || nByte > 4)
+    if (nByte < 1 || nByte > 4 || !std::isfinite(grezzo))
         return std::nullopt;
     const qint64 intero = toInteger(grezzo);
     const qint64 campo = qint64(1) << (8 * nByte);

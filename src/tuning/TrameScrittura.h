@@ -26,7 +26,8 @@ QString RichiestaSalvato(const Parametro& primo, int conteggio);
 // The hexadecimal digits of a raw value in nByte bytes: the nearest whole number (halves to
 // even), upper-case, zero-filled, a negative number in two's complement. Nothing when the
 // value needs more bytes than nByte (it is never cut to its low-order bytes): accepted are
-// -2^(8n-1) to 2^(8n)-1.
+// -2^(8n-1) to 2^(8n)-1. Nothing either for a value that is no number at all (infinite, or
+// not a number): a figure the unit cannot hold in any cell.
 std::optional<QString> CifreValore(int nByte, double grezzo);
 
 // One value a write frame carries.

@@ -97,37 +97,52 @@ TEST(SimulatedUnit, MovingChannelsStayInTheirRangesAndMove)
 }
 
 // The program of its own, as the README has the user start it: a programmed unit with
-// moving channels, found through the program folder's COM1, gone cleanly on a kill.
+// moving channels, found through the program folder's COM1, gone cleanly on a kill. With
+// --programmed it is an installed unit (the idle entry speed 1200 rpm stored and worked
+// with); --pattern gives the test pattern of the same identifier instead.
 TEST(SimulatedUnit, RunsAsAProgramWithAProgrammedImageAndMovingChannels)
 {
-    torvex::test::TempProgramFolder folder;
-    const QString com1 = folder.file("COM1");
-    QProcess process;
-    process.start(QStringLiteral(TORVEX_PROGRAM_DIR "/simulated_unit"),
-                  {"--link", com1, "--programmed", "--moving", "--rate", "20"});
-    ASSERT_TRUE(process.waitForReadyRead(5000)) << process.errorString().toStdString();
-    ASSERT_TRUE(QFileInfo(com1).isSymLink());
+    const struct {
+        const char* opzione;
+        QStringList risposte; // the programmed marker, the idle entry speed stored and worked with
+    } casi[] = {
+        {"--programmed", {"0012", "04B0", "04B0"}},
+        {"--pattern", {"0012", "CCD3", "0000"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.opzione);
+        torvex::test::TempProgramFolder folder;
+        const QString com1 = folder.file("COM1");
+        QProcess process;
+        process.start(QStringLiteral(TORVEX_PROGRAM_DIR "/simulated_unit"),
+                      {"--link", com1, QString::fromLatin1(c.opzione), "--moving", "--rate", "20"});
+        ASSERT_TRUE(process.waitForReadyRead(5000)) << process.errorString().toStdString();
+        ASSERT_TRUE(QFileInfo(com1).isSymLink());
 
-    ProgramSettings settings(folder.path());
-    StatoCollegamento stato;
-    Link link(settings, stato);
-    link.CreoConfigIni();
-    ASSERT_FALSE(link.AproSeriale());
-    QStringList live, replies;
-    link.onLiveData([&](const QString& trama) { live << trama.mid(2, 4); });
-    link.onReply({Codice::LetturaIdentificativo}, u"o", [&](const QString& trama) { replies << DatiRisposta(trama); });
-    link.InvioTrama(Codice::LetturaIdentificativo, TramaSeriale(u'O', 3072, 2));
-    const auto tick = [&] { link.SmistoRisposte(); };
-    ASSERT_TRUE(torvex::test::processUntil([&] { return !replies.isEmpty(); }, tick, 5000));
-    EXPECT_EQ(replies, QStringList{"0012"}); // the programmed marker
-    link.OperazioneInCorso = -1;
-    ASSERT_TRUE(torvex::test::processUntil([&] { return live.size() >= 10; }, tick, 5000));
-    live.removeDuplicates();
-    EXPECT_GT(live.size(), 1) << "the rpm never moved";
+        ProgramSettings settings(folder.path());
+        StatoCollegamento stato;
+        Link link(settings, stato);
+        link.CreoConfigIni();
+        ASSERT_FALSE(link.AproSeriale());
+        QStringList live, replies;
+        link.onLiveData([&](const QString& trama) { live << trama.mid(2, 4); });
+        link.onReply({Codice::LetturaIdentificativo}, u"or", [&](const QString& trama) { replies << DatiRisposta(trama); });
+        const auto tick = [&] { link.SmistoRisposte(); };
+        for (const QString& richiesta : {TramaSeriale(u'O', 3072, 2), TramaSeriale(u'O', 3136, 2), TramaSeriale(u'R', 51, 2)}) {
+            const qsizetype prima = replies.size();
+            link.InvioTrama(Codice::LetturaIdentificativo, richiesta);
+            ASSERT_TRUE(torvex::test::processUntil([&] { return replies.size() > prima; }, tick, 5000));
+            link.OperazioneInCorso = -1;
+        }
+        EXPECT_EQ(replies, c.risposte);
+        ASSERT_TRUE(torvex::test::processUntil([&] { return live.size() >= 10; }, tick, 5000));
+        live.removeDuplicates();
+        EXPECT_GT(live.size(), 1) << "the rpm never moved";
 
-    process.terminate();
-    ASSERT_TRUE(process.waitForFinished(5000));
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0);
-    EXPECT_FALSE(QFileInfo(com1).isSymLink()) << "a stale link would lead to another terminal";
+        process.terminate();
+        ASSERT_TRUE(process.waitForFinished(5000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_FALSE(QFileInfo(com1).isSymLink()) << "a stale link would lead to another terminal";
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <optional>
 #include <utility>
@@ -168,6 +169,68 @@ TEST(Conversion, ManifoldPressure)
     };
     for (const Caso& c : casi)
         EXPECT_NEAR(c.calcolo(), c.atteso, 1e-9) << c.nome;
+}
+
+// A typed pressure has a reading only where the sensor reads it: past its span, or on a flat
+// calibration, there is none, where ConvertoMAPGrezzo clips to an end of the reading and the unit
+// would work with another pressure than the one typed.
+TEST(Conversion, MapReadingForAPressureOnlyWhereTheSensorReadsIt)
+{
+    const TabellaTarature sana = taratureMAP(0, 0, 339, 907);
+    const TabellaTarature ripida = taratureMAP(0, 0, 0xECF3, 0xFA01); // readings past the sensor's
+    const TabellaTarature corta = taratureMAP(0, 0, 600, 1000);       // reads up to 1036 mbar
+    const TabellaTarature inversa = taratureMAP(0, 0, 907, 339);
+    const TabellaTarature piatta = taratureMAP(0, 0, 500, 500);
+    const TabellaTarature nonAcquisite = taratureMAP(-1, -1, -1, -1);
+    const struct {
+        const char* nome;
+        double mbar;
+        quint8 banco, tipo;
+        const TabellaTarature& t;
+        std::optional<double> lettura;
+    } casi[] = {
+        {"sane, 380", 380, 0, 0, sana, 339},
+        {"sane, 1000", 1000, 0, 0, sana, 907},
+        {"sane, 500", 500, 0, 0, sana, 339 + 120 * 568 / 620.0},
+        {"sane, 0: below the span", 0, 0, 0, sana, std::nullopt},
+        {"sane, 1200: above it", 1200, 0, 0, sana, std::nullopt},
+        {"steep, 500", 500, 0, 0, ripida, std::nullopt},
+        {"steep, 600", 600, 0, 0, ripida, std::nullopt},
+        {"short, 1036", 1036, 0, 0, corta, 600 + 656 * 400 / 620.0},
+        {"short, 1037", 1037, 0, 0, corta, std::nullopt},
+        {"short, 0", 0, 0, 0, corta, 600 - 380 * 400 / 620.0},
+        {"inverted, 500", 500, 0, 0, inversa, 907 - 120 * 568 / 620.0},
+        {"inverted, 100: above the reading", 100, 0, 0, inversa, std::nullopt},
+        {"inverted, 1300", 1300, 0, 0, inversa, 907 - 920 * 568 / 620.0},
+        {"flat", 500, 0, 0, piatta, std::nullopt},
+        {"flat at the point", 380, 0, 0, piatta, std::nullopt},
+        {"not acquired", 500, 0, 0, nonAcquisite, std::nullopt},
+        {"bank 1 takes Dato", 500, 1, 0, taratureMAP(339, 907, 0, 0), 339 + 120 * 568 / 620.0},
+        {"sensor 0, 93", 93, 0, 1, taratureMAP(0, 0, 0, 0, 0), 0},
+        {"sensor 0, 80", 80, 0, 1, taratureMAP(0, 0, 0, 0, 0), std::nullopt},
+        {"sensor 0, 2570", 2570, 0, 1, taratureMAP(0, 0, 0, 0, 0), std::nullopt},
+        {"sensor 1, 0", 0, 0, 1, taratureMAP(0, 0, 0, 0, 1), 182},
+        {"sensor 1, 2700", 2700, 0, 1, taratureMAP(0, 0, 0, 0, 1), std::nullopt},
+    };
+    for (const auto& c : casi) {
+        const std::optional<double> lettura = MapReadingFor(c.mbar, c.banco, c.tipo, c.t);
+        ASSERT_EQ(lettura.has_value(), c.lettura.has_value()) << c.nome;
+        if (lettura) {
+            EXPECT_NEAR(*lettura, *c.lettura, 1e-9) << c.nome;
+        }
+    }
+    // Wherever there is a reading the unit gets ConvertoMAPGrezzo's; wherever there is none,
+    // that conversion could only clip.
+    for (const TabellaTarature* t : {&sana, &ripida, &corta, &inversa}) {
+        for (double mbar = 0; mbar <= 3000; mbar += 7) {
+            const double grezzo = ConvertoMAPGrezzo(mbar, 0, 0, *t);
+            if (const auto lettura = MapReadingFor(mbar, 0, 0, *t)) {
+                EXPECT_EQ(std::nearbyint(*lettura), std::nearbyint(grezzo)) << mbar;
+            } else {
+                EXPECT_TRUE(grezzo == 0 || grezzo == 1023) << mbar << " " << grezzo;
+            }
+        }
+    }
 }
 
 TEST(Conversion, InputResolutionFromSettingsFile)

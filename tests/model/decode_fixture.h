@@ -82,6 +82,17 @@ private:
     ImmagineEEPROM image_;
 };
 
+// A unit's memory as the simulated unit holds it (4096 bytes by address) left in `folder` as
+// the two half files of a start-up read, for DecodificoEEPROM.
+inline void writeReadHalves(const QByteArray& memory, const QString& folder)
+{
+    const auto half = [&](int start) { return QString::fromLatin1(memory.mid(start, ByteBlocco).toHex().toUpper()); };
+    ImageBuilder::write(QDir(folder).filePath(QString::fromLatin1(imagefiles::Esterna)),
+                        ImageBuilder::halfText(half(0), RigheBlocco));
+    ImageBuilder::write(QDir(folder).filePath(QString::fromLatin1(imagefiles::Interna)),
+                        ImageBuilder::halfText(half(IndirizzoBloccoInterno), RigheBlocco));
+}
+
 // A fresh live model (parameter table, calibration entries, base-map cells, unit state),
 // as the application context holds it, for DecodificoEEPROM.
 struct DecodedModel {

@@ -590,9 +590,10 @@ TEST_F(MessaPOffTest, EachCheckStopsOnTheFirstFieldOutOfOrderOrRange)
 
 TEST_F(MessaPOffTest, TheCutOffCheckWantsTheExitThresholdAboveTheEntry)
 {
-    // MAP thresholds (byte 0) within 0..1000 mbar.
+    // MAP thresholds (byte 0) within 0..1000 mbar, on a calibrated sensor that reads them.
     auto w = apro(ImmagineProva().Byte(3100, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3150, 7000).Parola(3136, 800)
-                      .Byte(3168, 1).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10));
+                      .Byte(3168, 1).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10)
+                      .Parola(3104, 339).Parola(3106, 907));
     w->show();
     w->Cartelle()->setCurrentIndex(0);
     for (auto [uscita, passa] : {std::pair{"501", true}, std::pair{"500", false}}) {

@@ -1,5 +1,7 @@
 #include "support/SimulatedUnit.h"
 
+#include "support/InstalledImage.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -118,6 +120,14 @@ void SimulatedUnit::fillTestImage()
     for (int i = 0; i < 7; ++i)
         eeprom[4016 + i] = char('1' + i);
     eeprom[4062] = '3';
+}
+
+void SimulatedUnit::fillInstalledImage()
+{
+    const ImmagineEEPROM image = InstalledImage();
+    eeprom.replace(0, ExternalEnd, QByteArray::fromHex(image.BloccoEsterno.toLatin1()));
+    eeprom.replace(InternalStart, ExternalEnd, QByteArray::fromHex(image.BloccoInterno.toLatin1()));
+    CopyWorkingValues(image, liveMemory);
 }
 
 bool SimulatedUnit::loadImage(const QString& path)

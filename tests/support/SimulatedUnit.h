@@ -56,8 +56,12 @@ public:
     bool loadImage(const QString& path);
     // A programmed unit for the tests: every byte differs from its neighbours, so a shifted
     // or repeated block shows; programmed flag (3072) 0, identifier "1234567" at 4016 and
-    // the digit '3' at 4062 (identifier 1234567_3).
+    // the digit '3' at 4062 (identifier 1234567_3). As settings its values are nonsense.
     void fillTestImage();
+    // A plausible installed unit of the same identifier (InstalledImage.h): every value within
+    // its range and in order, and the working memory holding the stored values, as after
+    // power-up.
+    void fillInstalledImage();
 
     // ---- live data: the "D" frame (51 characters, 47 without the gas pressure)
     struct LiveValues {

@@ -1,6 +1,6 @@
 // The simulated unit as a program of its own, to try torvex by hand without a unit:
-//     simulated_unit [--link PROGRAM_FOLDER/COM1] [--rate MS] [--image FILE | --programmed]
-//                    [--moving] [--short]
+//     simulated_unit [--link PROGRAM_FOLDER/COM1] [--rate MS]
+//                    [--image FILE | --programmed | --pattern] [--moving] [--short]
 // It prints the pseudo-terminal's device, answers the program's frames, streams live-data
 // frames every MS milliseconds (default 250, 0 for none) and prints each frame received.
 // Ended by Ctrl+C, a kill or a closed terminal, it removes the link it made.
@@ -59,18 +59,20 @@ int main(int argc, char** argv)
     const QCommandLineOption imageOption(QStringLiteral("image"),
         QStringLiteral("EEPROM image to load (128 lines of 32 hex digits)."), QStringLiteral("file"));
     const QCommandLineOption programmedOption(QStringLiteral("programmed"),
-        QStringLiteral("Start as a programmed unit, with a built-in image (identifier 1234567_3)."));
+        QStringLiteral("Start as an installed unit, with a built-in image (identifier 1234567_3)."));
+    const QCommandLineOption patternOption(QStringLiteral("pattern"),
+        QStringLiteral("Start as a programmed unit whose bytes are a test pattern (identifier 1234567_3)."));
     const QCommandLineOption movingOption(QStringLiteral("moving"),
         QStringLiteral("Move the live channels on slow waves within their ranges."));
     const QCommandLineOption shortOption(QStringLiteral("short"),
         QStringLiteral("Send the short live-data frame (no gas pressure)."));
-    parser.addOptions({linkOption, rateOption, imageOption, programmedOption, movingOption, shortOption});
+    parser.addOptions({linkOption, rateOption, imageOption, programmedOption, patternOption, movingOption, shortOption});
     parser.process(app);
 
     QTextStream out(stdout);
     QTextStream err(stderr);
-    if (parser.isSet(imageOption) && parser.isSet(programmedOption)) {
-        err << "--image and --programmed exclude each other\n";
+    if (int(parser.isSet(imageOption)) + int(parser.isSet(programmedOption)) + int(parser.isSet(patternOption)) > 1) {
+        err << "--image, --programmed and --pattern exclude each other\n";
         return 1;
     }
     torvex::test::SimulatedUnit unit;
@@ -87,6 +89,8 @@ int main(int argc, char** argv)
         return 1;
     }
     if (parser.isSet(programmedOption))
+        unit.fillInstalledImage();
+    if (parser.isSet(patternOption))
         unit.fillTestImage();
     if (parser.isSet(linkOption) && !unit.linkAs(parser.value(linkOption))) {
         err << "cannot make the link " << parser.value(linkOption) << "\n";

@@ -350,6 +350,47 @@ TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
     }
 }
 
+// A load row is stored as the sensor's reading of its pressure: one the sensor cannot read, on
+// the fixed sensor or a calibration, is refused with nothing sent. It was stored as the end of
+// the reading (0 or 1023) while the row showed the figure typed.
+TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
+{
+    struct Caso {
+        const char* nome;
+        double p1, punto380, punto1000;
+        const char* digitato;
+        int grezzo; // -1: refused
+    } casi[] = {
+        {"fixed sensor", 0, 0, 0, "500", 168},          {"fixed sensor, below it", 0, 0, 0, "50", -1},
+        {"fixed sensor, above it", 0, 0, 0, "2600", -1}, {"calibrated", 2, 339, 907, "500", 449},
+        {"steep calibration", 2, 0xECF3, 0xFA01, "500", -1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        tarature.P1.Dato = c.p1;
+        tarature.MAP[0].DatoSalvato = c.punto380;
+        tarature.MAP[1].DatoSalvato = c.punto1000;
+        for (int r = 0; r < 8; ++r)
+            metto(unit.eeprom, 32 + 2 * r, 2, MapGrezzo[r]);
+        apriMappa();
+        mappa->Modifica_Click(0);
+        digito(mappa->MAPV(3), QString::fromLatin1(c.digitato));
+        const int prima = int(unit.received().size());
+        mappa->Memorizza_Click();
+        ASSERT_TRUE(fine());
+        if (c.grezzo < 0) {
+            EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("MessaL1", "CTRLMAPV"));
+            EXPECT_EQ(mappa->focusWidget(), mappa->MAPV(3));
+            EXPECT_EQ(ricevute(prima), QStringList());
+            EXPECT_EQ(leggo(unit.eeprom, 38, 2), MapGrezzo[3]);
+            continue;
+        }
+        EXPECT_EQ(mappa->Segnalazione()->text(), "");
+        EXPECT_EQ(leggo(unit.eeprom, 38, 2), c.grezzo);
+        EXPECT_EQ(leggo(unit.eeprom, 336 + 6, 2), c.grezzo);
+    }
+}
+
 // The last breakpoint is the over-rev threshold, up to 10000 rpm: a box cut to four digits
 // showed "1000", and any store of the map then set the threshold to 1000 rpm.
 TEST_F(BaseMapWindow, FiveDigitBreakpointsShowWholeAndAStoreKeepsThem)

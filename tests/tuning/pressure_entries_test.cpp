@@ -1,0 +1,111 @@
+// Pressures typed on the tuning pages (idle and cut-off thresholds, full-load pressures, the
+// lambda chart's load limits) reach the unit as the MAP sensor's reading of them, through the
+// unit's calibration, on a sane, an inverted or a steep one. A pressure the calibration cannot
+// read (past the sensor's span) is refused as the page refuses a value out of range: its text,
+// its box, nothing sent. It was clipped to an end of the reading (03FF) while the page showed the
+// figure typed as applied.
+#include "tuning/CasellaValore.h"
+#include "tuning/InstalledUnitFixture.h"
+
+#include <QComboBox>
+#include <QLabel>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace torvex {
+namespace {
+
+// The installed unit's one-bar sensor (about 10 to 1126 mbar), the same line inverted, and one
+// whose readings at 380 and 1000 mbar lie far past the reading's 1023 (as the test pattern's do).
+struct Calibrazione {
+    double p380, p1000;
+};
+constexpr Calibrazione Sana{339, 907};
+constexpr Calibrazione Inversa{907, 339};
+constexpr Calibrazione Ripida{0xECF3, 0xFA01};
+
+struct Voce {
+    const char* casella;
+    const char* testo;
+    int ram;     // the working cell it is applied to
+    int atteso;  // the reading the unit gets
+};
+
+struct Caso {
+    const char* nome;
+    int pagina;
+    Calibrazione calibrazione;
+    std::vector<Voce> voci;
+    bool rifiutato = false;
+    // The box the refusal focuses: the one whose pressure cannot be read, where the page shows
+    // it (the chart's boxes are hidden while a write is sent).
+    const char* fuoco = nullptr;
+};
+
+class PressureEntries : public test::InstalledUnitFixture {};
+
+TEST_F(PressureEntries, ATypedPressureGoesOutAsItsReadingOrIsRefusedNeverClipped)
+{
+    const Caso casi[] = {
+        {"idle, sane", pagina::Minimo, Sana, {{"ValMin_3", "500", 23, 449}, {"ValMin_4", "600", 179, 541}}},
+        {"idle, inverted", pagina::Minimo, Inversa, {{"ValMin_3", "500", 23, 797}, {"ValMin_4", "600", 179, 705}}},
+        {"idle, steep", pagina::Minimo, Ripida, {{"ValMin_3", "500", 23, 0}, {"ValMin_4", "600", 179, 0}}, true, "ValMin_3"},
+        {"cut-off, sane", pagina::CutOff, Sana, {{"ValCut_3", "300", 12, 266}, {"ValCut_4", "350", 14, 312}}},
+        {"cut-off, inverted", pagina::CutOff, Inversa, {{"ValCut_3", "300", 12, 980}, {"ValCut_4", "350", 14, 934}}},
+        {"cut-off below the span", pagina::CutOff, Sana, {{"ValCut_3", "0", 12, 0}, {"ValCut_4", "350", 14, 0}},
+         true, "ValCut_3"},
+        {"cut-off above the reading, inverted", pagina::CutOff, Inversa,
+         {{"ValCut_3", "0", 12, 0}, {"ValCut_4", "350", 14, 0}}, true, "ValCut_3"},
+        {"full load, sane", pagina::PienoCarico, Sana, {{"ValPC_2", "950", 19, 861}, {"ValPC_3", "900", 21, 815}}},
+        {"full load above the span", pagina::PienoCarico, Sana,
+         {{"ValPC_2", "1200", 19, 0}, {"ValPC_3", "900", 21, 0}}, true, "ValPC_2"},
+        {"lambda zones, sane", pagina::Lambda, Sana, {{"LabTPS_1", "500", 1208, 449}, {"LabTPS_3", "1100", 1212, 999}}},
+        {"lambda zone edge above the span", pagina::Lambda, Sana,
+         {{"LabTPS_1", "500", 1208, 0}, {"LabTPS_3", "1200", 1212, 0}}, true},
+    };
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    const QByteArray lavoro = unit.liveMemory;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.liveMemory = lavoro;
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = c.calibrazione.p380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = c.calibrazione.p1000;
+        const auto finestra = Apro(c.pagina, vxa);
+        if (c.pagina == pagina::Lambda) {
+            // Thresholds by zone: the chart's limits are sent.
+            auto* modo = finestra->findChild<QComboBox*>("ScelgoMAP");
+            modo->setCurrentIndex(0);
+            emit modo->activated(0);
+        }
+        for (const Voce& v : c.voci) {
+            auto* casella = finestra->findChild<CasellaValore*>(v.casella);
+            ASSERT_TRUE(casella) << v.casella;
+            casella->Entro();
+            casella->setText(QString::fromLatin1(v.testo));
+            casella->Lascio();
+        }
+        const qsizetype prima = unit.received().size();
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        if (c.rifiutato) {
+            EXPECT_EQ(finestra->Segnalazione()->text(),
+                      settings.LeggoTesto("MessaP", finestra->Pagina()->ChiaveControllo()));
+            if (c.fuoco) {
+                EXPECT_EQ(finestra->focusWidget(), finestra->findChild<QWidget*>(c.fuoco));
+            }
+            EXPECT_EQ(unit.received().size(), prima) << "sent: " << unit.received().last().constData();
+            EXPECT_EQ(test::Cambiati(lavoro, unit.liveMemory), "");
+            continue;
+        }
+        EXPECT_EQ(finestra->Segnalazione()->text(), "");
+        for (const Voce& v : c.voci)
+            EXPECT_EQ((quint8(unit.liveMemory[v.ram]) << 8) | quint8(unit.liveMemory[v.ram + 1]), v.atteso)
+                << v.casella;
+    }
+}
+
+} // namespace
+} // namespace torvex
