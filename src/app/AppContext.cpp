@@ -111,7 +111,22 @@ AppContext::AppContext(const QString& cartellaProgramma, const QString& etichett
     };
     // The pages, calibrations and set-up windows work from the decoded image: they are refused
     // (Torvex::RifiutoSenzaLettura) until the rewritten unit is read again.
-    link.onUnitMemoryRewritten = [this] { unit.TipoEEPROM = -1; };
+    // A write that the copies of the unit's memory do not follow takes them away: the viewer
+    // would show them as the unit's memory and send their bytes around the next cell it
+    // writes; the viewer then reads the unit itself, or the read again after the write makes
+    // them anew.
+    link.onUnitMemoryRewritten = [this](Link::UnitCopies copie) {
+        unit.TipoEEPROM = -1;
+        if (copie == Link::UnitCopies::Followed)
+            return;
+        for (const char* nome : {imagefiles::Esterna, imagefiles::Interna, imagefiles::Visore}) {
+            const QString file = settings.file(QString::fromLatin1(nome));
+            if (QFile::exists(file) && !QFile::remove(file))
+                qWarning("a copy of the unit's memory is behind the unit: %s", qUtf8Printable(file));
+        }
+        if (MemoriaVisoreSuperata)
+            MemoriaVisoreSuperata();
+    };
     modules.AzzeroAcquisizioni = [this] { calibrazione.AzzeroAcquisizioni(); };
     modules.CaricoNomiCanali = [this] { live.CaricoNomiCanali(); };
     modules.AggiornoGrafici = [this] { live.AggiornoGrafici(); };

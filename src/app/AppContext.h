@@ -93,6 +93,9 @@ struct AppContext {
     // An open service viewer's share of every EEPROM write the unit accepted (set by the
     // main window's service access; nothing happens while no viewer is open).
     std::function<void(int indirizzo, const QString& dati)> ScritturaVisore;
+    // An open service viewer's share of a write after which the program's copies of the unit's
+    // memory are no longer the unit's (nothing happens while no viewer is open).
+    std::function<void()> MemoriaVisoreSuperata;
 
     // The system's standard message box (title, text; OK only, no icon). Tests replace it.
     std::function<void(const QString& titolo, const QString& testo)> MessaggioDiSistema;

@@ -485,6 +485,10 @@ void collegoAccessoServizio(Torvex& f, AppContext& ctx)
         if (*visore)
             (*visore)->ScritturaAccettata(indirizzo, dati);
     };
+    ctx.MemoriaVisoreSuperata = [visore] {
+        if (*visore)
+            (*visore)->MemoriaSuperata();
+    };
     QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx, visore] {
         try {
             AccessoServizio(ctx.settings, ctx.edition, &f, [&f, &ctx, visore] {

@@ -778,7 +778,12 @@ bool Torvex::RifiutoSenzaLettura()
     if (ctx_.unit.TipoEEPROM >= 0)
         return false;
     Beep();
-    ctx_.messageBox.showNotice(ctx_.settings.LeggoTesto("Torvex", "SEGNALAZIONE_1"), IconaInformazione | PulsantiOK);
+    // A unit written to from a window still open (the service viewer) is not read again
+    // until that window is closed: waiting alone would never lift the refusal.
+    const bool attesaFinestra = ctx_.link.Riletture.due() && ctx_.link.Riletture.writerOpen();
+    ctx_.messageBox.showNotice(ctx_.settings.LeggoTesto("Torvex", attesaFinestra ? "RILETTURA_DOPO_CHIUSURA"
+                                                                                  : "SEGNALAZIONE_1"),
+                               IconaInformazione | PulsantiOK);
     return true;
 }
 

@@ -108,6 +108,7 @@ void Connessione::AvvioConnessione()
     if (Agganci.AbilitoComandi)
         Agganci.AbilitoComandi(true);
     link_.Stato.AttesaRiconnessione = false;
+    link_.Riletture.started();
     decodificaRiuscita_ = false;
     // Whichever unit answers now (the same one after a write, or another), the image decoded
     // before is not known to be its own: only this connection's read, decoded, says what it holds.
@@ -193,6 +194,8 @@ void Connessione::Completamento()
         return;
     }
 
+    // The unit's memory is known again, whatever earlier writes did to it.
+    link_.Stato.ForseScritta = false;
     if (modello_.Stato.EEPROMProgrammata) {
         if (Agganci.ImpostoPrimaInstallazione)
             Agganci.ImpostoPrimaInstallazione(false);

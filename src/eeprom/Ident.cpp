@@ -234,13 +234,15 @@ void Ident::Salva_Click()
     setEnabled(false);
     const bool porta = link_.portaAperta();
     if (link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi)) && porta)
-        link_.unitMemoryRewritten();
+        link_.unitMemoryRewritten(this);
 }
 
 void Ident::RispostaScrittura(const QString& trama)
 {
     if (!RispostaOk(trama)) {
-        // The frames already acknowledged stay written; nothing is said.
+        // The frames already acknowledged stay written: the installer is told the code may be
+        // written only in part.
+        segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
         link_.OperazioneInCorso = -1;
         link_.TimeOutDati.start();
         Pronta();

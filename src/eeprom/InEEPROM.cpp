@@ -88,14 +88,14 @@ void InEEPROM::TastoSI_Click()
     // comes back: the warning is held from then on, and taken back only by a refusal of a
     // window that never wrote to the unit.
     if (sequenza_.avvio(PassiAzzeramento())) {
-        link_.unitMemoryRewritten();
+        link_.unitMemoryRewritten(this);
         LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9"));
     }
 }
 
 void InEEPROM::MarkerCleared()
 {
-    toccata_ = true;
+    link_.Stato.ForseScritta = true;
     // From here on the unit may be left partly erased: the warning is left now, so it is not
     // lost should the program close the window before any failure is reported.
     LascioAvviso(*this, settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_6"));
@@ -125,20 +125,27 @@ void InEEPROM::NullaScritto(const char* chiave)
     // The unit is as it was, with nothing to warn of, unless an earlier run of this window may
     // have written to it: then that warning stands.
     segnalazione_->setText(settings_.LeggoTesto("InEEPROM", chiave));
-    LascioAvviso(*this, toccata_ ? segnalazione_->text() : QString());
+    LascioAvviso(*this, link_.Stato.ForseScritta ? segnalazione_->text() : QString());
 }
 
 void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
 {
     setHourglass(false);
-    // A failed marker, the first frame or the last, leaves no block half erased: that erase
-    // may be repeated at once.
-    if (codice != CodiceAzzMarcatore)
+    // The question was answered: what stands now is the run's outcome. A failed marker, the
+    // first frame or the last, leaves no block half erased: that erase may be repeated, from
+    // the start, with the warning and the question again.
+    if (codice == CodiceAzzMarcatore) {
+        messaggioSel_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_4"));
+        Mostro(tastoSI_, false);
+        Mostro(inizializza_, true);
+    } else {
+        messaggioSel_->clear();
         tastoSI_->setEnabled(false);
+    }
     setEnabled(true);
     if (!inviata) {
         // Nothing went out: the port is what failed (the link has already shown it, with its beep).
-        NullaScritto(toccata_ ? "SEGNALAZIONE_11" : "SEGNALAZIONE_7");
+        NullaScritto(link_.Stato.ForseScritta ? "SEGNALAZIONE_11" : "SEGNALAZIONE_7");
     } else if (sequenza_.confermati() > 0) {
         if (scaduta)
             Beep();
@@ -147,14 +154,14 @@ void InEEPROM::Fallita(int codice, bool scaduta, bool inviata)
     } else if (scaduta) {
         // A first frame never received cannot be told from one carried out whose answer was
         // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
-        toccata_ = true;
+        link_.Stato.ForseScritta = true;
         Beep();
         segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_9"));
         LascioAvviso(*this, segnalazione_->text());
         emit Azzerata();
     } else {
         // The unit refused the first frame (the marker clear), so it did not carry it out.
-        NullaScritto(toccata_ ? "SEGNALAZIONE_10" : "SEGNALAZIONE_8");
+        NullaScritto(link_.Stato.ForseScritta ? "SEGNALAZIONE_10" : "SEGNALAZIONE_8");
     }
     if (scaduta)
         link_.TimeOutDatiSecondoFlusso();

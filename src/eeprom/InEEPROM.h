@@ -51,9 +51,6 @@ private:
     const ProgramSettings& settings_;
     Link& link_;
     SequenzaScrittura sequenza_;
-    // A run of this window may have written to the unit (its first frame acknowledged, or left
-    // unanswered): a later run that writes nothing cannot say the unit is as it was.
-    bool toccata_ = false;
     QLabel* messaggioSel_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* inizializza_ = nullptr;

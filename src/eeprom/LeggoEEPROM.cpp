@@ -401,6 +401,19 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
     }
 }
 
+void LeggoEEPROM::MemoriaSuperata()
+{
+    if (!EEPROMDaCentralina)
+        return;
+    ImmagineIndietro = true;
+    for (QString& v : CelleEEPROM.Valore)
+        v.clear();
+    MostroCelle();
+    // Saved under another name, the image would pass for the unit's memory.
+    MenuF[1]->setEnabled(false);
+    Segnalazione->setText(testo("MEMORIA_SUPERATA"));
+}
+
 void LeggoEEPROM::EsitoCella(const QString& fallimento)
 {
     // A cell's failure is said again should the program close the viewer first. The warning

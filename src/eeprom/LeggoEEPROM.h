@@ -100,6 +100,10 @@ public:
     // address, hex digits). While the viewer shows the unit's memory, the image it shows,
     // also one saved under a name of its own, and the page follow it.
     void ScritturaAccettata(int indirizzo, const QString& dati);
+    // A write the copies of the unit's memory do not follow: the unit's memory shown is no
+    // longer known to be the unit's. Its cells are emptied and no cell is written from them
+    // until the viewer's own read (an image file opened from disk stays as it is).
+    void MemoriaSuperata();
     // The cell editor's outcome on the status line: a failure's text shown; empty once a cell
     // went through, which takes back what an earlier cell's failure said there (and nothing
     // else the line may say about the image shown).

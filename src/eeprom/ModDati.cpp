@@ -178,8 +178,10 @@ void ModDati::Salva_Click()
     }
     if (!link_.InvioTrama(scrittura->codice, scrittura->trama()))
         return;   // another operation is pending: refused with a beep
-    // A raw cell the decoded image does not follow (a calibration, a range).
-    link_.unitMemoryRewritten();
+    // A raw cell the decoded image does not follow (a calibration, a range). The copies of the
+    // unit's memory follow it once the unit takes it; the unit is read again once the viewer
+    // is closed.
+    link_.unitMemoryRewritten(visore_, Link::UnitCopies::Followed);
     scrittura_ = scrittura;
     AbilitoControlli(false);
 }
@@ -210,6 +212,9 @@ void ModDati::TimeOut()
     Beep();
     AbilitoControlli(true);
     MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
+    // A write never answered may have been carried out: the copies of the unit's memory no
+    // longer say what the cell and its word neighbour hold.
+    link_.unitMemoryRewritten(visore_, Link::UnitCopies::Stale);
     if (link_.Stato.FlussoDatiAttivo)
         link_.TimeOutDati.start();
     else

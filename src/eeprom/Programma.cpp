@@ -116,7 +116,7 @@ void Programma::TastoProg_Click()
     // comes back: the warning is held from then on, and taken back only by a refusal of a
     // window that never wrote to the unit.
     if (sequenza_.avvio(passi)) {
-        link_.unitMemoryRewritten();
+        link_.unitMemoryRewritten(this);
         LascioAvviso(*this, TestoPrimaSenzaConferma());
     }
 }
@@ -128,7 +128,7 @@ QString Programma::TestoPrimaSenzaConferma() const
 
 void Programma::MarkerCleared()
 {
-    toccata_ = true;
+    link_.Stato.ForseScritta = true;
     // The unit starts from the card's image whatever follows: its interrupted installation is
     // over, and must not be offered again should the run be cut short.
     CancelloFileAcquisizione();
@@ -171,7 +171,7 @@ void Programma::NullaScritto(const char* chiave)
     // The unit is as it was, with nothing to warn of, unless an earlier run of this window may
     // have written to it: then that warning stands.
     segnalazione_->setText(settings_.LeggoTesto("Programma", chiave));
-    LascioAvviso(*this, toccata_ ? segnalazione_->text() : QString());
+    LascioAvviso(*this, link_.Stato.ForseScritta ? segnalazione_->text() : QString());
 }
 
 void Programma::Rifiutata(int codice)
@@ -186,7 +186,7 @@ void Programma::Rifiutata(int codice)
         setEnabled(true);
         if (sequenza_.confermati() == 0) {
             // The unit refused the first frame (the marker clear), so it did not carry it out.
-            NullaScritto(toccata_ ? "SEGNALAZIONE_13" : "SEGNALAZIONE_11");
+            NullaScritto(link_.Stato.ForseScritta ? "SEGNALAZIONE_13" : "SEGNALAZIONE_11");
         } else {
             Interrotta(settings_.LeggoTesto("Programma", "SEGNALAZIONE_2"));
         }
@@ -202,11 +202,11 @@ void Programma::Scaduta(int codice, bool inviata)
         segnalazione_->setText(settings_.LeggoTesto("Programma", "SEGNALAZIONE_8"));
     } else if (!inviata) {
         // Nothing went out: the port is what failed (the link has already shown it, with its beep).
-        NullaScritto(toccata_ ? "SEGNALAZIONE_14" : "SEGNALAZIONE_10");
+        NullaScritto(link_.Stato.ForseScritta ? "SEGNALAZIONE_14" : "SEGNALAZIONE_10");
         setEnabled(true);
     } else {
         Beep();
-        toccata_ = true;
+        link_.Stato.ForseScritta = true;
         // A first frame never received cannot be told from one carried out whose answer was
         // lost: its marker may be cleared, so the unit is treated as after its acknowledgement.
         const bool prima = sequenza_.confermati() == 0;

@@ -67,9 +67,6 @@ private:
     MessageBox& messaggi_;
     SequenzaScrittura sequenza_;
     QString identificativo_; // of the unit the last run started on
-    // A run of this window may have written to the unit (its first frame acknowledged, or left
-    // unanswered): a later run that writes nothing cannot say the unit is as it was.
-    bool toccata_ = false;
     CardBrowser* browser_ = nullptr;
     QLabel* segnalazione_ = nullptr;
     QPushButton* tastoProg_ = nullptr;

@@ -116,6 +116,7 @@ ProgFlash::ProgFlash(const ProgramSettings& settings, Link& link, MessageBox& me
     });
     connect(Salva(), &QPushButton::clicked, this, &ProgFlash::Salva_Click);
 
+    scarico_->Finestra = this;
     scarico_->Segnalazione = [this](const QString& testo) { Segnalazione()->setText(testo); };
     scarico_->Inizio = [this] {
         LascioAvviso(*this, {});

@@ -147,7 +147,7 @@ bool ScaricoFirmware::Avvio(const QString& nome, bool azzeroMarcatore)
     inviata_ = link_.portaAperta();
     // A unit whose firmware is being replaced (or its marker cleared) is no longer the one read.
     if (inviata_)
-        link_.unitMemoryRewritten();
+        link_.unitMemoryRewritten(Finestra);
     // The link's reply time-out is the exchange's 5000 ms.
     if (!azzeroMarcatore && inviata_)
         FirmwareAperto();

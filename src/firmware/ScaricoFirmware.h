@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 
+class QWidget;
+
 namespace torvex {
 
 class Link;
@@ -74,6 +76,8 @@ public:
     // window disables itself); Termine: it ended; ErroreUnita: the system's message box
     // (title, text), shown and answered before the exchange restarts.
     std::function<void(const QString& testo)> Segnalazione;
+    // The window the download runs in: once it is closed the unit is read again.
+    QWidget* Finestra = nullptr;
     std::function<void()> Inizio;
     std::function<void(Fine)> Termine;
     std::function<void(const QString& titolo, const QString& testo)> ErroreUnita;

@@ -21,6 +21,7 @@
 //     link.onTimeOut({Codice::ApplicaMessaP}, [&] { Beep(); /* text, window back */ });
 #include "link/Codici.h"
 #include "link/StatoCollegamento.h"
+#include "link/UnitReread.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -380,12 +381,21 @@ public:
     // not follow (programming, erase, a firmware download, an identification code, a cell of
     // the service viewer): whether or not the unit answers, the image read before may no
     // longer be its own, and the unit counts as unread until a read of it is decoded again.
-    std::function<void()> onUnitMemoryRewritten;
-    void unitMemoryRewritten() const
+    // The unit is read again by itself once finestra, the window that wrote, is closed
+    // (Riletture). copie says whether the program's copies of the unit's memory (the start-up
+    // read's halves, the service viewer's work file) still hold what the unit holds: they do
+    // only for a write that is followed byte for byte once the unit takes it
+    // (ScritturaEEPROMAccettata) and that is known to be taken or refused. Otherwise they are
+    // no longer the unit's, and nothing may show them as such or take a byte from them.
+    enum class UnitCopies { Stale, Followed };
+    std::function<void(UnitCopies copie)> onUnitMemoryRewritten;
+    void unitMemoryRewritten(QWidget* finestra, UnitCopies copie = UnitCopies::Stale)
     {
+        Riletture.writtenBy(finestra);
         if (onUnitMemoryRewritten)
-            onUnitMemoryRewritten();
+            onUnitMemoryRewritten(copie);
     }
+    UnitReread Riletture;
     // Run when the live-data watchdog expires (the application's link reset).
     std::function<void()> RipristinoDopoTimeOut;
 

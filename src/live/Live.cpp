@@ -202,7 +202,10 @@ void Live::ElaboroDatiMotore(const QString& trama)
             banco = 1;
         else if (modo == 5)
             banco = unita_.EEPROMProgrammata ? 1 : 0;
-        if (banco && PressioneSenzaTaratura(*banco, TramaLunga, tarature_))
+        // The unit's stored calibration is known only from a decoded read of it: after a write
+        // to the unit the one read before may no longer be its own.
+        const bool taraturaIgnota = banco == quint8(1) && unita_.TipoEEPROM < 0;
+        if (banco && (taraturaIgnota || PressioneSenzaTaratura(*banco, TramaLunga, tarature_)))
             grezzo(canale::Map, Stelle(LarghezzaGrezzo));
         else
             grezzo(canale::Map, formatNumber(banco ? ConvertoMAP(v, *banco, TramaLunga, tarature_) : v,
@@ -234,6 +237,10 @@ void Live::ElaboroDatiMotore(const QString& trama)
     CarattereStatoUltimaTrama = trama[38];
     grezzo(canale::Quindici, Posizioni(trama, 44, 3));
 
+    // A unit written to is read again by itself once the window that wrote is closed and the
+    // link is free: the write's own exchange is over by then.
+    if (!collegamento_.AttesaRiconnessione && link_.OperazioneInCorso == -1 && link_.Riletture.ready())
+        collegamento_.AttesaRiconnessione = true;
     if (collegamento_.AttesaRiconnessione) {
         collegamento_.AttesaRiconnessione = false;
         if (Agganci.AvvioConnessione)

@@ -4,8 +4,13 @@
 #include "E2eFixture.h"
 
 #include "archive/ArchiveDb.h"
+#include "eeprom/FinestraOperazione.h"
 #include "eeprom/InEEPROM.h"
+#include "eeprom/LeggoEEPROM.h"
+#include "eeprom/ModDati.h"
 #include "eeprom/Programma.h"
+#include "core/Numbers.h"
+#include "live/Canali.h"
 #include "model/Conversioni.h"
 #include "model/ImageFile.h"
 #include "model/Tarature.h"
@@ -36,6 +41,64 @@ struct E2eScrittura : test::E2eFixture {
         ArchiveConnection c(folder.file("ARCHIVI/ARCHIVIO.MDB"));
         ASSERT_TRUE(c.open());
         ASSERT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo({"Lancia", "Ypsilon", "", "", "", "", "", "CD34", "0"}));
+    }
+
+    // The MAP points (380 and 1000 mbar) of an image at 3104 and 3106, read as a two-point
+    // calibration (P1 at 3312), with the cut-off thresholds on the MAP (3312 and the cut-off
+    // choice record as the decoded table places them).
+    void puntiMAP(QByteArray& memoria, int p380, int p1000) const
+    {
+        memoria[3104] = char(p380 >> 8);
+        memoria[3105] = char(p380 & 0xFF);
+        memoria[3106] = char(p1000 >> 8);
+        memoria[3107] = char(p1000 & 0xFF);
+        memoria[3312] = char(2);
+        memoria[ctx->Memoria.CutOff[2].Indirizzo] = char(0);
+    }
+    static ImmagineEEPROM immagineDi(const QByteArray& memoria)
+    {
+        return {QString::fromLatin1(memoria.left(1024).toHex().toUpper()),
+                QString::fromLatin1(memoria.mid(3072, 1024).toHex().toUpper())};
+    }
+    // The unit's live data stopped, with none of its frames left on the line or in the buffer,
+    // and the watchdog stopped: nothing but the program itself can start a new connection.
+    void fermoDatiDalVivo()
+    {
+        unit.stopLiveStream();
+        ASSERT_TRUE(runUntil([&] { return unit.allTaken() && !ContieneTrama(ctx->link.BufferRicezione); }));
+        ctx->link.TimeOutDati.stop();
+    }
+    // The cut-off item: the page's stored pressure thresholds, or nothing when it did not open.
+    QStringList sogliePagina()
+    {
+        QStringList soglie;
+        test::ModalCloser chiudo([&](QWidget* m) {
+            ASSERT_TRUE(runUntil([&] { return m->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            for (const char* nome : {"CutDef_3", "CutDef_4"}) {
+                auto* l = m->findChild<QLabel*>(nome);
+                ASSERT_TRUE(l) << nome;
+                soglie << l->text().trimmed();
+            }
+        });
+        w->findChild<QAction*>("MenuPunto_1")->trigger();
+        settle(20);
+        return soglie;
+    }
+    // The thresholds a unit holding `memoria` shows through its own calibration.
+    QStringList soglieAttese(const QByteArray& memoria, int p380, int p1000) const
+    {
+        TabellaTarature t;
+        t.MAP[0].DatoSalvato = p380;
+        t.MAP[1].DatoSalvato = p1000;
+        QStringList soglie;
+        for (const int k : {3, 4}) {
+            const Parametro& p = ctx->Memoria.CutOff[k];
+            double grezzo = 0;
+            for (int i = 0; i < p.NByte; ++i)
+                grezzo = grezzo * 256 + quint8(memoria[p.Indirizzo + i]);
+            soglie << TestoValore(ConvertoMAPTarato(grezzo, 1, t), p.Formato).trimmed();
+        }
+        return soglie;
     }
 };
 
@@ -215,57 +278,7 @@ INSTANTIATE_TEST_SUITE_P(Corse, E2ePrimaTrama, ::testing::Combine(::testing::Boo
 // thresholds into mbar) are refused, whether the run ends cut short (the marker refused, then
 // Exit) or whole with a new read that breaks off; a good new read shows the unit's own values.
 // Parameters: the unit's MAP points and the card's (each way round), and whether the run is cut short.
-struct E2eUnitaScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<bool, bool>> {
-    // The MAP points (380 and 1000 mbar) of an image at 3104 and 3106, read as a two-point
-    // calibration (P1 at 3312), with the cut-off thresholds on the MAP (3312 and the cut-off
-    // choice record as the decoded table places them).
-    void puntiMAP(QByteArray& memoria, int p380, int p1000) const
-    {
-        memoria[3104] = char(p380 >> 8);
-        memoria[3105] = char(p380 & 0xFF);
-        memoria[3106] = char(p1000 >> 8);
-        memoria[3107] = char(p1000 & 0xFF);
-        memoria[3312] = char(2);
-        memoria[ctx->Memoria.CutOff[2].Indirizzo] = char(0);
-    }
-    static ImmagineEEPROM immagineDi(const QByteArray& memoria)
-    {
-        return {QString::fromLatin1(memoria.left(1024).toHex().toUpper()),
-                QString::fromLatin1(memoria.mid(3072, 1024).toHex().toUpper())};
-    }
-    // The cut-off item: the page's stored pressure thresholds, or nothing when it did not open.
-    QStringList sogliePagina()
-    {
-        QStringList soglie;
-        test::ModalCloser chiudo([&](QWidget* m) {
-            ASSERT_TRUE(runUntil([&] { return m->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-            for (const char* nome : {"CutDef_3", "CutDef_4"}) {
-                auto* l = m->findChild<QLabel*>(nome);
-                ASSERT_TRUE(l) << nome;
-                soglie << l->text().trimmed();
-            }
-        });
-        w->findChild<QAction*>("MenuPunto_1")->trigger();
-        settle(20);
-        return soglie;
-    }
-    // The thresholds a unit holding `memoria` shows through its own calibration.
-    QStringList soglieAttese(const QByteArray& memoria, int p380, int p1000) const
-    {
-        TabellaTarature t;
-        t.MAP[0].DatoSalvato = p380;
-        t.MAP[1].DatoSalvato = p1000;
-        QStringList soglie;
-        for (const int k : {3, 4}) {
-            const Parametro& p = ctx->Memoria.CutOff[k];
-            double grezzo = 0;
-            for (int i = 0; i < p.NByte; ++i)
-                grezzo = grezzo * 256 + quint8(memoria[p.Indirizzo + i]);
-            soglie << TestoValore(ConvertoMAPTarato(grezzo, 1, t), p.Formato).trimmed();
-        }
-        return soglie;
-    }
-};
+struct E2eUnitaScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<bool, bool>> {};
 
 TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
 {
@@ -300,6 +313,8 @@ TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
         unit.refuseAt(int(base) + 92); // the image's marker: the unit holds B's data, marker FFFF
     const QString esito = programmo([&](Programma& p) {
         if (interrotta) {
+            // No live frame for now: the next one would start the new read at once.
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
             p.Esci(0)->click();
         } else {
             // The new read breaks off: the unit stops answering at block 20.
@@ -326,6 +341,7 @@ TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
     if (interrotta) {
         // Programmed again whole, then read again: Exit and reconnect.
         ASSERT_EQ(programmo(), ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_3"));
+        unit.startLiveStream(30);
     } else {
         unit.startLiveStream(30);
         ctx->link.TimeOutDati_Timer();
@@ -379,6 +395,145 @@ TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
     EXPECT_FALSE(ctx->unit.EEPROMProgrammata);
     unit.stopLiveStream();
 }
+
+// After a write the program's own read of the unit is gone, whichever window wrote and
+// however its run ended: the unit is read again by itself, with no cable event, as soon as the
+// window that wrote is closed, and never while it is open. Until then the pages are refused
+// with nothing sent; afterwards they show the unit's own values (here the MAP calibration the
+// unit holds by then, which the page turns the cut-off thresholds into mbar with).
+enum class Scrittore { ProgrammaRifiutata, AzzeramentoRifiutato, CellaVisore };
+
+struct E2eRilettura : E2eScrittura, ::testing::WithParamInterface<Scrittore> {
+    E2eRilettura() { edition = QStringLiteral("VXA"); }
+
+    bool pressioneMostrata() const { return isNumber(ctx->live.ValoriCanali[0].Grezzo[canale::Map]); }
+    QString rifiuto(const char* chiave) const
+    {
+        return "64|" + ctx->settings.LeggoTesto("ERRORI", "TITOLO_2") + "|" + ctx->settings.LeggoTesto("Torvex", chiave);
+    }
+    // The cut-off page refused with `chiave`, and nothing sent to the unit meanwhile.
+    void rifiutataCon(const char* chiave)
+    {
+        boxes.clear();
+        const qsizetype da = unit.received().size();
+        EXPECT_EQ(sogliePagina(), QStringList{});
+        EXPECT_EQ(boxes, QStringList{rifiuto(chiave)});
+        EXPECT_EQ(sentFrom(da), QStringList{});
+    }
+    // A write window whose first frame the unit refuses, left with its plain exit once the
+    // live data are stopped.
+    void primaTramaRifiutata(const std::function<void()>& apro, const std::function<void(QWidget&)>& avvio,
+                             const char* esito)
+    {
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<FinestraOperazione*>(m);
+            ASSERT_TRUE(f);
+            unit.refuseAt(int(unit.received().size()));
+            avvio(*f);
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+            // Live data while the window is open: no pressure worked out with the calibration
+            // read before the write.
+            ASSERT_TRUE(oneFrame());
+            EXPECT_FALSE(pressioneMostrata());
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            auto* segnalazione = f->findChild<QLabel*>("Segnalazione");
+            ASSERT_TRUE(segnalazione);
+            EXPECT_EQ(segnalazione->text(), QString::fromLatin1(esito));
+            test::child<QPushButton>(f, "Esci_0")->click();
+        });
+        apro();
+    }
+};
+
+TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
+{
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
+    puntiMAP(unit.eeprom, 200, 700);
+    // One byte cells over the MAP point, for the viewer.
+    for (const char* cella : {"NByte_3104", "NByte_3105"})
+        writeProfileString(folder.file("CONFEE.INI"), "CONFIG", cella, "0");
+    ctx->link.TimeOutDati_Timer();
+    ASSERT_TRUE(connected());
+    ASSERT_EQ(sogliePagina(), soglieAttese(unit.eeprom, 200, 700));
+    ASSERT_TRUE(oneFrame());
+    ASSERT_TRUE(pressioneMostrata());
+
+    switch (GetParam()) {
+    case Scrittore::ProgrammaRifiutata:
+        primaTramaRifiutata([&] { w->MenuProg[0]->trigger(); },
+                            [&](QWidget& f) {
+                                auto& p = dynamic_cast<Programma&>(f);
+                                p.Browser()->ElencoEsi()->setCurrentRow(0);
+                                p.TastoProg()->click();
+                            },
+                            qPrintable(ctx->settings.LeggoTesto("Programma", "SEGNALAZIONE_11")));
+        break;
+    case Scrittore::AzzeramentoRifiutato:
+        primaTramaRifiutata([&] { w->MenuPrincipale_ButtonClick("EEprom_Setup"); },
+                            [&](QWidget& f) {
+                                auto& e = dynamic_cast<InEEPROM&>(f);
+                                e.Inizializza()->click();
+                                e.TastoSI()->click();
+                            },
+                            qPrintable(ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_8")));
+        break;
+    case Scrittore::CellaVisore: {
+        LeggoEEPROM* v = aproVisore("KVARTO");
+        ASSERT_TRUE(v);
+        v->AproModale = [&](QDialog& d) {
+            auto& editor = dynamic_cast<ModDati&>(d);
+            editor.Dato->setText("100");
+            editor.Salva_Click();
+            runUntil([&] { return editor.result() != 0; }, 5000);
+        };
+        v->AproModificaCella(3105 - 3072);
+        ASSERT_EQ(unit.eeprom.mid(3104, 2), QByteArray::fromHex("0064"));
+        // Live frames go on while the viewer is open: the unit stays unread, and the refusal
+        // says what lifts it.
+        const qsizetype da = unit.received().size();
+        settle(300);
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+        EXPECT_EQ(sentFrom(da), QStringList{});
+        ASSERT_TRUE(oneFrame());
+        EXPECT_FALSE(pressioneMostrata()) << "shown through the calibration read before the write";
+        ASSERT_NO_FATAL_FAILURE(rifiutataCon("RILETTURA_DOPO_CHIUSURA"));
+        ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+        v->close();
+        break;
+    }
+    }
+    // Unread, the write window closed: refused, and nothing that starts a connection is pending.
+    EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+    ASSERT_NO_FATAL_FAILURE(rifiutataCon("SEGNALAZIONE_1"));
+    EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
+    EXPECT_FALSE(ctx->link.TimeOutDati.isActive());
+
+    // The unit holds another MAP point by now (the viewer wrote it; otherwise it is put there
+    // behind the program's back): only a new read can show it.
+    if (GetParam() != Scrittore::CellaVisore)
+        puntiMAP(unit.eeprom, 100, 700);
+    const qsizetype da = unit.received().size();
+    unit.startLiveStream(30);
+    ASSERT_TRUE(connected());
+    EXPECT_EQ(sentFrom(da).filter(QRegularExpression("^[LO]")), wholeRead());
+    boxes.clear();
+    EXPECT_EQ(sogliePagina(), soglieAttese(unit.eeprom, 100, 700));
+    EXPECT_TRUE(pressioneMostrata());
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
+    unit.stopLiveStream();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scrittori, E2eRilettura,
+                         ::testing::Values(Scrittore::ProgrammaRifiutata, Scrittore::AzzeramentoRifiutato,
+                                           Scrittore::CellaVisore),
+                         [](const ::testing::TestParamInfo<Scrittore>& info) {
+                             switch (info.param) {
+                             case Scrittore::ProgrammaRifiutata: return std::string("ProgrammingRefusedThenExit");
+                             case Scrittore::AzzeramentoRifiutato: return std::string("EraseRefusedThenExit");
+                             case Scrittore::CellaVisore: return std::string("ViewerCellThenViewerClosed");
+                             }
+                             return std::string();
+                         });
 
 } // namespace
 } // namespace torvex

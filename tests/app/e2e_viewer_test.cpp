@@ -10,6 +10,8 @@
 #include "core/Profile.h"
 #include "eeprom/LeggoEEPROM.h"
 #include "eeprom/ModDati.h"
+#include "eeprom/Programma.h"
+#include "eeprom/ScritturaEEPROM.h"
 #include "eeprom/NomiLabel.h"
 #include "model/ImageFile.h"
 #include "tuning/CasellaValore.h"
@@ -436,9 +438,20 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     };
     v->AproModificaCella(2);
     EXPECT_TRUE(aperto);
-    EXPECT_EQ(v->Segnalazione->text(), testo("ERRORI", "ERRORE_3"));
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
-    EXPECT_EQ(folder.read("FILEEEPROM.DAT"), immagine);
+    // The write may have been carried out: the program's copies of the unit's memory no longer
+    // say what its word holds. They go, the page shows none of them, and no cell is written
+    // from them until the viewer has read the unit again.
+    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "MEMORIA_SUPERATA"));
+    for (const char* copia : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP"})
+        EXPECT_FALSE(folder.exists(copia)) << copia;
+    EXPECT_EQ(v->Casella(1)->text(), QString());
+    da = unit.received().size();
+    modifico(*v, 1, "19");
+    EXPECT_EQ(sentFrom(da), QStringList{});
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+    EXPECT_EQ(v->Casella(1)->text(), "18");
 
     // An external cell: exactly its byte at its address. The unit took it, so the failure of
     // the cell before is no longer reported.
@@ -565,6 +578,61 @@ TEST_F(E2eViewer, TheShownImageOfTheUnitFollowsAStoreMadeWhileTheViewerIsOpen)
         ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
         ASSERT_NO_FATAL_FAILURE(lettoDiNuovo());
     }
+}
+
+// A programming whose answer to a block is lost leaves the unit holding bytes the program's
+// copies of its memory do not: a viewer opened afterwards neither shows the image read before
+// as the unit's memory nor sends a byte of it around the cell it writes, until it has read the
+// unit itself.
+TEST_F(E2eViewer, AfterAWriteWithALostAnswerTheViewerTakesNoByteFromTheImageReadBefore)
+{
+    for (const char* cella : {"NByte_3118", "NByte_3119"})
+        writeProfileString(folder.file("CONFEE.INI"), "CONFIG", cella, "0");
+    unit.eeprom[3118] = char(17);  // the unit read (A)
+    unit.eeprom[3119] = char(0x22);
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = aproVisore("KVARTO");  // leaves its image of A behind
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->Casella(3118 - 3072)->text(), "17");
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
+
+    // The card (B) holds 51 and 0x44 there; the unit carries out the block holding them, and
+    // its answer is lost.
+    ImmagineEEPROM scheda;
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage(&scheda));
+    scheda.impostoValore(3118, 1, 51);
+    scheda.impostoValore(3119, 1, 0x44);
+    ASSERT_EQ(writeImage(PercorsoImmagine(folder.path(), "Fiat", "Punto", "AB12"), scheda), ImageStatus::Ok);
+    const auto passi = PassiProgrammazione(PreparoImmagineProgrammazione(scheda), false, QDate());
+    const auto blocco = std::find_if(passi.begin(), passi.end(), [](const PassoScrittura& p) {
+        const int da = p.trama.mid(2, 4).toInt(), n = p.trama.mid(6, 4).toInt();
+        return p.trama.at(1) == u'S' && da <= 3118 && 3119 < da + n;
+    });
+    ASSERT_NE(blocco, passi.end());
+    unit.loseAnswerAt(int(unit.received().size() + (blocco - passi.begin())));
+    const QString esito = programmo([](Programma& p) { p.Esci(0)->click(); });
+    ASSERT_EQ(esito, testo("Programma", "SEGNALAZIONE_7"));
+    ASSERT_EQ(unit.eeprom.mid(3118, 2), QByteArray::fromHex("3344"));
+
+    // Nothing of A is shown, so no cell can be opened and nothing is sent.
+    v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    EXPECT_EQ(v->Casella(3118 - 3072)->text(), QString());
+    qsizetype da = unit.received().size();
+    modifico(*v, 3118 - 3072, "7");
+    EXPECT_EQ(sentFrom(da), QStringList{});
+    EXPECT_EQ(unit.eeprom.mid(3118, 2), QByteArray::fromHex("3344"));
+
+    // Its own read: the word written keeps the byte the unit holds.
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000));
+    EXPECT_EQ(v->Casella(3118 - 3072)->text(), "51");
+    da = unit.received().size();
+    modifico(*v, 3118 - 3072, "7");
+    EXPECT_EQ(sentFrom(da), QStringList{"S311800020744"});
+    EXPECT_EQ(unit.eeprom.mid(3118, 2), QByteArray::fromHex("0744"));
+    v->close();
 }
 
 // A disk that takes no more while the tuning window stores a value: a copy of the unit's

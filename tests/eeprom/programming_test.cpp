@@ -455,6 +455,7 @@ TEST_F(Scrittura, ARefusalOrASilenceMidwaySaysTheUnitIsLeftPartlyWritten)
     unita.DataValida = true;
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        link.Stato.ForseScritta = false;  // each row on a unit just read
         folder.write("1234567_3.AMP", "x");
         folder.write("1234567_3.MPP", "x");
         Programma& w = apro();
@@ -707,7 +708,7 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         int frame;
         Guasto guasto;
         const char* chiave;
-        bool ancora; // TastoSI can start the erase again at once
+        bool ancora; // the erase can be started again, asked for from the start
         Seguito seguito = Niente;
     };
     const Caso casi[] = {
@@ -728,12 +729,16 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        link.Stato.ForseScritta = false;  // each row on a unit just read
         InEEPROM& w = aproAzzeramento();
         int azzerata = 0;
         QObject::connect(&w, &InEEPROM::Azzerata, [&azzerata] { ++azzerata; });
-        w.Inizializza()->click();
-        const int base = fallisceA(c.frame, c.guasto, w, [&] { w.TastoSI()->click(); });
-        const int ritentate = seguo(c.seguito, w, [&] { w.TastoSI()->click(); });
+        const auto avvio = [&] {
+            w.Inizializza()->click();
+            w.TastoSI()->click();
+        };
+        const int base = fallisceA(c.frame, c.guasto, w, avvio);
+        const int ritentate = seguo(c.seguito, w, avvio);
         // Only a refused first frame is known to have written nothing.
         const bool nullaScritto = c.frame == 0 && c.guasto == Rifiuto;
         EXPECT_EQ(unit.received().size(), base + c.frame + 1 + ritentate);
@@ -746,18 +751,63 @@ TEST_F(Scrittura, AFailedEraseSaysTheUnitIsLeftPartlyErased)
         EXPECT_EQ(unit.eeprom.mid(3072, 2), primaNonEseguita ? prima.mid(3072, 2) : QByteArray(2, char(0xFF)));
         EXPECT_EQ(AvvisoLasciato(w), nullaScritto ? QString() : w.Segnalazione()->text());
         EXPECT_TRUE(offerto(w.Esci(0)));
-        EXPECT_FALSE(offerto(w.Inizializza()));
-        EXPECT_EQ(w.TastoSI()->isEnabled(), c.ancora);
+        // The question was answered: it no longer stands above the outcome. A new erase asks
+        // it again.
+        EXPECT_NE(w.MessaggioSel()->text(), testo("InEEPROM", "SEGNALAZIONE_5"));
+        EXPECT_EQ(offerto(w.Inizializza()), c.ancora);
+        EXPECT_FALSE(w.TastoSI()->isEnabled());
         if (chiudo(c.seguito, w, w.Esci(0))) {
             EXPECT_EQ(azzerata, nullaScritto ? 0 : 1) << "closed after the refusal";
         } else if (c.ancora && c.seguito != RitentaSenzaPorta) {
             const int dopo = int(unit.received().size());
-            w.TastoSI()->click();
+            avvio();
             ASSERT_TRUE(attendo(w));
             EXPECT_EQ(unit.received()[dopo], "S30720002FFFF");
             EXPECT_EQ(unit.received().size(), dopo + 125);
             EXPECT_TRUE(AvvisoLasciato(w).isEmpty());
             EXPECT_EQ(w.Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_1"));
+        }
+    }
+}
+
+// A first frame whose answer was lost may have cleared the unit's marker: that stays known
+// with the unit, not with the window that sent it, so a later window whose own first frame is
+// refused does not say the unit is as it was.
+TEST_F(Scrittura, AWriteThatMayHaveLandedIsKeptWithTheUnitAcrossWindows)
+{
+    struct Finestra {
+        const char* nome;
+        std::function<QWidget&()> avvio;
+        std::function<QString()> testo;
+        QString forseScritta;  // the text of a refused first frame after a write that may have landed
+    };
+    const Finestra finestre[] = {
+        {"programming", [&]() -> QWidget& { return avvioProgrammazione(); },
+         [&] { return programma->Segnalazione()->text(); }, testo("Programma", "SEGNALAZIONE_13")},
+        {"erase", [&]() -> QWidget& { return avvioAzzeramento(); },
+         [&] { return azzeramento->Segnalazione()->text(); }, testo("InEEPROM", "SEGNALAZIONE_10")},
+    };
+    for (const Finestra& primo : finestre) {
+        for (const Finestra& secondo : finestre) {
+            SCOPED_TRACE(std::string(primo.nome) + " then " + secondo.nome);
+            link.Stato.ForseScritta = false;  // a unit just read
+            unit.eeprom = prima;
+            // The first window's first frame carried out, its answer lost; the window left.
+            int base = int(unit.received().size());
+            unit.loseAnswerAt(base);
+            QWidget& vecchia = primo.avvio();
+            ASSERT_TRUE(scadeDopo(base));
+            ASSERT_TRUE(attendo(vecchia));
+            vecchia.close();
+            // A new window, whose first frame the unit refuses.
+            base = int(unit.received().size());
+            unit.refuseAt(base);
+            QWidget& nuova = secondo.avvio();
+            ASSERT_TRUE(attendo(nuova));
+            settle();
+            EXPECT_EQ(unit.received().size(), base + 1);
+            EXPECT_EQ(secondo.testo(), secondo.forseScritta);
+            EXPECT_EQ(AvvisoLasciato(nuova), secondo.forseScritta) << "the warning is kept";
         }
     }
 }
