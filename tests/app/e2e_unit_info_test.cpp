@@ -58,8 +58,9 @@ TEST_F(E2eInfoUnita, AWrittenIdentificationCodeLandsInTheUnitAndTheUnitIsReadAga
     unit.stopLiveStream();
 }
 
-// A code the unit refuses halfway stays half written, and no new read follows: the image read
-// before no longer holds, and the pages wait for a new read.
+// A code the unit refuses halfway stays half written, and the window says so: the image read
+// before no longer holds, and the pages wait for a new read, which starts by itself once the
+// window is closed.
 TEST_F(E2eInfoUnita, AnIdentificationCodeRefusedHalfwayLeavesTheUnitUnread)
 {
     unit.startLiveStream(30);
@@ -74,11 +75,15 @@ TEST_F(E2eInfoUnita, AnIdentificationCodeRefusedHalfwayLeavesTheUnitUnread)
         w->Salva()->click();
         ASSERT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
         EXPECT_EQ(unit.eeprom.mid(46, 2), "FP");
+        EXPECT_EQ(w->Segnalazione()->text(), ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
+        settle(200);
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1) << "not read again while the window is open";
         w->close();
     });
     w->MenuImp.last()->trigger();
-    unit.stopLiveStream();
     EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+    ASSERT_TRUE(connected());
+    unit.stopLiveStream();
 }
 
 TEST_F(E2eInfoUnita, TheFaultListAndTheHistoryOpenFromTheirCommands)

@@ -550,7 +550,7 @@ TEST_F(Scrittura, WithNoPortTheWindowsSayThePortCannotBeUsed)
         EXPECT_TRUE(w.isEnabled());
         EXPECT_EQ(link.OperazioneInCorso, -1);
     }
-    EXPECT_TRUE(azzeramento->TastoSI()->isEnabled()) << "the erase can be tried again once the port works";
+    EXPECT_TRUE(azzeramento->Inizializza()->isEnabled()) << "the erase can be tried again once the port works";
 }
 
 // Once its first frame (the marker clear) is out a run may leave the unit no longer counting as

@@ -155,14 +155,14 @@ TEST_F(InfoUnita, TheIdentificationCodeIsWrittenOnlyInTheVxaEditionAndOnlyWhenWe
     settle();
     EXPECT_EQ(unit.received().size(), letti);
 
-    // A well-formed code the unit refuses at once: the refusal says nothing, and the word on
-    // the code refused before it is gone.
+    // A well-formed code the unit refuses at once: the refusal is said, and the word on the
+    // code refused before it is gone.
     unit.refuseAt(int(letti));
     w->TastoOEM()->click();
     w->Salva()->click();
     ASSERT_TRUE(pronta(*w));
     EXPECT_EQ(ricevuti(letti), QStringList{"I004600025353"});
-    EXPECT_EQ(w->Segnalazione()->text(), QString());
+    EXPECT_EQ(w->Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_2"));
 
     // TastoOEM fills every box with S; the four frames write them at the unit's addresses, then
     // the link is reset so the unit is read again.
