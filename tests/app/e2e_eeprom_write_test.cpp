@@ -327,7 +327,8 @@ TEST_P(E2eUnitaScritta, ThePagesWaitForANewReadOfTheUnitWrittenTo)
         EXPECT_EQ(unit.eeprom.mid(3072, 2), QByteArray(2, char(0xFF)));
     } else {
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > base + 94 + 21; }, 30000));
-        unit.stopLiveStream();
+        // No live frame left to start another connection once this read has failed.
+        ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
         ctx->link.TimeOutComandi_Timer();
         ASSERT_TRUE(runUntil([&] { return ctx->connessione.Finestra() != nullptr; }));
         auto* esci = ctx->connessione.Finestra()->findChild<QPushButton*>("Esci");

@@ -31,10 +31,11 @@ protected:
         TuningFixture::SetUp();
         // Long live frames with the first fixed sensor: raw * 2.42 + 93 mbar.
         tarature.P1.Dato = 0;
-        unita.TipoEEPROM = 0;
-        unita.EEPROMProgrammata = true;
         live = std::make_unique<Live>(settings, edizione, link, stato, unita, tarature, risoluzione);
         live->CaricoNomiCanali();
+        // A unit read and decoded: its live pressure goes through its own calibration.
+        unita.TipoEEPROM = 0;
+        unita.EEPROMProgrammata = true;
         stato.AttesaRiconnessione = false;
         for (int k = 0; k < 15; ++k)
             metto(unit.eeprom, 2 * k, 2, GiriUnita[k]);
