@@ -55,6 +55,13 @@ bool scrivoTutto(int fd, const QByteArray& dati)
     return ::fsync(fd) == 0 || errno == EINVAL;
 }
 
+// No write right for the owner, the group or anyone else.
+bool solaLettura(const QByteArray& file)
+{
+    struct stat st{};
+    return ::stat(file.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 {
     QFile f(finale);
@@ -73,8 +80,11 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
     const QFileInfo info(finale);
     const QByteArray daFinale = QFile::encodeName(finale);
     // A file the program may not write is not replaced behind its rights, though its folder
-    // would let a new file take its place. Asked with the rights the write would have.
-    if (info.exists() && (!info.isFile() || ::faccessat(AT_FDCWD, daFinale.constData(), W_OK, AT_EACCESS) != 0))
+    // would let a new file take its place. Asked with the rights the write would have; and a
+    // file with no write right for anyone was marked read-only by its user, which holds even
+    // for root, whom the system's own answer lets write anything.
+    if (info.exists() && (!info.isFile() || ::faccessat(AT_FDCWD, daFinale.constData(), W_OK, AT_EACCESS) != 0 ||
+                          solaLettura(daFinale)))
         return SaveResult::Failed;
     for (int tentativo = 0; tentativo < 16; ++tentativo) {
         const QByteArray daCopia = QFile::encodeName(info.absolutePath() + u'/' + nomeCopia(info.fileName()));

@@ -56,10 +56,9 @@ public:
             return false;
         const QChar tipo = riga[1];
         if (tipo == QLatin1Char('0')) {
-            // After the end record nothing more is taken: a header there would open a run of
-            // data behind the unit's end, with an end record of its own.
-            if (stato_ != Finito)
-                stato_ = AttesaPrimo;
+            // A header opens a part of its own, also after the end record: the file is then
+            // refused unless that part ends well, rather than its code dropped unseen.
+            stato_ = AttesaPrimo;
             return true;
         }
         if (tipo == QLatin1Char('1'))
@@ -74,7 +73,7 @@ public:
 private:
     bool s1(const QString& riga)
     {
-        // The end record closes the firmware: what a file carries behind it is not the unit's code.
+        // Data straight after the end record are none of the unit's code: they are skipped.
         if (stato_ == Finito)
             return true;
         const int a = qint16(quint16(valore(QStringView(riga).mid(4, 4))));
@@ -130,13 +129,15 @@ private:
             scrivoBlocco(completo(buffer_), base_);
             buffer_.clear();
         }
-        if (stato_ != Raccolta || !bloccoDentro_ || !datiIntatti_)
+        // One end record: the unit takes the first as the end of its code.
+        if (stato_ != Raccolta || !bloccoDentro_ || !datiIntatti_ || chiuso_)
             return false;
         const QString somma = quattroCifre(qint64(std::llround(sommaTotale_)));
         const QString corpo = riga.mid(2, 2) + somma + riga.mid(8, riga.size() - 10);
         record_ << (QStringLiteral("S9") + corpo + dueCifre(CalcoloChecksum(corpo)))
                        .leftJustified(LunghezzaRecordS19, QLatin1Char(' '));
         stato_ = Finito;
+        chiuso_ = true;
         return true;
     }
 
@@ -203,6 +204,7 @@ private:
     double sommaTotale_ = 0;
     bool bloccoDentro_ = true;  // every block so far lies where the unit can take it
     bool datiIntatti_ = true;   // no block so far wrote fill over data already written
+    bool chiuso_ = false;       // the end record is written
 };
 
 } // namespace

@@ -32,8 +32,9 @@ bool RecordS19Valido(const QString& riga);
 // earlier record (or before the end of the data of its own run), a block whose fill would
 // cover data of an earlier record, a block other than the vector blocks (from FFCE) reaching
 // past FFFF, a header (S0) while data of the run before still wait for their block, a second
-// S9, a line of another type (blank lines included), or no S9 after a run of data. After the S9
-// the records S0 and S1 are ignored: the end record closes the firmware.
+// S9, a line of another type (blank lines included), no S9 after a run of data, or a header
+// after the S9 (it opens a part of its own, which never ends well: no end record of its own,
+// or a first S1 at 8000 over the code before). S1 records straight after the S9 are skipped.
 // Fill may be written over by a later record: the vectors come as FFCE and FFEE.
 bool ConvertoS19(const QStringList& righe, QStringList& record);
 

@@ -29,31 +29,40 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         {"a new file of 250 characters", lungo, nullptr, false, SaveResult::NameTooLong},
         {"an existing file of 250 characters", lungo, "old", false, SaveResult::NameTooLong},
         {"a name longer than any file's", QString(300, u'N'), nullptr, false, SaveResult::NameTooLong},
-        // Its folder would let a new file take its place: the file's own rights say no.
+        // Its folder would let a new file take its place: the file's own rights say no, to
+        // root as well (0444: no write right for anyone).
         {"a read-only file in a writable folder", QStringLiteral("LOCKED.QVN"), "old", true, SaveResult::Failed},
     };
-    for (const auto& c : casi) {
-        SCOPED_TRACE(c.caso);
-        test::TempProgramFolder cartella(false);
-        const QString file = cartella.file(c.nome);
-        if (c.prima) {
-            cartella.write(c.nome, c.prima);
-            ASSERT_TRUE(QFileInfo::exists(file));
-        }
-        if (c.soloLettura) {
-            ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner));
-        }
-        SaveResult esito = SaveResult::Failed;
-        {
-            test::ObeyFileRights obbedisco;
-            esito = ScrivoFileIntero(file, "new");
-        }
-        EXPECT_EQ(esito, c.esito);
-        const bool resta = c.prima || esito == SaveResult::Saved;
-        EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                  resta ? QStringList{c.nome} : QStringList{});
-        if (resta) {
-            EXPECT_EQ(cartella.read(c.nome), esito == SaveResult::Saved ? QByteArray("new") : QByteArray(c.prima));
+    // Each case as an ordinary user and with the rights the tests run with (root's, on a
+    // build machine), which override a file's own.
+    for (const bool comeUtente : {true, false}) {
+        SCOPED_TRACE(comeUtente ? "as a user" : "with the test's own rights");
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.caso);
+            test::TempProgramFolder cartella(false);
+            const QString file = cartella.file(c.nome);
+            if (c.prima) {
+                cartella.write(c.nome, c.prima);
+                ASSERT_TRUE(QFileInfo::exists(file));
+            }
+            if (c.soloLettura) {
+                ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                            QFileDevice::ReadOther));
+            }
+            SaveResult esito = SaveResult::Failed;
+            if (comeUtente) {
+                test::ObeyFileRights obbedisco;
+                esito = ScrivoFileIntero(file, "new");
+            } else {
+                esito = ScrivoFileIntero(file, "new");
+            }
+            EXPECT_EQ(esito, c.esito);
+            const bool resta = c.prima || esito == SaveResult::Saved;
+            EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      resta ? QStringList{c.nome} : QStringList{});
+            if (resta) {
+                EXPECT_EQ(cartella.read(c.nome), esito == SaveResult::Saved ? QByteArray("new") : QByteArray(c.prima));
+            }
         }
     }
 }

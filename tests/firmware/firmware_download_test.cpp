@@ -57,9 +57,13 @@ protected:
             ASSERT_TRUE(c.open());
             QByteArray danneggiato = firmwareDiProva();
             danneggiato[40] = danneggiato[40] == 'A' ? 'B' : 'A';
+            // Code behind a header after the end record: refused, never cut off unseen.
+            const QByteArray coda = firmwareDiProva() + "S00600004844521B\r\n" +
+                                    s1(0x9000, QStringLiteral("0102")).toLatin1() + "\r\n";
             const std::pair<const char*, QByteArray> voci[] = {{"01.04", firmwareDiProva()},
                                                                {"01.03", firmwareDiProva()},
-                                                               {"GUASTO", danneggiato}};
+                                                               {"GUASTO", danneggiato},
+                                                               {"CODA", coda}};
             for (const auto& [nome, file] : voci) {
                 ASSERT_TRUE(
                     TabellaS19(c).salvo({QString::fromLatin1(nome), QString::fromLatin1(nome), QStringLiteral("n")}));
@@ -199,6 +203,7 @@ TEST_F(Download, EveryEndingOfTheExchange)
         {"silence", "01.04", {}, 1, false, {"PI", "r1"}, "SEGNALAZIONE_5", 5000, 0, true},
         {"file gone", "01.04", {}, -1, true, {"PI", "r1"}, "SEGNALAZIONE_5", 200, 0, true},
         {"damaged file", "GUASTO", {}, -1, false, {}, "SEGNALAZIONE_4", 0, 0, true},
+        {"code after the end record", "CODA", {}, -1, false, {}, "SEGNALAZIONE_4", 0, 0, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -41,11 +41,10 @@ TEST(S19Conversion, OneShortRecordBecomesAFullBlockAndTheEndRecordCarriesTheWord
 TEST(S19Conversion, HolesAreFilledAndTheVectorsMakeBlocksOfTheirOwn)
 {
     QStringList uscita;
-    // A 3-byte hole at 8002; the vectors in two records; a header after the end record is ignored.
+    // A 3-byte hole at 8002; the vectors in two records.
     ASSERT_TRUE(ConvertoS19({record('1', "8000", QStringLiteral("0102")), record('1', "8005", QStringLiteral("03")),
                              record('1', "FFCE", QString(64, QLatin1Char('A'))),
-                             record('1', "FFEE", QString(36, QLatin1Char('B'))), record('9', "0000", {}),
-                             record('0', "0000", {})},
+                             record('1', "FFEE", QString(36, QLatin1Char('B'))), record('9', "0000", {})},
                             uscita));
     ASSERT_EQ(uscita.size(), 4);
     EXPECT_EQ(uscita[0].mid(4, 4 + 12), QStringLiteral("8000") + QStringLiteral("0102FFFFFF03"));
@@ -100,11 +99,10 @@ TEST(S19Conversion, FillIsWrittenOverByALaterRecord)
          {record('0', "0000", {}), record('1', "8000", {}), record('1', "8040", uni(64)), record('0', "0000", {}),
           record('1', "8000", uni(16)), record('1', "FFCE", uni(32)), record('1', "FFEE", uni(18)), fine},
          {"8000", "8040", "8000", "FFCE", "FFEE"}},
-        // The end record closes the firmware: records a file carries behind it are no part of
-        // it, and none of their bytes reaches the unit.
-        {"a header and code after the end record",
+        // Data straight after the end record are skipped: none of their bytes reaches the unit.
+        {"code straight after the end record",
          {record('1', "8000", uni(16)), record('1', "FFCE", uni(32)), record('1', "FFEE", uni(18)), fine,
-          record('0', "0000", {}), record('1', "9000", uni(16))},
+          record('1', "9000", uni(16))},
          {"8000", "FFCE", "FFEE"}},
     };
     for (const auto& c : casi) {
@@ -189,9 +187,14 @@ TEST(S19Conversion, RefusedFiles)
          {record('1', "8000", {}), record('1', "8010", effe(16)), record('0', "0000", {}),
           record('1', "8000", effe(16)), record('1', "8020", effe(16)), record('1', "FFCE", effe(32)),
           record('1', "FFEE", effe(18)), fine}},
-        // Behind the end record: the unit would be sent a second end, and the code between them.
+        // A header behind the end record opens a part of its own: the unit would be sent a
+        // second end, and the code between them, or that part's code would be lost unseen.
         {"a header and a new run after the end",
          {record('1', "8000", {}), fine, record('0', "0000", {}), record('1', "8000", effe(16)), fine}},
+        {"a header after the end", {buona, fine, record('0', "0000", {})}},
+        {"a header and code at 9000 after the end",
+         {buona, record('1', "FFCE", effe(32)), record('1', "FFEE", effe(18)), fine, record('0', "0000", {}),
+          record('1', "9000", effe(16))}},
         // Below the code area: the fill would run over 8000-FFFF, vectors included, and on
         // round to the bottom of the unit's memory.
         {"record at 0100 after the code", {record('1', "8000", effe(32)), record('1', "8020", effe(32)),

@@ -407,6 +407,19 @@ void CopyWorkingValues(const ImmagineEEPROM& image, QByteArray& liveMemory)
     for (const Taratura* v : t.Voci())
         if (v->IndirizzoRAM > 0 || v == &t.Sonda_Lambda[0])
             copy(v->Indirizzo, v->IndirizzoRAM, v->NByte);
+    // The base map's load breakpoints and cells are no records, but the unit works from their
+    // working copies all the same (its rpm breakpoints are records, copied above).
+    const struct {
+        int address, ram, bytes;
+    } baseMap[] = {
+        {32, 219, 2},     // the first load breakpoint
+        {34, 1052, 12},   // the six between
+        {46, 221, 2},     // the last
+        {48, 1064, 128},  // the cells, column by column
+        {48, 191, 1},     // the first cell once more
+    };
+    for (const auto& b : baseMap)
+        copy(b.address, b.ram, b.bytes);
 }
 
 } // namespace torvex::test

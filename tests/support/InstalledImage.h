@@ -15,8 +15,8 @@ namespace torvex::test {
 ImmagineEEPROM InstalledImage();
 
 // What the unit works with after power-up: every record and calibration entry that has a
-// working copy gets its stored value at its working-memory address in `liveMemory` (indexed
-// by address, at least 2048 bytes long).
+// working copy, and the base map's breakpoints and cells, get their stored values at their
+// working-memory addresses in `liveMemory` (indexed by address, at least 2048 bytes long).
 void CopyWorkingValues(const ImmagineEEPROM& image, QByteArray& liveMemory);
 
 } // namespace torvex::test
