@@ -3,6 +3,7 @@
 #include "archive/NotaCambio.h"
 #include "core/Encoding.h"
 #include "core/FileNames.h"
+#include "core/FolderIdentity.h"
 #include "core/Helpers.h"
 
 #include <QCoreApplication>
@@ -79,7 +80,11 @@ QString BackupSubfolder(const QString& scelta, const char* nome)
 
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma)
 {
-    return DentroCartella(scelta, programma) || DentroCartella(BackupSubfolder(scelta, nome), programma);
+    // By identity: a working folder of the program that is a link to the medium's (data kept on
+    // a bigger disk), the program folder mounted a second time, or its name in another letter
+    // case on a disk that ignores case all reach it under a path of another text.
+    const QList<FolderIdentity> proprie = FolderTree(programma);
+    return LiesInAny(scelta, proprie) || LiesInAny(BackupSubfolder(scelta, nome), proprie);
 }
 
 int ClasseErrore(int numeroErrore)

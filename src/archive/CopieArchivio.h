@@ -37,9 +37,12 @@ inline constexpr char CartellaMappe[] = "MAPPE_CILINDRATE";
 QString BackupSubfolder(const QString& scelta, const char* nome);
 
 // True when a backup into `scelta`, or a restore or an update from it, would reach into the
-// program folder `programma`: `scelta` itself, or its BackupSubfolder `nome`, resolves to the
-// program folder or to something inside it. A program folder named "software", with its parent
-// chosen for a firmware backup, is one: the backup would write the program's own "DBS19.MDB".
+// program's own folders: `scelta` itself, or its BackupSubfolder `nome`, is the program folder
+// `programma` or one of the folders under it (a link among them counted as the folder it leads
+// to), or lies inside one. Folders are compared by identity, whatever path reaches them. A
+// program folder named "software", with its parent chosen for a firmware backup, is one: the
+// backup would write the program's own "DBS19.MDB"; so is a medium whose "MAPPE_CILINDRATE" the
+// program's own maps folder links to: a maps backup there would delete working maps.
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma);
 
 // What a failed file operation was, as the backup windows report it: 0 disk full

@@ -273,8 +273,8 @@ QString FinestraCopie::CartellaScelta()
     }
     const QString cartella = senzaBarraFinale(QDir(testo).absolutePath());
     // The archives must not be backed up onto themselves, nor restored from themselves: neither
-    // the chosen folder nor the folder the run writes in or reads from there may be the program
-    // folder or lie in it.
+    // the chosen folder nor the folder the run writes in or reads from there may be one of the
+    // program's own folders or lie in one.
     if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma)) {
         Beep();
         messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);

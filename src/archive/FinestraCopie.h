@@ -128,8 +128,8 @@ signals:
 protected:
     // The chosen folder: the trimmed destination box (backup) or the tree's path (restore),
     // without a closing "/". Empty, with a beep and the focus on the tree, when there is none;
-    // empty, with a message, when it or its folder of the window's runs resolves to the program
-    // folder or inside it (ReachesProgramFolder).
+    // empty, with a message, when it or its folder of the window's runs is one of the program's
+    // own folders or lies inside one (ReachesProgramFolder).
     QString CartellaScelta();
     // Where the window adds its own controls, between the chooser and the buttons.
     QVBoxLayout* Corpo() const { return corpo_; }

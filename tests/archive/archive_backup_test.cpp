@@ -442,6 +442,58 @@ TEST(ReachesProgramFolder, TheBackupsFolderUnderTheChosenOneIsFoundAsTheBackupFi
     }
 }
 
+// The program's own folders are known by what they are, however the chosen folder's path
+// reaches them: a working folder of the program that is a link to the medium's (a shop keeping
+// its data on a bigger disk), a second path to the program folder (as a second mount of it
+// gives), its name in another letter case on a disk that ignores case. A link stands in for the
+// last two here. The chosen folder, its backup folder, and the folders they lie in are compared
+// with the program folder and every folder under it.
+TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
+{
+    const struct {
+        const char* programma; // the program folder, under the test's root
+        const char* cartelle;  // more folders made there, separated by ";"
+        const char* da;        // a link made there...
+        const char* a;         // ...leading to this
+        const char* scelta;    // the folder chosen
+        const char* copie;     // the backup's folder under it
+        bool rifiutata;
+    } casi[] = {
+        // The program's maps folder is the medium's: the maps backup's own folder there, or a
+        // folder inside it, but not the card backup's folder beside it, nor another medium.
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", CartellaMappe, true},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE/VECCHIE",
+         ArchivesFolderName, true},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", ArchivesFolderName, false},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "T", CartellaMappe, false},
+        {"P", "S/ARCHIVI", "P/ARCHIVI", "S/ARCHIVI", "S", ArchivesFolderName, true},
+        {"P", "S/DATI/SOFTWARE", "P/SOFTWARE", "S/DATI/SOFTWARE", "S/DATI", SoftwareFolderName, true},
+        // A link deeper among the program's folders; one to the medium's top.
+        {"P/ARCHIVI", "S/EEPROM", "P/ARCHIVI/EEPROM", "S/EEPROM", "S/EEPROM", ArchivesFolderName, true},
+        {"P", "S", "P/ARCHIVI", "S", "S", SoftwareFolderName, true},
+        // A second path to the program folder, as the backup's folder on the medium.
+        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", "P", "S", CartellaMappe, true},
+        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", "P", "S", SoftwareFolderName, false},
+        // The program folder "archivi" reached as "ARCHIVI" from its parent.
+        {"archivi", "", "ARCHIVI", "archivi", "", ArchivesFolderName, true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.da) + " -> " + c.a + ", chosen " + c.scelta + ", " + c.copie);
+        QTemporaryDir radice, altrove;
+        const auto sotto = [&](const QString& percorso) { return radice.path() + u'/' + percorso; };
+        const QString programma = sotto(QLatin1String(c.programma));
+        for (const QString& cartella : QString::fromLatin1(c.cartelle).split(u';', Qt::SkipEmptyParts))
+            ASSERT_TRUE(QDir().mkpath(sotto(cartella)));
+        ASSERT_TRUE(QDir().mkpath(programma));
+        ASSERT_TRUE(QFile::link(sotto(QLatin1String(c.a)), sotto(QLatin1String(c.da))));
+        const QString programmaCollegato = altrove.filePath(QStringLiteral("program"));
+        ASSERT_TRUE(QFile::link(programma, programmaCollegato));
+        const QString scelta = sotto(QLatin1String(c.scelta));
+        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma), c.rifiutata);
+        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato), c.rifiutata);
+    }
+}
+
 // A program folder named like the backups' folder ("archivi" in either letter case): a backup
 // to its parent, or through a link to it, would write the program's own "DBEEPROM.MDB" and
 // "DBDATI.MDB", which the next start deletes as a killed restore's working copies; a restore from

@@ -275,6 +275,40 @@ TEST_F(PartialAndMaps, ADestinationInTheProgramFolderDeletesNothing)
     }
 }
 
+// A shop keeps its data on a bigger disk: the program's maps folder is a link to that disk's
+// "MAPPE_CILINDRATE". A maps backup to that disk, whole or of one map of three, would be made
+// onto the working maps themselves, deleting those not chosen and reporting them backed up; a
+// restore from there would take them for a backup's. Each is refused and every map stays.
+TEST_F(PartialAndMaps, TheProgramsMapsFolderLinkedToTheMediumsIsNotBackedUpThere)
+{
+    for (const char* m : {"A", "B", "C"})
+        scrivoMappa(chiavetta.path(), QLatin1String(m), QByteArray("'") + m);
+    ASSERT_TRUE(QFile::link(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE")),
+                            programma() + QStringLiteral("/MAPPE_CILINDRATE")));
+    const auto mappeIntatte = [&] {
+        EXPECT_EQ(CaricoElencoFileB(programma() + QStringLiteral("/MAPPE_CILINDRATE")), (QStringList{"A", "B", "C"}));
+        for (const char* m : {"A", "B", "C"})
+            EXPECT_EQ(test::contenuto(mappa(programma(), QLatin1String(m))), QByteArray("'") + m) << m;
+    };
+    EXPECT_FALSE(SalvoMappe(programma(), chiavetta.path(), {QStringLiteral("B")}).ok);
+    mappeIntatte();
+    for (const auto modo : {CopieMappe::SalvatPM, CopieMappe::SalvatM, CopieMappe::RipriPM, CopieMappe::RipriM}) {
+        SCOPED_TRACE(int(modo));
+        mostrati.clear();
+        CopieMappe f(settings, messaggi, &watchdog, modo);
+        if (f.NomeFileS())
+            f.NomeFileS()->setText(chiavetta.path());
+        else
+            f.ImpostoCartella(chiavetta.path());
+        if (f.ElencoEsi())
+            scelgo(f.ElencoEsi(), {"B"});
+        f.Azione_Click();
+        EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA")});
+        EXPECT_EQ(f.Segnalazione()->text(), QString());
+        mappeIntatte();
+    }
+}
+
 // A program folder named like the maps' backup folder ("mappe_cilindrate" in either letter case):
 // a maps backup to its parent, or through a link to it, would leave in the program folder only the
 // maps it copies, deleting everything else there; a restore from there would take the program's
