@@ -539,7 +539,7 @@ void MessaL1::Memorizza_Click()
         }
         // A load row the sensor cannot read is refused: stored as the end of the reading, the
         // unit would work with another row than the one the window shows.
-        const std::optional<double> lettura = MapReadingFor(mbar, 0, lunga, s_.tarature);
+        const std::optional<double> lettura = MapEntryReading(mbar, 0, lunga, s_.tarature);
         if (!lettura) {
             segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("MessaL1"), QStringLiteral("CTRLMAPV")));
             mapv_[size_t(r)]->setFocus();
