@@ -64,6 +64,23 @@ double grezzoTarato(double mbar, double punto380, double punto1000)
     return (mbar - 380) * pendenza + punto380;
 }
 
+// ConvertoMAP's choice: true where the calibration's two points make the line, with its floor.
+bool lineaTarata(quint8 kind, const TabellaTarature& tarature)
+{
+    return !(kind == 1 && (tarature.P1.Dato == 0 || tarature.P1.Dato == 1));
+}
+
+// The pressure of a raw reading on the line MapReadingFor inverts, unlimited; none on a flat one.
+std::optional<double> mbarDi(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    if (!lineaTarata(kind, tarature))
+        return tarature.P1.Dato == 0 ? raw * 121 / 50 + 93 : (raw - 182) * 3230 / 1023;
+    const auto [punto380, punto1000] = puntiGrezzo(bank, tarature);
+    if (punto380 == punto1000)
+        return std::nullopt;
+    return (raw - punto380) * 620 / (punto1000 - punto380) + 380;
+}
+
 double limito(double x, double minimo, double massimo)
 {
     if (x < minimo)
@@ -180,7 +197,7 @@ double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& taratur
     try {
         const double pendenza = divido(620, punto1000 - punto380);
         const double mbar = verifico((raw - punto380) * pendenza + 380);
-        return mbar < 100 ? 100 : mbar;
+        return mbar < MapMinimoMostrato ? MapMinimoMostrato : mbar;
     } catch (const ErroreCalcolo&) {
         return 1000; // e.g. both points not acquired (-1)
     }
@@ -203,6 +220,46 @@ std::optional<double> MapReadingFor(double mbar, quint8 bank, quint8 kind, const
     if (!std::isfinite(raw) || std::nearbyint(raw) < 0 || std::nearbyint(raw) > 1023)
         return std::nullopt;
     return raw;
+}
+
+std::optional<double> MapEntryReading(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    if (lineaTarata(kind, tarature) && mbar < MapMinimoMostrato)
+        return std::nullopt;
+    return MapReadingFor(mbar, bank, kind, tarature);
+}
+
+std::optional<std::pair<double, double>> MapEntryRange(double minimo, double massimo, quint8 bank, quint8 kind,
+                                                       const TabellaTarature& tarature)
+{
+    // The readings that round into 0..1023 span the pressures from the line's -0.5 to its 1023.5:
+    // whole pressures near those ends, within the range given, then each end moved onto the last
+    // pressure taken, as MapEntryReading itself decides.
+    const auto basso = mbarDi(-0.5, bank, kind, tarature);
+    const auto alto = mbarDi(1023.5, bank, kind, tarature);
+    if (!basso || !alto || !std::isfinite(*basso) || !std::isfinite(*alto))
+        return std::nullopt;
+    const double primo = std::ceil(minimo), ultimo = std::floor(massimo);
+    double lo = std::max(std::ceil(std::min(*basso, *alto)), primo);
+    double hi = std::min(std::floor(std::max(*basso, *alto)), ultimo);
+    if (lineaTarata(kind, tarature))
+        lo = std::max(lo, std::ceil(MapMinimoMostrato));
+    const auto preso = [&](double mbar) {
+        return mbar >= primo && mbar <= ultimo && MapEntryReading(mbar, bank, kind, tarature).has_value();
+    };
+    for (int passo = 0; passo < 3; ++passo) {
+        if (!preso(lo) && lo <= hi)
+            ++lo;
+        else if (preso(lo - 1))
+            --lo;
+        if (!preso(hi) && hi >= lo)
+            --hi;
+        else if (preso(hi + 1))
+            ++hi;
+    }
+    if (lo > hi || !preso(lo) || !preso(hi))
+        return std::nullopt;
+    return std::pair{lo, hi};
 }
 
 double ConvertoMAPGrezzoTipo0(double mbar)

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace torvex {
 
@@ -57,8 +58,12 @@ double ConvertoMAPGrezzo(double mbar, quint8 bank, quint8 kind, const TabellaTar
 double ConvertoMAPTipo0(double raw);  // raw * 121 / 50 + 93
 double ConvertoMAPTipo1(double raw);  // (raw - 182) * 3230 / 1023
 // Straight line through MAP(0) (380 mbar) and MAP(1) (1000 mbar): bank 0 their Dato,
-// bank 1 their DatoSalvato. At least 100; 1000 for another bank or any arithmetic failure.
+// bank 1 their DatoSalvato. At least MapMinimoMostrato; 1000 for another bank or any arithmetic
+// failure.
 double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& tarature);
+
+// The lowest pressure a calibrated line shows: every reading below it shows this figure.
+inline constexpr double MapMinimoMostrato = 100;
 
 // The sensor's reading for a pressure typed in mbar, with ConvertoMAPGrezzo's choice of formula
 // and bank, unrounded; none when the reading (0..1023, once rounded) cannot hold it: a pressure
@@ -66,6 +71,16 @@ double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& taratur
 // acquired). A pressure ConvertoMAPGrezzo would clip to an end is refused here, so that what
 // reaches the unit is never another figure than the one typed.
 std::optional<double> MapReadingFor(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+
+// A pressure typed where pressures are shown with ConvertoMAP: MapReadingFor's reading, and none
+// either below what ConvertoMAP can show (MapMinimoMostrato on a calibrated line). Such a pressure
+// would go out as a reading the page shows back as another figure, and a later apply of that
+// unchanged figure would send the old reading again.
+std::optional<double> MapEntryReading(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+// The first and last whole pressures from `minimo` to `massimo` (either may be infinite) that
+// MapEntryReading takes, for a box's range tip; none when it takes none of them.
+std::optional<std::pair<double, double>> MapEntryRange(double minimo, double massimo, quint8 bank, quint8 kind,
+                                                       const TabellaTarature& tarature);
 
 double ConvertoMAPGrezzoTipo0(double mbar);  // (mbar - 93) * 50 / 121, limited to 0..1023
 double ConvertoMAPGrezzoTipo1(double mbar);  // mbar * 1023 / 3230 + 182, limited to 0..1023

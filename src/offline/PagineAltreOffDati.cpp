@@ -178,7 +178,14 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         p.ImpostoValore(0, ConvertoMAP(grezzo(p), 1, tipo, t));
         p.Dato[1] = p.Dato[0];
         Limiti(p, basso, altoMAP);
-        mostro(Box(QStringLiteral("MAPV"), r), p);
+        QLineEdit* box = Box(QStringLiteral("MAPV"), r);
+        mostro(box, p);
+        // The check takes any row the sensor reads and the page shows: the tip says which.
+        const auto campo = MapEntryRange(-std::numeric_limits<double>::infinity(),
+                                         std::numeric_limits<double>::infinity(), 1, tipo, t);
+        box->setToolTip(campo ? formatNumber(campo->first, p.Formato) + QStringLiteral(" - ") +
+                                    formatNumber(campo->second, p.Formato)
+                              : QString());
     }
     for (int k = 0; k < 128; ++k) {
         Parametro& p = CelleLambdaRicco[size_t(k)];
@@ -476,7 +483,7 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
 
 double PagineAltreOff::GrezzoMAPV(double mbar) const
 {
-    return MapReadingFor(mbar, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff)
+    return MapEntryReading(mbar, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff)
         .value_or(std::numeric_limits<double>::infinity());
 }
 

@@ -177,23 +177,28 @@ void PagineMessaPOff::Chiudono(const std::vector<QWidget*>& controlli, const std
 
 void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
                              std::function<double(double)> mostro, std::function<double(double)> registro,
-                             std::function<bool()> quando)
+                             std::function<bool()> quando, std::function<bool()> pressione)
 {
     // Two values that keep their order: leaving one moves the other's limit on its side.
     Parametro& rb = basso->Record();
     Parametro& ra = alto->Record();
+    const auto punta = [=, this](const Parametro& r, double da, double a) {
+        if (pressione && pressione())
+            return SuggerimentoMAP(da, a, r, 0, separatore);
+        return formatNumber(da, r.Formato) + separatore + formatNumber(a, r.Formato);
+    };
     basso->uscita = [=, &ra](int) {
         if (quando && !quando())
             return;
         const double v = basso->Valore();
-        alto->setToolTip(formatNumber(v, ra.Formato) + separatore + formatNumber(mostro(ra.LimiteMax), ra.Formato));
+        alto->setToolTip(punta(ra, v, mostro(ra.LimiteMax)));
         ra.LimiteMin = registro(v);
     };
     alto->uscita = [=, &rb](int) {
         if (quando && !quando())
             return;
         const double v = alto->Valore();
-        basso->setToolTip(formatNumber(mostro(rb.LimiteMin), rb.Formato) + separatore + formatNumber(v, rb.Formato));
+        basso->setToolTip(punta(rb, mostro(rb.LimiteMin), v));
         rb.LimiteMax = registro(v);
     };
 }
@@ -203,7 +208,7 @@ void PagineMessaPOff::CollegoCoppie()
     const auto uguale = [](double v) { return v; };
     const QString trattino = QStringLiteral(" - ");
     Coppia(valCut_[1], valCut_[0], trattino, uguale, uguale, {});
-    Coppia(valPC_[3], valPC_[2], trattino, uguale, uguale, {});
+    Coppia(valPC_[3], valPC_[2], trattino, uguale, uguale, {}, [] { return true; });
     const auto sondaMostro = [this](double x) { return Sonda(x); };
     const auto sondaRegistro = [this](double v) {
         return ScalaSondaInversa(v, ctx_.risoluzione.Risoluzione10Bit, ctx_.TaratureOff.Sonda_Lambda[0].DatoSalvato);
@@ -222,7 +227,8 @@ void PagineMessaPOff::CollegoCoppie()
     Coppia(valCut_[3], valCut_[4], trattino, tpsMostro(sogliaTM_), tpsRegistro(sogliaTM_),
            [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 && sogliaTM_->currentIndex() == 1; });
     Coppia(valMin_[3], valMin_[4], QStringLiteral("-"), tpsMostro(sogliaMin_), tpsRegistro(sogliaMin_),
-           [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 || sogliaMin_->currentIndex() == 0; });
+           [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 || sogliaMin_->currentIndex() == 0; },
+           [this] { return sogliaMin_->currentIndex() == 0; });
     valFG_[0]->uscita = [this](int) {
         Parametro& r = m_.FuoriGiri[1];
         r.LimiteMax = valFG_[0]->Valore() - 150;
@@ -594,9 +600,9 @@ void PagineMessaPOff::TipoSoglia(int indice, const SogliePagina& p)
         Parametro& r = p.record[k];
         r.LimiteMin = map ? p.minimoMAP : 0;
         r.LimiteMax = map ? 1000 : 1023;
-        const double basso = map ? r.LimiteMin : Scala8(r.LimiteMin, dieci);
-        const double alto = map ? r.LimiteMax : Scala8(r.LimiteMax, dieci);
-        box->setToolTip(formatNumber(basso, r.Formato) + QStringLiteral(" - ") + formatNumber(alto, r.Formato));
+        box->setToolTip(map ? SuggerimentoMAP(r.LimiteMin, r.LimiteMax, r, 0)
+                            : formatNumber(Scala8(r.LimiteMin, dieci), r.Formato) + QStringLiteral(" - ") +
+                                  formatNumber(Scala8(r.LimiteMax, dieci), r.Formato));
         // The values are not converted between signals: they are typed again.
         box->setText(QString(box->maxLength(), u' '));
     }

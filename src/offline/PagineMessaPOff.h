@@ -118,9 +118,10 @@ private:
         double minimoMAP;
     };
     void TipoSoglia(int indice, const SogliePagina& pagina);
+    // pressione (when given and true): the pair holds pressures, whose tips say what the save takes.
     void Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
                 std::function<double(double)> mostro, std::function<double(double)> registro,
-                std::function<bool()> quando);
+                std::function<bool()> quando, std::function<bool()> pressione = {});
     void CollegoCoppie();
     void Sostituti(int pagina, const char* nome, std::array<QLabel*, 5>& etichette);
     void CreoPagine();
@@ -162,6 +163,10 @@ private:
     // mbar -> the sensor's reading through the image's calibration; infinite (which no field
     // takes) for a pressure it cannot read, never clipped to an end of the reading.
     double GrezzoMAP(double mbar, int banco) const;
+    // The range tip of a pressure box: the whole pressures from `minimo` to `massimo` that
+    // GrezzoMAP takes, in the record's format (empty when it takes none).
+    QString SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
+                            const QString& separatore = QStringLiteral(" - ")) const;
     // A pressure box whose figure a save would patch (edited, or `riscrivo`) while the image's
     // calibration cannot read it: the page's check refuses it as a value out of range.
     bool MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo = false) const;

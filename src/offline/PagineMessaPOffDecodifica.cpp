@@ -74,8 +74,15 @@ double PagineMessaPOff::MAP(double x, int banco) const
 
 double PagineMessaPOff::GrezzoMAP(double mbar, int banco) const
 {
-    return MapReadingFor(mbar, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff)
+    return MapEntryReading(mbar, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff)
         .value_or(std::numeric_limits<double>::infinity());
+}
+
+QString PagineMessaPOff::SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
+                                         const QString& separatore) const
+{
+    const auto campo = MapEntryRange(minimo, massimo, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff);
+    return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
 }
 
 void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento)
@@ -173,7 +180,12 @@ bool PagineMessaPOff::DecodificoLambda(const ImmagineEEPROM& img)
         Parametro& p = m_.ZoneTPS[i];
         p.LimiteMin = basso;
         p.LimiteMax = alto;
-        Mostra(labTPS_[size_t(i)], p, MAP(ValoreImm(img, p), 1));
+        Mostra(labTPS_[size_t(i)], p, MAP(ValoreImm(img, p), 1), false);
+        // The check holds the inner load limits to their range, the outer ones only to their order.
+        const bool interno = i > 0 && i < 3;
+        const double senza = std::numeric_limits<double>::infinity();
+        labTPS_[size_t(i)]->setToolTip(
+            SuggerimentoMAP(interno ? p.LimiteMin : -senza, interno ? p.LimiteMax : senza, p, 1));
     }
 
     // The zone chart's thresholds: element 2z a load and an rpm, element 2z + 1 two lambdas.
@@ -264,7 +276,7 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
                     c[j].LimiteMin = 0;
                     c[j].LimiteMax = l;
                 }
-                valCut_[i]->setToolTip(IntervalloValori(c[k], QStringLiteral(" - ")));
+                valCut_[i]->setToolTip(SuggerimentoMAP(c[k].LimiteMin, c[k].LimiteMax, c[k], 0));
                 Mostro(valCut_[i], true);
                 cutVis_[i]->hide();
             }
@@ -339,7 +351,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
                 v = MAP(v, 1);
                 mi[i].LimiteMin = 400;
                 mi[i].LimiteMax = 1000;
-                valMin_[b]->setToolTip(IntervalloValori(mi[i], QStringLiteral("-")));
+                valMin_[b]->setToolTip(SuggerimentoMAP(mi[i].LimiteMin, mi[i].LimiteMax, mi[i], 0, QStringLiteral("-")));
             } else if (ctx_.TaratureOff.TPS[5].Dato == 0) {
                 Mostro(valMin_[b], true);
                 minVis_[b]->hide();
@@ -431,10 +443,11 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
         switch (i) {
         case 2:
             Mostra(valPC_[2], pc[2], MAP(v, 1), false);
+            valPC_[2]->setToolTip(SuggerimentoMAP(pc[2].LimiteMin, pc[2].LimiteMax, pc[2], 0));
             pc[3].LimiteMax = MAP(v, 1);
-            valPC_[3]->setToolTip(IntervalloValori(pc[3], QStringLiteral(" - ")));
+            valPC_[3]->setToolTip(SuggerimentoMAP(pc[3].LimiteMin, pc[3].LimiteMax, pc[3], 0));
             break;
-        case 3: Mostra(valPC_[3], pc[3], MAP(v, 1)); break;
+        case 3: Mostra(valPC_[3], pc[3], MAP(v, 1), false); break;
         case 4:
             // The EN list has the base edition's two items, so it takes their mapping.
             if (vxa_)

@@ -26,6 +26,9 @@ namespace {
 // Grid rows 1 to 6 of the transients and releases tables show these fields of a table row.
 constexpr std::array<int, 7> CampoDiRiga{-1, 0, 1, 2, 5, 3, 4};
 
+// A pressure the card's calibration cannot read or the page cannot show: its own text says why.
+constexpr const char* Pressione = "CTRLPRESSIONE";
+
 double Caricato(const Parametro& p)
 {
     return ConvertoNumero(p.Dato[1]);
@@ -370,9 +373,9 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
     const double lmax = Sonda(l[2].LimiteMax);
     if (Fuori(tipo, l[0]))
         return Fallisco(0, scelgoMAP_, k);
-    auto grafico = [&](QWidget* campo) {
+    auto grafico = [&](QWidget* campo, const char* chiave = nullptr) {
         SoglieLam_Click();
-        return Fallisco(0, campo, k);
+        return Fallisco(0, campo, chiave ? chiave : k);
     };
     if (tipo == 0) {
         for (size_t i = 0; i < 40; ++i) {
@@ -393,7 +396,7 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
         }
         for (size_t i = 0; i < 4; ++i)
             if (MAPNonLeggibile(labTPS_[i], m_.ZoneTPS[i], 1))
-                return grafico(labTPS_[i]);
+                return grafico(labTPS_[i], Pressione);
         for (size_t i = 1; i <= 5; ++i) {
             if (Fuori(N(labRPM_[i]), m_.ZoneGiri[i - 1]))
                 return grafico(labRPM_[i]);
@@ -437,12 +440,14 @@ bool PagineMessaPOff::CtrlCutOff()
         return Fallisco(1, sogliaTM_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
         const bool altroTipo = soglia != int(Caricato(c[2]));
-        if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax) ||
-            (soglia == 0 && MAPNonLeggibile(valCut_[3], c[3], 0, altroTipo)))
+        if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax))
             return Fallisco(1, valCut_[3], k);
-        if (v(4) < v(3) + 1 || v(4) > soglie(c[4].LimiteMax) ||
-            (soglia == 0 && MAPNonLeggibile(valCut_[4], c[4], 0, altroTipo)))
+        if (soglia == 0 && MAPNonLeggibile(valCut_[3], c[3], 0, altroTipo))
+            return Fallisco(1, valCut_[3], Pressione);
+        if (v(4) < v(3) + 1 || v(4) > soglie(c[4].LimiteMax))
             return Fallisco(1, valCut_[4], k);
+        if (soglia == 0 && MAPNonLeggibile(valCut_[4], c[4], 0, altroTipo))
+            return Fallisco(1, valCut_[4], Pressione);
     }
     if (Fuori(v(5), c[5]))
         return Fallisco(1, valCut_[5], k);
@@ -506,10 +511,12 @@ bool PagineMessaPOff::CtrlMinimo()
     if (Fuori(soglia, mi[2]))
         return Fallisco(2, sogliaMin_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0)
-        for (int i : {3, 4})
-            if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax) ||
-                (soglia == 0 && MAPNonLeggibile(valMin_[size_t(i)], mi[i], 0, soglia != int(Caricato(mi[2])))))
+        for (int i : {3, 4}) {
+            if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax))
                 return Fallisco(2, valMin_[size_t(i)], k);
+            if (soglia == 0 && MAPNonLeggibile(valMin_[size_t(i)], mi[i], 0, soglia != int(Caricato(mi[2]))))
+                return Fallisco(2, valMin_[size_t(i)], Pressione);
+        }
     if (v(5) < l5 || v(6) < v(5))
         return Fallisco(2, valMin_[5], k);
     if (v(5) > v(6) || v(6) > h6)
@@ -542,9 +549,12 @@ bool PagineMessaPOff::CtrlPienoCarico()
             return 12;
         return 0;
     };
-    for (int i = 0; i <= 3; ++i)
-        if (Fuori(v(i), pc[i]) || (i >= 2 && MAPNonLeggibile(valPC_[size_t(i)], pc[i], 0)))
+    for (int i = 0; i <= 3; ++i) {
+        if (Fuori(v(i), pc[i]))
             return Fallisco(3, valPC_[size_t(i)], k);
+        if (i >= 2 && MAPNonLeggibile(valPC_[size_t(i)], pc[i], 0))
+            return Fallisco(3, valPC_[size_t(i)], Pressione);
+    }
     if (Fuori(gestione, pc[4]))
         return Fallisco(3, gestStep_, k);
     // The EN edition shows the adaptive rows whatever the type: they are checked there too.

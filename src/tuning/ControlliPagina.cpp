@@ -117,7 +117,14 @@ double MAPMostrato(const ContestoPagina& c, double grezzo)
 
 double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco)
 {
-    return MapReadingFor(mbar, banco, Trama(c), c.tarature).value_or(std::numeric_limits<double>::infinity());
+    return MapEntryReading(mbar, banco, Trama(c), c.tarature).value_or(std::numeric_limits<double>::infinity());
+}
+
+QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,
+               quint8 banco)
+{
+    const auto campo = MapEntryRange(min, max, banco, Trama(c), c.tarature);
+    return campo ? Tra(r, campo->first, campo->second, separatore) : QString();
 }
 
 QString Misura(const ContestoPagina& c, const char* chiave)
@@ -149,6 +156,13 @@ QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, doubl
     if (scala)
         altro = scala(altro);
     return compagnoSopra ? Tra(compagno, mostrato, altro, separatore) : Tra(compagno, altro, mostrato, separatore);
+}
+
+QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
+                      const char* separatore)
+{
+    (compagnoSopra ? compagno.LimiteMin : compagno.LimiteMax) = limite;
+    return TraMAP(c, compagno, compagno.LimiteMin, compagno.LimiteMax, separatore);
 }
 
 Parametro* RecordRigaZone(Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone, const IndiciZone& indici,

@@ -50,11 +50,16 @@ double Rec(const ContestoPagina& c, double v);
 double LamDisp(const ContestoPagina& c, double x);
 double LamRec(const ContestoPagina& c, double v);
 // Manifold pressure: raw reading -> mbar and back (banco as ConvertoMAPGrezzo's). A pressure the
-// unit's calibration cannot read (MapReadingFor) has no raw value: it comes back infinite, which
-// no record holds, so the page's write refuses it as a value out of range instead of sending the
-// clipped end of the reading while the page shows the figure typed.
+// unit's calibration cannot read, or the page cannot show (MapEntryReading), has no raw value: it
+// comes back infinite, which no record holds, so the page's write refuses it (with its own text,
+// see CodaScrittura::SenzaLettura) instead of sending the clipped end of the reading, or a reading
+// the page would show back as another figure.
 double MAPMostrato(const ContestoPagina& c, double grezzo);
 double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco = 0);
+// The range tip of a pressure box: the whole pressures from min to max that MAPGrezzo takes
+// (empty when it takes none), in the record's format.
+QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,
+               quint8 banco = 0);
 // Actuator speed (steps per second) -> the unit's value: the raw value the record's side
 // `lato` (0 stored, 1 working) came with while the speed is still the one it showed, so an
 // untouched speed goes back unchanged; otherwise ConvertoFrequenza of the speed.
@@ -75,6 +80,9 @@ QString Tra(const Parametro& r, double min, double max, const char* separatore);
 // limit brought to the display scale by `scala` (none: as recorded).
 QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
                    const std::function<double(double)>& scala = {});
+// The same for two pressures, bounded as typed: the partner's tip is TraMAP of its limits.
+QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
+                      const char* separatore);
 
 // A reset table by rpm zone (the 16 records of `tabella`) shown in `griglia`: every zone
 // from the grid's first data row up in the VXA and EN editions (tutteLeZone), the three

@@ -537,9 +537,10 @@ void MessaL1::Memorizza_Click()
             mapGrezzo[size_t(r)] = mapvGrezzo_[size_t(r)];
             continue;
         }
-        // A load row the sensor cannot read is refused: stored as the end of the reading, the
-        // unit would work with another row than the one the window shows.
-        const std::optional<double> lettura = MapReadingFor(mbar, 0, lunga, s_.tarature);
+        // A load row the sensor cannot read, or the window cannot show, is refused: stored as
+        // the end of the reading, or as a reading shown back as 100, the unit would work with
+        // another row than the one the window shows.
+        const std::optional<double> lettura = MapEntryReading(mbar, 0, lunga, s_.tarature);
         if (!lettura) {
             segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("MessaL1"), QStringLiteral("CTRLMAPV")));
             mapv_[size_t(r)]->setFocus();

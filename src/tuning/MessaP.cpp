@@ -213,6 +213,13 @@ void MessaP::Rifiuto(QWidget* controllo, const QString& chiave)
         controllo->setFocus();
 }
 
+void MessaP::Rifiuto(const CodaScrittura& coda)
+{
+    // A pressure without a reading says why: the page's own text speaks of ranges and order.
+    Rifiuto(pagina_->ControlloDi(coda.ControlloFuoriCampo()),
+            coda.SenzaLettura() ? QStringLiteral("CTRLPRESSIONE") : pagina_->ChiaveControllo());
+}
+
 bool MessaP::ControlloPagina(const std::function<CodaScrittura()>& coda, CodaScrittura& risultato)
 {
     segnalazione_->clear();
@@ -224,7 +231,7 @@ bool MessaP::ControlloPagina(const std::function<CodaScrittura()>& coda, CodaScr
     risultato = coda();
     // A value the record cannot hold is refused like one out of range, never cut.
     if (!risultato.Valida()) {
-        Rifiuto(pagina_->ControlloDi(risultato.ControlloFuoriCampo()), pagina_->ChiaveControllo());
+        Rifiuto(risultato);
         return false;
     }
     return true;
@@ -255,7 +262,7 @@ void MessaP::Applica_Click(int indice)
     } else {
         coda = pagina_->Iniziali();
         if (!coda.Valida()) {
-            Rifiuto(pagina_->ControlloDi(coda.ControlloFuoriCampo()), pagina_->ChiaveControllo());
+            Rifiuto(coda);
             return;
         }
     }
@@ -312,7 +319,7 @@ MessaP::Uscita MessaP::EsitoUscita()
         if (!coda.Valida()) {
             // A stored value the unit's record cannot hold: the window stays, saying which
             // value it is, as applying the stored values does.
-            Rifiuto(pagina_->ControlloDi(coda.ControlloFuoriCampo()), pagina_->ChiaveControllo());
+            Rifiuto(coda);
             RiprendoLeggoTPS();
             return Uscita::Resta;
         }

@@ -91,6 +91,8 @@ private:
     // Runs the page check, then validates the queue; false shows the check's message.
     bool ControlloPagina(const std::function<CodaScrittura()>& coda, CodaScrittura& risultato);
     void Rifiuto(QWidget* controllo, const QString& chiave);
+    // A queue holding a value its record cannot take: refused at the control that holds it.
+    void Rifiuto(const CodaScrittura& coda);
     void Invio(int codice, const CodaScrittura& coda, bool eepromAParte);
     void Intestazioni(bool primaRossa);
     void Premo(QAbstractButton* tasto, const std::function<void()>& azione);

@@ -443,7 +443,7 @@ void PaginaCutOff::ImpostoSogliaTM(int tipo)
         Parametro& r = P(k);
         r.LimiteMin = 0;
         r.LimiteMax = tipo == 0 ? 1000 : 1023;
-        valCut_[k]->setToolTip(tipo == 0 ? Intervallo(r, r.LimiteMin, r.LimiteMax)
+        valCut_[k]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
                                          : Intervallo(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
     }
 }
@@ -484,15 +484,17 @@ void PaginaCutOff::CasellaLasciata(int k)
     }
     if ((k != 3 && k != 4) || (sogliaTM_->currentIndex() != 0 && Tarato()))
         return;
-    const bool tps = sogliaTM_->currentIndex() == 1;
-    if (k == 3) {
+    // A pressure bounds its partner as typed, a throttle position on the record scale.
+    if (sogliaTM_->currentIndex() != 1) {
+        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), k == 3, y, " - "));
+    } else if (k == 3) {
         Parametro& r = P(4);
-        r.LimiteMin = tps ? Rec(y) : y;
-        valCut_[4]->setToolTip(Intervallo(r, y, tps ? Disp(r.LimiteMax) : r.LimiteMax));
+        r.LimiteMin = Rec(y);
+        valCut_[4]->setToolTip(Intervallo(r, y, Disp(r.LimiteMax)));
     } else {
         Parametro& r = P(3);
-        r.LimiteMax = tps ? Rec(y) : y;
-        valCut_[3]->setToolTip(Intervallo(r, tps ? Disp(r.LimiteMin) : r.LimiteMin, y));
+        r.LimiteMax = Rec(y);
+        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y));
     }
 }
 

@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <cmath>
+#include <limits>
 
 namespace torvex {
 
@@ -226,8 +227,16 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         for (int j = 0; j < n; ++j) {
             auto* b = new CasellaValore(gruppo[j], j, LunghezzaDato, false, {}, bLam_);
             b->setObjectName(QStringLiteral("%1_%2").arg(QLatin1String(nome)).arg(j));
-            if (carico || j > 0)
-                b->setToolTip(IntervalloValori(gruppo[carico ? j : j - 1], QStringLiteral("-")));
+            if (carico) {
+                // The check holds the inner load limits to their record's range, the outer ones
+                // only to their order: each takes the pressures the sensor reads and the page shows.
+                const bool interno = j > 0 && j < n - 1;
+                const double senza = std::numeric_limits<double>::infinity();
+                b->setToolTip(pagine::TraMAP(ctx_, gruppo[j], interno ? gruppo[j].LimiteMin : -senza,
+                                     interno ? gruppo[j].LimiteMax : senza, "-", 1));
+            } else if (j > 0) {
+                b->setToolTip(IntervalloValori(gruppo[j - 1], QStringLiteral("-")));
+            }
             QLabel* d = salvato(bLamDef_, QStringLiteral("%1Def_%2").arg(QLatin1String(nome)).arg(j), 10);
             d->setMaximumWidth(QWIDGETSIZE_MAX);
             caselle.append(b);

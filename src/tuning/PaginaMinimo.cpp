@@ -327,7 +327,7 @@ void PaginaMinimo::ImpostoSogliaMin(int tipo)
         Parametro& r = P(i);
         r.LimiteMin = tipo == 0 ? 400 : 0;
         r.LimiteMax = tipo == 0 ? 1000 : 1023;
-        valMin_[i]->setToolTip(tipo == 0 ? IntervalloValori(r, QStringLiteral(" - "))
+        valMin_[i]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
                                          : Tra(r, Disp(ctx_, r.LimiteMin), Disp(ctx_, r.LimiteMax), " - "));
     }
 }
@@ -356,7 +356,7 @@ void PaginaMinimo::CasellaLasciata(int i)
             valMin_[7 - i]->setToolTip(
                 LegoCoppia(P(7 - i), i == 3, Rec(ctx_, y), y, "-", [this](double x) { return Disp(ctx_, x); }));
         else
-            valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), i == 3, y, y, "-"));
+            valMin_[7 - i]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - i), i == 3, y, "-"));
         return;
     }
     case 5:

@@ -254,7 +254,8 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
             r.Dato[0] = TestoValore(-1, r.Formato);
         } else {
             r.Dato[0] = QString(LunghezzaDato, u' ');
-            valPC_[k]->setToolTip(IntervalloValori(r, QStringLiteral("-")));
+            valPC_[k]->setToolTip(k == 2 || k == 3 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, "-")
+                                                   : IntervalloValori(r, QStringLiteral("-")));
         }
         r.Dato[1] = r.Dato[0];
     }
@@ -415,10 +416,12 @@ void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
         // The pair bounds each other with the unit's own values.
         valPC_[23 - k]->setToolTip(
             LegoCoppia(P(23 - k), k == 11, grezzo, v, " - ", [this](double x) { return LamDisp(ctx_, x); }));
-    } else if (k == 1 || k == 2) {
+    } else if (k == 1) {
         // Leaving full load needs less than entering it.
-        const double entrata = ConvertoNumero(P(k == 1 ? 0 : 2).Dato[1]);
-        valPC_[k == 1 ? 1 : 3]->setToolTip(LegoCoppia(P(k == 1 ? 1 : 3), false, entrata, entrata, " - "));
+        const double entrata = ConvertoNumero(P(0).Dato[1]);
+        valPC_[1]->setToolTip(LegoCoppia(P(1), false, entrata, entrata, " - "));
+    } else if (k == 2) {
+        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, ConvertoNumero(P(2).Dato[1]), " - "));
     }
 }
 
@@ -538,8 +541,10 @@ void PaginaPienoCarico::SalvatiPCFunz(int gestStep, int pcFunz)
 void PaginaPienoCarico::CasellaLasciata(int k)
 {
     const double y = valPC_[k]->Valore();
-    if (k == 0 || k == 2)
-        valPC_[k + 1]->setToolTip(LegoCoppia(P(k + 1), false, y, y, " - "));
+    if (k == 0)
+        valPC_[1]->setToolTip(LegoCoppia(P(1), false, y, y, " - "));
+    else if (k == 2)
+        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, y, " - "));
     else if (k == 11 || k == 12)
         valPC_[23 - k]->setToolTip(
             LegoCoppia(P(23 - k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));

@@ -44,8 +44,10 @@ std::optional<QString> CodaScrittura::Cifre(const Voce& v)
 {
     auto cifre = CifreValore(v.record->NByte, v.grezzo);
     if (!cifre) {
-        if (!fuoriCampo_)
+        if (!fuoriCampo_) {
             controlloFuoriCampo_ = v.controllo;
+            senzaLettura_ = !std::isfinite(v.grezzo);
+        }
         fuoriCampo_ = true;
     }
     return cifre;

@@ -78,6 +78,9 @@ public:
     bool Valida() const { return controlloFuoriCampo_ < 0 && !fuoriCampo_; }
     // The control of the first value too wide for its record (-1 when none or no control).
     int ControlloFuoriCampo() const { return controlloFuoriCampo_; }
+    // The first value refused had no raw value at all: a pressure the unit's calibration cannot
+    // read or the page cannot show, which the pressure conversion gives as infinite.
+    bool SenzaLettura() const { return senzaLettura_; }
     // The queue text (all frames joined), as the link sends and logs it.
     QString Testo() const;
 
@@ -88,6 +91,7 @@ private:
     static ValoreTrasmesso Valore(const Voce& v);
     int controlloFuoriCampo_ = -1;
     bool fuoriCampo_ = false;
+    bool senzaLettura_ = false;
 };
 
 } // namespace torvex

@@ -10,8 +10,10 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <utility>
+#include <vector>
 
 using namespace torvex;
 
@@ -207,6 +209,10 @@ TEST(Conversion, MapReadingForAPressureOnlyWhereTheSensorReadsIt)
         {"not acquired", 500, 0, 0, nonAcquisite, std::nullopt},
         {"bank 1 takes Dato", 500, 1, 0, taratureMAP(339, 907, 0, 0), 339 + 120 * 568 / 620.0},
         {"sensor 0, 93", 93, 0, 1, taratureMAP(0, 0, 0, 0, 0), 0},
+        // The lower edge: 92 reads -0.41, which goes out as 0; 91 reads -0.83, which would go out
+        // as -1 (FFFF).
+        {"sensor 0, 92", 92, 0, 1, taratureMAP(0, 0, 0, 0, 0), -50 / 121.0},
+        {"sensor 0, 91", 91, 0, 1, taratureMAP(0, 0, 0, 0, 0), std::nullopt},
         {"sensor 0, 80", 80, 0, 1, taratureMAP(0, 0, 0, 0, 0), std::nullopt},
         {"sensor 0, 2570", 2570, 0, 1, taratureMAP(0, 0, 0, 0, 0), std::nullopt},
         {"sensor 1, 0", 0, 0, 1, taratureMAP(0, 0, 0, 0, 1), 182},
@@ -230,6 +236,55 @@ TEST(Conversion, MapReadingForAPressureOnlyWhereTheSensorReadsIt)
                 EXPECT_TRUE(grezzo == 0 || grezzo == 1023) << mbar << " " << grezzo;
             }
         }
+    }
+}
+
+// A typed pressure is taken only where the sensor reads it and the page can show it back: a
+// calibrated line shows nothing below 100 mbar, so 50 mbar stored would reopen as 100. A box's
+// range tip is the whole pressures taken, within the page's own range.
+TEST(Conversion, APressureIsTakenOnlyWhereItIsReadAndShownAndTheRangeSaysWhere)
+{
+    const TabellaTarature sana = taratureMAP(0, 0, 339, 907); // reads about 10 to 1127 mbar
+    const TabellaTarature inversa = taratureMAP(0, 0, 907, 339);
+    const TabellaTarature sensore0 = taratureMAP(0, 0, 0, 0, 0);
+    const TabellaTarature sensore1 = taratureMAP(0, 0, 0, 0, 1);
+    const TabellaTarature ripida = taratureMAP(0, 0, 0xECF3, 0xFA01);
+    const TabellaTarature piatta = taratureMAP(0, 0, 500, 500);
+    const double infinito = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* nome;
+        const TabellaTarature& t;
+        quint8 tipo;
+        std::vector<std::pair<double, bool>> pressioni; // typed, taken
+        double minimo, massimo;                         // the page's range
+        std::optional<std::pair<double, double>> campo; // the range tip
+    } casi[] = {
+        {"sane", sana, 0, {{100, true}, {99, false}, {50, false}, {1127, true}, {1128, false}}, 0, 1500,
+         std::pair{100.0, 1127.0}},
+        {"sane, within the page's range", sana, 0, {}, 380, 1000, std::pair{380.0, 1000.0}},
+        {"sane, unbounded", sana, 0, {}, -infinito, infinito, std::pair{100.0, 1127.0}},
+        {"sane, below the floor", sana, 0, {}, 0, 99, std::nullopt},
+        {"inverted", inversa, 0, {{253, true}, {252, false}, {1370, true}, {1371, false}}, 0, 1500,
+         std::pair{253.0, 1370.0}},
+        {"sensor 0: no floor", sensore0, 1, {{92, true}, {91, false}, {2569, true}, {2570, false}}, -infinito,
+         infinito, std::pair{92.0, 2569.0}},
+        {"sensor 1: no floor", sensore1, 1, {{0, true}, {50, true}, {2656, true}, {2657, false}}, 0, 3000,
+         std::pair{0.0, 2656.0}},
+        {"sensor 1, unbounded", sensore1, 1, {{-576, true}, {-577, false}}, -infinito, infinito,
+         std::pair{-576.0, 2656.0}},
+        {"steep", ripida, 0, {{500, false}}, 0, 1500, std::nullopt},
+        {"flat", piatta, 0, {{500, false}}, 0, 1500, std::nullopt},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const auto& [mbar, preso] : c.pressioni) {
+            const auto lettura = MapEntryReading(mbar, 0, c.tipo, c.t);
+            EXPECT_EQ(lettura.has_value(), preso) << mbar;
+            if (lettura) {
+                EXPECT_EQ(*lettura, *MapReadingFor(mbar, 0, c.tipo, c.t)) << mbar;
+            }
+        }
+        EXPECT_EQ(MapEntryRange(c.minimo, c.massimo, 0, c.tipo, c.t), c.campo);
     }
 }
 

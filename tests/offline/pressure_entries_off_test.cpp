@@ -3,7 +3,9 @@
 // own calibration, on a sane, an inverted or a steep one. A pressure that calibration cannot read
 // is refused by the page's check as a value out of range (its page, its box, its text), and the
 // save could not clip it either: it was saved as the end of the reading while the page showed
-// the figure typed.
+// the figure typed. A pressure below what the page shows (100 mbar on a calibrated line) is
+// refused too: a typed 10 was saved as the reading 0 and shown as 100. Such refusals say why,
+// and each pressure box's range tip is what the page takes there.
 #include "archive/ArchiveFixture.h"
 #include "archive/CardBrowser.h"
 #include "core/MessageBox.h"
@@ -22,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace torvex {
@@ -50,65 +53,105 @@ struct Caso {
     const char* chiave = nullptr;
 };
 
-TEST(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClipped)
+// The offline editor on a card holding the installed image with a MAP calibration of its own.
+class PressureEntriesOff : public ::testing::Test {
+protected:
+    std::unique_ptr<VisOff> Apro(Calibrazione calibrazione, ImmagineEEPROM immagine = test::InstalledImage())
+    {
+        immagine.impostoValore(3104, 2, quint32(calibrazione.p380));
+        immagine.impostoValore(3106, 2, quint32(calibrazione.p1000));
+        QDir(folder.file(QStringLiteral("ARCHIVI"))).removeRecursively();
+        test::filoScheda(folder.path(), TabellaEEPROM, QStringLiteral("Fiat"), QStringLiteral("Punto"),
+                         QStringLiteral("P1"), immagine.testo(), QStringLiteral("0"));
+        auto w = std::make_unique<VisOff>(ContestoOff{settings, messaggi, memoria, tarature, celle, vxa, risoluzione});
+        w->Browser()->ElencoEsi()->setCurrentRow(0);
+        w->Visualizza_Click();
+        if (!w->Cartelle()->isVisibleTo(w.get())) {
+            ADD_FAILURE() << "the card did not open";
+            return nullptr;
+        }
+        return w;
+    }
+
+    // Types `testo` into a box as the installer does: entered, typed, left.
+    static void Scrivo(VisOff& w, const char* nome, const char* testo)
+    {
+        auto* casella = w.findChild<QLineEdit*>(nome);
+        ASSERT_TRUE(casella) << nome;
+        auto* valore = qobject_cast<CasellaValore*>(casella);
+        if (valore)
+            valore->Entro();
+        casella->setText(QString::fromLatin1(testo));
+        if (valore)
+            valore->Lascio();
+    }
+
+    // The zone chart's limits are saved only with thresholds by zone.
+    static void PerZone(VisOff& w)
+    {
+        auto* modo = w.findChild<ListaScelta*>("ScelgoMAP");
+        modo->setCurrentIndex(0);
+        emit modo->activated(0);
+    }
+
+    test::TempProgramFolder folder;
+    ProgramSettings settings{folder.path()};
+    MessageBox messaggi{settings};
+    MemoriaCentralina memoria;
+    TabellaTarature tarature;
+    BaseMapCells celle;
+    InputResolution risoluzione;
+    const Edizione vxa{true, false};
+
+    void SetUp() override
+    {
+        settings.NomeLingua = QStringLiteral("INGLESE");
+        messaggi.setSostituto([](const QString&, int, const QString&, int) { return RispostaNo; });
+        risoluzione.Risoluzione10Bit = true;
+    }
+};
+
+TEST_F(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClipped)
 {
     const Caso casi[] = {
         {"idle, sane", 2, Sana, {{"ValMin_3", "500", 3112, 449}, {"ValMin_4", "600", 3114, 541}}},
         {"idle, inverted", 2, Inversa, {{"ValMin_3", "500", 3112, 797}, {"ValMin_4", "600", 3114, 705}}},
         {"idle, steep", 2, Ripida, {{"ValMin_3", "500", 3112, 0}, {"ValMin_4", "600", 3114, 0}}, "ValMin_3",
-         "CTRLMINIMO"},
+         "CTRLPRESSIONE"},
         {"cut-off, sane", 1, Sana, {{"ValCut_3", "300", 3092, 266}, {"ValCut_4", "350", 3094, 312}}},
         {"cut-off below the span", 1, Sana, {{"ValCut_3", "0", 3092, 0}, {"ValCut_4", "350", 3094, 0}}, "ValCut_3",
-         "CTRLCUTOFF"},
+         "CTRLPRESSIONE"},
         {"full load, sane", 3, Sana, {{"ValPC_2", "950", 3108, 861}, {"ValPC_3", "900", 3110, 815}}},
         {"full load above the span", 3, Sana, {{"ValPC_2", "1200", 3108, 0}, {"ValPC_3", "900", 3110, 0}}, "ValPC_2",
-         "CTRLPC"},
+         "CTRLPRESSIONE"},
         {"lambda zones, sane", 0, Sana, {{"LabTPS_1", "500", 3346, 449}, {"LabTPS_3", "1100", 3350, 999}}},
         {"lambda zone edge above the span", 0, Sana, {{"LabTPS_1", "500", 3346, 0}, {"LabTPS_3", "1200", 3350, 0}},
-         "LabTPS_3", "CTRLLAMBDA"},
+         "LabTPS_3", "CTRLPRESSIONE"},
         {"base-map row, sane", 19, Sana, {{"MAPV_3", "500", 38, 449}, {"MAPV_4", "600", 336 + 8, 541}}},
         {"base-map row above the span", 19, Sana, {{"MAPV_3", "500", 38, 0}, {"MAPV_4", "1200", 336 + 8, 0}}, "MAPV_4",
          "CTRLMAPV"},
+        // The sensor reads down to about 10 mbar; the page shows nothing below 100.
+        {"cut-off at the page's floor", 1, Sana, {{"ValCut_3", "100", 3092, 82}, {"ValCut_4", "350", 3094, 312}}},
+        {"cut-off below the page's floor", 1, Sana, {{"ValCut_3", "10", 3092, 0}, {"ValCut_4", "350", 3094, 0}},
+         "ValCut_3", "CTRLPRESSIONE"},
+        {"lambda zone edge below the page's floor", 0, Sana,
+         {{"LabTPS_0", "99", 3344, 0}, {"LabTPS_1", "500", 3346, 0}}, "LabTPS_0", "CTRLPRESSIONE"},
+        {"base-map row below the page's floor", 19, Sana, {{"MAPV_0", "50", 32, 0}}, "MAPV_0", "CTRLMAPV"},
     };
-    test::TempProgramFolder folder;
-    ProgramSettings settings{folder.path()};
-    settings.NomeLingua = QStringLiteral("INGLESE");
-    MessageBox messaggi{settings};
-    messaggi.setSostituto([](const QString&, int, const QString&, int) { return RispostaNo; });
-    MemoriaCentralina memoria;
-    TabellaTarature tarature;
-    BaseMapCells celle;
-    InputResolution risoluzione;
-    risoluzione.Risoluzione10Bit = true;
-    const Edizione vxa{true, false};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ImmagineEEPROM immagine = test::InstalledImage();
-        immagine.impostoValore(3104, 2, quint32(c.calibrazione.p380));
-        immagine.impostoValore(3106, 2, quint32(c.calibrazione.p1000));
-        QDir(folder.file(QStringLiteral("ARCHIVI"))).removeRecursively();
-        ASSERT_NO_FATAL_FAILURE(test::filoScheda(folder.path(), TabellaEEPROM, QStringLiteral("Fiat"),
-                                                 QStringLiteral("Punto"), QStringLiteral("P1"), immagine.testo(),
-                                                 QStringLiteral("0")));
-        auto w = std::make_unique<VisOff>(ContestoOff{settings, messaggi, memoria, tarature, celle, vxa, risoluzione});
-        w->Browser()->ElencoEsi()->setCurrentRow(0);
-        w->Visualizza_Click();
-        ASSERT_TRUE(w->Cartelle()->isVisibleTo(w.get()));
-        if (c.pagina == 0) {
-            // Thresholds by zone: the chart's limits are saved.
-            auto* modo = w->findChild<ListaScelta*>("ScelgoMAP");
-            modo->setCurrentIndex(0);
-            emit modo->activated(0);
-        }
-        for (const Voce& v : c.voci) {
-            auto* casella = w->findChild<QLineEdit*>(v.casella);
-            ASSERT_TRUE(casella) << v.casella;
-            if (auto* valore = qobject_cast<CasellaValore*>(casella))
-                valore->Entro();
-            casella->setText(QString::fromLatin1(v.testo));
-            if (auto* valore = qobject_cast<CasellaValore*>(casella))
-                valore->Lascio();
-        }
+        const ImmagineEEPROM immagine = [&] {
+            ImmagineEEPROM i = test::InstalledImage();
+            i.impostoValore(3104, 2, quint32(c.calibrazione.p380));
+            i.impostoValore(3106, 2, quint32(c.calibrazione.p1000));
+            return i;
+        }();
+        const auto w = Apro(c.calibrazione);
+        ASSERT_TRUE(w);
+        if (c.pagina == 0)
+            PerZone(*w);
+        for (const Voce& v : c.voci)
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, v.casella, v.testo));
         // The page's own check, then the patches onto the image.
         bool passa = true;
         for (const auto& controllo : w->Pagine.Controllo)
@@ -130,6 +173,90 @@ TEST(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClipped)
         for (const Voce& v : c.voci)
             EXPECT_EQ(salvata.cifre(v.indirizzo, 2), QStringLiteral("%1").arg(v.atteso, 4, 16, QLatin1Char('0')).toUpper())
                 << v.casella;
+    }
+}
+
+// A change of the threshold type leaves the boxes to be typed again: what is typed there is a
+// pressure to the check as well, whatever the boxes held, so the check refuses one the save could
+// not write, at its box, instead of the save failing without a word on which.
+TEST_F(PressureEntriesOff, AThresholdTypeChangedToThePressureSendsItsBoxesThroughTheCheck)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char* lista;
+        int cellaTipo; // the type's byte, set to 0xFF (the throttle); -1: as installed (the pressure)
+        std::vector<int> scelte;
+        std::vector<std::pair<const char*, const char*>> voci;
+        const char* rifiutata;
+    } casi[] = {
+        {"cut-off, throttle to pressure", 1, Sana, "SogliaTM", 3100, {0}, {{"ValCut_3", "50"}, {"ValCut_4", "413"}},
+         "ValCut_3"},
+        {"cut-off, pressure to throttle and back", 1, Sana, "SogliaTM", -1, {1, 0},
+         {{"ValCut_3", "50"}, {"ValCut_4", "413"}}, "ValCut_3"},
+        {"idle, throttle to pressure", 2, Ripida, "SogliaMin", 3102, {0}, {{"ValMin_3", "450"}, {"ValMin_4", "500"}},
+         "ValMin_3"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ImmagineEEPROM immagine = test::InstalledImage();
+        if (c.cellaTipo >= 0)
+            immagine.impostoValore(c.cellaTipo, 1, 0xFF);
+        const auto w = Apro(c.calibrazione, immagine);
+        ASSERT_TRUE(w);
+        auto* lista = w->findChild<ListaScelta*>(c.lista);
+        ASSERT_TRUE(lista);
+        for (int scelta : c.scelte) {
+            lista->setCurrentIndex(scelta);
+            emit lista->activated(scelta);
+        }
+        for (const auto& [casella, testo] : c.voci)
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, casella, testo));
+        bool passa = true;
+        for (const auto& controllo : w->Pagine.Controllo)
+            passa = passa && controllo(c.pagina);
+        EXPECT_FALSE(passa);
+        EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLPRESSIONE"));
+        EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(c.rifiutata));
+    }
+}
+
+// Each pressure box's range tip is what the page's check and the save take there: the page's own
+// range within what the card's calibration reads and the page shows, following the partner a
+// box was left with. The zone limits showed 380-1000 and took 10-1127.
+TEST_F(PressureEntriesOff, APressureBoxTipsThePressuresItTakes)
+{
+    const struct {
+        const char* nome;
+        Calibrazione calibrazione;
+        const char* lasciata; // a box left with a figure first (none: the tips as loaded)
+        const char* testo;
+        const char* casella;
+        const char* punta;
+    } casi[] = {
+        {"full-load entry", Sana, nullptr, nullptr, "ValPC_2", "450 - 1127"},
+        {"full-load exit below the entry loaded", Sana, nullptr, nullptr, "ValPC_3", "450 - 919"},
+        {"full-load exit below the entry typed", Sana, "ValPC_2", "900", "ValPC_3", "450 - 900"},
+        {"full-load entry, inverted", Inversa, nullptr, nullptr, "ValPC_2", "450 - 1370"},
+        {"full-load entry, steep: none", Ripida, nullptr, nullptr, "ValPC_2", ""},
+        {"cut-off entry", Sana, nullptr, nullptr, "ValCut_3", "100 - 1000"},
+        {"idle entry", Sana, nullptr, nullptr, "ValMin_3", "400-1000"},
+        {"idle exit above the entry typed", Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
+        {"lambda lowest zone edge", Sana, nullptr, nullptr, "LabTPS_0", "100 - 1127"},
+        {"lambda inner zone edge", Sana, nullptr, nullptr, "LabTPS_1", "380 - 1000"},
+        {"base-map row", Sana, nullptr, nullptr, "MAPV_0", "100 - 1127"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto w = Apro(c.calibrazione);
+        ASSERT_TRUE(w);
+        if (c.lasciata) {
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, c.lasciata, c.testo));
+        }
+        auto* casella = w->findChild<QLineEdit*>(c.casella);
+        ASSERT_TRUE(casella);
+        EXPECT_EQ(casella->toolTip(), QString::fromLatin1(c.punta));
     }
 }
 

@@ -365,6 +365,8 @@ TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
         {"fixed sensor", 0, 0, 0, "500", 168},          {"fixed sensor, below it", 0, 0, 0, "50", -1},
         {"fixed sensor, above it", 0, 0, 0, "2600", -1}, {"calibrated", 2, 339, 907, "500", 449},
         {"steep calibration", 2, 0xECF3, 0xFA01, "500", -1},
+        // The sensor reads it (from about 10 mbar), but the window shows nothing below 100.
+        {"calibrated, below what the window shows", 2, 339, 907, "50", -1},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

@@ -142,7 +142,8 @@ TEST_F(FullLoadPage, OpeningReadAsksEveryRecordWorkingThenStoredAndFillsPageAndT
     // The linked limits and their tips.
     EXPECT_EQ(memoria.PienoCarico[1].LimiteMax, 4000);
     EXPECT_EQ(w("ValPC_1")->toolTip(), "0 - 4000");
-    EXPECT_EQ(w("ValPC_3")->toolTip(), "0 - 819");
+    // The exit pressure takes what the sensor reads (from 92 mbar on this one) up to the entry.
+    EXPECT_EQ(w("ValPC_3")->toolTip(), "92 - 819");
     EXPECT_EQ(w("ValPC_12")->toolTip(), "100 - 1023");
     EXPECT_EQ(w("ValPC_11")->toolTip(), "0 - 400");
     // The lambda map and its stored twin; the reset table from the exit speed (zones 9 to 15).

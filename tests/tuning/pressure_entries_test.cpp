@@ -3,7 +3,9 @@
 // unit's calibration, on a sane, an inverted or a steep one. A pressure the calibration cannot
 // read (past the sensor's span) is refused as the page refuses a value out of range: its text,
 // its box, nothing sent. It was clipped to an end of the reading (03FF) while the page showed the
-// figure typed as applied.
+// figure typed as applied. A pressure below what the page shows (100 mbar on a calibrated line)
+// is refused too: stored, it would reopen as 100, and an apply of that 100 would send the old
+// reading again. Such refusals say why, and each pressure box's range tip is what it takes.
 #include "tuning/CasellaValore.h"
 #include "tuning/InstalledUnitFixture.h"
 
@@ -64,6 +66,14 @@ TEST_F(PressureEntries, ATypedPressureGoesOutAsItsReadingOrIsRefusedNeverClipped
         {"lambda zones, sane", pagina::Lambda, Sana, {{"LabTPS_1", "500", 1208, 449}, {"LabTPS_3", "1100", 1212, 999}}},
         {"lambda zone edge above the span", pagina::Lambda, Sana,
          {{"LabTPS_1", "500", 1208, 0}, {"LabTPS_3", "1200", 1212, 0}}, true},
+        // The page shows no pressure below 100 mbar, which the sensor still reads (down to 10).
+        {"cut-off at the page's floor", pagina::CutOff, Sana, {{"ValCut_3", "100", 12, 82}, {"ValCut_4", "350", 14, 312}}},
+        {"cut-off below the page's floor", pagina::CutOff, Sana,
+         {{"ValCut_3", "50", 12, 0}, {"ValCut_4", "413", 14, 0}}, true, "ValCut_3"},
+        {"full-load exit below the page's floor", pagina::PienoCarico, Sana,
+         {{"ValPC_2", "950", 19, 0}, {"ValPC_3", "99", 21, 0}}, true, "ValPC_3"},
+        {"lambda zone edge below the page's floor", pagina::Lambda, Sana,
+         {{"LabTPS_0", "99", 1206, 0}, {"LabTPS_1", "500", 1208, 0}}, true},
     };
     const Edizione vxa{true, false};
     ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
@@ -91,8 +101,7 @@ TEST_F(PressureEntries, ATypedPressureGoesOutAsItsReadingOrIsRefusedNeverClipped
         finestra->Applica_Click(0);
         ASSERT_TRUE(fine());
         if (c.rifiutato) {
-            EXPECT_EQ(finestra->Segnalazione()->text(),
-                      settings.LeggoTesto("MessaP", finestra->Pagina()->ChiaveControllo()));
+            EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLPRESSIONE"));
             if (c.fuoco) {
                 EXPECT_EQ(finestra->focusWidget(), finestra->findChild<QWidget*>(c.fuoco));
             }
@@ -104,6 +113,54 @@ TEST_F(PressureEntries, ATypedPressureGoesOutAsItsReadingOrIsRefusedNeverClipped
         for (const Voce& v : c.voci)
             EXPECT_EQ((quint8(unit.liveMemory[v.ram]) << 8) | quint8(unit.liveMemory[v.ram + 1]), v.atteso)
                 << v.casella;
+    }
+}
+
+// Each pressure box's range tip is what the page takes there: the page's own range within what
+// the calibration reads and the page shows, following the partner a box was left with. It showed
+// the page's range alone (full-load entry 0-1500, where 1128 and above were refused).
+TEST_F(PressureEntries, APressureBoxTipsThePressuresItTakes)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char* lasciata; // a box left with a figure first (none: the tips as opened)
+        const char* testo;
+        const char* casella;
+        const char* punta;
+    } casi[] = {
+        {"full-load entry", pagina::PienoCarico, Sana, nullptr, nullptr, "ValPC_2", "100-1127"},
+        {"full-load exit below the entry read", pagina::PienoCarico, Sana, nullptr, nullptr, "ValPC_3", "100 - 919"},
+        {"full-load exit below the entry typed", pagina::PienoCarico, Sana, "ValPC_2", "900", "ValPC_3", "100 - 900"},
+        {"full-load entry, inverted", pagina::PienoCarico, Inversa, nullptr, nullptr, "ValPC_2", "253-1370"},
+        {"full-load entry, steep: none", pagina::PienoCarico, Ripida, nullptr, nullptr, "ValPC_2", ""},
+        {"cut-off entry", pagina::CutOff, Sana, nullptr, nullptr, "ValCut_3", "100 - 1000"},
+        {"cut-off exit above the entry typed", pagina::CutOff, Sana, "ValCut_3", "300", "ValCut_4", "300 - 1000"},
+        {"cut-off entry below the exit typed", pagina::CutOff, Sana, "ValCut_4", "450", "ValCut_3", "100 - 450"},
+        {"idle entry", pagina::Minimo, Sana, nullptr, nullptr, "ValMin_3", "400 - 1000"},
+        {"idle exit above the entry typed", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
+        {"lambda lowest zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_0", "100-1127"},
+        {"lambda inner zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_1", "380-1000"},
+        {"lambda top zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_3", "100-1127"},
+    };
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = c.calibrazione.p380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = c.calibrazione.p1000;
+        const auto finestra = Apro(c.pagina, vxa);
+        if (c.lasciata) {
+            auto* lasciata = finestra->findChild<CasellaValore*>(c.lasciata);
+            ASSERT_TRUE(lasciata);
+            lasciata->Entro();
+            lasciata->setText(QString::fromLatin1(c.testo));
+            lasciata->Lascio();
+        }
+        auto* casella = finestra->findChild<CasellaValore*>(c.casella);
+        ASSERT_TRUE(casella);
+        EXPECT_EQ(casella->toolTip(), QString::fromLatin1(c.punta));
     }
 }
 
