@@ -413,6 +413,46 @@ struct E2eViewerLineNoise : test::E2eFixture {
     }
 };
 
+// A cell write is taken only by its own memory's answer: an "ok" of the other memory's letter
+// answers some other request, and the write stays unanswered until its time-out.
+TEST_F(E2eViewerLineNoise, ACellWriteIsTakenOnlyByItsOwnMemorysAnswer)
+{
+    ASSERT_TRUE(connesso());
+    visore = aproVisore("KVARTO");
+    ASSERT_TRUE(visore);
+    const struct {
+        int memoria;  // 0 external ("I"), 1 internal ("S")
+        const char* risposta;
+        bool presa;
+    } casi[] = {{1, "sok", true}, {1, "iok", false}, {0, "iok", true}, {0, "sok", false}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.risposta);
+        // Read afresh: the write before left the unit unread.
+        unit.answerTap = nullptr;
+        visore->MenuF[3]->trigger();
+        ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && visore->CartellaEE->isEnabled(); }));
+        visore->Indirizzi->setCurrentIndex(c.memoria);
+        const QString prima = visore->Casella(7)->text();
+        unit.answerTap = [&](const QByteArray&) { linea(Stx + QByteArray(c.risposta) + Etx); };
+        visore->AproModale = [&](QDialog& d) {
+            auto& editor = dynamic_cast<ModDati&>(d);
+            editor.Dato->setText(prima == "9" ? "8" : "9");
+            const int inviati = int(unit.received().size());
+            editor.Salva_Click();
+            ASSERT_TRUE(runUntil([&] { return unit.received().size() > inviati && !ContieneTrama(ctx->link.BufferRicezione); }));
+            if (editor.result() == 0)
+                ctx->link.TimeOutComandi_Timer();
+            if (editor.result() == 0)
+                editor.Esci->click();
+        };
+        visore->AproModificaCella(7);
+        EXPECT_EQ(visore->Casella(7)->text() != prima, c.presa);
+        EXPECT_EQ(visore->Segnalazione->text().isEmpty(), c.presa);
+        EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
+    }
+    visore->close();
+}
+
 TEST_F(E2eViewerLineNoise, ForeignBytesOnTheLineNeverCrashTheViewerOrLeaveItStuck)
 {
     for (const quint32 seme : {1u, 2u, 3u}) {
