@@ -80,10 +80,14 @@ ModDati::ModDati(const ProgramSettings& settings, Link& link, LeggoEEPROM& visor
     setMinimumWidth(280);
 
     const QPointer<ModDati> io(this);
-    link_.onReply({moddati::CodiceEsterna, moddati::CodiceInterna}, u"is", [io](const QString& trama) {
+    const auto risposta = [io](const QString& trama) {
         if (io)
             io->Risposta(trama);
-    });
+    };
+    // Each write is answered by its own memory's letter: an "ok" of the other one answers a
+    // request this write is not (another program's on the same line, or an old one).
+    link_.onReply({moddati::CodiceEsterna}, u"i", risposta);
+    link_.onReply({moddati::CodiceInterna}, u"s", risposta);
     link_.onTimeOut({moddati::CodiceEsterna, moddati::CodiceInterna}, [io] {
         if (io)
             io->TimeOut();

@@ -27,7 +27,8 @@ class ModDati : public QDialog {
 public:
     // The editor of the cell at `indirizzo` with width code nByte, named `nome`, whose box
     // shows `valore`; hexadecimal or decimal as the viewer shows values. Registers the
-    // replies and the time-out of codes 72 and 73 for as long as it lives.
+    // replies ("i" for code 72, "s" for code 73) and the time-out of both codes for as long
+    // as it lives.
     ModDati(const ProgramSettings& settings, Link& link, LeggoEEPROM& visore, int indirizzo, int nByte,
             const QString& nome, const QString& valore);
     ~ModDati() override;

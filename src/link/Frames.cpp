@@ -243,13 +243,17 @@ int LimitoDatiInAttesa(QString& buffer, int massimo)
     QString resto;
     resto.reserve(buffer.size());
     qsizetype copiato = 0;
+    qsizetype dopoPrecedente = 0;  // just after the whole frame before
     int tolti = 0;
     PerOgniTrama(buffer, [&](qsizetype inizio, qsizetype fine) {
         if (isLiveFrame(buffer, inizio, fine)) {
-            resto += QStringView(buffer).mid(copiato, inizio - copiato);
+            // The text between the frame before and this one goes with it, as cutting would drop
+            // it: a broken start left there would join what follows into a frame never sent.
+            resto += QStringView(buffer).mid(copiato, dopoPrecedente - copiato);
             copiato = fine + 1;
             ++tolti;
         }
+        dopoPrecedente = fine + 1;
         return tolti < daTogliere;
     });
     resto += QStringView(buffer).mid(copiato);

@@ -129,8 +129,9 @@ std::optional<QString> TaglioTrama(QString& buffer, bool computerVeloce);
 // streaming faster than the ticks hand frames over, or a backlog left by a gone unit, must
 // not show old values for longer than that.
 inline constexpr int DatiInAttesaMassimi = 10;
-// Drops the oldest whole "D" frames while more than massimo wait; other frames and any
-// other text stay as they are. Returns how many were dropped.
+// Drops the oldest whole "D" frames while more than massimo wait, each with the text between
+// it and the frame before (which cutting drops anyway); other frames and any other text stay
+// as they are. Returns how many were dropped.
 int LimitoDatiInAttesa(QString& buffer, int massimo);
 // True when the buffer holds a whole frame that is not live data (a reply).
 bool ContieneRisposta(const QString& buffer);

@@ -2,7 +2,11 @@
 // stale live-data frames on a slow computer, and text that never makes a frame.
 #include "link/Link.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
 
 using namespace torvex;
 
@@ -105,6 +109,8 @@ TEST(ReceiveCutting, KeepsOnlyTheNewestLiveFramesOfABacklog)
          "xy" + framed("wok") + lives(2, 11) + unfinished},
         {"a reply nested in a broken live frame is a reply",
          QString(STX) + "D12" + framed("wok") + lives(1, 10), 0, QString(STX) + "D12" + framed("wok") + lives(1, 10)},
+        {"a broken start goes with the frame after it, never joining what follows into a reply",
+         QString(STX) + "l12" + live(1) + "34" + ETX + lives(2, 11), 1, "34" + QString(ETX) + lives(2, 11)},
     };
     for (const Backlog& c : cases) {
         QString buffer = c.buffer;
@@ -146,4 +152,53 @@ TEST(ReceiveCutting, FindsAWholeReplyAmongLiveFrames)
     };
     for (const Reply& c : cases)
         EXPECT_EQ(ContieneRisposta(c.buffer), c.found) << c.buffer.toStdString();
+}
+
+// Random line noise: the live-data limit, the reply search and the reply drop see the frames
+// the cutting hands over, and no others. Dropping live frames never joins the pieces around
+// them into a frame that was not on the line.
+TEST(ReceiveCutting, EveryReaderOfTheBufferSeesTheFramesTheCuttingHandsOver)
+{
+    const auto cutAll = [](QString buffer) {
+        QStringList frames;
+        while (const auto t = TaglioTrama(buffer, true))
+            frames << *t;
+        return frames;
+    };
+    const auto isLive = [](const QString& t) { return t.size() > 2 && t[1] == u'D'; };
+    const auto isReply = [](const QString& t) { return t.size() > 2 && t[1] != u'D'; };
+    QRandomGenerator random(69);
+    const char alphabet[] = "\x02\x03\x02\x03" "DDDlwo0A \x00\xff";
+    for (int round = 0; round < 5000; ++round) {
+        QString buffer;
+        for (int i = int(random.bounded(60)); i > 0; --i)
+            buffer += QLatin1Char(alphabet[random.bounded(int(sizeof alphabet) - 1)]);
+        const QStringList frames = cutAll(buffer);
+        for (const QString& t : frames)
+            ASSERT_TRUE(t.front() == STX && t.back() == ETX && t.count(STX) == 1 && t.count(ETX) == 1)
+                << t.toStdString();
+
+        EXPECT_EQ(ContieneRisposta(buffer), std::any_of(frames.cbegin(), frames.cend(), isReply))
+            << buffer.toStdString();
+
+        QString onlyLive = buffer;
+        TengoSoloDati(onlyLive);
+        QStringList live;
+        std::copy_if(frames.cbegin(), frames.cend(), std::back_inserter(live), isLive);
+        EXPECT_EQ(cutAll(onlyLive), live) << buffer.toStdString();
+
+        const int kept = int(random.bounded(3));
+        QString limited = buffer;
+        const int dropped = LimitoDatiInAttesa(limited, kept);
+        QStringList expected;
+        int toDrop = std::max<int>(0, int(live.size()) - kept);
+        for (const QString& t : frames) {
+            if (isLive(t) && toDrop > 0)
+                --toDrop;
+            else
+                expected << t;
+        }
+        EXPECT_EQ(dropped, std::max<int>(0, int(live.size()) - kept));
+        EXPECT_EQ(cutAll(limited), expected) << buffer.toStdString();
+    }
 }

@@ -345,6 +345,10 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     if (reply.isEmpty())
         return;
     const QByteArray frame = Stx + reply + Etx;
+    if (answerTap) {
+        answerTap(frame);
+        return;
+    }
     const auto repeat = repeats_.constFind(index);
     const bool backToBack = repeat != repeats_.cend() && *repeat == 0;
     const QByteArray now = backToBack ? frame + frame : frame;

@@ -20,6 +20,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
+
 class QSocketNotifier;
 
 namespace torvex::test {
@@ -131,6 +133,10 @@ public:
     void loseAnswerAt(int index);
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
+    // While set, each answer frame (STX to ETX, after the settings above) goes to this instead
+    // of the line: a test puts it on the line itself, changed, late or not at all. Writes are
+    // carried out all the same.
+    std::function<void(const QByteArray& frame)> answerTap;
     // The same by content, for every frame whose body (without STX and ETX) is exactly `body`,
     // whenever it comes: a unit that will not take one command (e.g. "W01270001AD").
     void refuseFrame(const QByteArray& body, const QByteArray& payload = QByteArrayLiteral("no"));
