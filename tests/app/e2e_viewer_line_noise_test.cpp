@@ -433,10 +433,11 @@ TEST_F(E2eViewerLineNoise, ACellWriteIsTakenOnlyByItsOwnMemorysAnswer)
         ASSERT_TRUE(runUntil([&] { return ctx->link.OperazioneInCorso == -1 && visore->CartellaEE->isEnabled(); }));
         visore->Indirizzi->setCurrentIndex(c.memoria);
         const QString prima = visore->Casella(7)->text();
+        const QString nuovo = prima == "9" ? "8" : "9";
         unit.answerTap = [&](const QByteArray&) { linea(Stx + QByteArray(c.risposta) + Etx); };
         visore->AproModale = [&](QDialog& d) {
             auto& editor = dynamic_cast<ModDati&>(d);
-            editor.Dato->setText(prima == "9" ? "8" : "9");
+            editor.Dato->setText(nuovo);
             const int inviati = int(unit.received().size());
             editor.Salva_Click();
             ASSERT_TRUE(runUntil([&] { return unit.received().size() > inviati && !ContieneTrama(ctx->link.BufferRicezione); }));
@@ -446,7 +447,9 @@ TEST_F(E2eViewerLineNoise, ACellWriteIsTakenOnlyByItsOwnMemorysAnswer)
                 editor.Esci->click();
         };
         visore->AproModificaCella(7);
-        EXPECT_EQ(visore->Casella(7)->text() != prima, c.presa);
+        // An answer of the other memory leaves the write unanswered: it may have been carried
+        // out, so the viewer shows none of the unit's memory until it reads it again.
+        EXPECT_EQ(visore->Casella(7)->text(), c.presa ? nuovo : QString());
         EXPECT_EQ(visore->Segnalazione->text().isEmpty(), c.presa);
         EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     }
