@@ -122,8 +122,8 @@ void InEEPROM::Completata()
 
 void InEEPROM::NullaScritto(const char* chiave)
 {
-    // The unit is as it was, with nothing to warn of, unless an earlier run of this window may
-    // have written to it: then that warning stands.
+    // The unit is as it was, with nothing to warn of, unless an earlier run (of this window or
+    // another, since the unit was last read) may have written to it: then that warning stands.
     segnalazione_->setText(settings_.LeggoTesto("InEEPROM", chiave));
     LascioAvviso(*this, link_.Stato.ForseScritta ? segnalazione_->text() : QString());
 }
