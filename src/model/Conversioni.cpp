@@ -81,6 +81,21 @@ std::optional<double> mbarDi(double raw, quint8 bank, quint8 kind, const Tabella
     return (raw - punto380) * 620 / (punto1000 - punto380) + 380;
 }
 
+// ConvertoMAPTarato's line before its floor: none for another bank or an arithmetic failure.
+std::optional<double> lineaMostrata(double raw, quint8 bank, const TabellaTarature& tarature)
+{
+    if (bank > 1)
+        return std::nullopt;
+    const double punto380 = bank == 0 ? tarature.MAP[0].Dato : tarature.MAP[0].DatoSalvato;
+    const double punto1000 = bank == 0 ? tarature.MAP[1].Dato : tarature.MAP[1].DatoSalvato;
+    try {
+        const double pendenza = divido(620, punto1000 - punto380);
+        return verifico((raw - punto380) * pendenza + 380);
+    } catch (const ErroreCalcolo&) {
+        return std::nullopt;
+    }
+}
+
 double limito(double x, double minimo, double massimo)
 {
     if (x < minimo)
@@ -183,24 +198,17 @@ double ConvertoMAPTipo1(double raw)
 
 double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& tarature)
 {
-    double punto380 = 0;
-    double punto1000 = 0;
-    if (bank == 0) {
-        punto380 = tarature.MAP[0].Dato;
-        punto1000 = tarature.MAP[1].Dato;
-    } else if (bank == 1) {
-        punto380 = tarature.MAP[0].DatoSalvato;
-        punto1000 = tarature.MAP[1].DatoSalvato;
-    } else {
-        return 1000;
-    }
-    try {
-        const double pendenza = divido(620, punto1000 - punto380);
-        const double mbar = verifico((raw - punto380) * pendenza + 380);
-        return mbar < MapMinimoMostrato ? MapMinimoMostrato : mbar;
-    } catch (const ErroreCalcolo&) {
-        return 1000; // e.g. both points not acquired (-1)
-    }
+    // 1000 e.g. with both points not acquired (-1).
+    const double mbar = lineaMostrata(raw, bank, tarature).value_or(1000);
+    return mbar < MapMinimoMostrato ? MapMinimoMostrato : mbar;
+}
+
+bool MapShownAtFloor(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    if (!lineaTarata(kind, tarature))
+        return false;
+    const auto mbar = lineaMostrata(raw, bank, tarature);
+    return mbar && *mbar < MapMinimoMostrato;
 }
 
 std::optional<double> MapReadingFor(double mbar, quint8 bank, quint8 kind, const TabellaTarature& tarature)

@@ -64,6 +64,9 @@ double ConvertoMAPTarato(double raw, quint8 bank, const TabellaTarature& taratur
 
 // The lowest pressure a calibrated line shows: every reading below it shows this figure.
 inline constexpr double MapMinimoMostrato = 100;
+// True when ConvertoMAP shows `raw` as MapMinimoMostrato while its calibrated line reads it lower:
+// the figure shown is then not the pressure of that reading.
+bool MapShownAtFloor(double raw, quint8 bank, quint8 kind, const TabellaTarature& tarature);
 
 // The sensor's reading for a pressure typed in mbar, with ConvertoMAPGrezzo's choice of formula
 // and bank, unrounded; none when the reading (0..1023, once rounded) cannot hold it: a pressure

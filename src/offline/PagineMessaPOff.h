@@ -16,6 +16,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -153,7 +154,9 @@ private:
 
     // Common value rules of the decoder.
     double ValoreImm(const ImmagineEEPROM& img, const Parametro& p) const;
-    void Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento = true);
+    // `grezzo`: the image's raw value behind v, held with its text (Parametro::GrezzoDi).
+    void Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento = true,
+                std::optional<double> grezzo = std::nullopt);
     void Scelta(ListaScelta* lista, Parametro& p, double v, bool provaLista);
     void RiempioZoneGiri(const ImmagineEEPROM& immagine);
     void RiempioGiriRes(GrigliaTabella* griglia, const QString& giri, TabellaZone tabella);
@@ -167,8 +170,12 @@ private:
     // GrezzoMAP takes, in the record's format (empty when it takes none).
     QString SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
                             const QString& separatore = QStringLiteral(" - ")) const;
-    // A pressure box whose figure a save would patch (edited, or `riscrivo`) while the image's
-    // calibration cannot read it: the page's check refuses it as a value out of range.
+    // A pressure box typed into while it shows its loaded reading at the page's floor
+    // (MapShownAtFloor): that figure is not the reading's pressure, so the figure typed is saved
+    // as its own reading even when it is the figure loaded. An untouched box keeps its bytes.
+    bool RidigitataAlMinimo(const CasellaValore* box, const Parametro& p) const;
+    // A pressure box whose figure a save would patch (edited, retyped at the floor, or
+    // `riscrivo`) while the image's calibration cannot read it: the page's check refuses it.
     bool MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo = false) const;
 
     // The values of page p (0 to 6) as the controls show them now.

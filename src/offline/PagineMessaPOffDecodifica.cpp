@@ -85,9 +85,13 @@ QString PagineMessaPOff::SuggerimentoMAP(double minimo, double massimo, const Pa
     return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
 }
 
-void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento)
+void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento,
+                             std::optional<double> grezzo)
 {
-    p.ImpostoValore(1, v);
+    if (grezzo)
+        p.ImpostoValore(1, v, *grezzo);
+    else
+        p.ImpostoValore(1, v);
     p.Dato[0] = p.Dato[1];
     box->setText(p.Dato[1]);
     if (suggerimento)
@@ -180,7 +184,7 @@ bool PagineMessaPOff::DecodificoLambda(const ImmagineEEPROM& img)
         Parametro& p = m_.ZoneTPS[i];
         p.LimiteMin = basso;
         p.LimiteMax = alto;
-        Mostra(labTPS_[size_t(i)], p, MAP(ValoreImm(img, p), 1), false);
+        Mostra(labTPS_[size_t(i)], p, MAP(ValoreImm(img, p), 1), false, ValoreImm(img, p));
         // The check holds the inner load limits to their range, the outer ones only to their order.
         const bool interno = i > 0 && i < 3;
         const double senza = std::numeric_limits<double>::infinity();
@@ -280,7 +284,7 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
                 Mostro(valCut_[i], true);
                 cutVis_[i]->hide();
             }
-            Mostra(valCut_[i], c[k], v, false);
+            Mostra(valCut_[i], c[k], v, false, ValoreImm(img, c[k]));
             cutVis_[i]->setText(c[k].Dato[1]);
             break;
         }
@@ -373,7 +377,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
                 Mostro(valMin_[b], false);
                 Mostro(minVis_[b], true);
             }
-            Mostra(valMin_[b], mi[i], v, false);
+            Mostra(valMin_[b], mi[i], v, false, ValoreImm(img, mi[i]));
             minVis_[b]->setText(valMin_[b]->text());
             break;
         }
@@ -442,12 +446,12 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
         const size_t b = size_t(i);
         switch (i) {
         case 2:
-            Mostra(valPC_[2], pc[2], MAP(v, 1), false);
+            Mostra(valPC_[2], pc[2], MAP(v, 1), false, v);
             valPC_[2]->setToolTip(SuggerimentoMAP(pc[2].LimiteMin, pc[2].LimiteMax, pc[2], 0));
             pc[3].LimiteMax = MAP(v, 1);
             valPC_[3]->setToolTip(SuggerimentoMAP(pc[3].LimiteMin, pc[3].LimiteMax, pc[3], 0));
             break;
-        case 3: Mostra(valPC_[3], pc[3], MAP(v, 1), false); break;
+        case 3: Mostra(valPC_[3], pc[3], MAP(v, 1), false, v); break;
         case 4:
             // The EN list has the base edition's two items, so it takes their mapping.
             if (vxa_)

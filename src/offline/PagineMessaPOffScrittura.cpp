@@ -162,8 +162,10 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         // Only VXA hides the two thresholds when the zones take over.
         for (int i : {1, 2})
             e(box(valLam_[size_t(i)]), l[i], tipo == 1 || !vxa_, converto(l[i], sondaInv));
-        for (int i = 0; i < 4; ++i)
+        for (int i = 0; i < 4; ++i) {
             e(box(labTPS_[size_t(i)]), m_.ZoneTPS[i], tipo != 1, converto(m_.ZoneTPS[i], grezzoMAP(1)));
+            voci.back().Riscrivo = RidigitataAlMinimo(labTPS_[size_t(i)], m_.ZoneTPS[i]);
+        }
         for (int i = 0; i < 7; ++i)
             e(box(labRPM_[size_t(i)]), m_.ZoneGiri[i], tipo != 1, patch(m_.ZoneGiri[i]));
         for (int i = 0; i < 40; ++i) {
@@ -193,7 +195,8 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
               converto(c[i], soglia == 0 ? std::function<double(double)>(grezzoMAP(0)) : dieciBit));
             // Bytes of the other signal: a number typed back equal to the loaded one still
             // means other bytes once the type is switched.
-            voci.back().Riscrivo = soglia != int(Caricato(c[2]));
+            voci.back().Riscrivo =
+                soglia != int(Caricato(c[2])) || (soglia == 0 && RidigitataAlMinimo(valCut_[size_t(i)], c[i]));
         }
         for (int i : {5, 6, 8})
             e(box(valCut_[size_t(i)]), c[i], true, converto(c[i], frequenza));
@@ -218,7 +221,8 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         for (int i : {3, 4}) {
             e(box(valMin_[size_t(i)]), mi[i], soglia == 0 || tps5,
               converto(mi[i], soglia == 0 ? std::function<double(double)>(grezzoMAP(0)) : dieciBit));
-            voci.back().Riscrivo = soglia != int(Caricato(mi[2]));
+            voci.back().Riscrivo =
+                soglia != int(Caricato(mi[2])) || (soglia == 0 && RidigitataAlMinimo(valMin_[size_t(i)], mi[i]));
         }
         for (int i : {5, 6})
             e(box(valMin_[size_t(i)]), mi[i], true, converto(mi[i], sondaInv));
@@ -236,8 +240,10 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         const int mappa = tipoMappa_->currentIndex();
         e(box(valPC_[0]), pc[0], true, patch(pc[0]));
         e(box(valPC_[1]), pc[1], true, patch(pc[1]));
-        e(box(valPC_[2]), pc[2], true, converto(pc[2], grezzoMAP(0)));
-        e(box(valPC_[3]), pc[3], true, converto(pc[3], grezzoMAP(0)));
+        for (int i : {2, 3}) {
+            e(box(valPC_[size_t(i)]), pc[i], true, converto(pc[i], grezzoMAP(0)));
+            voci.back().Riscrivo = RidigitataAlMinimo(valPC_[size_t(i)], pc[i]);
+        }
         const bool vxa = vxa_;
         e(gestione, pc[4], true, converto(pc[4], [vxa](double v) {
               return vxa ? (v == 2 ? 255 : v) : (v == 0 ? 1 : 255);
@@ -345,10 +351,16 @@ bool PagineMessaPOff::FalliscoCella(int pagina, GrigliaTabella* griglia, int rig
     return false;
 }
 
+bool PagineMessaPOff::RidigitataAlMinimo(const CasellaValore* box, const Parametro& p) const
+{
+    const std::optional<double> grezzo = p.GrezzoDi(1, Caricato(p));
+    return box->Digitata() && grezzo && MapShownAtFloor(*grezzo, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
+}
+
 bool PagineMessaPOff::MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo) const
 {
     const double v = N(box);
-    return (riscrivo || v != Caricato(p)) && !std::isfinite(GrezzoMAP(v, banco));
+    return (riscrivo || v != Caricato(p) || RidigitataAlMinimo(box, p)) && !std::isfinite(GrezzoMAP(v, banco));
 }
 
 bool PagineMessaPOff::Controllo(int pagina)

@@ -58,6 +58,9 @@ public:
 
     // The number in the box (ConvertoNumero of its text).
     double Valore() const;
+    // The installer typed, pasted or cleared something in the box since its text was last set
+    // by the program (entering and leaving it do not count).
+    bool Digitata() const { return isModified(); }
 
     std::function<void(int indice)> entrata;  // before trimming
     std::function<void(int indice)> uscita;   // after formatting and marking
@@ -68,6 +71,9 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // setText that keeps Digitata().
+    void Riscrivo(const QString& testo);
+
     Parametro& record_;
     int indice_;
     int lunghezza_;

@@ -120,6 +120,14 @@ double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco)
     return MapEntryReading(mbar, banco, Trama(c), c.tarature).value_or(std::numeric_limits<double>::infinity());
 }
 
+std::optional<double> MAPTenuto(const ContestoPagina& c, const Parametro& r, int lato, double mostrato, bool digitata)
+{
+    const std::optional<double> grezzo = r.GrezzoDi(lato, mostrato);
+    if (grezzo && digitata && MapShownAtFloor(*grezzo, 1, Trama(c), c.tarature))
+        return std::nullopt;
+    return grezzo;
+}
+
 QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,
                quint8 banco)
 {

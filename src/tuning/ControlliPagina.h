@@ -12,6 +12,7 @@
 #include <QList>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,12 @@ double LamRec(const ContestoPagina& c, double v);
 // the page would show back as another figure.
 double MAPMostrato(const ContestoPagina& c, double grezzo);
 double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco = 0);
+// The raw value a pressure box goes back with as it came (Parametro::GrezzoDi of side `lato`), so an
+// untouched pressure does not drift through its rounded figure. None once the installer typed into
+// the box (`digitata`) while the page shows that raw value at its floor (MapShownAtFloor): the
+// figure there is not its pressure, and the same figure typed means the pressure typed, which
+// goes out as MAPGrezzo's reading instead of the old one below the floor.
+std::optional<double> MAPTenuto(const ContestoPagina& c, const Parametro& r, int lato, double mostrato, bool digitata);
 // The range tip of a pressure box: the whole pressures from min to max that MAPGrezzo takes
 // (empty when it takes none), in the record's format.
 QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,

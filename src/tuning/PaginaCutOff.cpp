@@ -656,7 +656,9 @@ CodaScrittura::Voce PaginaCutOff::Voce(int k, Fonte fonte)
         // a switch of type the same figure means another thing.
         if (tipo != ConvertoNumero(P(2).Dato[lato]))
             return {r, convertito, v, k};
-        return {r, r->GrezzoDi(lato, v).value_or(convertito), v, k};
+        const bool digitata = controlli && valCut_.value(k) && valCut_.value(k)->Digitata();
+        const auto tenuto = tipo == 0 ? pagine::MAPTenuto(ctx_, *r, lato, v, digitata) : r->GrezzoDi(lato, v);
+        return {r, tenuto.value_or(convertito), v, k};
     }
     case 5:
     case 8:

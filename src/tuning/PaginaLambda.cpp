@@ -651,7 +651,9 @@ void PaginaLambda::AccodoTabelle(CodaScrittura& coda, bool daiSalvati, bool eepr
         const double v = valore(m.ZoneTPS[j], labTPS_[j]);
         // An untouched load limit goes back as it came: its pressure is rounded, and floored or
         // fixed at 1000 mbar by a two-point sensor.
-        const double grezzo = m.ZoneTPS[j].GrezzoDi(daiSalvati ? 0 : 1, v).value_or(pagine::MAPGrezzo(ctx_, v, 1));
+        const double grezzo = pagine::MAPTenuto(ctx_, m.ZoneTPS[j], daiSalvati ? 0 : 1, v,
+                                                !daiSalvati && labTPS_[j]->Digitata())
+                                  .value_or(pagine::MAPGrezzo(ctx_, v, 1));
         tps.push_back({&m.ZoneTPS[j], grezzo, v, CtrlTPS + j});
     }
     blocco(tps);

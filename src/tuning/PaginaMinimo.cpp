@@ -462,7 +462,9 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
         // a switch of type the same figure means another thing.
         if (tipo != ConvertoNumero(P(2).Dato[lato]))
             return {r, convertito, v, i};
-        return {r, r->GrezzoDi(lato, v).value_or(convertito), v, i};
+        const bool digitata = controlli && valMin_.value(i) && valMin_.value(i)->Digitata();
+        const auto tenuto = tipo == 0 ? MAPTenuto(ctx_, *r, lato, v, digitata) : r->GrezzoDi(lato, v);
+        return {r, tenuto.value_or(convertito), v, i};
     }
     case 5:
     case 6:

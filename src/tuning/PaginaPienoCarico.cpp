@@ -774,9 +774,11 @@ CodaScrittura::Voce PaginaPienoCarico::Voce(int k, Fonte fonte, bool memorizza)
     }
     switch (k) {
     case 2:
-    case 3:
+    case 3: {
         // An untouched pressure goes back as it came, not rebuilt from its rounded figure.
-        return {r, r->GrezzoDi(lato, v).value_or(MAPGrezzo(ctx_, v)), v, k};
+        const bool digitata = lato == 1 && valPC_.value(k) && valPC_.value(k)->Digitata();
+        return {r, MAPTenuto(ctx_, *r, lato, v, digitata).value_or(MAPGrezzo(ctx_, v)), v, k};
+    }
     // Records 4 and 9 share one EEPROM word, and an edition reads several bytes as one item:
     // while a list shows the item the unit's byte gave, that byte goes back as it came.
     case 4:

@@ -19,7 +19,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +175,70 @@ TEST_F(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClippe
         for (const Voce& v : c.voci)
             EXPECT_EQ(salvata.cifre(v.indirizzo, 2), QStringLiteral("%1").arg(v.atteso, 4, 16, QLatin1Char('0')).toUpper())
                 << v.casella;
+    }
+}
+
+// A pressure loaded below the page's floor (the reading 0025, 50 mbar on the one-bar sensor)
+// shows as 100. Typed over with that same 100, the box means 100 mbar and is saved as its reading:
+// the save kept 0025, the figure typed being the one loaded. A box left untouched, or entered and
+// left without typing, keeps its bytes. On a line that reads nothing the page shows, the 100
+// typed is refused at its box.
+TEST_F(PressureEntriesOff, ABoxRetypedOverTheFloorSavesThePressureTyped)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char* casella;
+        int indirizzo;
+        const char* tasti; // typed over the box's text; "": entered and left; none: untouched
+        const char* atteso; // the bytes saved; none: refused
+    } casi[] = {
+        {"cut-off entry retyped", 1, Sana, "ValCut_3", 3092, "100", "0052"},
+        {"cut-off entry untouched", 1, Sana, "ValCut_3", 3092, nullptr, "0025"},
+        {"cut-off entry entered and left", 1, Sana, "ValCut_3", 3092, "", "0025"},
+        {"lambda zone edge retyped", 0, Sana, "LabTPS_0", 3344, "100", "0052"},
+        {"lambda zone edge untouched", 0, Sana, "LabTPS_0", 3344, nullptr, "0025"},
+        {"cut-off entry retyped, steep", 1, Ripida, "ValCut_3", 3092, "100", nullptr},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ImmagineEEPROM immagine = test::InstalledImage();
+        immagine.impostoValore(c.indirizzo, 2, 0x25);
+        const auto w = Apro(c.calibrazione, immagine);
+        ASSERT_TRUE(w);
+        if (c.pagina == 0) {
+            // The zone limits are typed on the chart its button opens.
+            PerZone(*w);
+            w->findChild<QPushButton*>("SoglieLam")->click();
+        }
+        auto* casella = w->findChild<CasellaValore*>(c.casella);
+        ASSERT_TRUE(casella);
+        ASSERT_EQ(casella->text().trimmed(), "100");
+        if (c.tasti) {
+            casella->Entro();
+            if (*c.tasti) {
+                QTest::keyClick(casella, Qt::Key_Space);
+                QTest::keyClicks(casella, QString::fromLatin1(c.tasti));
+            }
+            casella->Lascio();
+        }
+        bool passa = true;
+        for (const auto& controllo : w->Pagine.Controllo)
+            passa = passa && controllo(c.pagina);
+        if (!c.atteso) {
+            EXPECT_FALSE(passa);
+            EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLPRESSIONE"));
+            EXPECT_EQ(w->focusWidget(), casella);
+            continue;
+        }
+        EXPECT_TRUE(passa) << w->Segnalazione()->text().toStdString();
+        ImmagineEEPROM salvata = immagine;
+        salvata.impostoValore(3104, 2, quint32(c.calibrazione.p380));
+        salvata.impostoValore(3106, 2, quint32(c.calibrazione.p1000));
+        for (const auto& scrivo : w->Pagine.ScrivoMessaP)
+            EXPECT_TRUE(scrivo(salvata));
+        EXPECT_EQ(salvata.cifre(c.indirizzo, 2), QString::fromLatin1(c.atteso));
     }
 }
 

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,80 @@ TEST_F(PressureEntries, ATypedPressureGoesOutAsItsReadingOrIsRefusedNeverClipped
         for (const Voce& v : c.voci)
             EXPECT_EQ((quint8(unit.liveMemory[v.ram]) << 8) | quint8(unit.liveMemory[v.ram + 1]), v.atteso)
                 << v.casella;
+    }
+}
+
+// A pressure stored below the page's floor (the reading 0025, 50 mbar on the one-bar sensor)
+// shows as 100. Typed over with that same 100, the box means 100 mbar and sends its reading: it
+// sent the old 0025 back, as an untouched box does. A box left untouched, or entered and left
+// without typing, still sends back the reading it came with. On a line that reads nothing the
+// page shows, the 100 typed is refused.
+TEST_F(PressureEntries, ABoxRetypedOverTheFloorSendsThePressureTyped)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char* casella;
+        int ram, eeprom;
+        const char* tasti; // typed over the box's text; "": entered and left; none: untouched
+        int atteso;        // the reading sent; -1: refused
+    } casi[] = {
+        {"cut-off entry retyped", pagina::CutOff, Sana, "ValCut_3", 12, 3092, "100", 82},
+        {"cut-off entry untouched", pagina::CutOff, Sana, "ValCut_3", 12, 3092, nullptr, 0x25},
+        {"cut-off entry entered and left", pagina::CutOff, Sana, "ValCut_3", 12, 3092, "", 0x25},
+        {"full-load exit retyped", pagina::PienoCarico, Sana, "ValPC_3", 21, 3110, "100", 82},
+        {"full-load exit untouched", pagina::PienoCarico, Sana, "ValPC_3", 21, 3110, nullptr, 0x25},
+        {"lambda zone edge retyped", pagina::Lambda, Sana, "LabTPS_0", 1206, 3344, "100", 82},
+        {"lambda zone edge untouched", pagina::Lambda, Sana, "LabTPS_0", 1206, 3344, nullptr, 0x25},
+        {"full-load exit retyped, steep", pagina::PienoCarico, Ripida, "ValPC_3", 21, 3110, "100", -1},
+        {"full-load exit untouched, steep", pagina::PienoCarico, Ripida, "ValPC_3", 21, 3110, nullptr, 0x25},
+    };
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    const QByteArray lavoro = unit.liveMemory;
+    const QByteArray salvati = unit.eeprom;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.liveMemory = lavoro;
+        unit.eeprom = salvati;
+        for (QByteArray* memoria : {&unit.liveMemory, &unit.eeprom}) {
+            const int a = memoria == &unit.eeprom ? c.eeprom : c.ram;
+            (*memoria)[a] = 0;
+            (*memoria)[a + 1] = 0x25;
+        }
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = c.calibrazione.p380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = c.calibrazione.p1000;
+        const auto finestra = Apro(c.pagina, vxa);
+        if (c.pagina == pagina::Lambda) {
+            auto* modo = finestra->findChild<QComboBox*>("ScelgoMAP");
+            modo->setCurrentIndex(0);
+            emit modo->activated(0);
+        }
+        auto* casella = finestra->findChild<CasellaValore*>(c.casella);
+        ASSERT_TRUE(casella);
+        ASSERT_EQ(casella->text().trimmed(), "100");
+        if (c.tasti) {
+            casella->Entro();
+            if (*c.tasti) {
+                QTest::keyClick(casella, Qt::Key_Space);
+                QTest::keyClicks(casella, QString::fromLatin1(c.tasti));
+            }
+            casella->Lascio();
+        }
+        // Whatever the unit holds now, the apply puts there what it sends.
+        unit.liveMemory[c.ram] = char(0xFF);
+        unit.liveMemory[c.ram + 1] = char(0xFF);
+        const qsizetype prima = unit.received().size();
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        if (c.atteso < 0) {
+            EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLPRESSIONE"));
+            EXPECT_EQ(unit.received().size(), prima) << "sent: " << unit.received().last().constData();
+            continue;
+        }
+        EXPECT_EQ(finestra->Segnalazione()->text(), "");
+        EXPECT_EQ((quint8(unit.liveMemory[c.ram]) << 8) | quint8(unit.liveMemory[c.ram + 1]), c.atteso);
     }
 }
 
