@@ -86,6 +86,13 @@ private:
 
 } // namespace
 
+void ReformatKeepingEdits(QLineEdit* box, const QString& text)
+{
+    const bool typed = box->isModified();
+    box->setText(text);
+    box->setModified(typed);
+}
+
 QChar OnlyDigits(QChar c)
 {
     return c >= u'0' && c <= u'9' ? c : QChar();

@@ -50,6 +50,10 @@ void EditingKeys(QLineEdit* box, CharacterFilter filter, bool pasteUnlocks = fal
 // not unlock it.
 void PasteFiltered(QLineEdit* box, const QString& text, const CharacterFilter& filter, bool pasteUnlocks = false);
 
+// Sets the box's text as the box's own trimming or formatting does on entry and exit: whether
+// the installer typed into it since the program last filled it (QLineEdit::isModified) stays.
+void ReformatKeepingEdits(QLineEdit* box, const QString& text);
+
 // The box's context menu, its Paste going through `filter`; the caller shows it and owns it.
 QMenu* EditingMenu(QLineEdit* box, const CharacterFilter& filter, bool pasteUnlocks = false);
 

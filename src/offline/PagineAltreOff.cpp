@@ -749,7 +749,7 @@ void PagineAltreOff::Entro(QLineEdit* casella)
     if (it->second.Genere == Casella::Serbatoio)
         valSerbPrecedente_ = casella->text();
     if (!casella->isReadOnly() || it->second.Genere == Casella::Lambda)
-        casella->setText(casella->text().trimmed());
+        ReformatKeepingEdits(casella, casella->text().trimmed());
 }
 
 QChar PagineAltreOff::Ammesso(const Casella& c, QChar ch)
@@ -831,7 +831,7 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
     if (casella->isReadOnly())
         return;
     const double v = ConvertoNumero(casella->text());
-    casella->setText(Allineato(v, c.Lunghezza, c.Formato));
+    ReformatKeepingEdits(casella, Allineato(v, c.Lunghezza, c.Formato));
     // The idle speed preset field has a read-only twin that shows the same text.
     if (casella->objectName() == QLatin1String("ValAutoM_2"))
         Etichetta(QStringLiteral("ValAutoMV"), 2)->setText(casella->text());

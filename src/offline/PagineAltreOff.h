@@ -136,6 +136,10 @@ private:
     // A base-map load row in mbar -> the sensor's reading through the image's calibration;
     // infinite (which no field takes) for a pressure it cannot read, never clipped.
     double GrezzoMAPV(double mbar) const;
+    // Load row r typed into while it shows its loaded reading at the page's floor
+    // (MapShownAtFloor): that figure is not the reading's pressure, so the figure typed is saved
+    // as its own reading even when it is the figure loaded. An untouched row keeps its bytes.
+    bool RigaRidigitata(int r) const;
     // The emulation pairs a save writes (first record, first time, second time).
     std::vector<std::tuple<int, double, double>> CoppieEmu() const;
 

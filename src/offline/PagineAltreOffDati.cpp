@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 
 // Filling the pages from an image, their checks, their change tests and their patches.
 namespace torvex::offline {
@@ -175,8 +176,9 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
     const double altoMAP = ConvertoMAP(ValoreImmagine(immagine, 3106, 2), 1, tipo, t);
     for (int r = 0; r < 8; ++r) {
         Parametro& p = CelleMAPV[size_t(r)];
-        p.ImpostoValore(0, ConvertoMAP(grezzo(p), 1, tipo, t));
-        p.Dato[1] = p.Dato[0];
+        // The reading is held with its text: RigaRidigitata asks whether the page shows it at its floor.
+        p.ImpostoValore(1, ConvertoMAP(grezzo(p), 1, tipo, t), grezzo(p));
+        p.Dato[0] = p.Dato[1];
         Limiti(p, basso, altoMAP);
         QLineEdit* box = Box(QStringLiteral("MAPV"), r);
         mostro(box, p);
@@ -333,7 +335,7 @@ bool PagineAltreOff::Controllo(int pagina)
         for (int r = 0; r < 8; ++r) {
             QLineEdit* box = Box(QStringLiteral("MAPV"), r);
             const double mbar = ConvertoNumero(box->text());
-            if (mbar != Num(CelleMAPV[size_t(r)], 1) && !std::isfinite(GrezzoMAPV(mbar)))
+            if ((mbar != Num(CelleMAPV[size_t(r)], 1) || RigaRidigitata(r)) && !std::isfinite(GrezzoMAPV(mbar)))
                 return Fallisco(pagina, box, QStringLiteral("CTRLMAPV"));
         }
         return true;
@@ -403,7 +405,8 @@ bool PagineAltreOff::Cambiato(int pagina)
             if (ConvertoNumero(Box(QStringLiteral("Giri"), i)->text()) != Num(m.RPMZone[i], 1))
                 return true;
         for (int r = 0; r < 8; ++r)
-            if (ConvertoNumero(Box(QStringLiteral("MAPV"), r)->text()) != Num(CelleMAPV[size_t(r)], 1))
+            if (ConvertoNumero(Box(QStringLiteral("MAPV"), r)->text()) != Num(CelleMAPV[size_t(r)], 1) ||
+                RigaRidigitata(r))
                 return true;
         for (int k = 0; k < 128; ++k)
             if (ConvertoNumero(Box(QStringLiteral("LambdaRicco"), k)->text()) != Num(CelleLambdaRicco[size_t(k)], 1))
@@ -426,13 +429,13 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     const auto scrivo = [&](const Parametro& p, double v) {
         ok = ScrivoValoreOff(immagine, p.Indirizzo, p.NByte, v) && ok;
     };
-    // A record is patched only when what the page shows differs from what was loaded, so
-    // an untouched value keeps its bytes exactly; `copie` are further addresses the unit
-    // keeps the same value at.
+    // A record is patched only when what the page shows differs from what was loaded (or
+    // `riscrivo`), so an untouched value keeps its bytes exactly; `copie` are further addresses
+    // the unit keeps the same value at.
     const auto casella = [&](const QString& nome, int i, const Parametro& p, const std::function<double(double)>& f,
-                             std::initializer_list<int> copie = {}) {
+                             std::initializer_list<int> copie = {}, bool riscrivo = false) {
         const double x = ConvertoNumero(Box(nome, i)->text());
-        if (x == Num(p, 1))
+        if (x == Num(p, 1) && !riscrivo)
             return;
         scrivo(p, f(x));
         for (int indirizzo : copie)
@@ -475,10 +478,18 @@ bool PagineAltreOff::ScrivoMessaP(ImmagineEEPROM& immagine)
     casella(QStringLiteral("Giri"), 15, m.RPMZone[15], tale, {30, 334});
     for (int r = 0; r < 8; ++r)
         casella(QStringLiteral("MAPV"), r, CelleMAPV[size_t(r)], [this](double x) { return GrezzoMAPV(x); },
-                {336 + 2 * r});
+                {336 + 2 * r}, RigaRidigitata(r));
     for (int k = 0; k < 128; ++k)
         casella(QStringLiteral("LambdaRicco"), k, CelleLambdaRicco[size_t(k)], tale, {352 + k});
     return ok;
+}
+
+bool PagineAltreOff::RigaRidigitata(int r) const
+{
+    const Parametro& p = CelleMAPV[size_t(r)];
+    const std::optional<double> grezzo = p.GrezzoDi(1, Num(p, 1));
+    return Box(QStringLiteral("MAPV"), r)->isModified() && grezzo &&
+           MapShownAtFloor(*grezzo, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
 }
 
 double PagineAltreOff::GrezzoMAPV(double mbar) const

@@ -70,7 +70,7 @@ void CasellaValore::Entro()
 {
     if (entrata)
         entrata(indice_);
-    Riscrivo(text().trimmed());
+    ReformatKeepingEdits(this, text().trimmed());
     inModifica_ = true;
 }
 
@@ -79,7 +79,7 @@ void CasellaValore::Lascio()
     inModifica_ = false;
     const QString formato = formato_.isEmpty() ? record_.Formato : formato_;
     const double v = ConvertoNumero(text());
-    Riscrivo((QString(lunghezza_, u' ') + formatNumber(v, formato)).right(lunghezza_));
+    ReformatKeepingEdits(this, (QString(lunghezza_, u' ') + formatNumber(v, formato)).right(lunghezza_));
     if (ConvertoNumero(text()) != ConvertoNumero(record_.Dato[1]))
         ImpostoRosso(this, true);
     if (uscita)
@@ -90,14 +90,6 @@ void CasellaValore::LascioSeInModifica()
 {
     if (inModifica_)
         Lascio();
-}
-
-void CasellaValore::Riscrivo(const QString& testo)
-{
-    // The box's own trimming and formatting type nothing: what the installer typed stays typed.
-    const bool digitata = isModified();
-    setText(testo);
-    setModified(digitata);
 }
 
 double CasellaValore::Valore() const

@@ -71,9 +71,6 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
-    // setText that keeps Digitata().
-    void Riscrivo(const QString& testo);
-
     Parametro& record_;
     int indice_;
     int lunghezza_;

@@ -457,7 +457,7 @@ void MessaL1::Scaduta(int codice)
 void MessaL1::Entrata(CasellaMappa* c)
 {
     valoreIniziale_ = ConvertoNumero(c->text());
-    c->setText(c->text().trimmed());
+    ReformatKeepingEdits(c, c->text().trimmed());
 }
 
 void MessaL1::Uscita(CasellaMappa* c)
@@ -472,7 +472,7 @@ void MessaL1::Uscita(CasellaMappa* c)
             celle_[0]->setText(allineato(LimitoCella(nuovo - 10), 3));
     } else {
         nuovo = ConvertoNumero(formatNumber(v, QStringLiteral("#0")));
-        c->setText(allineato(qint64(nuovo), c->TipoCasella() == CasellaMappa::Tipo::Giri ? 4 : c->maxLength()));
+        ReformatKeepingEdits(c, allineato(qint64(nuovo), c->TipoCasella() == CasellaMappa::Tipo::Giri ? 4 : c->maxLength()));
     }
     if (nuovo != valoreIniziale_) {
         ImpostoRosso(c, true);
@@ -533,7 +533,13 @@ void MessaL1::Memorizza_Click()
         giri[size_t(k)] = ConvertoNumero(giri_[size_t(k)]->text());
     for (int r = 0; r < mappa::Righe; ++r) {
         const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
-        if (!mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)])) {
+        // A row showing the figure read goes back as it came, unless the installer typed into it
+        // while it shows its reading at the window's floor: that figure is not the reading's
+        // pressure, so the same figure typed means the pressure typed.
+        const bool comeLetta = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)]);
+        const bool ridigitata =
+            mapv_[size_t(r)]->isModified() && MapShownAtFloor(mapvGrezzo_[size_t(r)], 1, lunga, s_.tarature);
+        if (comeLetta && !ridigitata) {
             mapGrezzo[size_t(r)] = mapvGrezzo_[size_t(r)];
             continue;
         }

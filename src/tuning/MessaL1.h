@@ -162,7 +162,8 @@ private:
     std::array<int, mappa::Righe> mapvInAttesa_{};
     std::array<int, mappa::Celle> celleInAttesa_{};
     // The raw MAP breakpoints read and the figures they showed: a breakpoint still showing its
-    // figure is stored as it came, not rebuilt from a rounded (or floored) pressure.
+    // figure is stored as it came, not rebuilt from a rounded (or floored) pressure, unless it
+    // was typed into while shown at the floor (Memorizza_Click).
     std::array<double, mappa::Righe> mapvGrezzo_{};
     std::array<QString, mappa::Righe> mapvLetto_{};
     bool chiusa_ = false;

@@ -16,6 +16,8 @@
 #include "tuning/CasellaValore.h"
 #include "tuning/ListaScelta.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -181,8 +183,8 @@ TEST_F(PressureEntriesOff, ATypedPressureIsSavedAsItsReadingOrRefusedNeverClippe
 // A pressure loaded below the page's floor (the reading 0025, 50 mbar on the one-bar sensor)
 // shows as 100. Typed over with that same 100, the box means 100 mbar and is saved as its reading:
 // the save kept 0025, the figure typed being the one loaded. A box left untouched, or entered and
-// left without typing, keeps its bytes. On a line that reads nothing the page shows, the 100
-// typed is refused at its box.
+// left without typing, keeps its bytes; a base-map load row alike. On a line that reads nothing
+// the page shows, the 100 typed is refused at its box.
 TEST_F(PressureEntriesOff, ABoxRetypedOverTheFloorSavesThePressureTyped)
 {
     const struct {
@@ -200,6 +202,8 @@ TEST_F(PressureEntriesOff, ABoxRetypedOverTheFloorSavesThePressureTyped)
         {"lambda zone edge retyped", 0, Sana, "LabTPS_0", 3344, "100", "0052"},
         {"lambda zone edge untouched", 0, Sana, "LabTPS_0", 3344, nullptr, "0025"},
         {"cut-off entry retyped, steep", 1, Ripida, "ValCut_3", 3092, "100", nullptr},
+        {"base-map row retyped", 19, Sana, "MAPV_0", 32, "100", "0052"},
+        {"base-map row entered and left", 19, Sana, "MAPV_0", 32, "", "0025"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -212,16 +216,28 @@ TEST_F(PressureEntriesOff, ABoxRetypedOverTheFloorSavesThePressureTyped)
             PerZone(*w);
             w->findChild<QPushButton*>("SoglieLam")->click();
         }
-        auto* casella = w->findChild<CasellaValore*>(c.casella);
+        auto* casella = w->findChild<QLineEdit*>(c.casella);
         ASSERT_TRUE(casella);
         ASSERT_EQ(casella->text().trimmed(), "100");
         if (c.tasti) {
-            casella->Entro();
+            // The base map's boxes are entered and left through their focus events.
+            auto* valore = qobject_cast<CasellaValore*>(casella);
+            const auto fuoco = [&](QEvent::Type tipo) {
+                QFocusEvent evento(tipo, Qt::TabFocusReason);
+                QCoreApplication::sendEvent(casella, &evento);
+            };
+            if (valore)
+                valore->Entro();
+            else
+                fuoco(QEvent::FocusIn);
             if (*c.tasti) {
                 QTest::keyClick(casella, Qt::Key_Space);
                 QTest::keyClicks(casella, QString::fromLatin1(c.tasti));
             }
-            casella->Lascio();
+            if (valore)
+                valore->Lascio();
+            else
+                fuoco(QEvent::FocusOut);
         }
         bool passa = true;
         for (const auto& controllo : w->Pagine.Controllo)

@@ -338,7 +338,8 @@ TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
         apriMappa();
         mappa->Modifica_Click(0);
         digito(mappa->LambdaRicco(20), "99");
-        digito(mappa->MAPV(0), mappa->MAPV(0)->text().trimmed());  // its own figure typed again
+        // Its own figure typed again, on a row that shows its reading (or no pressure at all).
+        digito(mappa->MAPV(4), mappa->MAPV(4)->text().trimmed());
         if (!caso.digitato.isEmpty())
             digito(mappa->MAPV(7), caso.digitato);
         mappa->Memorizza_Click();
@@ -353,7 +354,8 @@ TEST_F(BaseMapWindow, UntouchedMapBreakpointsGoBackAsTheyCame)
 
 // A load row is stored as the sensor's reading of its pressure: one the sensor cannot read, on
 // the fixed sensor or a calibration, is refused with nothing sent. It was stored as the end of
-// the reading (0 or 1023) while the row showed the figure typed.
+// the reading (0 or 1023) while the row showed the figure typed. A row read below the window's
+// floor shows 100; typed over with that same 100 it means 100 mbar: it kept its old reading.
 TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
 {
     struct Caso {
@@ -361,12 +363,15 @@ TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
         double p1, punto380, punto1000;
         const char* digitato;
         int grezzo; // -1: refused
+        int letto = MapGrezzo[3];
     } casi[] = {
         {"fixed sensor", 0, 0, 0, "500", 168},          {"fixed sensor, below it", 0, 0, 0, "50", -1},
         {"fixed sensor, above it", 0, 0, 0, "2600", -1}, {"calibrated", 2, 339, 907, "500", 449},
         {"steep calibration", 2, 0xECF3, 0xFA01, "500", -1},
         // The sensor reads it (from about 10 mbar), but the window shows nothing below 100.
         {"calibrated, below what the window shows", 2, 339, 907, "50", -1},
+        {"calibrated, retyped over a row read below the floor", 2, 339, 907, "100", 82, 37},
+        {"steep calibration, retyped over a row read below the floor", 2, 0xECF3, 0xFA01, "100", -1, 37},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -374,7 +379,7 @@ TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
         tarature.MAP[0].DatoSalvato = c.punto380;
         tarature.MAP[1].DatoSalvato = c.punto1000;
         for (int r = 0; r < 8; ++r)
-            metto(unit.eeprom, 32 + 2 * r, 2, MapGrezzo[r]);
+            metto(unit.eeprom, 32 + 2 * r, 2, r == 3 ? c.letto : MapGrezzo[r]);
         apriMappa();
         mappa->Modifica_Click(0);
         digito(mappa->MAPV(3), QString::fromLatin1(c.digitato));
@@ -385,7 +390,7 @@ TEST_F(BaseMapWindow, ALoadRowTheSensorCannotReadIsRefusedNeverClipped)
             EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("MessaL1", "CTRLMAPV"));
             EXPECT_EQ(mappa->focusWidget(), mappa->MAPV(3));
             EXPECT_EQ(ricevute(prima), QStringList());
-            EXPECT_EQ(leggo(unit.eeprom, 38, 2), MapGrezzo[3]);
+            EXPECT_EQ(leggo(unit.eeprom, 38, 2), c.letto);
             continue;
         }
         EXPECT_EQ(mappa->Segnalazione()->text(), "");
