@@ -85,6 +85,18 @@ struct E2eFixture : AppFixture {
             capMs);
     }
 
+    // Connected by one live frame the test sends, with the live-data watchdog out of the way:
+    // live frames come only when the test sends them.
+    bool connesso()
+    {
+        unit.sendLiveFrame();  // the first live frame starts the connection
+        if (!connected())
+            return false;
+        ctx->link.TimeOutDati.stop();
+        ctx->linkState.FlussoDatiAttivo = false;
+        return true;
+    }
+
     // The same for a unit whose firmware is older than 01.04, which the installer reads all
     // the same with Continua of the read window.
     bool connectedContinuing(int capMs = 60000)

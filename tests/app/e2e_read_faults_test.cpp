@@ -44,16 +44,6 @@ struct E2eReadFaults : test::E2eFixture {
             capMs);
     }
 
-    // Connected, with the live-data watchdog out of the way: the test sends no live data.
-    bool connesso()
-    {
-        unit.sendLiveFrame();
-        if (!connected())
-            return false;
-        ctx->link.TimeOutDati.stop();
-        ctx->linkState.FlussoDatiAttivo = false;
-        return true;
-    }
 
     // The unit answers every frame 25 ms after it came, and the frame `dopo` frames from now
     // once more 40 ms after its first answer: by then the program has asked for the next

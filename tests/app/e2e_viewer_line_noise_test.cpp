@@ -219,12 +219,7 @@ struct E2eViewerLineNoise : test::E2eFixture {
     bool connesso()
     {
         ctx->linkState.AttesaRiconnessione = true;
-        unit.sendLiveFrame();
-        if (!connected())
-            return false;
-        ctx->link.TimeOutDati.stop();
-        ctx->linkState.FlussoDatiAttivo = false;
-        return true;
+        return E2eFixture::connesso();
     }
 
     LeggoEEPROM* visoreAperto() const { return visore && visore->isVisible() ? visore.data() : nullptr; }

@@ -47,16 +47,6 @@ namespace {
 struct E2eViewer : test::E2eFixture {
     E2eViewer() { edition = QStringLiteral("VXA"); }
 
-    // Connected, with the live-data watchdog out of the way of tests that send no live data.
-    bool connesso()
-    {
-        unit.sendLiveFrame();  // the first live frame starts the connection
-        if (!connected())
-            return false;
-        ctx->link.TimeOutDati.stop();
-        ctx->linkState.FlussoDatiAttivo = false;
-        return true;
-    }
     // A cell the viewer wrote is one the decoded image does not follow: the unit counts as
     // unread, and the tuning pages wait for a new read (Exit and reconnect, as the installer
     // would do).
