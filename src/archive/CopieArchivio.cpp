@@ -78,12 +78,28 @@ QString BackupSubfolder(const QString& scelta, const char* nome)
     return PercorsoSulDisco(scelta + QLatin1Char('/') + QLatin1String(nome));
 }
 
+QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco)
+{
+    // The folder itself, the three the backups mirror, and the ones the program files its cards
+    // and firmware in. Any other entry under the program folder (a link to a stick, to the
+    // root, a network mount) is the installer's own, and what lies behind it is no concern of
+    // the check: it is never walked, so it can neither refuse a backup nor hold the window.
+    static const char* const proprie[] = {"", "/ARCHIVI", "/SOFTWARE", "/MAPPE_CILINDRATE",
+                                          "/ARCHIVI/EEPROM", "/ARCHIVI/DIR_DATI", "/SOFTWARE/FILES19"};
+    QList<FolderIdentity> cartelle;
+    for (const char* nome : proprie) {
+        if (const auto id = IdentityOfFolder(PercorsoSulDisco(programma + QLatin1String(nome)), disco))
+            cartelle << *id;
+    }
+    return cartelle;
+}
+
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma)
 {
     // By identity: a working folder of the program that is a link to the medium's (data kept on
     // a bigger disk), the program folder mounted a second time, or its name in another letter
     // case on a disk that ignores case all reach it under a path of another text.
-    const QList<FolderIdentity> proprie = FolderTree(programma);
+    const QList<FolderIdentity> proprie = ProgramsOwnFolders(programma);
     return LiesInAny(scelta, proprie) || LiesInAny(BackupSubfolder(scelta, nome), proprie);
 }
 

@@ -8,6 +8,7 @@
 // target under a temporary name and put in place only once complete; a file is never copied
 // onto itself.
 #include "archive/ArchiveDb.h"
+#include "core/FolderIdentity.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,13 +37,17 @@ inline constexpr char CartellaMappe[] = "MAPPE_CILINDRATE";
 // disk (see PercorsoSulDisco): where a backup into `scelta` writes and a restore from it reads.
 QString BackupSubfolder(const QString& scelta, const char* nome);
 
+// The identities of the program's own folders under `programma`, each followed through its link
+// or mount: the program folder, its "ARCHIVI", "SOFTWARE" and "MAPPE_CILINDRATE", and the
+// folders the program keeps its card and firmware files in under them. Those missing are left out.
+QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco = DiskView::system());
+
 // True when a backup into `scelta`, or a restore or an update from it, would reach into the
-// program's own folders: `scelta` itself, or its BackupSubfolder `nome`, is the program folder
-// `programma` or one of the folders under it (a link among them counted as the folder it leads
-// to), or lies inside one. Folders are compared by identity, whatever path reaches them. A
-// program folder named "software", with its parent chosen for a firmware backup, is one: the
-// backup would write the program's own "DBS19.MDB"; so is a medium whose "MAPPE_CILINDRATE" the
-// program's own maps folder links to: a maps backup there would delete working maps.
+// program's own folders: `scelta` itself, or its BackupSubfolder `nome`, is one of
+// ProgramsOwnFolders or lies inside one. Folders are compared by identity, whatever path reaches
+// them. A program folder named "software", with its parent chosen for a firmware backup, is one:
+// the backup would write the program's own "DBS19.MDB"; so is a medium whose "MAPPE_CILINDRATE"
+// the program's own maps folder links to: a maps backup there would delete working maps.
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma);
 
 // What a failed file operation was, as the backup windows report it: 0 disk full

@@ -1,49 +1,109 @@
 #include "core/FolderIdentity.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <climits>
 #include <cstdlib>
 
+#include <dirent.h>
 #include <sys/stat.h>
 
 namespace torvex {
 
-std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso)
+namespace {
+
+QString joined(const QString& cartella, const QString& nome)
+{
+    return cartella.endsWith(QLatin1Char('/')) ? cartella + nome : cartella + QLatin1Char('/') + nome;
+}
+
+// The spelling of nome in cartella's listing. Only a disk that answers to the name in another
+// letter case can hold it in another spelling, so the folder is listed only there: a folder
+// of many thousands of names on an ordinary disk is never read.
+QString listedName(const QString& cartella, const QString& nome, const DiskView& disco)
+{
+    const QString maiuscolo = nome.toUpper();
+    const QString altro = maiuscolo != nome ? maiuscolo : nome.toLower();
+    if (altro == nome || !disco.folder(joined(cartella, altro)))
+        return nome;
+    const QStringList voci = disco.entries(cartella);
+    if (voci.contains(nome))
+        return nome;
+    for (const QString& voce : voci) {
+        if (voce.compare(nome, Qt::CaseInsensitive) == 0)
+            return voce;
+    }
+    return nome;
+}
+
+} // namespace
+
+std::optional<FolderIdentity> DiskView::folder(const QString& path) const
 {
     struct stat st{};
-    if (percorso.isEmpty() || ::stat(QFile::encodeName(percorso).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
         return std::nullopt;
     return FolderIdentity{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-QList<FolderIdentity> FolderTree(const QString& cartella)
+QString DiskView::resolved(const QString& path) const
 {
-    QList<FolderIdentity> cartelle;
-    const auto radice = IdentityOfFolder(cartella);
-    if (!radice)
-        return cartelle;
-    cartelle << *radice;
-    QDirIterator it(cartella, QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const auto sotto = IdentityOfFolder(it.next());
-        if (sotto && !cartelle.contains(*sotto))
-            cartelle << *sotto;
-    }
-    return cartelle;
+    char risolto[PATH_MAX];
+    if (path.isEmpty() || !::realpath(QFile::encodeName(path).constData(), risolto))
+        return {};
+    return QFile::decodeName(risolto);
 }
 
-bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle)
+QStringList DiskView::entries(const QString& folder) const
+{
+    // The bare names: no entry is looked at, so a mount among them that no longer answers
+    // holds nothing up.
+    QStringList nomi;
+    DIR* d = ::opendir(QFile::encodeName(folder).constData());
+    if (!d)
+        return nomi;
+    while (const dirent* voce = ::readdir(d)) {
+        const QString nome = QFile::decodeName(voce->d_name);
+        if (nome != QLatin1String(".") && nome != QLatin1String(".."))
+            nomi << nome;
+    }
+    ::closedir(d);
+    return nomi;
+}
+
+const DiskView& DiskView::system()
+{
+    static const DiskView disco;
+    return disco;
+}
+
+QString ListedPath(const QString& percorso, const DiskView& disco)
+{
+    if (!disco.folder(percorso))
+        return {};
+    const QString fisico = disco.resolved(percorso);
+    if (!fisico.startsWith(QLatin1Char('/')))
+        return {};
+    QString elencato = QStringLiteral("/");
+    for (const QString& nome : fisico.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        elencato = joined(elencato, listedName(elencato, nome, disco));
+    return elencato;
+}
+
+std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso, const DiskView& disco)
+{
+    return disco.folder(ListedPath(percorso, disco));
+}
+
+bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle, const DiskView& disco)
 {
     if (percorso.isEmpty() || cartelle.isEmpty())
         return false;
     // The text as given, never cleaned: "link/.." is the folder above the one the link leads to,
     // not the folder the link is in.
     QString esistente = QDir::isRelativePath(percorso) ? QDir::currentPath() + QLatin1Char('/') + percorso : percorso;
-    while (!IdentityOfFolder(esistente)) {
+    while (!disco.folder(esistente)) {
         while (esistente.size() > 1 && esistente.endsWith(QLatin1Char('/')))
             esistente.chop(1);
         const qsizetype barra = esistente.lastIndexOf(QLatin1Char('/'));
@@ -51,13 +111,12 @@ bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle)
             return false;
         esistente.truncate(qMax<qsizetype>(barra, 1));
     }
-    // Without links, "..", or doubled "/", each folder of the path is the one above the next.
-    char risolto[PATH_MAX];
-    if (!::realpath(QFile::encodeName(esistente).constData(), risolto))
+    // Resolved, each folder of the path is the one above the next.
+    QString cammino = ListedPath(esistente, disco);
+    if (cammino.isEmpty())
         return false;
-    QString cammino = QFile::decodeName(risolto);
     for (;;) {
-        if (const auto id = IdentityOfFolder(cammino); id && cartelle.contains(*id))
+        if (const auto id = disco.folder(cammino); id && cartelle.contains(*id))
             return true;
         if (cammino == QLatin1String("/"))
             return false;

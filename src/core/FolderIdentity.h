@@ -2,8 +2,14 @@
 // Folders compared by what they are, not by how their paths are spelt. A link, a second mount
 // of the same folder, or a name in another letter case on a disk that ignores case all reach
 // one folder under different texts; its device and inode are the same whatever the text.
+//
+// One kind of disk breaks that last rule: a case-folding file system served by a user-space
+// driver can give every spelling of a name an inode of its own ("V/archivi" and "V/ARCHIVI" are
+// one folder under two numbers). On such a disk the spelling the folder's own listing holds is
+// the folder's name, and it is that spelling whose identity counts.
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -16,18 +22,36 @@ struct FolderIdentity {
     friend bool operator==(const FolderIdentity&, const FolderIdentity&) = default;
 };
 
-// The folder at percorso (links followed); nullopt when there is no folder there, or it cannot
-// be looked at.
-std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso);
+// How the folder checks look at the disk: the file system itself, or in tests a stand-in for a
+// disk this machine cannot mount. Each call touches only the path it is given (a listing reads
+// names, never what lies behind them), so a check never waits on a mount it does not ask about.
+class DiskView {
+public:
+    virtual ~DiskView() = default;
+    // The folder at path, links followed; nullopt when there is no folder or it cannot be read.
+    virtual std::optional<FolderIdentity> folder(const QString& path) const;
+    // The existing folder at path as the system resolves it: absolute, without links, "." or
+    // ".."; empty when it cannot be resolved.
+    virtual QString resolved(const QString& path) const;
+    // The names the folder lists.
+    virtual QStringList entries(const QString& folder) const;
 
-// The folder cartella and every folder under it, with the folder each link among them leads to.
-// Links are not entered: what lies behind one is counted as the link's own folder only. Empty
-// when cartella is no folder.
-QList<FolderIdentity> FolderTree(const QString& cartella);
+    static const DiskView& system();
+};
+
+// The existing folder percorso, resolved, with every name as its folder lists it (see above);
+// empty when there is no folder there.
+QString ListedPath(const QString& percorso, const DiskView& disco = DiskView::system());
+
+// The folder at percorso (links followed, names as listed); nullopt when there is no folder
+// there, or it cannot be looked at.
+std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso, const DiskView& disco = DiskView::system());
 
 // True when percorso is one of cartelle or lies inside one, as the file system walks it (links,
 // "..", mounts): the deepest folder of percorso that exists and every folder above it are
-// compared. A part of percorso still to be made lies where its existing part does.
-bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle);
+// compared. A part of percorso still to be made lies where its existing part does. The cost is
+// a few look-ups per level of percorso, whatever the folders hold.
+bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle,
+               const DiskView& disco = DiskView::system());
 
 } // namespace torvex

@@ -468,8 +468,8 @@ TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
         {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "T", CartellaMappe, false},
         {"P", "S/ARCHIVI", "P/ARCHIVI", "S/ARCHIVI", "S", ArchivesFolderName, true},
         {"P", "S/DATI/SOFTWARE", "P/SOFTWARE", "S/DATI/SOFTWARE", "S/DATI", SoftwareFolderName, true},
-        // A link deeper among the program's folders; one to the medium's top.
-        {"P/ARCHIVI", "S/EEPROM", "P/ARCHIVI/EEPROM", "S/EEPROM", "S/EEPROM", ArchivesFolderName, true},
+        // The program's card folder is the medium's; its archive folder is the medium's top.
+        {"P", "S/EEPROM;P/ARCHIVI", "P/ARCHIVI/EEPROM", "S/EEPROM", "S/EEPROM", ArchivesFolderName, true},
         {"P", "S", "P/ARCHIVI", "S", "S", SoftwareFolderName, true},
         // A second path to the program folder, as the backup's folder on the medium.
         {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", "P", "S", CartellaMappe, true},
@@ -491,6 +491,43 @@ TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
         const QString scelta = sotto(QLatin1String(c.scelta));
         EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma), c.rifiutata);
         EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato), c.rifiutata);
+    }
+}
+
+// Only the program's own folders are guarded. A link or a mount of the installer's own under the
+// program folder (to the stick, to the root, to the folder above) is neither one of them nor a
+// way to one: backups through it or to where it leads are made, and the program's folders stay
+// refused however they are reached.
+TEST(ReachesProgramFolder, OtherLinksInTheProgramFolderAreNotItsFolders)
+{
+    QTemporaryDir radice;
+    const auto sotto = [&](const QString& p) { return radice.path() + u'/' + p; };
+    const QString programma = sotto(QStringLiteral("P"));
+    for (const char* cartella : {"P/ARCHIVI", "P/SOFTWARE", "P/MAPPE_CILINDRATE", "USB/ARCHIVI", "T"})
+        ASSERT_TRUE(QDir().mkpath(sotto(QLatin1String(cartella))));
+    ASSERT_TRUE(QFile::link(sotto(QStringLiteral("USB")), sotto(QStringLiteral("P/USB"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), sotto(QStringLiteral("P/ROOT"))));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), sotto(QStringLiteral("P/up"))));
+    const QString attraversoRoot = sotto(QStringLiteral("P/ROOT")) + radice.path();
+    const struct {
+        QString scelta;
+        bool rifiutata;
+    } casi[] = {
+        {sotto(QStringLiteral("USB")), false},
+        {sotto(QStringLiteral("P/USB")), false},
+        {sotto(QStringLiteral("T")), false},
+        {sotto(QStringLiteral("P/up")), false},
+        {sotto(QStringLiteral("P/up/T")), false},
+        {attraversoRoot + QStringLiteral("/T"), false},
+        {QDir::tempPath(), false},
+        {sotto(QStringLiteral("P/up/P")), true},
+        {attraversoRoot + QStringLiteral("/P/ARCHIVI"), true},
+        {sotto(QStringLiteral("P/USB/../P/SOFTWARE")), true},
+    };
+    for (const auto& c : casi) {
+        for (const char* copie : {ArchivesFolderName, SoftwareFolderName, CartellaMappe})
+            EXPECT_EQ(ReachesProgramFolder(c.scelta, copie, programma), c.rifiutata)
+                << c.scelta.toStdString() << " " << copie;
     }
 }
 

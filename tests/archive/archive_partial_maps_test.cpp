@@ -309,6 +309,27 @@ TEST_F(PartialAndMaps, TheProgramsMapsFolderLinkedToTheMediumsIsNotBackedUpThere
     }
 }
 
+// An installer keeps in the program folder a link to the stick (or to the root, or to the folder
+// above): that makes the stick none of the program's folders. A maps backup there, chosen as the
+// stick or through the link, is made.
+TEST_F(PartialAndMaps, ALinkToTheMediumInTheProgramFolderLeavesTheMediumABackupPlace)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), "a");
+    ASSERT_TRUE(QFile::link(chiavetta.path(), programma() + QStringLiteral("/USB")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/"), programma() + QStringLiteral("/ROOT")));
+    ASSERT_TRUE(QFile::link(QStringLiteral(".."), programma() + QStringLiteral("/up")));
+    for (const QString& dest : {chiavetta.path(), programma() + QStringLiteral("/USB")}) {
+        mostrati.clear();
+        ASSERT_TRUE(QDir(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"))).removeRecursively());
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatM);
+        f.NomeFileS()->setText(dest);
+        f.Azione_Click();
+        EXPECT_TRUE(mostrati.isEmpty()) << mostrati.join('\n').toStdString();
+        EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3"));
+        EXPECT_EQ(test::contenuto(mappa(chiavetta.path(), "A")), "a") << dest.toStdString();
+    }
+}
+
 // A program folder named like the maps' backup folder ("mappe_cilindrate" in either letter case):
 // a maps backup to its parent, or through a link to it, would leave in the program folder only the
 // maps it copies, deleting everything else there; a restore from there would take the program's
