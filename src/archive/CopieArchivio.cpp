@@ -196,7 +196,9 @@ EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a)
 
 EsitoCopia CopioFile(const QString& da, const QString& a)
 {
-    if (PercorsoRisolto(da) == PercorsoRisolto(a))
+    // One file under two paths (a link, a hard link, a second mount): there is nothing to copy,
+    // and a copy through a new file beside it would only need room and rights it may not have.
+    if (PercorsoRisolto(da) == PercorsoRisolto(a) || SameEntry(da, a))
         return {};
     EsitoCopia esito;
     const QString provvisorio = CopioAccanto(da, a, esito);

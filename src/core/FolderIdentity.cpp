@@ -96,6 +96,13 @@ std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso, const Di
     return disco.folder(ListedPath(percorso, disco));
 }
 
+bool SameEntry(const QString& a, const QString& b)
+{
+    struct stat sa{}, sb{};
+    return !a.isEmpty() && !b.isEmpty() && ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle, const DiskView& disco)
 {
     if (percorso.isEmpty() || cartelle.isEmpty())

@@ -47,6 +47,10 @@ QString ListedPath(const QString& percorso, const DiskView& disco = DiskView::sy
 // there, or it cannot be looked at.
 std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso, const DiskView& disco = DiskView::system());
 
+// True when a and b are one file or folder on disk, however their paths reach it (links, a hard
+// link, a second mount); false when either is missing.
+bool SameEntry(const QString& a, const QString& b);
+
 // True when percorso is one of cartelle or lies inside one, as the file system walks it (links,
 // "..", mounts): the deepest folder of percorso that exists and every folder above it are
 // compared. A part of percorso still to be made lies where its existing part does. The cost is

@@ -34,6 +34,8 @@
 #include <optional>
 #include <string>
 
+#include <unistd.h>
+
 namespace torvex {
 namespace {
 
@@ -667,6 +669,24 @@ TEST(ArchiveBackupBesideTheProgram, AProgramFolderOfAnotherNameBacksUpToItsParen
     for (const auto& s : schede)
         EXPECT_EQ(p.folder.read(QLatin1String(s.percorso)), s.contenuto);
     EXPECT_TRUE(p.shown.isEmpty()) << p.shown.join('\n').toStdString();
+}
+
+// One file under two paths that no text comparison finds alike (a hard link here; a second
+// mount of the medium is the same to the file system): copying it onto itself changes nothing,
+// and needs neither room nor a new file beside it.
+TEST(CopioFile, OneFileUnderTwoPathsIsNotCopiedOntoItself)
+{
+    QTemporaryDir d;
+    const QString da = d.filePath(QStringLiteral("A1.QVN"));
+    const QString a = d.filePath(QStringLiteral("SECONDO/A1.QVN"));
+    ASSERT_TRUE(QDir().mkpath(d.filePath(QStringLiteral("SECONDO"))));
+    ASSERT_TRUE(QFile(da).open(QIODevice::WriteOnly));
+    ASSERT_EQ(::link(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()), 0);
+    EXPECT_TRUE(SameEntry(da, a));
+    EXPECT_TRUE(CopioFile(da, a).ok);
+    // Still one file: nothing was put in the place of either path.
+    EXPECT_TRUE(SameEntry(da, a));
+    EXPECT_EQ(QDir(d.filePath(QStringLiteral("SECONDO"))).entryList(QDir::Files | QDir::Hidden), QStringList{"A1.QVN"});
 }
 
 // A medium that fails part way through a read (a stick pulled out, a bad sector): the copy is
