@@ -270,6 +270,47 @@ std::optional<std::pair<double, double>> MapEntryRange(double minimo, double mas
     return std::pair{lo, hi};
 }
 
+int MapCompareSent(double a, double b, quint8 bank, quint8 kind, const TabellaTarature& tarature)
+{
+    const double ca = std::nearbyint(a), cb = std::nearbyint(b);
+    if (ca == cb)
+        return 0;
+    bool rising = true;
+    if (lineaTarata(kind, tarature)) {
+        const auto [punto380, punto1000] = puntiGrezzo(bank, tarature);
+        rising = punto1000 >= punto380;
+    }
+    return (ca < cb) == rising ? -1 : 1;
+}
+
+std::optional<std::pair<double, double>> MapPairRange(double minimo, double massimo, quint8 bank, quint8 kind,
+                                                      const TabellaTarature& tarature, std::optional<double> partner,
+                                                      bool partnerAbove, bool strict)
+{
+    auto campo = MapEntryRange(minimo, massimo, bank, kind, tarature);
+    if (!campo || !partner || !std::isfinite(*partner))
+        return campo;
+    // The readings rise or fall with the pressure: the figures taken stay one run, cut on the
+    // partner's side.
+    const auto inOrdine = [&](double mbar) {
+        const auto lettura = MapEntryReading(mbar, bank, kind, tarature);
+        if (!lettura)
+            return false;
+        const int verso = MapCompareSent(*lettura, *partner, bank, kind, tarature);
+        return partnerAbove ? (strict ? verso < 0 : verso <= 0) : (strict ? verso > 0 : verso >= 0);
+    };
+    auto& [lo, hi] = *campo;
+    if (partnerAbove)
+        while (hi >= lo && !inOrdine(hi))
+            --hi;
+    else
+        while (lo <= hi && !inOrdine(lo))
+            ++lo;
+    if (lo > hi)
+        return std::nullopt;
+    return campo;
+}
+
 double ConvertoMAPGrezzoTipo0(double mbar)
 {
     return limito(verifico(grezzoTipo0(mbar)), 0, 1023);

@@ -85,6 +85,19 @@ std::optional<double> MapEntryReading(double mbar, quint8 bank, quint8 kind, con
 std::optional<std::pair<double, double>> MapEntryRange(double minimo, double massimo, quint8 bank, quint8 kind,
                                                        const TabellaTarature& tarature);
 
+// Two readings as the unit gets them (each rounded to the count sent), ordered by the pressures
+// they stand for on the line MapReadingFor inverts (whose readings may fall as pressures rise):
+// negative when `a` stands for the lower pressure, 0 for the same count, positive otherwise.
+int MapCompareSent(double a, double b, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+// MapEntryRange for one box of a pair whose partner goes out as `partner`'s reading: only the
+// pressures whose reading stands for a pressure on the box's own side of the partner's
+// (`partnerAbove`: below it), and with `strict` never on the partner's count. Two figures a
+// whole mbar apart can round to one count, and the unit would then hold one threshold twice.
+// Without a partner reading (none, or not a number) MapEntryRange alone.
+std::optional<std::pair<double, double>> MapPairRange(double minimo, double massimo, quint8 bank, quint8 kind,
+                                                      const TabellaTarature& tarature, std::optional<double> partner,
+                                                      bool partnerAbove, bool strict);
+
 double ConvertoMAPGrezzoTipo0(double mbar);  // (mbar - 93) * 50 / 121, limited to 0..1023
 double ConvertoMAPGrezzoTipo1(double mbar);  // mbar * 1023 / 3230 + 182, limited to 0..1023
 // Inverse line: bank 0 takes DatoSalvato, any other bank Dato (the opposite convention of

@@ -177,28 +177,32 @@ void PagineMessaPOff::Chiudono(const std::vector<QWidget*>& controlli, const std
 
 void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
                              std::function<double(double)> mostro, std::function<double(double)> registro,
-                             std::function<bool()> quando, std::function<bool()> pressione)
+                             std::function<bool()> quando, std::function<bool()> pressione, bool stretta)
 {
     // Two values that keep their order: leaving one moves the other's limit on its side.
     Parametro& rb = basso->Record();
     Parametro& ra = alto->Record();
-    const auto punta = [=, this](const Parametro& r, double da, double a) {
-        if (pressione && pressione())
-            return SuggerimentoMAP(da, a, r, 0, separatore);
+    // `lasciata` is the box left, `sopra` whether it is the upper one of the pair.
+    const auto punta = [=, this](const Parametro& r, double da, double a, const CasellaValore* lasciata, bool sopra) {
+        if (pressione && pressione()) {
+            const double passo = stretta ? 1 : 0;
+            return SuggerimentoCoppiaMAP(sopra ? da : da + passo, sopra ? a - passo : a, r,
+                                         LetturaSalvata(lasciata, lasciata->Record()), sopra, stretta, separatore);
+        }
         return formatNumber(da, r.Formato) + separatore + formatNumber(a, r.Formato);
     };
     basso->uscita = [=, &ra](int) {
         if (quando && !quando())
             return;
         const double v = basso->Valore();
-        alto->setToolTip(punta(ra, v, mostro(ra.LimiteMax)));
+        alto->setToolTip(punta(ra, v, mostro(ra.LimiteMax), basso, false));
         ra.LimiteMin = registro(v);
     };
     alto->uscita = [=, &rb](int) {
         if (quando && !quando())
             return;
         const double v = alto->Valore();
-        basso->setToolTip(punta(rb, mostro(rb.LimiteMin), v));
+        basso->setToolTip(punta(rb, mostro(rb.LimiteMin), v, alto, true));
         rb.LimiteMax = registro(v);
     };
 }
@@ -225,7 +229,11 @@ void PagineMessaPOff::CollegoCoppie()
         return [this, lista](double v) { return lista->currentIndex() == 1 ? Scala10(v, ctx_.risoluzione.Risoluzione10Bit) : v; };
     };
     Coppia(valCut_[3], valCut_[4], trattino, tpsMostro(sogliaTM_), tpsRegistro(sogliaTM_),
-           [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 && sogliaTM_->currentIndex() == 1; });
+           [this] {
+               return sogliaTM_->currentIndex() == 0 ||
+                      (ctx_.TaratureOff.TPS[5].Dato == 0 && sogliaTM_->currentIndex() == 1);
+           },
+           [this] { return sogliaTM_->currentIndex() == 0; }, true);
     Coppia(valMin_[3], valMin_[4], QStringLiteral("-"), tpsMostro(sogliaMin_), tpsRegistro(sogliaMin_),
            [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 || sogliaMin_->currentIndex() == 0; },
            [this] { return sogliaMin_->currentIndex() == 0; });

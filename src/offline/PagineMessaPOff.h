@@ -119,10 +119,12 @@ private:
         double minimoMAP;
     };
     void TipoSoglia(int indice, const SogliePagina& pagina);
-    // pressione (when given and true): the pair holds pressures, whose tips say what the save takes.
+    // pressione (when given and true): the pair holds pressures, whose tips say what the save takes
+    // against the partner's reading as it is saved; `stretta`: the two must differ, as figures
+    // and as readings.
     void Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
                 std::function<double(double)> mostro, std::function<double(double)> registro,
-                std::function<bool()> quando, std::function<bool()> pressione = {});
+                std::function<bool()> quando, std::function<bool()> pressione = {}, bool stretta = false);
     void CollegoCoppie();
     void Sostituti(int pagina, const char* nome, std::array<QLabel*, 5>& etichette);
     void CreoPagine();
@@ -170,6 +172,18 @@ private:
     // GrezzoMAP takes, in the record's format (empty when it takes none).
     QString SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
                             const QString& separatore = QStringLiteral(" - ")) const;
+    // The same for a box of a pressure pair whose partner is saved as the reading `compagno`:
+    // only what keeps the pair in order as saved (MapPairRange).
+    QString SuggerimentoCoppiaMAP(double minimo, double massimo, const Parametro& p, std::optional<double> compagno,
+                                  bool compagnoSopra, bool stretta, const QString& separatore) const;
+    // The reading a pressure box leaves in the image once saved: its figure's reading when the
+    // save patches it (as MAPNonLeggibile decides), else the bytes it was loaded with.
+    double LetturaSalvata(const CasellaValore* box, const Parametro& p, bool riscrivo = false) const;
+    // A pressure pair in order as saved: the lower box's reading stands for a pressure not above
+    // the upper one's (`stretta`: below it, never the same count). A reading that is no number is
+    // left to MAPNonLeggibile.
+    bool MAPInOrdine(const CasellaValore* basso, const Parametro& pb, const CasellaValore* alto, const Parametro& pa,
+                     bool stretta, bool riscrivo = false) const;
     // A pressure box typed into while it shows its loaded reading at the page's floor
     // (MapShownAtFloor): that figure is not the reading's pressure, so the figure typed is saved
     // as its own reading even when it is the figure loaded. An untouched box keeps its bytes.

@@ -85,6 +85,15 @@ QString PagineMessaPOff::SuggerimentoMAP(double minimo, double massimo, const Pa
     return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
 }
 
+QString PagineMessaPOff::SuggerimentoCoppiaMAP(double minimo, double massimo, const Parametro& p,
+                                               std::optional<double> compagno, bool compagnoSopra, bool stretta,
+                                               const QString& separatore) const
+{
+    const auto campo = MapPairRange(minimo, massimo, 0, w_.TipoConversioneMAPOff, ctx_.TaratureOff, compagno,
+                                    compagnoSopra, stretta);
+    return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
+}
+
 void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento,
                              std::optional<double> grezzo)
 {
@@ -286,6 +295,11 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
             }
             Mostra(valCut_[i], c[k], v, false, ValoreImm(img, c[k]));
             cutVis_[i]->setText(c[k].Dato[1]);
+            // Pressures loaded bound each other as typed ones do, so each tip says what the pair takes.
+            if (k == 4 && ConvertoNumero(c[2].Dato[1]) == 0) {
+                valCut_[3]->uscita(3);
+                valCut_[4]->uscita(4);
+            }
             break;
         }
         case 5:
@@ -379,6 +393,10 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
             }
             Mostra(valMin_[b], mi[i], v, false, ValoreImm(img, mi[i]));
             minVis_[b]->setText(valMin_[b]->text());
+            if (i == 4 && ConvertoNumero(mi[2].Dato[1]) == 0) {
+                valMin_[3]->uscita(3);
+                valMin_[4]->uscita(4);
+            }
             break;
         }
         case 5: {
@@ -426,8 +444,8 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
     const double fg = cella(3150);
     const std::array<std::array<double, 2>, 13> limiti{{{0, fg},
                                                         {0, fg},
-                                                        {450, 1500},
-                                                        {450, 1500},
+                                                        {0, 1500},
+                                                        {0, 1500},
                                                         {0, vxa_ ? 2.0 : 1.0},
                                                         {1, 130},
                                                         {0, 50},
@@ -445,13 +463,13 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
         double v = ValoreImm(img, pc[i]);
         const size_t b = size_t(i);
         switch (i) {
-        case 2:
-            Mostra(valPC_[2], pc[2], MAP(v, 1), false, v);
-            valPC_[2]->setToolTip(SuggerimentoMAP(pc[2].LimiteMin, pc[2].LimiteMax, pc[2], 0));
-            pc[3].LimiteMax = MAP(v, 1);
-            valPC_[3]->setToolTip(SuggerimentoMAP(pc[3].LimiteMin, pc[3].LimiteMax, pc[3], 0));
+        case 2: Mostra(valPC_[2], pc[2], MAP(v, 1), false, v); break;
+        case 3:
+            Mostra(valPC_[3], pc[3], MAP(v, 1), false, v);
+            // The pair bounds each other as loaded, as leaving either box does.
+            valPC_[2]->uscita(2);
+            valPC_[3]->uscita(3);
             break;
-        case 3: Mostra(valPC_[3], pc[3], MAP(v, 1), false, v); break;
         case 4:
             // The EN list has the base edition's two items, so it takes their mapping.
             if (vxa_)

@@ -363,6 +363,24 @@ bool PagineMessaPOff::MAPNonLeggibile(const CasellaValore* box, const Parametro&
     return (riscrivo || v != Caricato(p) || RidigitataAlMinimo(box, p)) && !std::isfinite(GrezzoMAP(v, banco));
 }
 
+double PagineMessaPOff::LetturaSalvata(const CasellaValore* box, const Parametro& p, bool riscrivo) const
+{
+    const double v = N(box);
+    if (riscrivo || v != Caricato(p) || RidigitataAlMinimo(box, p))
+        return GrezzoMAP(v, 0);
+    return p.GrezzoDi(1, Caricato(p)).value_or(GrezzoMAP(v, 0));
+}
+
+bool PagineMessaPOff::MAPInOrdine(const CasellaValore* basso, const Parametro& pb, const CasellaValore* alto,
+                                  const Parametro& pa, bool stretta, bool riscrivo) const
+{
+    const double lb = LetturaSalvata(basso, pb, riscrivo), la = LetturaSalvata(alto, pa, riscrivo);
+    if (!std::isfinite(lb) || !std::isfinite(la))
+        return true;
+    const int verso = MapCompareSent(lb, la, 0, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
+    return stretta ? verso < 0 : verso <= 0;
+}
+
 bool PagineMessaPOff::Controllo(int pagina)
 {
     switch (pagina) {
@@ -458,6 +476,9 @@ bool PagineMessaPOff::CtrlCutOff()
             return Fallisco(1, valCut_[3], Pressione);
         if (v(4) < v(3) + 1 || v(4) > soglie(c[4].LimiteMax))
             return Fallisco(1, valCut_[4], k);
+        // Two figures apart may still be saved as one reading, which reopens as one figure.
+        if (soglia == 0 && !MAPInOrdine(valCut_[3], c[3], valCut_[4], c[4], true, altroTipo))
+            return Fallisco(1, valCut_[4], k);
         if (soglia == 0 && MAPNonLeggibile(valCut_[4], c[4], 0, altroTipo))
             return Fallisco(1, valCut_[4], Pressione);
     }
@@ -529,6 +550,9 @@ bool PagineMessaPOff::CtrlMinimo()
             if (soglia == 0 && MAPNonLeggibile(valMin_[size_t(i)], mi[i], 0, soglia != int(Caricato(mi[2]))))
                 return Fallisco(2, valMin_[size_t(i)], Pressione);
         }
+    // Figures in order may still be saved as readings out of order, and reopen so.
+    if (soglia == 0 && !MAPInOrdine(valMin_[3], mi[3], valMin_[4], mi[4], false, soglia != int(Caricato(mi[2]))))
+        return Fallisco(2, valMin_[4], k);
     if (v(5) < l5 || v(6) < v(5))
         return Fallisco(2, valMin_[5], k);
     if (v(5) > v(6) || v(6) > h6)
@@ -567,6 +591,9 @@ bool PagineMessaPOff::CtrlPienoCarico()
         if (i >= 2 && MAPNonLeggibile(valPC_[size_t(i)], pc[i], 0))
             return Fallisco(3, valPC_[size_t(i)], Pressione);
     }
+    // The exit figure not above the entry may still be saved as a reading above it.
+    if (!MAPInOrdine(valPC_[3], pc[3], valPC_[2], pc[2], false))
+        return Fallisco(3, valPC_[3], k);
     if (Fuori(gestione, pc[4]))
         return Fallisco(3, gestStep_, k);
     // The EN edition shows the adaptive rows whatever the type: they are checked there too.

@@ -399,12 +399,15 @@ void VisOff::Visualizza_Click()
 
 void VisOff::Salva_Click()
 {
+    // A refusing check says why in this line: nothing from before may stand for its reason.
+    segnalazione_->clear();
     bool esito = true;
+    bool controllato = true;
     for (int p : offline::PagineControllate(ctx_.edizione)) {
         for (const auto& controllo : Pagine.Controllo) {
             // The first refusal has shown its page and text: nothing more may run.
             if (controllo && !controllo(p)) {
-                esito = false;
+                esito = controllato = false;
                 break;
             }
         }
@@ -416,7 +419,12 @@ void VisOff::Salva_Click()
         esito = SalvoPagineOff(PercorsoFileOff) && PrendoDatiMessaPOff(PercorsoFileOff) &&
                 PrendoDatiImpostaOff(PercorsoFileOff);
     }
-    segnalazione_->setText(esito ? QString() : ctx_.settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    // The check's own text stays (it names the rule); a write that failed, or a check that gave
+    // no text, is said as a save that did not happen.
+    if (esito)
+        segnalazione_->clear();
+    else if (controllato || segnalazione_->text().isEmpty())
+        segnalazione_->setText(ctx_.settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
 }
 
 void VisOff::Indietro_Click()

@@ -16,6 +16,7 @@
 #include <QSpacerItem>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace torvex::pagine {
@@ -167,10 +168,23 @@ QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, doubl
 }
 
 QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
-                      const char* separatore)
+                      std::optional<double> lettura, bool stretta, const char* separatore)
 {
     (compagnoSopra ? compagno.LimiteMin : compagno.LimiteMax) = limite;
-    return TraMAP(c, compagno, compagno.LimiteMin, compagno.LimiteMax, separatore);
+    const double passo = stretta ? 1 : 0;
+    const double min = compagnoSopra ? compagno.LimiteMin + passo : compagno.LimiteMin;
+    const double max = compagnoSopra ? compagno.LimiteMax : compagno.LimiteMax - passo;
+    // The partner is the box whose tip this is: the box left lies on its other side.
+    const auto campo = MapPairRange(min, max, 0, Trama(c), c.tarature, lettura, !compagnoSopra, stretta);
+    return campo ? Tra(compagno, campo->first, campo->second, separatore) : QString();
+}
+
+bool MAPInOrdine(const ContestoPagina& c, double letturaBassa, double letturaAlta, bool stretta)
+{
+    if (!std::isfinite(letturaBassa) || !std::isfinite(letturaAlta))
+        return true;
+    const int verso = MapCompareSent(letturaBassa, letturaAlta, 0, Trama(c), c.tarature);
+    return stretta ? verso < 0 : verso <= 0;
 }
 
 Parametro* RecordRigaZone(Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone, const IndiciZone& indici,

@@ -87,9 +87,16 @@ QString Tra(const Parametro& r, double min, double max, const char* separatore);
 // limit brought to the display scale by `scala` (none: as recorded).
 QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
                    const std::function<double(double)>& scala = {});
-// The same for two pressures, bounded as typed: the partner's tip is TraMAP of its limits.
+// The same for two pressures, bounded as typed, whose readings go out in the same order: the
+// partner's tip is TraMAP of its limits, less what would not keep the pair in order once sent
+// against `lettura`, the reading the box left goes out with (MapPairRange). `stretta`: the
+// pair must differ, on the figures and on the count sent.
 QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
-                      const char* separatore);
+                      std::optional<double> lettura, bool stretta, const char* separatore);
+// Two pressures of a pair as they go out: the lower one's reading stands for a pressure not
+// above the upper one's (`stretta`: below it, never the same count). A reading that is no
+// number is left to the write, which refuses it with its own text.
+bool MAPInOrdine(const ContestoPagina& c, double letturaBassa, double letturaAlta, bool stretta);
 
 // A reset table by rpm zone (the 16 records of `tabella`) shown in `griglia`: every zone
 // from the grid's first data row up in the VXA and EN editions (tutteLeZone), the three

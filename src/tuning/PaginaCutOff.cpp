@@ -405,6 +405,9 @@ void PaginaCutOff::LavoroLetto(int k, double v)
         break;
     }
     valCut_[k]->setText(r.Dato[1]);
+    // Pressures read bound each other as typed ones do, so that each tip says what the pair takes.
+    if ((k == 3 || k == 4) && ConvertoNumero(P(2).Dato[1]) == 0)
+        CasellaLasciata(k);
     if (k == 1) {
         r.LimiteMax = ConvertoNumero(P(0).Dato[1]);
         valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
@@ -486,7 +489,7 @@ void PaginaCutOff::CasellaLasciata(int k)
         return;
     // A pressure bounds its partner as typed, a throttle position on the record scale.
     if (sogliaTM_->currentIndex() != 1) {
-        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), k == 3, y, " - "));
+        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
     } else if (k == 3) {
         Parametro& r = P(4);
         r.LimiteMin = Rec(y);
@@ -567,6 +570,9 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
         if (x(3) < lo || x(3) > hi)
             return {false, valCut_[3], chiave};
         if (x(3) + 1 > x(4) || x(4) > hi4)
+            return {false, valCut_[4], chiave};
+        // Two figures apart may still go out as one count, which the page shows back as one figure.
+        if (tipo == 0 && !MAPInOrdine(ctx_, Voce(3, Fonte::Controlli).grezzo, Voce(4, Fonte::Controlli).grezzo, true))
             return {false, valCut_[4], chiave};
     }
     if (fuori(5, x(5)))

@@ -269,6 +269,8 @@ void PaginaMinimo::LavoroLetto(int i, double grezzo)
         // The throttle pair bounds each other on the record scale, as the unit has them.
         if (ConvertoNumero(P(2).Dato[1]) != 0)
             valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), i == 3, grezzo, v, "-", disp));
+        else
+            CasellaLasciata(i);
         if (Tarato() && sogliaMin_->currentIndex() == 1)
             minVis_[i]->setText(r.Dato[1]);
         break;
@@ -356,7 +358,8 @@ void PaginaMinimo::CasellaLasciata(int i)
             valMin_[7 - i]->setToolTip(
                 LegoCoppia(P(7 - i), i == 3, Rec(ctx_, y), y, "-", [this](double x) { return Disp(ctx_, x); }));
         else
-            valMin_[7 - i]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - i), i == 3, y, "-"));
+            valMin_[7 - i]->setToolTip(
+                LegoCoppiaMAP(ctx_, P(7 - i), i == 3, y, Voce(i, Fonte::Controlli).grezzo, false, "-"));
         return;
     }
     case 5:
@@ -392,6 +395,9 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
             if (x(i) < lo || x(i) > hi)
                 return {false, valMin_[i], chiave};
         }
+        // Figures in order may still go out as readings out of order, and reopen so.
+        if (tipo == 0 && !MAPInOrdine(ctx_, Voce(3, Fonte::Controlli).grezzo, Voce(4, Fonte::Controlli).grezzo, false))
+            return {false, valMin_[4], chiave};
     }
     if (x(5) < P(5).LimiteMin || x(6) < x(5))
         return {false, valMin_[5], chiave};

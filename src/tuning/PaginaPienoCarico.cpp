@@ -421,7 +421,8 @@ void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
         const double entrata = ConvertoNumero(P(0).Dato[1]);
         valPC_[1]->setToolTip(LegoCoppia(P(1), false, entrata, entrata, " - "));
     } else if (k == 2) {
-        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, ConvertoNumero(P(2).Dato[1]), " - "));
+        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, ConvertoNumero(P(2).Dato[1]),
+                                            Voce(2, Fonte::Controlli, false).grezzo, false, " - "));
     }
 }
 
@@ -544,7 +545,7 @@ void PaginaPienoCarico::CasellaLasciata(int k)
     if (k == 0)
         valPC_[1]->setToolTip(LegoCoppia(P(1), false, y, y, " - "));
     else if (k == 2)
-        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, y, " - "));
+        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, y, Voce(2, Fonte::Controlli, false).grezzo, false, " - "));
     else if (k == 11 || k == 12)
         valPC_[23 - k]->setToolTip(
             LegoCoppia(P(23 - k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
@@ -653,6 +654,9 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     for (int k = 0; k <= 3; ++k)
         if (fuori(P(k), x(k)))
             return {false, valPC_[k], chiave};
+    // The exit figure not above the entry may still go out as a reading above it.
+    if (!MAPInOrdine(ctx_, Voce(3, Fonte::Controlli, false).grezzo, Voce(2, Fonte::Controlli, false).grezzo, false))
+        return {false, valPC_[3], chiave};
     const int gest = gestStep_->currentIndex();
     if (fuori(P(4), gest))
         return {false, gestStep_, chiave};

@@ -110,15 +110,15 @@ protected:
         EXPECT_EQ(readImage(percorso(), img), ImageStatus::Ok);
         return img.cifre(indirizzo, n);
     }
-    // A save refused by the check of `pagina`: the page shown with `campo` in focus, the save's
-    // own message, the `n` bytes at `indirizzo` unchanged, and then the check's text.
+    // A save refused by the check of `pagina`: the page shown with `campo` in focus, the check's
+    // own text saying why, the `n` bytes at `indirizzo` unchanged, and the check alone the same.
     void Rifiutato(VisOff& w, int pagina, const char* campo, const char* chiave, int indirizzo, int n)
     {
         const QString prima = cifre(indirizzo, n);
         w.Salva_Click();
         EXPECT_EQ(w.Cartelle()->currentIndex(), pagina);
         EXPECT_EQ(w.focusWidget(), box(w, campo));
-        EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+        EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", chiave));
         EXPECT_EQ(cifre(indirizzo, n), prima);
         EXPECT_FALSE(pagine(w)->Controllo(pagina));
         EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", chiave));
@@ -773,7 +773,7 @@ TEST_F(AltreOffTest, ChecksShowTheFailingPageAndField)
     w->Salva_Click();
     EXPECT_EQ(w->Cartelle()->currentIndex(), 12);
     EXPECT_EQ(w->focusWidget(), box(*w, "ValCom_2"));
-    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCOMMUT"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), prima);
     f.close();

@@ -645,7 +645,7 @@ TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
     EXPECT_TRUE(co->isVisible());
     EXPECT_EQ(co->currentRow(), 3);
     EXPECT_EQ(co->currentColumn(), 2);
-    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+    EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "CTRLCUTOFF"));
     EXPECT_EQ(file(), prima);
 }
 

@@ -10,6 +10,7 @@
 #include "archive/CardBrowser.h"
 #include "core/MessageBox.h"
 #include "model/Conversioni.h"
+#include "model/ImageFile.h"
 #include "model/Memoria.h"
 #include "offline/VisOff.h"
 #include "support/InstalledImage.h"
@@ -17,6 +18,7 @@
 #include "tuning/ListaScelta.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -202,6 +204,8 @@ TEST_F(PressureEntriesOff, ABoxRetypedOverTheFloorSavesThePressureTyped)
         {"lambda zone edge retyped", 0, Sana, "LabTPS_0", 3344, "100", "0052"},
         {"lambda zone edge untouched", 0, Sana, "LabTPS_0", 3344, nullptr, "0025"},
         {"cut-off entry retyped, steep", 1, Ripida, "ValCut_3", 3092, "100", nullptr},
+        {"full-load exit retyped", 3, Sana, "ValPC_3", 3110, "100", "0052"},
+        {"full-load exit untouched", 3, Sana, "ValPC_3", 3110, nullptr, "0025"},
         {"base-map row retyped", 19, Sana, "MAPV_0", 32, "100", "0052"},
         {"base-map row entered and left", 19, Sana, "MAPV_0", 32, "", "0025"},
     };
@@ -317,13 +321,13 @@ TEST_F(PressureEntriesOff, APressureBoxTipsThePressuresItTakes)
         const char* casella;
         const char* punta;
     } casi[] = {
-        {"full-load entry", Sana, nullptr, nullptr, "ValPC_2", "450 - 1127"},
-        {"full-load exit below the entry loaded", Sana, nullptr, nullptr, "ValPC_3", "450 - 919"},
-        {"full-load exit below the entry typed", Sana, "ValPC_2", "900", "ValPC_3", "450 - 900"},
-        {"full-load entry, inverted", Inversa, nullptr, nullptr, "ValPC_2", "450 - 1370"},
+        {"full-load entry above the exit loaded", Sana, nullptr, nullptr, "ValPC_2", "892 - 1127"},
+        {"full-load exit below the entry loaded", Sana, nullptr, nullptr, "ValPC_3", "100 - 919"},
+        {"full-load exit below the entry typed", Sana, "ValPC_2", "900", "ValPC_3", "100 - 900"},
+        {"full-load entry, inverted", Inversa, nullptr, nullptr, "ValPC_2", "488 - 1370"},
         {"full-load entry, steep: none", Ripida, nullptr, nullptr, "ValPC_2", ""},
-        {"cut-off entry", Sana, nullptr, nullptr, "ValCut_3", "100 - 1000"},
-        {"idle entry", Sana, nullptr, nullptr, "ValMin_3", "400-1000"},
+        {"cut-off entry below the exit loaded", Sana, nullptr, nullptr, "ValCut_3", "100 - 412"},
+        {"idle entry below the exit loaded", Sana, nullptr, nullptr, "ValMin_3", "400-450"},
         {"idle exit above the entry typed", Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
         {"lambda lowest zone edge", Sana, nullptr, nullptr, "LabTPS_0", "100 - 1127"},
         {"lambda inner zone edge", Sana, nullptr, nullptr, "LabTPS_1", "380 - 1000"},
@@ -339,6 +343,107 @@ TEST_F(PressureEntriesOff, APressureBoxTipsThePressuresItTakes)
         auto* casella = w->findChild<QLineEdit*>(c.casella);
         ASSERT_TRUE(casella);
         EXPECT_EQ(casella->toolTip(), QString::fromLatin1(c.punta));
+    }
+}
+
+// The editor saves what the live pages take, and a refused save says why. A card whose full-load
+// exit is 300 mbar (taken live, 100-919) could not be saved at all: the offline range was
+// 450-1500, and the save said only "The image was not saved." with the focus on the 300. Pairs are
+// checked as they are saved: cut-off 111/112 would be saved as one reading (005D).
+TEST_F(PressureEntriesOff, ASaveTakesWhatTheLivePageTakesAndARefusalGivesItsReason)
+{
+    const struct {
+        const char* nome;
+        int cella, lettura; // a cell loaded with a reading of its own (-1: none)
+        std::vector<std::pair<const char*, const char*>> voci;
+        const char* rifiutata; // none: saved
+        const char* chiave;
+    } casi[] = {
+        {"full-load exit of 300 mbar, another page edited", 3110, 266, {{"ValFG_1", "3000"}}, nullptr, nullptr},
+        {"full-load exit typed 300", -1, 0, {{"ValPC_3", "300"}}, nullptr, nullptr},
+        {"cut-off pair on one reading", -1, 0, {{"ValCut_3", "111"}, {"ValCut_4", "112"}}, "ValCut_4", "CTRLCUTOFF"},
+        {"cut-off pair two readings apart", -1, 0, {{"ValCut_3", "111"}, {"ValCut_4", "113"}}, nullptr, nullptr},
+        {"cut-off pair on one figure", -1, 0, {{"ValCut_3", "400"}, {"ValCut_4", "400"}}, "ValCut_4", "CTRLCUTOFF"},
+        {"full-load exit below the floor", -1, 0, {{"ValPC_3", "99"}}, "ValPC_3", "CTRLPRESSIONE"},
+        {"full-load exit above the entry", -1, 0, {{"ValPC_2", "900"}, {"ValPC_3", "901"}}, "ValPC_2", "CTRLPC"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ImmagineEEPROM immagine = test::InstalledImage();
+        if (c.cella >= 0)
+            immagine.impostoValore(c.cella, 2, quint32(c.lettura));
+        const auto w = Apro(Sana, immagine);
+        ASSERT_TRUE(w);
+        for (const auto& [casella, testo] : c.voci)
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, casella, testo));
+        QFile file(w->PercorsoFileOff);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray prima = file.readAll();
+        file.close();
+        w->Salva_Click();
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray dopo = file.readAll();
+        if (c.rifiutata) {
+            EXPECT_EQ(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", c.chiave));
+            EXPECT_EQ(w->focusWidget(), w->findChild<QWidget*>(c.rifiutata));
+            EXPECT_EQ(dopo, prima);
+            continue;
+        }
+        EXPECT_EQ(w->Segnalazione()->text(), "");
+        EXPECT_NE(dopo, prima);
+        if (c.cella >= 0) {
+            ImmagineEEPROM salvata;
+            ASSERT_EQ(readImage(w->PercorsoFileOff, salvata), ImageStatus::Ok);
+            EXPECT_EQ(salvata.cifre(c.cella, 2), QStringLiteral("%1").arg(c.lettura, 4, 16, QLatin1Char('0')).toUpper());
+        }
+    }
+}
+
+// A pair's tip is what the save takes given its partner: both ends of every tip pass the page's
+// check, the figures just past them do not. Full load showed 450-1127 for the exit and refused 1127.
+TEST_F(PressureEntriesOff, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char *compagno, *testoCompagno; // left first
+        const char* casella;
+        const char* punta;
+    } casi[] = {
+        {"cut-off entry below the exit", 1, Sana, "ValCut_4", "401", "ValCut_3", "100 - 400"},
+        {"cut-off exit above the entry", 1, Sana, "ValCut_3", "400", "ValCut_4", "401 - 1000"},
+        {"cut-off exit above the entry, one count", 1, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
+        {"cut-off entry below the exit, inverted", 1, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
+        {"idle exit above the entry", 2, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
+        {"idle entry below the exit", 2, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},
+        {"full-load exit below the entry", 3, Sana, "ValPC_2", "1127", "ValPC_3", "100 - 1127"},
+        {"full-load entry above the exit", 3, Sana, "ValPC_3", "300", "ValPC_2", "300 - 1127"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QString punta;
+        {
+            const auto w = Apro(c.calibrazione);
+            ASSERT_TRUE(w);
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, c.compagno, c.testoCompagno));
+            punta = w->findChild<QLineEdit*>(c.casella)->toolTip();
+        }
+        ASSERT_EQ(punta, QString::fromLatin1(c.punta));
+        const QStringList estremi = punta.split(u'-');
+        const int lo = estremi.first().trimmed().toInt(), hi = estremi.last().trimmed().toInt();
+        const auto w = Apro(c.calibrazione);
+        ASSERT_TRUE(w);
+        for (const auto& [figura, presa] : {std::pair{lo, true}, std::pair{hi, true}, std::pair{lo - 1, false},
+                                            std::pair{hi + 1, false}}) {
+            SCOPED_TRACE(figura);
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, c.compagno, c.testoCompagno));
+            ASSERT_NO_FATAL_FAILURE(Scrivo(*w, c.casella, QString::number(figura).toLatin1().constData()));
+            bool passa = true;
+            for (const auto& controllo : w->Pagine.Controllo)
+                passa = passa && controllo(c.pagina);
+            EXPECT_EQ(passa, presa) << w->Segnalazione()->text().toStdString();
+        }
     }
 }
 

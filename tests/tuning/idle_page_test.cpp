@@ -84,7 +84,7 @@ TEST_F(IdlePage, OpeningReadAsksWorkingThenStoredValuesAndFillsThePage)
     EXPECT_FALSE(visibile("UmiDef_24"));
     // The pairs bound each other by the values read (VXA: the speeds too).
     const std::pair<const char*, const char*> suggerimenti[] = {
-        {"ValMin_0", "500 - 1100"}, {"ValMin_1", "900 - 1500"}, {"ValMin_3", "400 - 1000"},
+        {"ValMin_0", "500 - 1100"}, {"ValMin_1", "900 - 1500"}, {"ValMin_3", "400-819"},
         {"ValMin_5", "0 - 400"},    {"ValMin_6", "100 - 1023"}, {"ValMin_8", "1 - 130"},
     };
     for (const auto& [nome, atteso] : suggerimenti)

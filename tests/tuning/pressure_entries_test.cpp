@@ -210,10 +210,10 @@ TEST_F(PressureEntries, APressureBoxTipsThePressuresItTakes)
         {"full-load exit below the entry typed", pagina::PienoCarico, Sana, "ValPC_2", "900", "ValPC_3", "100 - 900"},
         {"full-load entry, inverted", pagina::PienoCarico, Inversa, nullptr, nullptr, "ValPC_2", "253-1370"},
         {"full-load entry, steep: none", pagina::PienoCarico, Ripida, nullptr, nullptr, "ValPC_2", ""},
-        {"cut-off entry", pagina::CutOff, Sana, nullptr, nullptr, "ValCut_3", "100 - 1000"},
-        {"cut-off exit above the entry typed", pagina::CutOff, Sana, "ValCut_3", "300", "ValCut_4", "300 - 1000"},
-        {"cut-off entry below the exit typed", pagina::CutOff, Sana, "ValCut_4", "450", "ValCut_3", "100 - 450"},
-        {"idle entry", pagina::Minimo, Sana, nullptr, nullptr, "ValMin_3", "400 - 1000"},
+        {"cut-off entry below the exit read", pagina::CutOff, Sana, nullptr, nullptr, "ValCut_3", "100 - 412"},
+        {"cut-off exit above the entry typed", pagina::CutOff, Sana, "ValCut_3", "300", "ValCut_4", "301 - 1000"},
+        {"cut-off entry below the exit typed", pagina::CutOff, Sana, "ValCut_4", "450", "ValCut_3", "100 - 449"},
+        {"idle entry below the exit read", pagina::Minimo, Sana, nullptr, nullptr, "ValMin_3", "400-450"},
         {"idle exit above the entry typed", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
         {"lambda lowest zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_0", "100-1127"},
         {"lambda inner zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_1", "380-1000"},
@@ -236,6 +236,111 @@ TEST_F(PressureEntries, APressureBoxTipsThePressuresItTakes)
         auto* casella = finestra->findChild<CasellaValore*>(c.casella);
         ASSERT_TRUE(casella);
         EXPECT_EQ(casella->toolTip(), QString::fromLatin1(c.punta));
+    }
+}
+
+// A pair is checked as it goes out. On the one-bar sensor a count is about 1.09 mbar: cut-off
+// entry 111 and exit 112 both went out as 005D, reopened as 111/111, and every later apply of the
+// page was then refused as out of order. Such a pair is refused at the exit box with the order
+// text, nothing sent; a pair whose readings keep the order goes out.
+TEST_F(PressureEntries, APairIsCheckedOnTheReadingsItGoesOutAs)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        const char *basso, *alto; // the lower and the upper box of the pair
+        const char *testoBasso, *testoAlto;
+        const char* rifiutata; // none: sent
+    } casi[] = {
+        {"cut-off, one count", pagina::CutOff, "ValCut_3", "ValCut_4", "111", "112", "ValCut_4"},
+        {"cut-off, two counts", pagina::CutOff, "ValCut_3", "ValCut_4", "111", "113", nullptr},
+        {"cut-off, one figure", pagina::CutOff, "ValCut_3", "ValCut_4", "400", "400", "ValCut_4"},
+        {"idle, one count", pagina::Minimo, "ValMin_3", "ValMin_4", "500", "500", nullptr},
+        {"full load, one figure", pagina::PienoCarico, "ValPC_3", "ValPC_2", "900", "900", nullptr},
+    };
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    const QByteArray lavoro = unit.liveMemory;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        unit.liveMemory = lavoro;
+        const auto finestra = Apro(c.pagina, vxa);
+        for (const auto& [nome, testo] : {std::pair{c.basso, c.testoBasso}, std::pair{c.alto, c.testoAlto}}) {
+            auto* casella = finestra->findChild<CasellaValore*>(nome);
+            ASSERT_TRUE(casella) << nome;
+            casella->Entro();
+            casella->setText(QString::fromLatin1(testo));
+            casella->Lascio();
+        }
+        const qsizetype prima = unit.received().size();
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        if (c.rifiutata) {
+            EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLCUTOFF"));
+            EXPECT_EQ(finestra->focusWidget(), finestra->findChild<QWidget*>(c.rifiutata));
+            EXPECT_EQ(unit.received().size(), prima);
+        } else {
+            EXPECT_EQ(finestra->Segnalazione()->text(), "");
+            EXPECT_GT(unit.received().size(), prima);
+        }
+    }
+}
+
+// A pair's tip is what its box takes given its partner: both ends of every tip are applied, and
+// the figures just past them are refused. The cut-off tips said 100-401 and 400-1000 and refused
+// 400/400.
+TEST_F(PressureEntries, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        Calibrazione calibrazione;
+        const char *compagno, *testoCompagno; // left first
+        const char* casella;
+        const char* punta;
+    } casi[] = {
+        {"cut-off entry below the exit", pagina::CutOff, Sana, "ValCut_4", "401", "ValCut_3", "100 - 400"},
+        {"cut-off exit above the entry", pagina::CutOff, Sana, "ValCut_3", "400", "ValCut_4", "401 - 1000"},
+        {"cut-off exit above the entry, one count", pagina::CutOff, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
+        {"cut-off entry below the exit, inverted", pagina::CutOff, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
+        {"idle exit above the entry", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
+        {"idle entry below the exit", pagina::Minimo, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},
+        {"full-load exit below the entry", pagina::PienoCarico, Sana, "ValPC_2", "1127", "ValPC_3", "100 - 1127"},
+    };
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    const QByteArray lavoro = unit.liveMemory;
+    const auto digito = [](MessaP& finestra, const char* nome, const QString& testo) {
+        auto* casella = finestra.findChild<CasellaValore*>(nome);
+        casella->Entro();
+        casella->setText(testo);
+        casella->Lascio();
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        tarature.MAP[0].Dato = tarature.MAP[0].DatoSalvato = c.calibrazione.p380;
+        tarature.MAP[1].Dato = tarature.MAP[1].DatoSalvato = c.calibrazione.p1000;
+        QString punta;
+        {
+            const auto finestra = Apro(c.pagina, vxa);
+            digito(*finestra, c.compagno, QString::fromLatin1(c.testoCompagno));
+            punta = finestra->findChild<CasellaValore*>(c.casella)->toolTip();
+        }
+        ASSERT_EQ(punta, QString::fromLatin1(c.punta));
+        const QStringList estremi = punta.split(u'-');
+        const int lo = estremi.first().trimmed().toInt(), hi = estremi.last().trimmed().toInt();
+        for (const auto& [figura, presa] : {std::pair{lo, true}, std::pair{hi, true}, std::pair{lo - 1, false},
+                                            std::pair{hi + 1, false}}) {
+            SCOPED_TRACE(figura);
+            unit.liveMemory = lavoro;
+            const auto finestra = Apro(c.pagina, vxa);
+            digito(*finestra, c.compagno, QString::fromLatin1(c.testoCompagno));
+            digito(*finestra, c.casella, QString::number(figura));
+            finestra->Applica_Click(0);
+            ASSERT_TRUE(fine());
+            EXPECT_EQ(finestra->Segnalazione()->text().isEmpty(), presa)
+                << finestra->Segnalazione()->text().toStdString();
+        }
     }
 }
 
