@@ -233,7 +233,8 @@ void Ident::Salva_Click()
     segnalazione_->clear();
     setEnabled(false);
     const bool porta = link_.portaAperta();
-    if (link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi)) && porta)
+    scritturaInviata_ = link_.InvioTrama(CodiceScritturaIdent, CodaScritturaIdent(campi)) && porta;
+    if (scritturaInviata_)
         link_.unitMemoryRewritten(this);
 }
 
@@ -248,6 +249,9 @@ void Ident::RispostaScrittura(const QString& trama)
         Pronta();
         return;
     }
+    // A frame of the code was taken: a later run of any window that writes nothing cannot say
+    // the unit's memory is as it was read.
+    link_.Stato.ForseScritta = true;
     if (link_.InvioProssimaTrama())
         return;
     link_.OperazioneInCorso = -1;
@@ -262,6 +266,9 @@ void Ident::RispostaScrittura(const QString& trama)
 
 void Ident::ScadutaScrittura()
 {
+    // A frame never answered cannot be told from one taken whose answer was lost.
+    if (scritturaInviata_)
+        link_.Stato.ForseScritta = true;
     Beep();
     setEnabled(true);
     segnalazione_->setText(settings_.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));

@@ -59,6 +59,8 @@ private:
     QPushButton* salva_ = nullptr;
     QPushButton* esci_ = nullptr;
     QLabel* segnalazione_ = nullptr;
+    // The code's write went out on an open port: a frame left unanswered may have been taken.
+    bool scritturaInviata_ = false;
 };
 
 } // namespace torvex

@@ -107,6 +107,9 @@ void ScaricoFirmware::Invio(const QString& trama)
 void ScaricoFirmware::FirmwareAperto()
 {
     daRifare_ = true;
+    // From here on the unit may no longer be as it was read: a later run of any window that
+    // writes nothing cannot say its memory is as it was.
+    link_.Stato.ForseScritta = true;
     // The warning is left now, not once a failure is reported: the program may close the
     // window before any is (the link reset while the unit's error box is open).
     if (Avviso)
@@ -238,6 +241,8 @@ void ScaricoFirmware::ElaboroRispostaFlash(const QString& trama)
 void ScaricoFirmware::TimeOut()
 {
     if (inviata_) {
+        // A frame never answered (the marker clear among them) may have been carried out.
+        link_.Stato.ForseScritta = true;
         Beep();
         Mostro(Testo("SEGNALAZIONE_5"));
     } else {

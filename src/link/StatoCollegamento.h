@@ -15,9 +15,10 @@ struct StatoCollegamento {
     bool FlussoDatiAttivo = false;
     // True when the unit's identification reported a firmware older than 01.04.
     bool FirmwareVecchio = false;
-    // A programming or an erase may have written to the unit (a first frame acknowledged, or
-    // left unanswered) since its memory was last read: a later run, in any window, that
-    // writes nothing cannot say the unit is as it was. Cleared by a read that is decoded.
+    // A programming, an erase, a firmware download or an identification code may have written
+    // to the unit (a frame acknowledged, or left unanswered) since its memory was last read: a
+    // later run, in any window, that writes nothing cannot say the unit is as it was. Cleared
+    // by a read that is decoded.
     bool ForseScritta = false;
 };
 

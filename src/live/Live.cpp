@@ -118,7 +118,15 @@ QString Live::FileIni() const
 
 double Live::TipoSonda() const
 {
-    return tarature_.Sonda_Lambda[0].DatoSalvato;
+    // The probe kind is the unit's only once a read of it is decoded: after a write the image
+    // read before may hold another unit's (or another card's) kind. Until then it is a kind
+    // no scaling is known for, and the reading is shown as the unit sends it.
+    return ImmagineDecodificata() ? tarature_.Sonda_Lambda[0].DatoSalvato : TipoSondaIgnoto;
+}
+
+bool Live::ImmagineDecodificata() const
+{
+    return unita_.TipoEEPROM >= 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -204,7 +212,7 @@ void Live::ElaboroDatiMotore(const QString& trama)
             banco = unita_.EEPROMProgrammata ? 1 : 0;
         // The unit's stored calibration is known only from a decoded read of it: after a write
         // to the unit the one read before may no longer be its own.
-        const bool taraturaIgnota = banco == quint8(1) && unita_.TipoEEPROM < 0;
+        const bool taraturaIgnota = banco == quint8(1) && !ImmagineDecodificata();
         if (banco && (taraturaIgnota || PressioneSenzaTaratura(*banco, TramaLunga, tarature_)))
             grezzo(canale::Map, Stelle(LarghezzaGrezzo));
         else
@@ -401,11 +409,13 @@ void Live::AggiornoCanali(std::optional<double> mapGrezzo)
         stelleValore(canale::Livello);
 
     // P1: in live view the raw text becomes the gas pressure of the sensor model; the
-    // display text stays the sensor voltage of the reading.
+    // display text stays the sensor voltage of the reading. The model is the unit's only once
+    // a read of it is decoded: until then no pressure is worked out, as for a model with no
+    // formula.
     const QString p1Letto = c.Grezzo[canale::P1];
     if (collegamento_.ModoAcquisizione == -1 && isNumber(p1Letto)) {
         const double r = ConvertoNumero(p1Letto);
-        const double modello = tarature_.P1.Dato;
+        const double modello = ImmagineDecodificata() ? tarature_.P1.Dato : -1;
         QString& g = c.Grezzo[canale::P1];
         if (modello == 0) {
             const QString& m = c.Grezzo[canale::Map];

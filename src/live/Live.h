@@ -210,7 +210,16 @@ private:
     void DisegnoUltimoSegmento();
     void EsportoConControllo();
     QString FileIni() const;
+    // The unit's own image is decoded: its calibrations (probe kind, gas sensor model, MAP
+    // points) are the unit's. After a write to the unit they wait for its next read.
+    bool ImmagineDecodificata() const;
+    // The probe kind that scales the lambda reading and its chart axis; TipoSondaIgnoto while
+    // the unit's image is not decoded.
+    static constexpr double TipoSondaIgnoto = -1;
     double TipoSonda() const;
+    // The probe kind each chart's value axis was drawn with: an axis showing the lambda probe
+    // is drawn again once the kind changes (a write to the unit, then its read).
+    std::array<double, 4> sondaAssi_{TipoSondaIgnoto, TipoSondaIgnoto, TipoSondaIgnoto, TipoSondaIgnoto};
 
     const ProgramSettings& settings_;
     const Edizione& edizione_;

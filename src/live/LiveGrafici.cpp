@@ -75,7 +75,8 @@ void Live::CalcoloScalaY(int canale, int grafico)
     if (canale < 0 || canale >= NumeroDescrizioni || grafico < 0 || grafico > 3)
         return;
     const DescrizioneCanale& d = DescrizioneCanali[size_t(canale)];
-    const AsseValori a = CalcoloAsseY(d, canale, ModoUnita, risoluzione_.Risoluzione10Bit, TipoSonda());
+    sondaAssi_[size_t(grafico)] = TipoSonda();
+    const AsseValori a = CalcoloAsseY(d, canale, ModoUnita, risoluzione_.Risoluzione10Bit, sondaAssi_[size_t(grafico)]);
     PannelloGrafico& p = Pannelli[size_t(grafico)];
     DisegnoAsseTempoEsteso(p.BoxScalaY, p.BoxScalaY.Asse, a.inferiore, a.superiore, p.BoxScalaY.Asse.BorderColor,
                            a.divisioni, d.Suddivisioni[ModoUnita], d.Formato[ModoUnita]);
@@ -375,6 +376,11 @@ void Live::AggiornoGrafici()
     if (!NuovoCampione)
         return;
     AggiornoEtichette();
+    // A lambda axis labelled through another probe kind than the one known now: the kind read
+    // before a write to the unit, or none while the unit waits for its next read.
+    for (int k = 0; k < 4; ++k)
+        if (CanaliGrafici[size_t(k)].Canale == canale::Lambda && sondaAssi_[size_t(k)] != TipoSonda())
+            CalcoloScalaY(canale::Lambda, k);
 
     const int m = ModoUnita;
     DescrizioneCanale& t = DescrizioneCanali[canale::Camp];

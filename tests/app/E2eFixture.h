@@ -9,6 +9,7 @@
 #include "eeprom/Connessione.h"
 #include "eeprom/LeggoEEPROM.h"
 #include "eeprom/Programma.h"
+#include "firmware/ArchivioS19.h"
 #include "link/Link.h"
 #include "model/ImageFile.h"
 #include "support/Dialogs.h"
@@ -235,6 +236,17 @@ struct E2eFixture : AppFixture {
         ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
         ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
         ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+    }
+
+    // Version 01.04 in the software archive, as entry "Nuovo" with a one-record firmware.
+    void versioneInArchivio()
+    {
+        {
+            ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
+            ASSERT_TRUE(c.open());
+            ASSERT_TRUE(TabellaS19(c).salvo({"Nuovo", "01.04", "new injection timing"}));
+        }
+        folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
     }
 
     // Pixels of the given colour in a widget as it is drawn now.

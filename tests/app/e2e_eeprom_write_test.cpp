@@ -5,11 +5,13 @@
 
 #include "archive/ArchiveDb.h"
 #include "eeprom/FinestraOperazione.h"
+#include "eeprom/Ident.h"
 #include "eeprom/InEEPROM.h"
 #include "eeprom/LeggoEEPROM.h"
 #include "eeprom/ModDati.h"
 #include "eeprom/Programma.h"
 #include "core/Numbers.h"
+#include "firmware/FinestreS19.h"
 #include "live/Canali.h"
 #include "model/Conversioni.h"
 #include "model/ImageFile.h"
@@ -84,21 +86,70 @@ struct E2eScrittura : test::E2eFixture {
         settle(20);
         return soglie;
     }
-    // The thresholds a unit holding `memoria` shows through its own calibration.
+    // The thresholds a unit holding `memoria` shows through its own calibration: its MAP points,
+    // unless its gas sensor model (3312) picks a fixed formula for the long frame.
     QStringList soglieAttese(const QByteArray& memoria, int p380, int p1000) const
     {
         TabellaTarature t;
         t.MAP[0].DatoSalvato = p380;
         t.MAP[1].DatoSalvato = p1000;
+        const quint8 modello = quint8(memoria[3312]);
+        t.P1.Dato = modello == 17 ? 1 : modello == 0 ? 0 : 2;
         QStringList soglie;
         for (const int k : {3, 4}) {
             const Parametro& p = ctx->Memoria.CutOff[k];
             double grezzo = 0;
             for (int i = 0; i < p.NByte; ++i)
                 grezzo = grezzo * 256 + quint8(memoria[p.Indirizzo + i]);
-            soglie << TestoValore(ConvertoMAPTarato(grezzo, 1, t), p.Formato).trimmed();
+            soglie << TestoValore(ConvertoMAP(grezzo, 1, ctx->live.TramaLunga, t), p.Formato).trimmed();
         }
         return soglie;
+    }
+    // The lambda probe's kind (3074) and the gas sensor model (3312) of an image.
+    static void sondaESensore(QByteArray& memoria, int sonda, int modello)
+    {
+        memoria[3074] = char(sonda);
+        memoria[3312] = char(modello);
+    }
+    // The lambda probe's and the gas pressure's figures the main window shows now.
+    QStringList sondaEGas() const
+    {
+        QStringList testi;
+        for (const int c : {canale::Lambda, canale::P1}) {
+            const auto* l = w->Grafici()->findChild<QLabel*>(QStringLiteral("DatiMot_%1").arg(c));
+            testi << (l ? l->text().trimmed().section(u' ', 0, 0) : QStringLiteral("no label"));
+        }
+        return testi;
+    }
+    // The software archive's firmware downloaded whole from the firmware menu; `aperta` sees
+    // the window once the download has ended, then the live data stop and the window is left.
+    void scaricoFirmware(const std::function<void()>& aperta)
+    {
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<ProgFlash*>(m);
+            ASSERT_TRUE(f);
+            f->ElencoEsi()->item(0)->setSelected(true);
+            f->Salva()->click();
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+            ASSERT_EQ(f->Segnalazione()->text(), ctx->settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_7"));
+            ASSERT_NO_FATAL_FAILURE(aperta());
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            f->Esci()->click();
+        });
+        w->MenuFlash[0]->trigger();
+    }
+    // A new identification code typed into the identification window, once it has read the unit.
+    void codiceNuovo(Ident& f)
+    {
+        ASSERT_TRUE(runUntil([&] { return f.isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+        for (int i = 0; i < 5; ++i)
+            f.DatiCentr(i)->setText(QStringList{"F", "P", "XYZ", "12", "H"}[i]);
+    }
+    // The requests of one whole read of the unit, its identification first.
+    static QStringList unaLettura() { return QStringList{"X327680010"} + wholeRead(); }
+    static QStringList richiesteDiLettura(const QStringList& inviate)
+    {
+        return inviate.filter(QRegularExpression("^(X32768|[LO])"));
     }
 };
 
@@ -398,11 +449,13 @@ TEST_F(E2eScrittura, AnOldUnitIsErasedFromTheToolbarWithTheSameFrames)
 }
 
 // After a write the program's own read of the unit is gone, whichever window wrote and
-// however its run ended: the unit is read again by itself, with no cable event, as soon as the
-// window that wrote is closed, and never while it is open. Until then the pages are refused
-// with nothing sent; afterwards they show the unit's own values (here the MAP calibration the
-// unit holds by then, which the page turns the cut-off thresholds into mbar with).
-enum class Scrittore { ProgrammaRifiutata, AzzeramentoRifiutato, CellaVisore };
+// however its run ended: the unit is read again by itself, once, as soon as the window that
+// wrote is closed, and never while it is open. Until then the pages are refused with nothing
+// sent, and no live value is worked out with the image read before (unit A's MAP points, probe
+// kind 1 and gas sensor model 17: they would show 244 for the lambda reading and 2428 mbar of
+// gas); afterwards the pages and the live values are the unit's own (the unit holds B's by then:
+// probe kind 2, gas sensor model 5, which has no formula).
+enum class Scrittore { ProgrammaRifiutata, AzzeramentoRifiutato, CellaVisore, Firmware, CodiceIdent };
 
 struct E2eRilettura : E2eScrittura, ::testing::WithParamInterface<Scrittore> {
     E2eRilettura() { edition = QStringLiteral("VXA"); }
@@ -421,6 +474,20 @@ struct E2eRilettura : E2eScrittura, ::testing::WithParamInterface<Scrittore> {
         EXPECT_EQ(boxes, QStringList{rifiuto(chiave)});
         EXPECT_EQ(sentFrom(da), QStringList{});
     }
+    // Live data while the window that wrote is open: no read of the unit starts, and nothing
+    // is worked out with the image read before the write.
+    void apertaSenzaLettura()
+    {
+        const qsizetype da = unit.received().size();
+        ASSERT_TRUE(oneFrame());
+        settle(200);
+        ASSERT_TRUE(oneFrame());
+        EXPECT_EQ(richiesteDiLettura(sentFrom(da)), QStringList{});
+        EXPECT_EQ(ctx->connessione.Finestra(), nullptr);
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
+        EXPECT_FALSE(pressioneMostrata()) << "shown through the calibration read before the write";
+        EXPECT_EQ(sondaEGas(), (QStringList{"450", "****"})) << "the reading as the unit sends it, and no gas pressure";
+    }
     // A write window whose first frame the unit refuses, left with its plain exit once the
     // live data are stopped.
     void primaTramaRifiutata(const std::function<void()>& apro, const std::function<void(QWidget&)>& avvio,
@@ -432,10 +499,7 @@ struct E2eRilettura : E2eScrittura, ::testing::WithParamInterface<Scrittore> {
             unit.refuseAt(int(unit.received().size()));
             avvio(*f);
             ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
-            // Live data while the window is open: no pressure worked out with the calibration
-            // read before the write.
-            ASSERT_TRUE(oneFrame());
-            EXPECT_FALSE(pressioneMostrata());
+            ASSERT_NO_FATAL_FAILURE(apertaSenzaLettura());
             ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
             auto* segnalazione = f->findChild<QLabel*>("Segnalazione");
             ASSERT_TRUE(segnalazione);
@@ -448,8 +512,11 @@ struct E2eRilettura : E2eScrittura, ::testing::WithParamInterface<Scrittore> {
 
 TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
 {
+    ASSERT_NO_FATAL_FAILURE(versioneInArchivio());
     ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
     puntiMAP(unit.eeprom, 200, 700);
+    sondaESensore(unit.eeprom, 1, 17);
+    unit.live.p1 = 600;
     // One byte cells over the MAP point, for the viewer.
     for (const char* cella : {"NByte_3104", "NByte_3105"})
         writeProfileString(folder.file("CONFEE.INI"), "CONFIG", cella, "0");
@@ -458,6 +525,7 @@ TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
     ASSERT_EQ(sogliePagina(), soglieAttese(unit.eeprom, 200, 700));
     ASSERT_TRUE(oneFrame());
     ASSERT_TRUE(pressioneMostrata());
+    ASSERT_EQ(sondaEGas(), (QStringList{"244", "2428"})) << "unit A's own conversions";
 
     switch (GetParam()) {
     case Scrittore::ProgrammaRifiutata:
@@ -495,13 +563,32 @@ TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
         settle(300);
         EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
         EXPECT_EQ(sentFrom(da), QStringList{});
-        ASSERT_TRUE(oneFrame());
-        EXPECT_FALSE(pressioneMostrata()) << "shown through the calibration read before the write";
+        ASSERT_NO_FATAL_FAILURE(apertaSenzaLettura());
         ASSERT_NO_FATAL_FAILURE(rifiutataCon("RILETTURA_DOPO_CHIUSURA"));
         ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
         v->close();
         break;
     }
+    case Scrittore::Firmware:
+        scaricoFirmware([&] { apertaSenzaLettura(); });
+        break;
+    case Scrittore::CodiceIdent:
+        // The code's second frame refused: the first is written, the window stays open.
+        unit.refuseFrame("I0182000358595A");
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<Ident*>(m);
+            ASSERT_TRUE(f);
+            ASSERT_NO_FATAL_FAILURE(codiceNuovo(*f));
+            f->Salva()->click();
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            EXPECT_EQ(unit.eeprom.mid(46, 2), "FP");
+            EXPECT_EQ(f->Segnalazione()->text(), ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
+            ASSERT_NO_FATAL_FAILURE(apertaSenzaLettura());
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            test::child<QPushButton>(f, "Esci")->click();
+        });
+        w->MenuImp.last()->trigger();
+        break;
     }
     // Unread, the write window closed: refused, and nothing that starts a connection is pending.
     EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
@@ -509,14 +596,19 @@ TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
     EXPECT_FALSE(ctx->linkState.AttesaRiconnessione);
     EXPECT_FALSE(ctx->link.TimeOutDati.isActive());
 
-    // The unit holds another MAP point by now (the viewer wrote it; otherwise it is put there
-    // behind the program's back): only a new read can show it.
+    // The unit holds B's values by now (the viewer wrote the MAP point; the rest is put there
+    // behind the program's back): only a new read can show them.
     if (GetParam() != Scrittore::CellaVisore)
         puntiMAP(unit.eeprom, 100, 700);
+    sondaESensore(unit.eeprom, 2, 5);
     const qsizetype da = unit.received().size();
     unit.startLiveStream(30);
     ASSERT_TRUE(connected());
-    EXPECT_EQ(sentFrom(da).filter(QRegularExpression("^[LO]")), wholeRead());
+    // Live data go on after the read: it was the only one.
+    const qint32 campioni = samples();
+    ASSERT_TRUE(runUntil([&] { return samples() >= campioni + 5; }));
+    EXPECT_EQ(richiesteDiLettura(sentFrom(da)), unaLettura());
+    EXPECT_EQ(sondaEGas(), (QStringList{"112", "****"})) << "unit B's own conversions";
     boxes.clear();
     EXPECT_EQ(sogliePagina(), soglieAttese(unit.eeprom, 100, 700));
     EXPECT_TRUE(pressioneMostrata());
@@ -526,14 +618,83 @@ TEST_P(E2eRilettura, TheUnitIsReadAgainByItselfOnceTheWindowThatWroteIsClosed)
 
 INSTANTIATE_TEST_SUITE_P(Scrittori, E2eRilettura,
                          ::testing::Values(Scrittore::ProgrammaRifiutata, Scrittore::AzzeramentoRifiutato,
-                                           Scrittore::CellaVisore),
+                                           Scrittore::CellaVisore, Scrittore::Firmware, Scrittore::CodiceIdent),
                          [](const ::testing::TestParamInfo<Scrittore>& info) {
                              switch (info.param) {
                              case Scrittore::ProgrammaRifiutata: return std::string("ProgrammingRefusedThenExit");
                              case Scrittore::AzzeramentoRifiutato: return std::string("EraseRefusedThenExit");
                              case Scrittore::CellaVisore: return std::string("ViewerCellThenViewerClosed");
+                             case Scrittore::Firmware: return std::string("FirmwareDownloadedThenExit");
+                             case Scrittore::CodiceIdent: return std::string("IdentificationCodeRefusedHalfwayThenExit");
                              }
                              return std::string();
+                         });
+
+// A window that writes nothing (its first frame refused) says the unit's memory is as it was
+// only when nothing may have written to it since it was last read: a firmware download or an
+// identification code written in another window leaves that claim false until a read of the
+// unit is decoded. Parameters: the earlier write, and whether the unit is read in between.
+enum class ScritturaPrima { Firmware, CodiceIdent };
+
+struct E2eForseScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<ScritturaPrima, bool>> {
+    E2eForseScritta() { edition = QStringLiteral("VXA"); }
+};
+
+TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSinceTheRead)
+{
+    const auto [prima, letta] = GetParam();
+    ASSERT_NO_FATAL_FAILURE(versioneInArchivio());
+    ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
+    if (prima == ScritturaPrima::Firmware) {
+        scaricoFirmware([] {});
+    } else {
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<Ident*>(m);
+            ASSERT_TRUE(f);
+            ASSERT_NO_FATAL_FAILURE(codiceNuovo(*f));
+            // Live data stopped first: the link's reset after the last frame closes the window,
+            // and the next live frame would read the unit at once.
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            f->Salva()->click();
+            ASSERT_TRUE(runUntil([&] { return !f->isVisible(); }));
+            ctx->link.TimeOutDati.stop();
+        });
+        w->MenuImp.last()->trigger();
+        ASSERT_EQ(unit.eeprom.mid(319, 1), "H");
+    }
+    ASSERT_EQ(ctx->unit.TipoEEPROM, -1);
+    if (letta) {
+        unit.startLiveStream(30);
+        ASSERT_TRUE(connected());
+        ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+    }
+
+    const QByteArray memoria = unit.eeprom;
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* p = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(p);
+        unit.refuseAt(int(unit.received().size()));
+        p->Browser()->ElencoEsi()->setCurrentRow(0);
+        p->TastoProg()->click();
+        ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        esito = p->Segnalazione()->text();
+        ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+        p->Esci(0)->click();
+    });
+    w->MenuProg[0]->trigger();
+    EXPECT_TRUE(unit.eeprom == memoria) << "the refused first frame wrote nothing";
+    EXPECT_EQ(esito, ctx->settings.LeggoTesto("Programma", letta ? "SEGNALAZIONE_11" : "SEGNALAZIONE_13"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Corse, E2eForseScritta,
+                         ::testing::Combine(::testing::Values(ScritturaPrima::Firmware, ScritturaPrima::CodiceIdent),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<ScritturaPrima, bool>>& info) {
+                             return std::string(std::get<0>(info.param) == ScritturaPrima::Firmware
+                                                    ? "FirmwareDownload"
+                                                    : "IdentificationCode") +
+                                    (std::get<1>(info.param) ? "ThenReadThenProgramming" : "ThenProgrammingUnread");
                          });
 
 } // namespace

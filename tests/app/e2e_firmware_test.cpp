@@ -6,7 +6,6 @@
 #include "archive/ArchiveDb.h"
 #include "core/AvvisoFinestra.h"
 #include "core/Feedback.h"
-#include "firmware/ArchivioS19.h"
 #include "firmware/FinestreS19.h"
 
 #include "support/Dialogs.h"
@@ -20,18 +19,7 @@
 namespace torvex {
 namespace {
 
-struct E2eFirmware : test::E2eFixture {
-    // Version 01.04 in the software archive, as entry "Nuovo" with a one-record firmware.
-    void versioneInArchivio()
-    {
-        {
-            ArchiveConnection c(folder.file("SOFTWARE/SOFTWARE.MDB"));
-            ASSERT_TRUE(c.open());
-            ASSERT_TRUE(TabellaS19(c).salvo({"Nuovo", "01.04", "new injection timing"}));
-        }
-        folder.write("SOFTWARE/FILES19/NUOVO.S19", "S00600004844521B\r\nS1058000010277\r\nS9030000FC\r\n");
-    }
-};
+using E2eFirmware = test::E2eFixture;
 
 TEST_F(E2eFirmware, AnOldUnitTakesANewerVersionFromTheMenu)
 {

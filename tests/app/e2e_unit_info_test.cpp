@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
@@ -76,8 +77,15 @@ TEST_F(E2eInfoUnita, AnIdentificationCodeRefusedHalfwayLeavesTheUnitUnread)
         ASSERT_TRUE(runUntil([&] { return w->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
         EXPECT_EQ(unit.eeprom.mid(46, 2), "FP");
         EXPECT_EQ(w->Segnalazione()->text(), ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
-        settle(200);
-        EXPECT_EQ(ctx->unit.TipoEEPROM, -1) << "not read again while the window is open";
+        // Not read again while the window is open: a read that has started leaves the unit
+        // unread too until it is decoded, so what tells is that none starts.
+        const qsizetype da = unit.received().size();
+        const qint32 campioni = samples();
+        ASSERT_TRUE(runUntil([&] { return samples() >= campioni + 5; }));
+        EXPECT_EQ(sentFrom(da).filter(QRegularExpression("^(X32768|[LO])")), QStringList{});
+        EXPECT_EQ(ctx->connessione.Finestra(), nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(ctx->unit.TipoEEPROM, -1);
         w->close();
     });
     w->MenuImp.last()->trigger();

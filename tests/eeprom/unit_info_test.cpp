@@ -163,6 +163,7 @@ TEST_F(InfoUnita, TheIdentificationCodeIsWrittenOnlyInTheVxaEditionAndOnlyWhenWe
     ASSERT_TRUE(pronta(*w));
     EXPECT_EQ(ricevuti(letti), QStringList{"I004600025353"});
     EXPECT_EQ(w->Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_2"));
+    EXPECT_FALSE(stato.ForseScritta) << "nothing was written";
 
     // TastoOEM fills every box with S; the four frames write them at the unit's addresses, then
     // the link is reset so the unit is read again.
@@ -175,6 +176,18 @@ TEST_F(InfoUnita, TheIdentificationCodeIsWrittenOnlyInTheVxaEditionAndOnlyWhenWe
     EXPECT_EQ(ricevuti(rifiutato), QStringList({"I004600025353", "I01820003535353", "I025000025353", "I0319000153"}));
     for (int a : {46, 47, 182, 183, 184, 250, 251, 319})
         EXPECT_EQ(unit.eeprom[a], 'S') << a;
+    // A window that writes nothing afterwards cannot say the unit's memory is as it was read.
+    EXPECT_TRUE(stato.ForseScritta);
+
+    // A first frame carried out whose answer is lost: to the program it may have been taken.
+    stato.ForseScritta = false;
+    const qsizetype muto = unit.received().size();
+    unit.loseAnswerAt(int(muto));
+    w->Salva()->click();
+    ASSERT_TRUE(runUntil([&] { return unit.received().size() == muto + 1 && link.TimeOutComandi.isActive(); }));
+    link.TimeOutComandi_Timer();
+    EXPECT_EQ(w->Segnalazione()->text(), testo("InEEPROM", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(stato.ForseScritta);
 }
 
 // A letter typed in lower case is upper-cased when its box is left; saving while the box is

@@ -313,37 +313,52 @@ TEST_F(Download, WhatLandsWhileTheErrorBoxIsOpen)
 
 TEST_F(Download, AnOldUnitTakingANewerVersionHasItsMarkerClearedFirst)
 {
+    enum Marcatore { Risposto, Rifiutato, Muto };
     struct Caso {
         const char* voce;
         int risposta;
-        bool rifiutoMarcatore;
+        Marcatore marcatore;
         int domande;
         QStringList frame;
         const char* testo;  // the last status text, or nullptr for none
+        // The unit may have been written to: a window that writes nothing afterwards cannot say
+        // its memory is as it was read.
+        bool forseScritta;
     };
     const Caso casi[] = {
-        {"01.04", RispostaSi, false, 1, {"S30720002FFFF", "PI", "r1", "r2", "r3"}, "SEGNALAZIONE_7"},
-        {"01.04", RispostaNo, false, 1, {}, nullptr},
-        {"01.04", RispostaSi, true, 1, {"S30720002FFFF"}, "SEGNALAZIONE_5"},
-        {"01.03", RispostaNo, false, 0, {"PI", "r1", "r2", "r3"}, "SEGNALAZIONE_7"},
+        {"01.04", RispostaSi, Risposto, 1, {"S30720002FFFF", "PI", "r1", "r2", "r3"}, "SEGNALAZIONE_7", true},
+        {"01.04", RispostaNo, Risposto, 1, {}, nullptr, false},
+        {"01.04", RispostaSi, Rifiutato, 1, {"S30720002FFFF"}, "SEGNALAZIONE_5", false},
+        {"01.04", RispostaSi, Muto, 1, {"S30720002FFFF"}, "SEGNALAZIONE_5", true},
+        {"01.03", RispostaNo, Risposto, 0, {"PI", "r1", "r2", "r3"}, "SEGNALAZIONE_7", true},
     };
     for (const Caso& c : casi) {
-        SCOPED_TRACE(std::string(c.voce) + " answer " + std::to_string(c.risposta));
+        SCOPED_TRACE(std::string(c.voce) + " answer " + std::to_string(c.risposta) + " marker " +
+                     std::to_string(c.marcatore));
         nuovaFinestra();
         stato.FirmwareVecchio = true;
+        stato.ForseScritta = false;
         risposta = c.risposta;
         unit.eeprom[3072] = 0;
-        if (c.rifiutoMarcatore)
+        if (c.marcatore == Rifiutato)
             unit.refuseAt(a(0));
+        if (c.marcatore == Muto)
+            unit.loseAnswerAt(a(0));
         scarico(c.voce);
+        if (c.marcatore == Muto) {
+            // The reply time-out is the link's; it is ticked here, never waited for.
+            ASSERT_TRUE(runUntil([&] { return unit.received().size() == a(1) && link.TimeOutComandi.isActive(); }));
+            link.TimeOutComandi_Timer();
+        }
         ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
         settle();
         EXPECT_EQ(domande.size(), c.domande);
         EXPECT_EQ(ricevuti(), c.frame);
         EXPECT_EQ(testi.isEmpty() ? QString() : testi.last(), c.testo ? testo(c.testo) : QString());
-        EXPECT_EQ(quint8(unit.eeprom[3072]), c.frame.startsWith("S30720002FFFF") && !c.rifiutoMarcatore ? 0xFF : 0);
+        EXPECT_EQ(quint8(unit.eeprom[3072]), c.frame.startsWith("S30720002FFFF") && c.marcatore != Rifiutato ? 0xFF : 0);
+        EXPECT_EQ(stato.ForseScritta, c.forseScritta);
         // A refused marker write gives the watchdog back at once.
-        EXPECT_EQ(link.TimeOutDati.isActive(), c.rifiutoMarcatore);
+        EXPECT_EQ(link.TimeOutDati.isActive(), c.marcatore == Rifiutato);
         link.TimeOutDati.stop();
     }
 }

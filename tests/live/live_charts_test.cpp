@@ -2,6 +2,7 @@
 // scrolling, the unit-mode switch, the hidden service key and the drawn traces.
 #include "LiveFixture.h"
 
+#include "core/Numbers.h"
 #include "core/Profile.h"
 #include "live/Grafici.h"
 
@@ -231,6 +232,44 @@ TEST_F(ChartsTest, ValueLabelsShowTheLatestSample)
     live->ValoriCanali[0].Grezzo[canale::Tps] = QStringLiteral("   1");
     live->AggiornoGrafici();
     EXPECT_EQ(grafici->findChild<QLabel*>("DatiMot_2")->text(), QStringLiteral("1023"));
+}
+
+// The probe kind and the gas sensor model are the unit's only once its read is decoded: a write
+// to the unit leaves the image read before, which may be another unit's or another card's.
+// Meanwhile the lambda reading and its chart axis are shown as for a kind with no scaling, and
+// no gas pressure is worked out; the unit's own kind and model then show again, the axis of the
+// chart drawn anew with them.
+TEST_F(ChartsTest, LambdaAndGasWaitForTheUnitsOwnProbeKindAndSensorModel)
+{
+    grafici->Ridimensiono_Timer();
+    ASSERT_EQ(live->CanaliGrafici[2].Canale, canale::Lambda);
+    CampiTrama t;
+    t.lambda = "0450";
+    t.p1 = "0600";
+    struct Caso {
+        const char* quale;
+        qint16 tipoEEPROM;
+        double sonda, modello;
+        const char *lambda, *gas;
+        double sondaAsse;  // the kind the axis must be labelled with
+    } casi[] = {
+        {"unit A read", 0, 1, 1, " 244 R", "2428", 1},
+        {"written to, not read yet", -1, 1, 1, " 450 R", "****", -1},
+        {"unit B read", 0, 2, 2, " 112 R", "****", 2},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.quale);
+        unita.TipoEEPROM = c.tipoEEPROM;
+        tarature.Sonda_Lambda[0].DatoSalvato = c.sonda;
+        tarature.P1.Dato = c.modello;
+        Tick(t);
+        EXPECT_EQ(grafici->findChild<QLabel*>("DatiMot_1")->text(), QLatin1String(c.lambda));
+        EXPECT_EQ(grafici->findChild<QLabel*>("DatiMot_4")->text(), QLatin1String(c.gas));
+        const DescrizioneCanale& d = live->DescrizioneCanali[canale::Lambda];
+        const AsseValori asse = CalcoloAsseY(d, canale::Lambda, 1, false, c.sondaAsse);
+        ASSERT_FALSE(live->Pannelli[2].BoxScalaY.TestiStampati.empty());
+        EXPECT_EQ(live->Pannelli[2].BoxScalaY.TestiStampati.front(), formatNumber(asse.superiore, d.Formato[1]).trimmed());
+    }
 }
 
 TEST_F(ChartsTest, UnitModeSwitchSwapsButtonsAndRedrawsTheGrids)
