@@ -4,6 +4,7 @@
 #include "model/DecodificaComune.h"
 
 #include "model/DecodificaVelocitaAuto.h"
+#include "model/LimitiSoglie.h"
 
 #include <span>
 
@@ -14,8 +15,6 @@ namespace {
 using enum Conversione;
 
 // Cells whose raw values bound other records.
-constexpr int CellaTPSMin = 3088;
-constexpr int CellaTPSMax = 3090;
 constexpr int CellaMAP380 = 3104;
 constexpr int CellaMAP1000 = 3106;
 constexpr int CellaSondaMin = 3120;
@@ -54,15 +53,14 @@ void Uniforme(const Contesto& c, std::span<Parametro> gruppo, Conversione conver
 
 // Two thresholds that are pressures when the page's selector reads 0 and throttle positions
 // otherwise; as throttle positions each bounds the other, so they keep their order.
-void SoglieTipo(const Contesto& c, Parametro& basso, Parametro& alto, bool pressione,
-                double minPressione, double maxPressione)
+void SoglieTipo(Parametro& basso, Parametro& alto, bool pressione, limiti::Campo pressioni)
 {
     if (pressione) {
-        Limiti(basso, minPressione, maxPressione);
-        Limiti(alto, minPressione, maxPressione);
+        Limiti(basso, pressioni.minimo, pressioni.massimo);
+        Limiti(alto, pressioni.minimo, pressioni.massimo);
     } else {
-        Limiti(basso, c.Cella(CellaTPSMin), Numero(alto, 0));
-        Limiti(alto, Numero(basso, 0), c.Cella(CellaTPSMax));
+        Limiti(basso, limiti::SoglieTPS.minimo, Numero(alto, 0));
+        Limiti(alto, Numero(basso, 0), limiti::SoglieTPS.massimo);
     }
 }
 
@@ -109,9 +107,9 @@ void SoglieLambda(const Contesto& c)
 void CutOff(const Contesto& c)
 {
     Parametro (&g)[13] = c.Memoria.CutOff;
-    const double minimo = c.Cella(3136), fuoriGiri = c.Cella(CellaFuoriGiri);
+    const limiti::Campo giri = limiti::GiriCutOff(c.Grezzo(c.Memoria.Minimo[1]), c.Cella(CellaFuoriGiri));
     const Regola regole[13] = {
-        {Nessuna, minimo, fuoriGiri}, {Nessuna, minimo, fuoriGiri}, {Frazione, 0, 1},
+        {Nessuna, giri.minimo, giri.massimo}, {Nessuna, giri.minimo, giri.massimo}, {Frazione, 0, 1},
         {Nessuna, 0, 0},             {Nessuna, 0, 0},              {Frequenza, 1, 130},
         {Frequenza, 1, 130},         {Frazione, 0, 1},             {Frequenza, 1, 130},
         {Nessuna, 1, 1000},          {FlagInverso, 0, 3},          {Nessuna, 1, 100},
@@ -122,17 +120,17 @@ void CutOff(const Contesto& c)
         if (i != 3 && i != 4)
             Limiti(g[i], regole[i].minimo, regole[i].massimo);
     }
-    SoglieTipo(c, g[3], g[4], pressione, 0, c.CellaPressione(CellaMAP1000));
+    SoglieTipo(g[3], g[4], pressione, limiti::SoglieCutOffMAP);
 }
 
 void Minimo(const Contesto& c)
 {
     Parametro (&g)[12] = c.Memoria.Minimo;
     const double cutOff = c.Cella(CellaCutOffGiri);
-    // Only the VXA edition lets idle reach the cut-off speed itself.
-    const double massimoMinimo = c.VXA() ? cutOff : cutOff - 100;
+    const limiti::Campo entrata = limiti::EntrataMinimo(cutOff, c.Impostazioni.Versione);
+    const limiti::Campo uscita = limiti::UscitaMinimo(cutOff);
     const Regola regole[12] = {
-        {Nessuna, 500, massimoMinimo}, {Nessuna, 500, cutOff}, {FlagFF, 0, 1},
+        {Nessuna, entrata.minimo, entrata.massimo}, {Nessuna, uscita.minimo, uscita.massimo}, {FlagFF, 0, 1},
         {Nessuna, 0, 0},              {Nessuna, 0, 0},        {Nessuna, 0, 0},
         {Nessuna, 0, 0},              {Frequenza, 1, 130},    {Frequenza, 1, 130},
         {Nessuna, 1, 50},             {FlagFF, 0, 1},         {Dimezzo, 1, 65535},
@@ -142,7 +140,7 @@ void Minimo(const Contesto& c)
         if (i < 3 || i > 6)
             Limiti(g[i], regole[i].minimo, regole[i].massimo);
     }
-    SoglieTipo(c, g[3], g[4], pressione, 400, 1000);
+    SoglieTipo(g[3], g[4], pressione, limiti::SoglieMinimoMAP);
     Limiti(g[5], 0, Numero(g[6], 0));
     Limiti(g[6], Numero(g[5], 0), c.Cella(CellaSondaMax));
 }

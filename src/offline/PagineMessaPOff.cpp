@@ -606,8 +606,9 @@ void PagineMessaPOff::TipoSoglia(int indice, const SogliePagina& p)
         Mostro(box, caselle);
         Mostro(p.etichette[size_t(k)], !caselle);
         Parametro& r = p.record[k];
-        r.LimiteMin = map ? p.minimoMAP : 0;
-        r.LimiteMax = map ? 1000 : 1023;
+        const limiti::Campo campo = map ? p.pressioni : limiti::SoglieTPS;
+        r.LimiteMin = campo.minimo;
+        r.LimiteMax = campo.massimo;
         box->setToolTip(map ? SuggerimentoMAP(r.LimiteMin, r.LimiteMax, r, 0)
                             : formatNumber(Scala8(r.LimiteMin, dieci), r.Formato) + QStringLiteral(" - ") +
                                   formatNumber(Scala8(r.LimiteMax, dieci), r.Formato));
@@ -619,7 +620,8 @@ void PagineMessaPOff::TipoSoglia(int indice, const SogliePagina& p)
 void PagineMessaPOff::SogliaTM_Click(int indice)
 {
     TipoSoglia(indice, {233, {QStringLiteral("LABCO.7"), QStringLiteral("LABCO.8")},
-                        {QStringLiteral("LABCO.3"), QStringLiteral("LABCO.4")}, valCut_.data(), cutVis_, m_.CutOff, 0});
+                        {QStringLiteral("LABCO.3"), QStringLiteral("LABCO.4")}, valCut_.data(), cutVis_, m_.CutOff,
+                        limiti::SoglieCutOffMAP});
 }
 
 void PagineMessaPOff::TipoCutOff_Click(int indice)
@@ -642,7 +644,7 @@ void PagineMessaPOff::SogliaMin_Click(int indice)
 {
     TipoSoglia(indice, {16, {QStringLiteral("LABMIN.3"), QStringLiteral("LABMIN.4")},
                         {QStringLiteral("LABMIN.13"), QStringLiteral("LABMIN.14")}, valMin_.data(), minVis_, m_.Minimo,
-                        400});
+                        limiti::SoglieMinimoMAP});
 }
 
 void PagineMessaPOff::Inibiz_Click(int indice)

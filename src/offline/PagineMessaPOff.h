@@ -8,6 +8,7 @@
 // A value is patched only when its control differs from what was loaded, so a save without
 // edits leaves the image byte for byte as it was, and a value shown by two pages is decided
 // by the page where it was typed.
+#include "model/LimitiSoglie.h"
 #include "offline/VisOff.h"
 #include "tuning/GrigliaZone.h"
 
@@ -116,7 +117,7 @@ private:
         CasellaValore* const* caselle;
         const std::array<QLabel*, 5>& etichette;
         Parametro* record;
-        double minimoMAP;
+        limiti::Campo pressioni;
     };
     void TipoSoglia(int indice, const SogliePagina& pagina);
     // pressione (when given and true): the pair holds pressures, whose tips say what the save takes

@@ -5,6 +5,7 @@
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "offline/ImmagineOff.h"
 #include "tuning/CasellaValore.h"
@@ -236,8 +237,10 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
     auto cella = [&](int indirizzo) { return ValoreImmagine(img, indirizzo, 2); };
     Parametro* c = m_.CutOff;
     const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
-    c[0].LimiteMin = c[1].LimiteMin = cella(3136);
-    c[0].LimiteMax = c[1].LimiteMax = cella(3150);
+    // As the live page: from the idle exit speed the card holds.
+    const limiti::Campo giri = limiti::GiriCutOff(ValoreImm(img, m_.Minimo[1]), cella(3150));
+    c[0].LimiteMin = c[1].LimiteMin = giri.minimo;
+    c[0].LimiteMax = c[1].LimiteMax = giri.massimo;
     constexpr std::array<std::array<int, 3>, 9> fisse{{{2, 0, 1},
                                                        {5, 1, 130},
                                                        {6, 1, 130},
@@ -284,10 +287,9 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
                 }
             } else {
                 v = MAP(v, 1);
-                const double l = MAP(cella(3106), 1);
                 for (int j : {3, 4}) {
-                    c[j].LimiteMin = 0;
-                    c[j].LimiteMax = l;
+                    c[j].LimiteMin = limiti::SoglieCutOffMAP.minimo;
+                    c[j].LimiteMax = limiti::SoglieCutOffMAP.massimo;
                 }
                 valCut_[i]->setToolTip(SuggerimentoMAP(c[k].LimiteMin, c[k].LimiteMax, c[k], 0));
                 Mostro(valCut_[i], true);
@@ -339,8 +341,12 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
     const double cima = cella(3140);
     constexpr std::array<std::array<int, 3>, 6> fisse{
         {{2, 0, 1}, {7, 1, 130}, {8, 1, 130}, {9, 1, 50}, {10, 0, 1}, {11, 1, 65535}}};
-    mi[0].LimiteMin = mi[1].LimiteMin = 500;
-    mi[0].LimiteMax = mi[1].LimiteMax = cima;
+    const limiti::Campo entrata = limiti::EntrataMinimo(cima, ctx_.edizione);
+    const limiti::Campo uscita = limiti::UscitaMinimo(cima);
+    mi[0].LimiteMin = entrata.minimo;
+    mi[0].LimiteMax = entrata.massimo;
+    mi[1].LimiteMin = uscita.minimo;
+    mi[1].LimiteMax = uscita.massimo;
     for (const auto& [k, a, b] : fisse) {
         mi[k].LimiteMin = a;
         mi[k].LimiteMax = b;
@@ -349,14 +355,18 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
         double v = ValoreImm(img, mi[i]);
         const size_t b = size_t(i);
         switch (i) {
+        // Where the exit speed has a box the two bound each other; the base edition's entry
+        // keeps its own range (the exit follows it).
         case 0:
             Mostra(valMin_[0], mi[0], v, false);
-            mi[1].LimiteMin = v;
+            if (!base_)
+                mi[1].LimiteMin = v;
             valMin_[1]->setToolTip(IntervalloValori(mi[1], QStringLiteral(" - ")));
             break;
         case 1:
             Mostra(valMin_[1], mi[1], v, false);
-            mi[0].LimiteMax = v;
+            if (!base_)
+                mi[0].LimiteMax = v;
             valMin_[0]->setToolTip(IntervalloValori(mi[0], QStringLiteral(" - ")));
             break;
         case 2: Scelta(sogliaMin_, mi[2], v == 255 ? 1 : 0, false); break;
@@ -367,21 +377,23 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
                 Mostro(valMin_[b], true);
                 minVis_[b]->hide();
                 v = MAP(v, 1);
-                mi[i].LimiteMin = 400;
-                mi[i].LimiteMax = 1000;
+                mi[i].LimiteMin = limiti::SoglieMinimoMAP.minimo;
+                mi[i].LimiteMax = limiti::SoglieMinimoMAP.massimo;
                 valMin_[b]->setToolTip(SuggerimentoMAP(mi[i].LimiteMin, mi[i].LimiteMax, mi[i], 0, QStringLiteral("-")));
             } else if (ctx_.TaratureOff.TPS[5].Dato == 0) {
                 Mostro(valMin_[b], true);
                 minVis_[b]->hide();
+                // Each bounds the other as loaded; the outer ends are the whole reading, as on
+                // the cut-off page.
                 if (i == 3) {
                     mi[4].LimiteMin = v;
-                    const double w = cella(3090);
+                    const double w = limiti::SoglieTPS.massimo;
                     mi[4].LimiteMax = w;
                     v = Scala8(v, dieci);
                     valMin_[4]->setToolTip(Suggerimento(v, Scala8(w, dieci), mi[4], QStringLiteral("-")));
                 } else {
                     mi[3].LimiteMax = v;
-                    const double w = cella(3088);
+                    const double w = limiti::SoglieTPS.minimo;
                     mi[3].LimiteMin = w;
                     v = Scala8(v, dieci);
                     valMin_[3]->setToolTip(Suggerimento(Scala8(w, dieci), v, mi[3], QStringLiteral("-")));

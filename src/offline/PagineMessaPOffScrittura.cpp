@@ -5,6 +5,7 @@
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "offline/ImmagineOff.h"
 #include "tuning/CasellaValore.h"
@@ -212,7 +213,7 @@ std::vector<VoceOff> PagineMessaPOff::VociDi(int pagina)
         const int soglia = sogliaMin_->currentIndex();
         e(box(valMin_[0]), mi[0], true, [this, mi](ImmagineEEPROM& img, double v) {
             // The base edition has no box for the exit speed: it stays 100 rpm above.
-            const double uscita = std::max(std::min(v + 100, mi[1].LimiteMax), mi[1].LimiteMin);
+            const double uscita = limiti::UscitaMinimoBase(v, mi[1].LimiteMax);
             return ScrivoValoreOff(img, mi[0].Indirizzo, mi[0].NByte, v) &&
                    (!base_ || ScrivoValoreOff(img, mi[1].Indirizzo, mi[1].NByte, uscita));
         });

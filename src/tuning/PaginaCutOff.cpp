@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "tuning/CasellaValore.h"
@@ -247,7 +248,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             r.Dato[0] = TestoValore(-1, r.Formato);
         } else {
             if (k == 0 || k == 1)
-                r.LimiteMin = minimoGiri;
+                r.LimiteMin = limiti::GiriCutOff(minimoGiri, r.LimiteMax).minimo;
             const double min = k == 3 ? Disp(r.LimiteMin) : r.LimiteMin;
             const double max = k == 3 ? Disp(r.LimiteMax) : r.LimiteMax;
             valCut_[k]->setToolTip(formatNumber(min, r.Formato) + u'-' + formatNumber(max, r.Formato));
@@ -444,8 +445,9 @@ void PaginaCutOff::ImpostoSogliaTM(int tipo)
         Mostro(valCut_[k], !dalVivo, !dalVivo);
         Mostro(cutVis_[k], dalVivo, dalVivo);
         Parametro& r = P(k);
-        r.LimiteMin = 0;
-        r.LimiteMax = tipo == 0 ? 1000 : 1023;
+        const limiti::Campo campo = tipo == 0 ? limiti::SoglieCutOffMAP : limiti::SoglieTPS;
+        r.LimiteMin = campo.minimo;
+        r.LimiteMax = campo.massimo;
         valCut_[k]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
                                          : Intervallo(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
     }

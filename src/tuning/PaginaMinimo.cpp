@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "tuning/CasellaValore.h"
@@ -327,8 +328,9 @@ void PaginaMinimo::ImpostoSogliaMin(int tipo)
         Mostro(valMin_[i], !dalVivo);
         Mostro(minVis_[i], dalVivo);
         Parametro& r = P(i);
-        r.LimiteMin = tipo == 0 ? 400 : 0;
-        r.LimiteMax = tipo == 0 ? 1000 : 1023;
+        const limiti::Campo campo = tipo == 0 ? limiti::SoglieMinimoMAP : limiti::SoglieTPS;
+        r.LimiteMin = campo.minimo;
+        r.LimiteMax = campo.massimo;
         valMin_[i]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
                                          : Tra(r, Disp(ctx_, r.LimiteMin), Disp(ctx_, r.LimiteMax), " - "));
     }
@@ -448,7 +450,7 @@ CodaScrittura::Voce PaginaMinimo::Voce(int i, Fonte fonte)
             v = inibiz_->currentIndex();
         else if (i == 1 && !VXAoEN())
             // The base edition has no exit speed of its own: 100 rpm above the entry speed.
-            v = std::max(std::min(valMin_[0]->Valore() + 100, r->LimiteMax), r->LimiteMin);
+            v = limiti::UscitaMinimoBase(valMin_[0]->Valore(), r->LimiteMax);
         else
             v = valMin_[i]->Valore();
     }

@@ -176,13 +176,15 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"ZoneTPS", 0, {{3344, 2, 450}}, "690", 380, 1000},
         // Cut-off thresholds: throttle positions bounded by each other, or pressures.
         {"CutOff", 2, throttleCO, "1", 0, 1},
-        {"CutOff", 3, throttleCO, "300", 100, 600},
-        {"CutOff", 4, throttleCO, "600", 300, 900},
+        // As throttle positions within the whole reading, as the pages take them.
+        {"CutOff", 3, throttleCO, "300", 0, 600},
+        {"CutOff", 4, throttleCO, "600", 300, 1023},
         {"CutOff", 2, pressureCO, "0", 0, 1},
         {"CutOff", 3, pressureCO, "690", 0, 1000},
         {"CutOff", 4, pressureCO, "690", 0, 1000},
-        {"CutOff", 0, {{3138, 2, 1800}}, "1800", 800, 6500},
-        {"CutOff", 1, {}, "2500", 800, 6500},
+        // Cut-off speeds from the idle exit speed.
+        {"CutOff", 0, {{3138, 2, 1800}, {3116, 2, 900}}, "1800", 900, 6500},
+        {"CutOff", 1, {{3116, 2, 900}}, "2500", 900, 6500},
         {"CutOff", 5, {{3252, 2, 50}}, "20", 1, 130},
         {"CutOff", 7, {{3169, 1, 200}}, "1", 0, 1},
         {"CutOff", 7, {{3169, 1, 255}}, "1", 0, 1}, // the whole fraction
@@ -198,8 +200,8 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"Minimo", 0, {}, "800", 500, 2400, Ed::EN},
         {"Minimo", 1, {{3116, 2, 900}}, "900", 500, 2500},
         {"Minimo", 2, throttleMin, "1", 0, 1},
-        {"Minimo", 3, throttleMin, "200", 100, 700},
-        {"Minimo", 4, throttleMin, "700", 200, 900},
+        {"Minimo", 3, throttleMin, "200", 0, 700},
+        {"Minimo", 4, throttleMin, "700", 200, 1023},
         {"Minimo", 3, {{3102, 1, 0}, {3112, 2, 450}}, "690", 400, 1000},
         {"Minimo", 4, {{3102, 1, 0}, {3114, 2, 450}}, "690", 400, 1000},
         {"Minimo", 5, lambdaMin, "300", 0, 600},
@@ -208,7 +210,7 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"Minimo", 9, {{3164, 1, 10}}, "10", 1, 50},
         {"Minimo", 10, {{3118, 1, 0xFF}}, "1", 0, 1},
         {"Minimo", 11, {{3160, 2, 20}}, "10.0", 1, 65535},
-        {"MinimoExtra", 0, {}, "2500", 800, 6500},
+        {"MinimoExtra", 0, {{3116, 2, 900}}, "2500", 900, 6500},
         {"MinimoExtra", 1, {{3290, 1, 5}}, "5", 0, 255},
         // Full load: the VXA edition has a third inhibition mode.
         {"PienoCarico", 4, {{3171, 1, 0xFF}}, "1", 0, 1},

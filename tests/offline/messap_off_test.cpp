@@ -592,7 +592,7 @@ TEST_F(MessaPOffTest, TheCutOffCheckWantsTheExitThresholdAboveTheEntry)
 {
     // MAP thresholds (byte 0) within 0..1000 mbar, on a calibrated sensor that reads them.
     auto w = apro(ImmagineProva().Byte(3100, 0).Parola(3138, 3000).Parola(3140, 2000).Parola(3150, 7000).Parola(3136, 800)
-                      .Byte(3168, 1).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10)
+                      .Parola(3116, 900).Byte(3168, 1).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10).Parola(3258, 10)
                       .Parola(3104, 339).Parola(3106, 907));
     w->show();
     w->Cartelle()->setCurrentIndex(0);
@@ -615,7 +615,8 @@ TEST_F(MessaPOffTest, AnRpmTableCellOutOfRangeOpensTheTableOnIt)
     ImmagineProva img;
     for (int i = 0; i < 15; ++i)
         img.Parola(2 * i, quint32(1000 * (i + 1)));
-    img.Parola(3150, 16000).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Byte(3100, 0).Byte(3312, 0)
+    img.Parola(3150, 16000).Parola(3138, 3000).Parola(3140, 2000).Parola(3136, 800).Parola(3116, 900).Byte(3100, 0)
+        .Byte(3312, 0)
         .Parola(3092, 100).Parola(3094, 200).Byte(3168, 0).Byte(3268, 10).Parola(3252, 10).Parola(3250, 10)
         .Parola(3258, 10).Parola(3178, 100);
     // A lambda page that passes its check.
