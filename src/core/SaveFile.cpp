@@ -101,9 +101,19 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
                 ? SaveResult::Saved
                 : SaveResult::Failed;
         }
-        // The file keeps its rights; a new one gets the user's usual ones.
-        if (struct stat st{}; ::stat(daFinale.constData(), &st) == 0)
+        // The file keeps its owner and its rights; a new one gets the user's usual ones. Root
+        // replacing another user's file gives it back to that user, or its owner could no longer
+        // save it; a user who may not give a file away keeps at least its group where he is one
+        // of it. The rights go first, while the copy is still the writer's to change; a change
+        // of owner clears the set-id bits, which go back where the system lets them.
+        if (struct stat st{}; ::stat(daFinale.constData(), &st) == 0) {
             ::fchmod(fd, st.st_mode & 07777);
+            struct stat copia{};
+            const bool altro = ::fstat(fd, &copia) == 0 && (copia.st_uid != st.st_uid || copia.st_gid != st.st_gid);
+            if (altro && (::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, uid_t(-1), st.st_gid) == 0)
+                && (st.st_mode & (S_ISUID | S_ISGID)) != 0)
+                ::fchmod(fd, st.st_mode & 07777);
+        }
         const bool scritto = scrivoTutto(fd, dati);
         const bool chiuso = ::close(fd) == 0;
         if (!scritto || !chiuso || std::rename(daCopia.constData(), daFinale.constData()) != 0) {

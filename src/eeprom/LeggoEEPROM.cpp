@@ -288,6 +288,10 @@ void LeggoEEPROM::CambioPagina(int paginaPrima)
     const int m = Memoria();
     LeggoNomiCelle(FileNomiCelle, k * celle::Posizioni + BaseMemoria(m), CelleEEPROM);
     CaricoFileCelle(k * celle::Posizioni + m * celle::DimensioneMemoria, FileEEPROM, CelleEEPROM);
+    if (EEPROMDaCentralina && memoriaSuperata_) {
+        for (QString& v : CelleEEPROM.Valore)
+            v.clear();
+    }
     PreparoPaginaCelle(k);
     MostroCelle();
     paginaMostrata_ = k;
@@ -387,8 +391,9 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
     const bool indietro = stato == ImageStatus::Ok
         ? tenute.compare(QStringView(dati).left(tenute.size()), Qt::CaseInsensitive) != 0
         : mostrava;
-    // The page shows the image just read; a file gone or unreadable shows nothing.
-    if (stato == ImageStatus::Ok) {
+    // The page shows the image just read; a file gone or unreadable shows nothing, nor does one
+    // that stopped being the unit's memory before.
+    if (stato == ImageStatus::Ok && !memoriaSuperata_) {
         ValoriDaImmagine(immagine, Pagina() * celle::Posizioni + Memoria() * celle::DimensioneMemoria, CelleEEPROM);
     } else {
         for (QString& v : CelleEEPROM.Valore)
@@ -406,12 +411,17 @@ void LeggoEEPROM::MemoriaSuperata()
     if (!EEPROMDaCentralina)
         return;
     ImmagineIndietro = true;
+    memoriaSuperata_ = true;
     for (QString& v : CelleEEPROM.Valore)
         v.clear();
     MostroCelle();
     // Saved under another name, the image would pass for the unit's memory.
     MenuF[1]->setEnabled(false);
-    Segnalazione->setText(testo("MEMORIA_SUPERATA"));
+    // A cell of this viewer whose write failed is why its cells went: the line keeps saying
+    // that it failed, and says why the cells are empty after it.
+    const QString fallimento = AvvisoLasciato(*this);
+    const bool cellaFallita = !fallimento.isEmpty() && Segnalazione->text() == fallimento;
+    Segnalazione->setText(cellaFallita ? fallimento + u' ' + testo("MEMORIA_SUPERATA") : testo("MEMORIA_SUPERATA"));
 }
 
 void LeggoEEPROM::EsitoCella(const QString& fallimento)
@@ -573,6 +583,7 @@ void LeggoEEPROM::CompletamentoLettura()
 {
     EEPROMDaCentralina = true;
     ImmagineIndietro = false;
+    memoriaSuperata_ = false;
     Informo->setText(testo("SEGNALAZIONE_2"));
     AbilitoComandi(true);
     Segnalazione->clear();

@@ -102,7 +102,8 @@ public:
     void ScritturaAccettata(int indirizzo, const QString& dati);
     // A write the copies of the unit's memory do not follow: the unit's memory shown is no
     // longer known to be the unit's. Its cells are emptied and no cell is written from them
-    // until the viewer's own read (an image file opened from disk stays as it is).
+    // until the viewer's own read (an image file opened from disk stays as it is). The status
+    // line says so, after the failure of the viewer's own cell that caused it, when it shows one.
     void MemoriaSuperata();
     // The cell editor's outcome on the status line: a failure's text shown; empty once a cell
     // went through, which takes back what an earlier cell's failure said there (and nothing
@@ -138,6 +139,10 @@ private:
     LetturaArchivio lettura_;
     QMenu* menuP_ = nullptr;
     int paginaMostrata_ = -1;
+    // The unit's memory was written in a way its copies do not follow (MemoriaSuperata): until
+    // the viewer's own read no page shows a cell from the image, which may be one saved under
+    // a name of the installer's and still there.
+    bool memoriaSuperata_ = false;
     std::vector<QWidget*> pagine_;           // BoxPag 0..12
     std::vector<QLabel*> etichette_;         // of the shown page
     std::vector<QLineEdit*> caselle_;

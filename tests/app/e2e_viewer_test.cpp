@@ -77,6 +77,13 @@ struct E2eViewer : test::E2eFixture {
         return v->FileEEPROM == img ? v : nullptr;
     }
 
+    // The viewer's own read of the unit (menu item 3), waited for to its end.
+    bool leggoVisore(LeggoEEPROM& v)
+    {
+        v.MenuF[3]->trigger();
+        return runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v.CartellaEE->isEnabled(); }, 30000);
+    }
+
     // Edits cell i of the shown page in the cell editor and saves, waiting for the unit.
     void modifico(LeggoEEPROM& v, int i, const QString& valore, const std::function<void(ModDati&)>& dopo = {})
     {
@@ -431,8 +438,9 @@ TEST_F(E2eViewer, ACellChangedInTheUnitIsWrittenInWholeWordsAndPatchedIntoTheIma
     EXPECT_EQ(ctx->link.OperazioneInCorso, -1);
     // The write may have been carried out: the program's copies of the unit's memory no longer
     // say what its word holds. They go, the page shows none of them, and no cell is written
-    // from them until the viewer has read the unit again.
-    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "MEMORIA_SUPERATA"));
+    // from them until the viewer has read the unit again. The line says both: the write failed,
+    // and why the cells are empty.
+    EXPECT_EQ(v->Segnalazione->text(), testo("ERRORI", "ERRORE_3") + ' ' + testo("LeggoEEPROM", "MEMORIA_SUPERATA"));
     for (const char* copia : {"FILEEEPROM.DAT", "FILEEEINT.APP", "FILEEEEXT.APP"})
         EXPECT_FALSE(folder.exists(copia)) << copia;
     EXPECT_EQ(v->Casella(1)->text(), QString());
@@ -688,11 +696,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
         unit.liveMemory.replace(39, 4, QByteArray::fromHex("17701388"));
         LeggoEEPROM* v = aproVisore("KVARTO");
         ASSERT_TRUE(v);
-        const auto leggo = [&] {
-            v->MenuF[3]->trigger();
-            return runUntil([&] { return ctx->link.OperazioneInCorso == -1 && v->CartellaEE->isEnabled(); }, 30000);
-        };
-        ASSERT_TRUE(leggo());
+        ASSERT_TRUE(leggoVisore(*v));
         if (conNome) {
             v->ScelgoFile = [&](bool, const QString&) { return folder.file("CLIENTE.QVN"); };
             v->MenuF[1]->trigger();
@@ -714,7 +718,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
             EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
         }
 
-        ASSERT_TRUE(leggo());
+        ASSERT_TRUE(leggoVisore(*v));
         EXPECT_EQ(v->Casella(3150 - 3072)->text(), "27");
         da = unit.received().size();
         modifico(*v, 3151 - 3072, "100");
@@ -723,6 +727,121 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
         ASSERT_TRUE(runUntil([&] { return !w->findChild<LeggoEEPROM*>("LeggoEEPROM"); }));
         ASSERT_NO_FATAL_FAILURE(lettoDiNuovo());
     }
+}
+
+// A viewer that wrote a cell and then started its own read is closed while that read runs:
+// the unit is read again after the write, but only once that read has ended. The live frames
+// coming meanwhile must not start the new connection in the middle of it.
+TEST_F(E2eViewer, AViewerThatWroteAndWasClosedDuringItsReadIsReadAgainAfterThatRead)
+{
+    ASSERT_TRUE(connesso());
+    QPointer<LeggoEEPROM> v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    modifico(*v, 1, "18");
+    ASSERT_EQ(byteUnita(3073), 0x12);
+    const qsizetype prima = unit.received().size();
+    v->MenuF[3]->trigger();
+    ASSERT_TRUE(runUntil([&] { return ctx->link.IndirizzoCorrente >= 256; }));
+    unit.startLiveStream(20);
+    v->close();
+    ASSERT_TRUE(runUntil([&] { return !v; }));
+    ASSERT_TRUE(connected(30000));
+    unit.stopLiveStream();
+
+    const QStringList inviate = sentFrom(prima);
+    const qsizetype connessione = inviate.indexOf(QStringLiteral("X327680010"));
+    ASSERT_GE(connessione, 0) << "not read again: " << inviate.join(' ').toStdString();
+    EXPECT_EQ(inviate.mid(0, connessione), wholeRead()) << "the viewer's read, whole, before the new connection";
+    EXPECT_EQ(inviate.count(QStringLiteral("X327680010")), 1) << inviate.join(' ').toStdString();
+    EXPECT_EQ(ctx->unit.TipoEEPROM, 0);
+}
+
+// After a cell write whose answer is lost (the unit may have taken it), the viewer's image is no
+// longer the unit's. Saved under a name of the installer's, that file stays where it is: only
+// the viewer's own mark keeps a later word from taking its other byte from it. Nothing is sent
+// until the viewer has read the unit again, and the image cannot be saved as the unit's.
+TEST_F(E2eViewer, AfterALostCellWriteAnImageSavedUnderANameIsNeitherSentFromNorSavedAgain)
+{
+    ASSERT_TRUE(connesso());
+    LeggoEEPROM* v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(leggoVisore(*v));
+    const QString cliente = folder.file("CLIENTE.QVN");
+    v->ScelgoFile = [&](bool, const QString&) { return cliente; };
+    v->MenuF[1]->trigger();
+    ASSERT_EQ(v->FileEEPROM, cliente);
+    ASSERT_TRUE(v->EEPROMDaCentralina);
+
+    // The first cell's write goes unanswered; the editor stays open, and a second try sends
+    // nothing.
+    unit.silentAt(int(unit.received().size()));
+    qsizetype da = unit.received().size();
+    QStringList riprova;
+    modifico(*v, 1, "18", [&](ModDati& editor) {
+        ASSERT_EQ(editor.result(), 0);
+        ctx->link.TimeOutComandi_Timer();
+        ASSERT_TRUE(editor.Salva->isEnabled());
+        const qsizetype inviate = unit.received().size();
+        editor.Dato->setText("19");
+        editor.Salva_Click();
+        settle(50);
+        riprova = sentFrom(inviate);
+        editor.Esci->click();
+    });
+    EXPECT_EQ(sentFrom(da).size(), 1);
+    EXPECT_EQ(riprova, QStringList{});
+    EXPECT_TRUE(QFileInfo::exists(cliente));
+    EXPECT_FALSE(v->MenuF[1]->isEnabled()) << "saved under a name, the image would pass for the unit's memory";
+    EXPECT_EQ(v->Casella(2)->text(), QString());
+
+    // Another cell, and another page: still nothing is sent.
+    v->CartellaEE->setCurrentIndex(1);
+    v->CartellaEE->setCurrentIndex(0);
+    EXPECT_EQ(v->Casella(2)->text(), QString()) << "shown again from the file saved under a name";
+    da = unit.received().size();
+    {
+        ModDati altra(ctx->settings, ctx->link, *v, 3074, 1, QStringLiteral("CELLA"), QStringLiteral("7"));
+        altra.Salva_Click();
+        settle(50);
+    }
+    EXPECT_EQ(sentFrom(da), QStringList{});
+    EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "SEGNALAZIONE_3"));
+
+    // Its own read: the cells are the unit's again, and a word goes out.
+    ASSERT_TRUE(leggoVisore(*v));
+    EXPECT_TRUE(v->MenuF[1]->isEnabled());
+    da = unit.received().size();
+    modifico(*v, 2, "7");
+    EXPECT_EQ(sentFrom(da), QStringList{"S30740002" + esa(7) + esa(byteUnita(3075))});
+    v->close();
+}
+
+// A write the copies of the unit's memory cannot follow (here a whole programming) takes the
+// unit's memory off the viewer, but an image opened from a file is no copy of it: its cells,
+// its file and its save stay, and a cell still goes into the file.
+TEST_F(E2eViewer, AnImageOpenedFromAFileStaysAsItIsAfterAWriteTheCopiesCannotFollow)
+{
+    LeggoEEPROM* v = suImmagine("IMG.QVN");
+    ASSERT_TRUE(v);
+    const QByteArray immagine = folder.read("IMG.QVN");
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage());
+    // Left for a read again, which starts only with the unit's next live frame, not sent here.
+    ASSERT_EQ(programmo(), testo("Programma", "SEGNALAZIONE_3"));
+    ASSERT_EQ(ctx->unit.TipoEEPROM, -1);
+    ASSERT_FALSE(folder.exists("FILEEEPROM.DAT"));
+
+    EXPECT_EQ(v->FileEEPROM, folder.file("IMG.QVN"));
+    EXPECT_EQ(folder.read("IMG.QVN"), immagine);
+    EXPECT_EQ(v->Casella(0)->text(), "18");
+    EXPECT_TRUE(v->MenuF[1]->isEnabled());
+    EXPECT_NE(v->Segnalazione->text(), testo("LeggoEEPROM", "MEMORIA_SUPERATA"));
+    const qsizetype da = unit.received().size();
+    modifico(*v, 1, "255");
+    EXPECT_EQ(sentFrom(da), QStringList{});
+    ImmagineEEPROM letto;
+    ASSERT_EQ(readImage(folder.file("IMG.QVN"), letto), ImageStatus::Ok);
+    EXPECT_EQ(letto.cifre(3072, 2), "12FF");
+    v->close();
 }
 
 TEST_F(E2eViewer, ImageFilesAreOpenedEditedWithoutTheUnitAndSavedWhole)

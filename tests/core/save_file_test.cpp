@@ -10,6 +10,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace torvex {
 namespace {
 
@@ -23,6 +26,7 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         const char* prima; // the file's content before; none where it did not exist
         bool soloLettura;
         SaveResult esito;
+        bool altrui = false; // another user's file that anyone may write (0666)
     } casi[] = {
         {"a new file", QStringLiteral("NEW.QVN"), nullptr, false, SaveResult::Saved},
         {"an existing file", QStringLiteral("OLD.QVN"), "old", false, SaveResult::Saved},
@@ -32,7 +36,12 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         // Its folder would let a new file take its place: the file's own rights say no, to
         // root as well (0444: no write right for anyone).
         {"a read-only file in a writable folder", QStringLiteral("LOCKED.QVN"), "old", true, SaveResult::Failed},
+        // Replaced, it stays its owner's: given to the writer, its owner could no longer save it.
+        {"another user's file", QStringLiteral("THEIRS.QVN"), "old", false, SaveResult::Saved, true},
     };
+    // The other user: ids no account of the build machine is likely to have.
+    constexpr uid_t AltroUtente = 4242;
+    constexpr gid_t AltroGruppo = 4243;
     // Each case as an ordinary user and with the rights the tests run with (root's, on a
     // build machine), which override a file's own.
     for (const bool comeUtente : {true, false}) {
@@ -49,6 +58,12 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
                 ASSERT_TRUE(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup |
                                                             QFileDevice::ReadOther));
             }
+            if (c.altrui) {
+                // Only root may give a file away: elsewhere there is no such file to make.
+                if (::chown(QFile::encodeName(file).constData(), AltroUtente, AltroGruppo) != 0)
+                    continue;
+                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+            }
             SaveResult esito = SaveResult::Failed;
             if (comeUtente) {
                 test::ObeyFileRights obbedisco;
@@ -62,6 +77,13 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
                       resta ? QStringList{c.nome} : QStringList{});
             if (resta) {
                 EXPECT_EQ(cartella.read(c.nome), esito == SaveResult::Saved ? QByteArray("new") : QByteArray(c.prima));
+            }
+            if (c.altrui) {
+                struct stat st{};
+                ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+                EXPECT_EQ(st.st_uid, AltroUtente);
+                EXPECT_EQ(st.st_gid, AltroGruppo);
+                EXPECT_EQ(st.st_mode & 07777, 0666u);
             }
         }
     }

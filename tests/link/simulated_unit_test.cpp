@@ -1,5 +1,6 @@
 // The simulated unit answers each command letter from the right memory, and keeps quiet
 // on requests a unit would not take.
+#include "support/InstalledImage.h"
 #include "support/LinkFixture.h"
 
 #include <QFile>
@@ -99,23 +100,30 @@ TEST(SimulatedUnit, MovingChannelsStayInTheirRangesAndMove)
 // The program of its own, as the README has the user start it: a programmed unit with
 // moving channels, found through the program folder's COM1, gone cleanly on a kill. With
 // --programmed it is an installed unit (the idle entry speed 1200 rpm stored and worked
-// with); --pattern gives the test pattern of the same identifier instead.
+// with); --pattern gives the test pattern of the same identifier instead. An image of one's own
+// (--image, here the installed unit's) is worked with as stored, as --programmed is: on a
+// working memory left at zero the pages opened on zeros and stored them.
 TEST(SimulatedUnit, RunsAsAProgramWithAProgrammedImageAndMovingChannels)
 {
     const struct {
-        const char* opzione;
+        QStringList opzioni; // "FILE": the installed unit's image in a file
         QStringList risposte; // the programmed marker, the idle entry speed stored and worked with
     } casi[] = {
-        {"--programmed", {"0012", "04B0", "04B0"}},
-        {"--pattern", {"0012", "CCD3", "0000"}},
+        {{"--programmed"}, {"0012", "04B0", "04B0"}},
+        {{"--pattern"}, {"0012", "CCD3", "0000"}},
+        {{"--image", "FILE"}, {"0012", "04B0", "04B0"}},
     };
     for (const auto& c : casi) {
-        SCOPED_TRACE(c.opzione);
+        SCOPED_TRACE(c.opzioni.join(u' ').toStdString());
         torvex::test::TempProgramFolder folder;
         const QString com1 = folder.file("COM1");
+        const QString immagine = folder.file("UNIT.QVN");
+        ASSERT_EQ(writeImage(immagine, torvex::test::InstalledImage()), ImageStatus::Ok);
+        QStringList argomenti{"--link", com1, "--moving", "--rate", "20"};
+        for (const QString& o : c.opzioni)
+            argomenti << (o == QLatin1String("FILE") ? immagine : o);
         QProcess process;
-        process.start(QStringLiteral(TORVEX_PROGRAM_DIR "/simulated_unit"),
-                      {"--link", com1, QString::fromLatin1(c.opzione), "--moving", "--rate", "20"});
+        process.start(QStringLiteral(TORVEX_PROGRAM_DIR "/simulated_unit"), argomenti);
         ASSERT_TRUE(process.waitForReadyRead(5000)) << process.errorString().toStdString();
         ASSERT_TRUE(QFileInfo(com1).isSymLink());
 

@@ -152,6 +152,12 @@ bool SimulatedUnit::loadImage(const QString& path)
         return false;
     eeprom.replace(0, ExternalEnd, bytes.left(ExternalEnd));
     eeprom.replace(InternalStart, ExternalEnd, bytes.mid(ExternalEnd));
+    // The unit works from the copies it makes of its stored values at power-up: left at zero,
+    // the pages would open on zeros and a store would write them over the image.
+    ImmagineEEPROM image;
+    image.BloccoEsterno = QString::fromLatin1(bytes.left(ExternalEnd).toHex().toUpper());
+    image.BloccoInterno = QString::fromLatin1(bytes.mid(ExternalEnd).toHex().toUpper());
+    CopyWorkingValues(image, liveMemory);
     return true;
 }
 

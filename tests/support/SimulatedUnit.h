@@ -53,8 +53,9 @@ public:
     QByteArray liveMemory = QByteArray(LiveMemorySize, char(0));
     QByteArray identity = QByteArrayLiteral("01.05 SIMU"); // 10 characters
     // Fills the EEPROM from an image text file (128 lines of 32 hexadecimal digits: 64 of
-    // the external memory from 0, 64 of the internal memory from 3072). False, with the
-    // memory unchanged, when the file is not such an image.
+    // the external memory from 0, 64 of the internal memory from 3072), and the working memory
+    // from the image as after power-up (as fillInstalledImage does). False, with the memories
+    // unchanged, when the file is not such an image.
     bool loadImage(const QString& path);
     // A programmed unit for the tests: every byte differs from its neighbours, so a shifted
     // or repeated block shows; programmed flag (3072) 0, identifier "1234567" at 4016 and
