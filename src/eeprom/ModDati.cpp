@@ -200,12 +200,18 @@ void ModDati::Risposta(const QString& trama)
     const std::optional<ScritturaCella> scrittura = std::exchange(scrittura_, std::nullopt);
     if (!RispostaOk(trama)) {
         MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
-    } else if (scrittura && visore_) {
-        // The unit holds the bytes now: the viewer's file and boxes follow.
-        if (!visore_->MostroPaginaCelle(scrittura->indirizzo - visore_->IndirizzoBase, scrittura->dati))
-            MessaggioVisore(settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("IMMAGINE_NON_SCRITTA")));
-        else
-            MessaggioVisore({});
+    } else {
+        // The unit's memory is no longer the one last read: a window that later writes nothing
+        // must not say it is as it was.
+        link_.Stato.ForseScritta = true;
+        if (scrittura && visore_) {
+            // The unit holds the bytes now: the viewer's file and boxes follow.
+            if (!visore_->MostroPaginaCelle(scrittura->indirizzo - visore_->IndirizzoBase, scrittura->dati))
+                MessaggioVisore(
+                    settings_.LeggoTesto(QStringLiteral("LeggoEEPROM"), QStringLiteral("IMMAGINE_NON_SCRITTA")));
+            else
+                MessaggioVisore({});
+        }
     }
     done(Accepted);
 }
@@ -217,8 +223,10 @@ void ModDati::TimeOut()
     AbilitoControlli(true);
     MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
     // A write never answered may have been carried out: the copies of the unit's memory no
-    // longer say what the cell and its word neighbour hold.
+    // longer say what the cell and its word neighbour hold, and a window that later writes
+    // nothing must not claim the memory is as it was read.
     link_.unitMemoryRewritten(visore_, Link::UnitCopies::Stale);
+    link_.Stato.ForseScritta = true;
     if (link_.Stato.FlussoDatiAttivo)
         link_.TimeOutDati.start();
     else

@@ -631,10 +631,11 @@ INSTANTIATE_TEST_SUITE_P(Scrittori, E2eRilettura,
                          });
 
 // A window that writes nothing (its first frame refused) says the unit's memory is as it was
-// only when nothing may have written to it since it was last read: a firmware download or an
-// identification code written in another window leaves that claim false until a read of the
-// unit is decoded. Parameters: the earlier write, and whether the unit is read in between.
-enum class ScritturaPrima { Firmware, CodiceIdent };
+// only when nothing may have written to it since it was last read: a firmware download, an
+// identification code or a cell of the service viewer written in another window leaves that
+// claim false until a read of the unit is decoded. Parameters: the earlier write, and whether
+// the unit is read in between.
+enum class ScritturaPrima { Firmware, CodiceIdent, CellaVisore, CellaVisoreSenzaRisposta };
 
 struct E2eForseScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<ScritturaPrima, bool>> {
     E2eForseScritta() { edition = QStringLiteral("VXA"); }
@@ -647,6 +648,28 @@ TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSince
     ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
     if (prima == ScritturaPrima::Firmware) {
         scaricoFirmware([] {});
+    } else if (prima == ScritturaPrima::CellaVisore || prima == ScritturaPrima::CellaVisoreSenzaRisposta) {
+        LeggoEEPROM* v = aproVisore("KVARTO");
+        ASSERT_TRUE(v);
+        const bool persa = prima == ScritturaPrima::CellaVisoreSenzaRisposta;
+        if (persa)
+            unit.loseAnswerAt(int(unit.received().size()));
+        v->AproModale = [&](QDialog& d) {
+            auto& editor = dynamic_cast<ModDati&>(d);
+            editor.Dato->setText("100");
+            editor.Salva_Click();
+            if (!persa) {
+                runUntil([&] { return editor.result() != 0; }, 5000);
+                return;
+            }
+            settle(50);
+            ctx->link.TimeOutComandi_Timer();
+            editor.Esci->click();
+        };
+        v->AproModificaCella(3105 - 3072);
+        ASSERT_EQ(unit.eeprom.mid(3105, 1), QByteArray::fromHex("64")) << "taken, answered or not";
+        ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+        v->close();
     } else {
         test::onNextModal([&](QWidget* m) {
             auto* f = qobject_cast<Ident*>(m);
@@ -688,12 +711,16 @@ TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSince
 }
 
 INSTANTIATE_TEST_SUITE_P(Corse, E2eForseScritta,
-                         ::testing::Combine(::testing::Values(ScritturaPrima::Firmware, ScritturaPrima::CodiceIdent),
+                         ::testing::Combine(::testing::Values(ScritturaPrima::Firmware, ScritturaPrima::CodiceIdent,
+                                                              ScritturaPrima::CellaVisore,
+                                                              ScritturaPrima::CellaVisoreSenzaRisposta),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<ScritturaPrima, bool>>& info) {
-                             return std::string(std::get<0>(info.param) == ScritturaPrima::Firmware
-                                                    ? "FirmwareDownload"
-                                                    : "IdentificationCode") +
+                             const ScritturaPrima prima = std::get<0>(info.param);
+                             return std::string(prima == ScritturaPrima::Firmware      ? "FirmwareDownload"
+                                                : prima == ScritturaPrima::CodiceIdent ? "IdentificationCode"
+                                                : prima == ScritturaPrima::CellaVisore ? "ViewerCell"
+                                                                                       : "ViewerCellUnanswered") +
                                     (std::get<1>(info.param) ? "ThenReadThenProgramming" : "ThenProgrammingUnread");
                          });
 
