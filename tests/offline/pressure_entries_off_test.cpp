@@ -366,6 +366,9 @@ TEST_F(PressureEntriesOff, ASaveTakesWhatTheLivePageTakesAndARefusalGivesItsReas
         {"cut-off pair on one figure", -1, 0, {{"ValCut_3", "400"}, {"ValCut_4", "400"}}, "ValCut_4", "CTRLCUTOFF"},
         {"full-load exit below the floor", -1, 0, {{"ValPC_3", "99"}}, "ValPC_3", "CTRLPRESSIONE"},
         {"full-load exit above the entry", -1, 0, {{"ValPC_2", "900"}, {"ValPC_3", "901"}}, "ValPC_2", "CTRLPC"},
+        // The entry untouched under the floor (50 mbar, shown as 100) goes back as it came: an
+        // exit typed 100 would go out above it.
+        {"full-load exit on an entry under the floor", 3108, 0x25, {{"ValPC_3", "100"}}, "ValPC_3", "CTRLPC"},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);

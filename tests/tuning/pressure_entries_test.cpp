@@ -286,6 +286,48 @@ TEST_F(PressureEntries, APairIsCheckedOnTheReadingsItGoesOutAs)
     }
 }
 
+// An untouched partner goes back with the reading it came with, even one below the page's floor
+// (0025, 50 mbar, shown as 100). Full load's exit typed 100 is then no figure above the entry's
+// shown 100, yet it would go out above the entry's reading: the unit would hold the pair out of
+// order. It is refused at the exit box, nothing sent; typed at the entry it is a pair in order.
+TEST_F(PressureEntries, AnUntouchedPartnerUnderTheFloorIsComparedAsItGoesBack)
+{
+    const Edizione vxa{true, false};
+    ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
+    for (QByteArray* memoria : {&unit.liveMemory, &unit.eeprom}) {
+        const int a = memoria == &unit.eeprom ? 3108 : 19; // full load's entry
+        (*memoria)[a] = 0;
+        (*memoria)[a + 1] = 0x25;
+    }
+    const QByteArray lavoro = unit.liveMemory;
+    for (const char* casella : {"ValPC_3", "ValPC_2"}) {
+        SCOPED_TRACE(casella);
+        unit.liveMemory = lavoro;
+        const auto finestra = Apro(pagina::PienoCarico, vxa);
+        auto* uscita = finestra->findChild<CasellaValore*>("ValPC_3");
+        auto* digitata = finestra->findChild<CasellaValore*>(casella);
+        ASSERT_TRUE(uscita && digitata);
+        ASSERT_EQ(finestra->findChild<CasellaValore*>("ValPC_2")->text().trimmed(), "100");
+        for (CasellaValore* c : {digitata, uscita}) {
+            c->Entro();
+            c->selectAll();
+            QTest::keyClicks(c, QStringLiteral("100"));
+            c->Lascio();
+        }
+        const qsizetype prima = unit.received().size();
+        finestra->Applica_Click(0);
+        ASSERT_TRUE(fine());
+        if (digitata == uscita) {
+            EXPECT_EQ(finestra->Segnalazione()->text(), settings.LeggoTesto("MessaP", "CTRLPC"));
+            EXPECT_EQ(finestra->focusWidget(), uscita);
+            EXPECT_EQ(unit.received().size(), prima);
+        } else {
+            EXPECT_EQ(finestra->Segnalazione()->text(), "");
+            EXPECT_EQ(unit.liveMemory.mid(19, 4), QByteArray::fromHex("00520052"));
+        }
+    }
+}
+
 // A pair's tip is what its box takes given its partner: both ends of every tip are applied, and
 // the figures just past them are refused. The cut-off tips said 100-401 and 400-1000 and refused
 // 400/400.
