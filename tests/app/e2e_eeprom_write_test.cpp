@@ -662,7 +662,8 @@ TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSince
                 runUntil([&] { return editor.result() != 0; }, 5000);
                 return;
             }
-            settle(50);
+            // The unit takes the cell; its answer never comes, and the program gives up on it.
+            ASSERT_TRUE(runUntil([&] { return unit.eeprom.mid(3105, 1) == QByteArray::fromHex("64"); }, 5000));
             ctx->link.TimeOutComandi_Timer();
             editor.Esci->click();
         };
