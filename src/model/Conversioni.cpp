@@ -283,6 +283,15 @@ int MapCompareSent(double a, double b, quint8 bank, quint8 kind, const TabellaTa
     return (ca < cb) == rising ? -1 : 1;
 }
 
+bool MapPairInOrder(double lower, double upper, quint8 bank, quint8 kind, const TabellaTarature& tarature,
+                    bool strict)
+{
+    if (!std::isfinite(lower) || !std::isfinite(upper))
+        return true;
+    const int verso = MapCompareSent(lower, upper, bank, kind, tarature);
+    return strict ? verso < 0 : verso <= 0;
+}
+
 std::optional<std::pair<double, double>> MapPairRange(double minimo, double massimo, quint8 bank, quint8 kind,
                                                       const TabellaTarature& tarature, std::optional<double> partner,
                                                       bool partnerAbove, bool strict)
@@ -296,8 +305,8 @@ std::optional<std::pair<double, double>> MapPairRange(double minimo, double mass
         const auto lettura = MapEntryReading(mbar, bank, kind, tarature);
         if (!lettura)
             return false;
-        const int verso = MapCompareSent(*lettura, *partner, bank, kind, tarature);
-        return partnerAbove ? (strict ? verso < 0 : verso <= 0) : (strict ? verso > 0 : verso >= 0);
+        return partnerAbove ? MapPairInOrder(*lettura, *partner, bank, kind, tarature, strict)
+                            : MapPairInOrder(*partner, *lettura, bank, kind, tarature, strict);
     };
     auto& [lo, hi] = *campo;
     if (partnerAbove)

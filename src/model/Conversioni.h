@@ -89,6 +89,11 @@ std::optional<std::pair<double, double>> MapEntryRange(double minimo, double mas
 // they stand for on the line MapReadingFor inverts (whose readings may fall as pressures rise):
 // negative when `a` stands for the lower pressure, 0 for the same count, positive otherwise.
 int MapCompareSent(double a, double b, quint8 bank, quint8 kind, const TabellaTarature& tarature);
+// Two readings of a pair in order as they go out: `lower`'s stands for a pressure not above
+// `upper`'s (`strict`: below it, never the same count). A reading that is no number is left to
+// the write's own check, which refuses it with its text.
+bool MapPairInOrder(double lower, double upper, quint8 bank, quint8 kind, const TabellaTarature& tarature,
+                    bool strict);
 // MapEntryRange for one box of a pair whose partner goes out as `partner`'s reading: only the
 // pressures whose reading stands for a pressure on the box's own side of the partner's
 // (`partnerAbove`: below it), and with `strict` never on the partner's count. Two figures a

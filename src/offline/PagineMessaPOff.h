@@ -192,6 +192,9 @@ private:
     // A pressure box whose figure a save would patch (edited, retyped at the floor, or
     // `riscrivo`) while the image's calibration cannot read it: the page's check refuses it.
     bool MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo = false) const;
+    // The save patches the box's figure as its own reading (riscrivo: whatever it shows), rather
+    // than leaving the bytes it was loaded with.
+    bool MAPRiscritta(const CasellaValore* box, const Parametro& p, bool riscrivo) const;
 
     // The values of page p (0 to 6) as the controls show them now.
     std::vector<VoceOff> VociDi(int pagina);

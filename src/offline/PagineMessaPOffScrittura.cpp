@@ -358,28 +358,27 @@ bool PagineMessaPOff::RidigitataAlMinimo(const CasellaValore* box, const Paramet
     return box->Digitata() && grezzo && MapShownAtFloor(*grezzo, 1, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
 }
 
+bool PagineMessaPOff::MAPRiscritta(const CasellaValore* box, const Parametro& p, bool riscrivo) const
+{
+    return riscrivo || N(box) != Caricato(p) || RidigitataAlMinimo(box, p);
+}
+
 bool PagineMessaPOff::MAPNonLeggibile(const CasellaValore* box, const Parametro& p, int banco, bool riscrivo) const
 {
-    const double v = N(box);
-    return (riscrivo || v != Caricato(p) || RidigitataAlMinimo(box, p)) && !std::isfinite(GrezzoMAP(v, banco));
+    return MAPRiscritta(box, p, riscrivo) && !std::isfinite(GrezzoMAP(N(box), banco));
 }
 
 double PagineMessaPOff::LetturaSalvata(const CasellaValore* box, const Parametro& p, bool riscrivo) const
 {
-    const double v = N(box);
-    if (riscrivo || v != Caricato(p) || RidigitataAlMinimo(box, p))
-        return GrezzoMAP(v, 0);
-    return p.GrezzoDi(1, Caricato(p)).value_or(GrezzoMAP(v, 0));
+    const double figura = GrezzoMAP(N(box), 0);
+    return MAPRiscritta(box, p, riscrivo) ? figura : p.GrezzoDi(1, Caricato(p)).value_or(figura);
 }
 
 bool PagineMessaPOff::MAPInOrdine(const CasellaValore* basso, const Parametro& pb, const CasellaValore* alto,
                                   const Parametro& pa, bool stretta, bool riscrivo) const
 {
-    const double lb = LetturaSalvata(basso, pb, riscrivo), la = LetturaSalvata(alto, pa, riscrivo);
-    if (!std::isfinite(lb) || !std::isfinite(la))
-        return true;
-    const int verso = MapCompareSent(lb, la, 0, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
-    return stretta ? verso < 0 : verso <= 0;
+    return MapPairInOrder(LetturaSalvata(basso, pb, riscrivo), LetturaSalvata(alto, pa, riscrivo), 0,
+                          w_.TipoConversioneMAPOff, ctx_.TaratureOff, stretta);
 }
 
 bool PagineMessaPOff::Controllo(int pagina)

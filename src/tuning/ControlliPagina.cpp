@@ -16,7 +16,6 @@
 #include <QSpacerItem>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 namespace torvex::pagine {
@@ -181,10 +180,7 @@ QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagn
 
 bool MAPInOrdine(const ContestoPagina& c, double letturaBassa, double letturaAlta, bool stretta)
 {
-    if (!std::isfinite(letturaBassa) || !std::isfinite(letturaAlta))
-        return true;
-    const int verso = MapCompareSent(letturaBassa, letturaAlta, 0, Trama(c), c.tarature);
-    return stretta ? verso < 0 : verso <= 0;
+    return MapPairInOrder(letturaBassa, letturaAlta, 0, Trama(c), c.tarature, stretta);
 }
 
 Parametro* RecordRigaZone(Parametro* tabella, const GrigliaTabella& griglia, bool tutteLeZone, const IndiciZone& indici,
