@@ -106,6 +106,8 @@ VisOff::VisOff(ContestoOff contesto, QWidget* parent)
     esci_->installEventFilter(this);
     segnalazione_ = new QLabel(this);
     segnalazione_->setObjectName(QStringLiteral("Segnalazione"));
+    // A refused save shows the page check's own text, which says the rule and can be long.
+    segnalazione_->setWordWrap(true);
     nomeFile_ = new QLabel(this);
     nomeFile_->setObjectName(QStringLiteral("NomeFileVisualizzato"));
     nomeFile_->setVisible(false);
