@@ -402,6 +402,7 @@ void LeggoEEPROM::ScritturaAccettata(int indirizzo, const QString& dati)
     MostroCelle();
     if (indietro) {
         ImmagineIndietro = true;
+        Informo->setText(testo("MEMORIA_SCRITTA"));
         EsitoCella(testo("IMMAGINE_NON_SCRITTA"));
     }
 }
@@ -417,11 +418,16 @@ void LeggoEEPROM::MemoriaSuperata()
     MostroCelle();
     // Saved under another name, the image would pass for the unit's memory.
     MenuF[1]->setEnabled(false);
+    Informo->setText(testo("MEMORIA_SCRITTA"));
     // A cell of this viewer whose write failed is why its cells went: the line keeps saying
-    // that it failed, and says why the cells are empty after it.
+    // that it failed, and says why the cells are empty after it, also when a later write of
+    // another window (a programming) takes the memory off again.
+    const QString superata = testo("MEMORIA_SUPERATA");
     const QString fallimento = AvvisoLasciato(*this);
-    const bool cellaFallita = !fallimento.isEmpty() && Segnalazione->text() == fallimento;
-    Segnalazione->setText(cellaFallita ? fallimento + u' ' + testo("MEMORIA_SUPERATA") : testo("MEMORIA_SUPERATA"));
+    const QString linea = Segnalazione->text();
+    const bool cellaFallita =
+        !fallimento.isEmpty() && (linea == fallimento || linea == fallimento + u' ' + superata);
+    Segnalazione->setText(cellaFallita ? fallimento + u' ' + superata : superata);
 }
 
 void LeggoEEPROM::EsitoCella(const QString& fallimento)

@@ -98,12 +98,15 @@ public:
     bool MostroPaginaCelle(int offset, const QString& dati);
     // A write into the unit's EEPROM that the unit accepted, whichever window sent it (first
     // address, hex digits). While the viewer shows the unit's memory, the image it shows,
-    // also one saved under a name of its own, and the page follow it.
+    // also one saved under a name of its own, and the page follow it; an image that could not
+    // follow is reported, and the info line says the memory was written since it was read.
     void ScritturaAccettata(int indirizzo, const QString& dati);
     // A write the copies of the unit's memory do not follow: the unit's memory shown is no
     // longer known to be the unit's. Its cells are emptied and no cell is written from them
-    // until the viewer's own read (an image file opened from disk stays as it is). The status
-    // line says so, after the failure of the viewer's own cell that caused it, when it shows one.
+    // until the viewer's own read (an image file opened from disk stays as it is). The info
+    // line says the memory was written since it was read; the status line says why the cells
+    // are empty, after the failure of the viewer's own cell that caused it, when it shows one,
+    // and keeps that failure through every later such write.
     void MemoriaSuperata();
     // The cell editor's outcome on the status line: a failure's text shown; empty once a cell
     // went through, which takes back what an earlier cell's failure said there (and nothing

@@ -633,9 +633,17 @@ INSTANTIATE_TEST_SUITE_P(Scrittori, E2eRilettura,
 // A window that writes nothing (its first frame refused) says the unit's memory is as it was
 // only when nothing may have written to it since it was last read: a firmware download, an
 // identification code or a cell of the service viewer written in another window leaves that
-// claim false until a read of the unit is decoded. Parameters: the earlier write, and whether
-// the unit is read in between.
-enum class ScritturaPrima { Firmware, CodiceIdent, CellaVisore, CellaVisoreSenzaRisposta };
+// claim false until a read of the unit is decoded, also when it was broken off or never
+// answered, as the unit may have carried out what it did not answer. Parameters: the earlier
+// write, and whether the unit is read in between.
+enum class ScritturaPrima {
+    Firmware,
+    FirmwareInterrotto,        // "PI" answered, the first record not
+    CodiceIdent,
+    CodiceIdentSenzaRisposta,  // the code's first frame never answered
+    CellaVisore,
+    CellaVisoreSenzaRisposta,
+};
 
 struct E2eForseScritta : E2eScrittura, ::testing::WithParamInterface<std::tuple<ScritturaPrima, bool>> {
     E2eForseScritta() { edition = QStringLiteral("VXA"); }
@@ -648,6 +656,40 @@ TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSince
     ASSERT_NO_FATAL_FAILURE(schedaInArchivio(ImmagineEEPROM::cancellata()));
     if (prima == ScritturaPrima::Firmware) {
         scaricoFirmware([] {});
+    } else if (prima == ScritturaPrima::FirmwareInterrotto) {
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<ProgFlash*>(m);
+            ASSERT_TRUE(f);
+            const qsizetype da = unit.received().size();
+            unit.silentAt(int(da) + 1);
+            f->ElencoEsi()->item(0)->setSelected(true);
+            f->Salva()->click();
+            ASSERT_TRUE(runUntil([&] { return unit.received().size() > da + 1; }, 5000));
+            ASSERT_EQ(unit.received()[da], "PI");
+            ctx->link.TimeOutComandi_Timer();
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            EXPECT_EQ(f->Segnalazione()->text(), ctx->settings.LeggoTesto("ProgFlash", "SEGNALAZIONE_5"));
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            f->Esci()->click();
+        });
+        w->MenuFlash[0]->trigger();
+    } else if (prima == ScritturaPrima::CodiceIdentSenzaRisposta) {
+        test::onNextModal([&](QWidget* m) {
+            auto* f = qobject_cast<Ident*>(m);
+            ASSERT_TRUE(f);
+            ASSERT_NO_FATAL_FAILURE(codiceNuovo(*f));
+            ASSERT_NO_FATAL_FAILURE(fermoDatiDalVivo());
+            const qsizetype da = unit.received().size();
+            unit.silentAt(int(da));
+            f->Salva()->click();
+            ASSERT_TRUE(runUntil([&] { return unit.received().size() > da; }));
+            ctx->link.TimeOutComandi_Timer();
+            ASSERT_TRUE(runUntil([&] { return f->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
+            EXPECT_EQ(unit.received().size(), da + 1) << "one frame, unanswered";
+            EXPECT_EQ(f->Segnalazione()->text(), ctx->settings.LeggoTesto("InEEPROM", "SEGNALAZIONE_2"));
+            test::child<QPushButton>(f, "Esci")->click();
+        });
+        w->MenuImp.last()->trigger();
     } else if (prima == ScritturaPrima::CellaVisore || prima == ScritturaPrima::CellaVisoreSenzaRisposta) {
         LeggoEEPROM* v = aproVisore("KVARTO");
         ASSERT_TRUE(v);
@@ -712,17 +754,24 @@ TEST_P(E2eForseScritta, NothingWrittenClaimsTheMemoryAsItWasOnlyWhenNoWriteSince
 }
 
 INSTANTIATE_TEST_SUITE_P(Corse, E2eForseScritta,
-                         ::testing::Combine(::testing::Values(ScritturaPrima::Firmware, ScritturaPrima::CodiceIdent,
+                         ::testing::Combine(::testing::Values(ScritturaPrima::Firmware,
+                                                              ScritturaPrima::FirmwareInterrotto,
+                                                              ScritturaPrima::CodiceIdent,
+                                                              ScritturaPrima::CodiceIdentSenzaRisposta,
                                                               ScritturaPrima::CellaVisore,
                                                               ScritturaPrima::CellaVisoreSenzaRisposta),
                                             ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<ScritturaPrima, bool>>& info) {
-                             const ScritturaPrima prima = std::get<0>(info.param);
-                             return std::string(prima == ScritturaPrima::Firmware      ? "FirmwareDownload"
-                                                : prima == ScritturaPrima::CodiceIdent ? "IdentificationCode"
-                                                : prima == ScritturaPrima::CellaVisore ? "ViewerCell"
-                                                                                       : "ViewerCellUnanswered") +
-                                    (std::get<1>(info.param) ? "ThenReadThenProgramming" : "ThenProgrammingUnread");
+                             std::string prima;
+                             switch (std::get<0>(info.param)) {
+                             case ScritturaPrima::Firmware: prima = "FirmwareDownload"; break;
+                             case ScritturaPrima::FirmwareInterrotto: prima = "FirmwareBrokenAfterPI"; break;
+                             case ScritturaPrima::CodiceIdent: prima = "IdentificationCode"; break;
+                             case ScritturaPrima::CodiceIdentSenzaRisposta: prima = "IdentificationFrameUnanswered"; break;
+                             case ScritturaPrima::CellaVisore: prima = "ViewerCell"; break;
+                             case ScritturaPrima::CellaVisoreSenzaRisposta: prima = "ViewerCellUnanswered"; break;
+                             }
+                             return prima + (std::get<1>(info.param) ? "ThenReadThenProgramming" : "ThenProgrammingUnread");
                          });
 
 } // namespace

@@ -706,6 +706,7 @@ TEST_F(E2eViewer, AShownImageThatCannotFollowAStoreIsReportedAndNotSentFrom)
         memorizzoSuDiscoPieno(3000);  // the copies' halves (2176 bytes) take it, a whole image not
         ASSERT_EQ(unit.eeprom.mid(3150, 2), QByteArray::fromHex("1B58"));
         EXPECT_EQ(v->Segnalazione->text(), testo("LeggoEEPROM", "IMMAGINE_NON_SCRITTA"));
+        EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "MEMORIA_SCRITTA"));
         // The work file went with the store: no value shows. A file of his own stays, and shows
         // what it holds, under the warning.
         EXPECT_EQ(v->Casella(3150 - 3072)->text(), conNome ? "23" : "");
@@ -815,6 +816,100 @@ TEST_F(E2eViewer, AfterALostCellWriteAnImageSavedUnderANameIsNeitherSentFromNorS
     EXPECT_EQ(sentFrom(da), QStringList{"S30740002" + esa(7) + esa(byteUnita(3075))});
     v->close();
 }
+
+// A cell of the viewer whose answer is lost takes the unit's memory off the viewer: the info line
+// says the memory was written since it was read, the status line that the cell failed and why
+// the cells are empty. A programming run from the menu meanwhile, its first frame refused, or
+// taken and the next one refused, takes the memory off again: both lines stay as they were, the
+// cell's failure kept, and no cell shows, not even from an image saved under a name, which
+// follows the frame the unit took but still misses the lost cell.
+struct DopoCellaPersa {
+    const char* nome;
+    bool conNome;   // the unit's image saved under a name of the installer's
+    int rifiutata;  // the programming's frame the unit refuses, 0 the first
+};
+
+void PrintTo(const DopoCellaPersa& c, std::ostream* os)
+{
+    *os << c.nome;
+}
+
+class E2eViewerCellaPersa : public E2eViewer, public ::testing::WithParamInterface<DopoCellaPersa> {};
+
+TEST_P(E2eViewerCellaPersa, TheLinesKeepTheLostCellAndNoCellShowsThroughALaterProgramming)
+{
+    const DopoCellaPersa& caso = GetParam();
+    writeProfileString(folder.file("CONFEE.INI"), "CONFIG", "NByte_3119", "0");
+    ASSERT_NO_FATAL_FAILURE(cardWithTheUnitsImage());
+    ASSERT_TRUE(connesso());
+    const QPointer<LeggoEEPROM> v = aproVisore("KVARTO");
+    ASSERT_TRUE(v);
+    ASSERT_TRUE(leggoVisore(*v));
+    ASSERT_EQ(v->Informo->text(), testo("LeggoEEPROM", "SEGNALAZIONE_2"));
+    const QString cliente = folder.file("CLIENTE.QVN");
+    if (caso.conNome) {
+        v->ScelgoFile = [&](bool, const QString&) { return cliente; };
+        v->MenuF[1]->trigger();
+        ASSERT_EQ(v->FileEEPROM, cliente);
+    }
+
+    // The unit takes cell 3119; its answer never comes.
+    unit.loseAnswerAt(int(unit.received().size()));
+    v->AproModale = [&](QDialog& d) {
+        auto& editor = dynamic_cast<ModDati&>(d);
+        editor.Dato->setText("7");
+        editor.Salva_Click();
+        ASSERT_TRUE(runUntil([&] { return byteUnita(3119) == 7; }, 5000));
+        ctx->link.TimeOutComandi_Timer();
+        editor.Esci->click();
+    };
+    v->AproModificaCella(3119 - 3072);
+    const QString linea = testo("ERRORI", "ERRORE_3") + ' ' + testo("LeggoEEPROM", "MEMORIA_SUPERATA");
+    const auto celleMostrate = [&] {
+        QStringList mostrate;
+        for (int i = 0; i < celle::Posizioni; ++i) {
+            if (!v->Casella(i)->text().isEmpty())
+                mostrate << QString::number(i) + '=' + v->Casella(i)->text();
+        }
+        return mostrate;
+    };
+    EXPECT_EQ(v->Segnalazione->text(), linea);
+    EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "MEMORIA_SCRITTA"));
+    EXPECT_EQ(celleMostrate(), QStringList{});
+
+    const QByteArray filePrima = folder.read("CLIENTE.QVN");
+    QString esito;
+    test::onNextModal([&](QWidget* m) {
+        auto* p = qobject_cast<Programma*>(m);
+        ASSERT_TRUE(p);
+        const qsizetype da = unit.received().size();
+        unit.refuseAt(int(da) + caso.rifiutata);
+        p->Browser()->ElencoEsi()->setCurrentRow(0);
+        p->TastoProg()->click();
+        ASSERT_TRUE(runUntil([&] { return p->isEnabled() && ctx->link.OperazioneInCorso == -1; }, 30000));
+        EXPECT_EQ(unit.received().size(), da + caso.rifiutata + 1);
+        esito = p->Segnalazione()->text();
+        p->Esci(0)->click();
+    });
+    w->MenuProg[0]->trigger();
+    ASSERT_TRUE(v);
+    EXPECT_EQ(esito, testo("Programma", caso.rifiutata == 0 ? "SEGNALAZIONE_13" : "SEGNALAZIONE_2"));
+    if (caso.conNome) {
+        EXPECT_EQ(folder.read("CLIENTE.QVN") != filePrima, caso.rifiutata > 0) << "follows what the unit took";
+    }
+    EXPECT_EQ(v->Segnalazione->text(), linea);
+    EXPECT_EQ(v->Informo->text(), testo("LeggoEEPROM", "MEMORIA_SCRITTA"));
+    EXPECT_EQ(celleMostrate(), QStringList{});
+    v->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Programming, E2eViewerCellaPersa,
+    ::testing::Values(DopoCellaPersa{"WorkFileFirstFrameRefused", false, 0},
+                      DopoCellaPersa{"WorkFileSecondFrameRefused", false, 1},
+                      DopoCellaPersa{"SavedUnderANameFirstFrameRefused", true, 0},
+                      DopoCellaPersa{"SavedUnderANameSecondFrameRefused", true, 1}),
+    [](const ::testing::TestParamInfo<DopoCellaPersa>& info) { return std::string(info.param.nome); });
 
 // A write the copies of the unit's memory cannot follow (here a whole programming) takes the
 // unit's memory off the viewer, but an image opened from a file is no copy of it: its cells,

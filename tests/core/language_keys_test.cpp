@@ -270,6 +270,23 @@ TEST(LanguageKeys, EachLanguageHasThePlacesTheCodeFills)
     }
 }
 
+// The reader hands out no more than ProfileValueMaxLength characters of a value: a longer
+// text shows cut off mid-word, and its end, often the advice, is lost. Every text of both
+// files is checked, as any of them may be added or lengthened later.
+TEST(LanguageKeys, EveryTextFitsWhatTheReaderHandsOut)
+{
+    for (const char* language : {"INGLESE.LNG", "ITALIANO.LNG"}) {
+        for (const auto& [key, riga] : allTexts(language)) {
+            QString text = riga;
+            if (text.size() >= 2 && (text.front() == u'"' || text.front() == u'\'') && text.back() == text.front())
+                text = text.mid(1, text.size() - 2);
+            EXPECT_LE(text.size(), torvex::ProfileValueMaxLength)
+                << language << " " << key.toStdString() << " (" << text.size() << " characters) is read as \""
+                << text.left(torvex::ProfileValueMaxLength).toStdString() << "\"";
+        }
+    }
+}
+
 // A caption's '&' marks the letter of its Alt key, "&&" shows one '&'. A '&' before a blank
 // or at the end shows nothing and marks no key; a second '&' is never a key of its own; and a
 // caption that has its key in one language has one in the other, or keyboard users of one
