@@ -3,6 +3,7 @@
 #include "core/FileNames.h"
 #include "core/Helpers.h"
 #include "core/ProgramSettings.h"
+#include "core/SaveFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 
 namespace torvex {
 
@@ -50,10 +50,11 @@ bool eFileSqlite(const QString& percorso)
     return f.read(16) == firma || giornaleDaApplicare(percorso);
 }
 
-// Replaces `a` by `da` in one step (the old file stays until the new one is in place).
+// Replaces `a` by `da` in one step (the old file stays until the new one is in place), `a`'s
+// owner and rights kept: a database root repaired stays its owner's to write.
 bool rinomino(const QString& da, const QString& a)
 {
-    return std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
+    return PutInPlace(da, a);
 }
 
 void rimuovoFileMotore(const QString& percorso)

@@ -5,6 +5,7 @@
 #include "core/FileNames.h"
 #include "core/FolderIdentity.h"
 #include "core/Helpers.h"
+#include "core/SaveFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -19,7 +20,6 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -29,8 +29,6 @@ namespace torvex {
 namespace {
 
 Q_LOGGING_CATEGORY(lcCopie, "torvex.archive.backup")
-
-constexpr qint64 Blocco = 64 * 1024;
 
 QString cartellaDi(const QString& file)
 {
@@ -141,52 +139,18 @@ int ClasseErrore(int numeroErrore)
 
 QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito)
 {
-    esito = {};
-    QFile sorgente(da);
-    errno = 0;
-    if (!sorgente.open(QIODevice::ReadOnly)) {
-        esito = EsitoCopia::fallita(ClasseErrore(errno));
-        return {};
-    }
-    const QFileInfo info(a);
     QString provvisorio;
-    for (int n = 0; provvisorio.isEmpty() || QFileInfo::exists(provvisorio); ++n)
-        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
-    QFile copia(provvisorio);
-    errno = 0;
-    if (!copia.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        esito = EsitoCopia::fallita(ClasseErrore(errno));
-        return {};
-    }
-    // A failed copy goes by its name once closed: the file's own remove() refuses while a
-    // close that cannot write the rest (a full disk) leaves it in error.
-    const auto lascio = [&](int numero) {
-        esito = EsitoCopia::fallita(ClasseErrore(numero));
-        copia.close();
-        QFile::remove(provvisorio);
-        return QString();
-    };
-    QByteArray dati;
-    while (!(dati = sorgente.read(Blocco)).isEmpty()) {
-        errno = 0;
-        if (copia.write(dati) != dati.size() || !copia.flush())
-            return lascio(errno);
-    }
-    if (sorgente.error() != QFileDevice::NoError)
-        return lascio(EIO);
-    errno = 0;
-    copia.close();
-    if (copia.error() != QFileDevice::NoError)
-        return lascio(errno);
-    // A copy from read-only media must be writable here, as a file of the archive is.
-    copia.setPermissions(copia.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    int numero = 0;
+    esito = CopyBeside(da, a, provvisorio, numero) ? EsitoCopia{} : EsitoCopia::fallita(ClasseErrore(numero));
     return provvisorio;
 }
 
 EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a)
 {
+    if (provvisorio.isEmpty())
+        return {};
     errno = 0;
-    if (std::rename(QFile::encodeName(provvisorio).constData(), QFile::encodeName(a).constData()) != 0) {
+    if (!PutInPlace(provvisorio, a)) {
         const int numero = errno;
         QFile::remove(provvisorio);
         return EsitoCopia::fallita(ClasseErrore(numero));
@@ -196,15 +160,9 @@ EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a)
 
 EsitoCopia CopioFile(const QString& da, const QString& a)
 {
-    // One file under two paths (a link, a hard link, a second mount): there is nothing to copy,
-    // and a copy through a new file beside it would only need room and rights it may not have.
-    if (PercorsoRisolto(da) == PercorsoRisolto(a) || SameEntry(da, a))
-        return {};
     EsitoCopia esito;
     const QString provvisorio = CopioAccanto(da, a, esito);
-    if (!esito.ok)
-        return esito;
-    return SostituiscoCon(provvisorio, a);
+    return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
 void RimuovoFileDatabase(const QString& db)
@@ -228,23 +186,6 @@ QString BackupBuildFolderPrefix(const QString& programma)
     const QByteArray impronta =
         QCryptographicHash::hash(QFile::encodeName(PercorsoRisolto(programma)), QCryptographicHash::Sha1).toHex();
     return QDir::tempPath() + QStringLiteral("/torvex-backup-%1-").arg(QString::fromLatin1(impronta.left(16)));
-}
-
-QString PartCopyTarget(const QString& nome)
-{
-    // CopioAccanto's names: ".", the file's name, ".", a number, ".part".
-    static const QLatin1String Coda(".part");
-    if (!nome.startsWith(QLatin1Char('.')) || !nome.endsWith(Coda))
-        return {};
-    const QStringView resto = QStringView(nome).sliced(1, nome.size() - 1 - Coda.size());
-    const qsizetype punto = resto.lastIndexOf(QLatin1Char('.'));
-    if (punto <= 0 || punto == resto.size() - 1)
-        return {};
-    for (const QChar c : resto.sliced(punto + 1)) {
-        if (!c.isDigit() || c.unicode() > 127)
-            return {};
-    }
-    return resto.first(punto).toString();
 }
 
 void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
@@ -427,7 +368,8 @@ namespace {
 
 // The files of a backup, each copied complete beside the one it replaces and put in place only
 // once every copy is made, so a copy that fails leaves the medium's older files whole. Copies
-// not put in place go with the set.
+// not put in place go with the set. A file that is already the one it would replace (one file
+// under two paths) is in the set with no copy: it stays as it is.
 class CopieInAttesa {
 public:
     CopieInAttesa() = default;
@@ -435,8 +377,10 @@ public:
     CopieInAttesa& operator=(const CopieInAttesa&) = delete;
     ~CopieInAttesa()
     {
-        for (const Copia& c : copie_)
-            QFile::remove(c.provvisorio);
+        for (const Copia& c : copie_) {
+            if (!c.provvisorio.isEmpty())
+                QFile::remove(c.provvisorio);
+        }
     }
 
     // da copied beside a; false, with the failure in esito, when the copy could not be made.
@@ -625,6 +569,14 @@ public:
         const QString provvisorio = CopioAccanto(daFile, aFile, copia);
         if (!copia.ok)
             return fallito(QFileInfo(copiaSupporto_).isFile() ? copia.classe : ClasseErrore(ENODEV));
+        // The backup's file is the card's own under a second path: it is in place already, and
+        // only the record changes, in one step.
+        if (provvisorio.isEmpty()) {
+            if (!live_.salvo(s))
+                return fallito();
+            esito_.ripristinato = true;
+            return true;
+        }
         const auto precedente = live_.cerco(s.MARCA, s.MODELLO, fileRipristino);
         const QString nota = notaRipristino(programma_, tipo_);
         if (!ScrivoNotaRipristino(programma_, tipo_, s, provvisorio) || !live_.salvo(s)) {

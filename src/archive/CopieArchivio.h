@@ -9,6 +9,7 @@
 // onto itself.
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
+#include "core/SaveFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -63,12 +64,16 @@ struct EsitoCopia {
     static EsitoCopia fallita(int classe) { return {false, classe}; }
 };
 
-// Copies da into a new file beside a (same folder, temporary name) and returns its path, or
-// an empty text (esito says why). The copy is writable by its owner whatever da was.
+// Copies da into a new file beside a (same folder, temporary name) and returns its path (see
+// CopyBeside), or an empty text: with esito.ok, da and a are one file under two paths and
+// there is nothing to copy; otherwise esito says why. The copy is writable by its owner
+// whatever da was.
 QString CopioAccanto(const QString& da, const QString& a, EsitoCopia& esito);
-// Puts the finished copy `provvisorio` in the place of a, replacing it in one step.
+// Puts the finished copy `provvisorio` in the place of a, replacing it in one step and keeping
+// the replaced file's owner and rights (see PutInPlace); a copy that cannot take the place
+// goes. An empty `provvisorio` (nothing was to be copied) leaves a as it is.
 EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a);
-// Both steps. Copying a file onto itself (however its path is written) changes nothing.
+// Both steps. Copying a file onto itself (however its path reaches it) changes nothing.
 EsitoCopia CopioFile(const QString& da, const QString& a);
 
 // Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".
@@ -81,9 +86,6 @@ void RimuovoCartellaVuota(const QString& percorso);
 // program folder `programma` builds its new database in begin with (six letters follow).
 QString BackupBuildFolderPrefix(const QString& programma);
 
-// The name of the file a part copy of CopioAccanto's name stands for (".A1.QVN.0.part":
-// "A1.QVN"); empty for any other name.
-QString PartCopyTarget(const QString& nome);
 // Removes the part copies CopioAccanto left in cartella (with sottocartelle, in the folders under
 // it too, links not followed) when a copy was ended before its end, for the files whose names
 // `vale` accepts. Nothing else goes.

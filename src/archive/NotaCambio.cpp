@@ -7,7 +7,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,7 +75,7 @@ bool FileAlPosto(const NotaCambio& cambio, const QString& aFile)
     const QString copia = QFileInfo(aFile).absolutePath() + u'/' + cambio.provvisorio;
     if (!QFileInfo(copia).isFile())
         return true;
-    return std::rename(QFile::encodeName(copia).constData(), QFile::encodeName(aFile).constData()) == 0;
+    return PutInPlace(copia, aFile);
 }
 
 bool CompletoCambio(const QString& nota, const std::function<QString(const NotaCambio&)>& fileDi,

@@ -7,6 +7,7 @@
 #include "calibration/MappaCilindrata.h"
 #include "core/Feedback.h"
 #include "core/ProgramSettings.h"
+#include "core/SaveFile.h"
 #include "core/WindowTitles.h"
 #include "link/Link.h"
 #include "model/Memoria.h"
@@ -467,9 +468,13 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
     DestinazioniAMP destinazioni = copie.Destinazioni();
     EsitoLetturaAMP esito;
     if (!ripresa.isEmpty() && QFile::exists(ripresa)) {
-        // Later steps append to a copy of the resume file.
-        QFile::remove(lavoro);
-        QFile::copy(ripresa, lavoro);
+        // Later steps append to a copy of the resume file, written whole over the working file,
+        // which keeps its owner. A copy that cannot be made leaves no working file behind for
+        // those steps to take for it.
+        QFile daRiprendere(ripresa);
+        const QByteArray dati = daRiprendere.open(QIODevice::ReadOnly) ? daRiprendere.readAll() : QByteArray();
+        if (daRiprendere.error() != QFileDevice::NoError || ScrivoFileIntero(lavoro, dati) != SaveResult::Saved)
+            QFile::remove(lavoro);
         esito = LeggoFileAMP(ripresa, destinazioni);
     }
     const auto rifiuto = [this, f](const QString& chiave, const QString& argomento = {}) {

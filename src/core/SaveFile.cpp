@@ -1,5 +1,7 @@
 #include "core/SaveFile.h"
 
+#include "core/FolderIdentity.h"
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -62,6 +64,19 @@ bool solaLettura(const QByteArray& file)
     return ::stat(file.constData(), &st) == 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// The new file open at fd takes the owner, group and rights of the file st describes. The
+// rights go first, while the copy is still the writer's to change; a change of owner clears
+// the set-id bits, which go back where the system lets them.
+void prendoDirittiDi(int fd, const struct stat& st)
+{
+    ::fchmod(fd, st.st_mode & 07777);
+    struct stat copia{};
+    const bool altro = ::fstat(fd, &copia) == 0 && (copia.st_uid != st.st_uid || copia.st_gid != st.st_gid);
+    if (altro && (::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, uid_t(-1), st.st_gid) == 0) &&
+        (st.st_mode & (S_ISUID | S_ISGID)) != 0)
+        ::fchmod(fd, st.st_mode & 07777);
+}
+
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 {
     QFile f(finale);
@@ -101,28 +116,98 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
                 ? SaveResult::Saved
                 : SaveResult::Failed;
         }
-        // The file keeps its owner and its rights; a new one gets the user's usual ones. Root
-        // replacing another user's file gives it back to that user, or its owner could no longer
-        // save it; a user who may not give a file away keeps at least its group where he is one
-        // of it. The rights go first, while the copy is still the writer's to change; a change
-        // of owner clears the set-id bits, which go back where the system lets them.
-        if (struct stat st{}; ::stat(daFinale.constData(), &st) == 0) {
-            ::fchmod(fd, st.st_mode & 07777);
-            struct stat copia{};
-            const bool altro = ::fstat(fd, &copia) == 0 && (copia.st_uid != st.st_uid || copia.st_gid != st.st_gid);
-            if (altro && (::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, uid_t(-1), st.st_gid) == 0)
-                && (st.st_mode & (S_ISUID | S_ISGID)) != 0)
-                ::fchmod(fd, st.st_mode & 07777);
-        }
         const bool scritto = scrivoTutto(fd, dati);
         const bool chiuso = ::close(fd) == 0;
-        if (!scritto || !chiuso || std::rename(daCopia.constData(), daFinale.constData()) != 0) {
+        // The file replaced keeps its owner and its rights; a new one gets the user's usual ones.
+        if (!scritto || !chiuso || !PutInPlace(QFile::decodeName(daCopia), finale)) {
             ::unlink(daCopia.constData());
             return SaveResult::Failed;
         }
         return SaveResult::Saved;
     }
     return SaveResult::Failed;
+}
+
+bool PutInPlace(const QString& copy, const QString& target)
+{
+    const QByteArray daCopia = QFile::encodeName(copy);
+    const QByteArray daFinale = QFile::encodeName(target);
+    // Only a file's own rights pass on. A link is replaced itself, and what it leads to is not
+    // the file replaced: taken from there, a link on a medium to a program of the system's
+    // would make the copy the system's, with its set-id bits.
+    if (struct stat st{}; ::lstat(daFinale.constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (const int fd = ::open(daCopia.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC); fd >= 0) {
+            prendoDirittiDi(fd, st);
+            ::close(fd);
+        }
+    }
+    return std::rename(daCopia.constData(), daFinale.constData()) == 0;
+}
+
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error)
+{
+    copy.clear();
+    error = 0;
+    if (SameEntry(from, target))
+        return true;
+    QFile sorgente(from);
+    errno = 0;
+    if (!sorgente.open(QIODevice::ReadOnly)) {
+        error = errno;
+        return false;
+    }
+    const QFileInfo info(target);
+    QString provvisorio;
+    for (int n = 0; provvisorio.isEmpty() || QFileInfo::exists(provvisorio); ++n)
+        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
+    QFile nuova(provvisorio);
+    errno = 0;
+    if (!nuova.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        error = errno;
+        return false;
+    }
+    // A failed copy goes by its name once closed: the file's own remove() refuses while a
+    // close that cannot write the rest (a full disk) leaves it in error.
+    const auto lascio = [&](int numero) {
+        error = numero;
+        nuova.close();
+        QFile::remove(provvisorio);
+        return false;
+    };
+    constexpr qint64 Blocco = 64 * 1024;
+    QByteArray dati;
+    while (!(dati = sorgente.read(Blocco)).isEmpty()) {
+        errno = 0;
+        if (nuova.write(dati) != dati.size() || !nuova.flush())
+            return lascio(errno);
+    }
+    if (sorgente.error() != QFileDevice::NoError)
+        return lascio(EIO);
+    errno = 0;
+    nuova.close();
+    if (nuova.error() != QFileDevice::NoError)
+        return lascio(errno);
+    // A copy from read-only media must be writable here, as a file of the archive is.
+    nuova.setPermissions(nuova.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
+    copy = provvisorio;
+    return true;
+}
+
+QString PartCopyTarget(const QString& name)
+{
+    // CopyBeside's names: ".", the file's name, ".", a number, ".part".
+    static const QLatin1String Coda(".part");
+    if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(Coda))
+        return {};
+    const QStringView resto = QStringView(name).sliced(1, name.size() - 1 - Coda.size());
+    const qsizetype punto = resto.lastIndexOf(QLatin1Char('.'));
+    if (punto <= 0 || punto == resto.size() - 1)
+        return {};
+    for (const QChar c : resto.sliced(punto + 1)) {
+        if (!c.isDigit() || c.unicode() > 127)
+            return {};
+    }
+    return resto.first(punto).toString();
 }
 
 QString SaveFileTarget(const QString& name)

@@ -1,6 +1,7 @@
 #pragma once
-// The one way the program replaces a file whole: the new content goes to a copy beside the
-// file, which then takes the file's place in one step.
+// The one way the program replaces a file: the new content, written whole or copied from
+// another file, goes to a new file beside it, which then takes the file's place in one step and
+// keeps the owner and rights of the file it replaces.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -19,14 +20,42 @@ enum class SaveResult {
 
 // Writes dati as the whole new content of the file at path and puts it in place. The new
 // content is written to a copy of the program's own beside the file (see SaveFileTarget),
-// forced to the disk and renamed over the file, so the file is always either the old one or the
-// new one whole; a file reached through a link is replaced where the link leads. A disk that
-// takes the bytes only in part (full, or a stick pulled out) fails the write before the copy
-// takes the old file's place. On any failure the copy goes and the file stays as it was (a
-// file that did not exist is not made). With inPlaceWithoutCopy, a file whose folder takes no
-// new file (a program folder installed read-only, holding writable settings files) is written
-// in place instead.
+// forced to the disk and put in the file's place by PutInPlace, so the file is always either
+// the old one, or the new one whole with the old one's owner and rights; a file reached through
+// a link is replaced where the link leads. A disk that takes the bytes only in part (full, or a
+// stick pulled out) fails the write before the copy takes the old file's place. On any failure
+// the copy goes and the file stays as it was (a file that did not exist is not made). With
+// inPlaceWithoutCopy, a file whose folder takes no new file (a program folder installed
+// read-only, holding writable settings files) is written in place instead.
 SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool inPlaceWithoutCopy = false);
+
+// ---- a file put in the place of another ----
+// Every file the program replaces, written whole above or copied in by a backup, a restore or an
+// update, is made new beside it and takes its place through PutInPlace; a copy is made by
+// CopyBeside.
+
+// Puts `copy`, a complete file the program made new in target's folder, in target's place in
+// one step (a rename). A file replaced stays what its owner made it: its owner, group and
+// rights, set-id bits included, pass to the copy. Root replacing another user's file gives it
+// back to that user, or its owner could no longer save it; a user who may not give a file away
+// keeps at least its group where he is one of it. With no file at target (or a link there,
+// which the copy replaces) the copy keeps the rights it was made with. False when the copy
+// cannot take the place, errno telling why; the copy is then left where it is.
+bool PutInPlace(const QString& copy, const QString& target);
+
+// Copies the file `from` complete into a new file beside `target` (its folder, a name of the
+// program's own: see PartCopyTarget), for PutInPlace to put in target's place; `copy` is the
+// copy's path. The copy is readable and writable by its owner whatever `from` was. True with
+// `copy` empty when `from` and `target` are one file under two paths (a link, a hard link, a
+// second mount of its folder or of the file itself): there is nothing to copy, and a copy
+// would only break the link, need room and rights the target's folder may not give, or fail
+// to take the place of a file mounted there. False on a failure, `error` its errno (EIO for a
+// read that failed part way; 0 when the system gave none), with nothing left beside target.
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
+
+// The name of the file a part copy of CopyBeside's name stands for (".A1.QVN.0.part":
+// "A1.QVN"); empty for any other name.
+QString PartCopyTarget(const QString& name);
 
 // The name of the file that the copy named `name` was made for by ScrivoFileIntero ("CONFIG.INI"
 // for ".CONFIG.INI.k3Xq9Z.torvex-write"); empty for any other name. No name typed by hand looks

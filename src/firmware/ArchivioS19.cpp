@@ -334,6 +334,16 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     provvisorio = CopioAccanto(daFile, aFile, esito.copia);
                     if (!esito.copia.ok)
                         break;
+                    // The backup's file is the entry's own under a second path: it is in place
+                    // already, and only the record changes, in one step.
+                    if (provvisorio.isEmpty()) {
+                        if (!a.salvo(*voce)) {
+                            esito.copia = EsitoCopia::fallita(NessunaClasse);
+                            break;
+                        }
+                        ++esito.portate;
+                        continue;
+                    }
                 }
                 // The record and the file change in two steps: a program ended between them
                 // finishes the change at its next start (see NotaCambio.h).

@@ -15,6 +15,9 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace torvex;
 
 namespace {
@@ -548,6 +551,26 @@ TEST_F(ArchiveDbTest, RepairOfAReadableDatabaseKeepsEveryCardAndNeedsNoCopyAside
     EXPECT_FALSE(QFile::exists(db() + ".OLD"));
     ASSERT_EQ(notices.size(), 1);
     EXPECT_TRUE(notices[0].spostatoIn.isEmpty());
+}
+
+// Root repairing the archive of a program folder that is another user's: the repaired copy
+// takes the archive's place with its owner, group and rights, or the user could no longer
+// write a card.
+TEST_F(ArchiveDbTest, RepairByRootOfAUsersArchiveLeavesItTheUsers)
+{
+    ASSERT_TRUE(AproArchivioEEPROM(folder.path(), "ARCHIVIO.MDB"));
+    addCards(db(), TabellaEEPROM, {card("A", "B", "C")});
+    const QByteArray file = QFile::encodeName(db());
+    if (::chown(file.constData(), 1000, 1000) != 0)
+        GTEST_SKIP() << "files cannot be given to another user here";
+    ASSERT_EQ(::chmod(file.constData(), 0660), 0);
+    ASSERT_TRUE(CompattoDatabase(folder.file("ARCHIVI/ARCHIVIO")));
+    struct stat st{};
+    ASSERT_EQ(::stat(file.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1000u);
+    EXPECT_EQ(st.st_gid, 1000u);
+    EXPECT_EQ(st.st_mode & 07777, 0660u);
+    EXPECT_EQ(countCards(db(), TabellaEEPROM), 1);
 }
 
 TEST_F(ArchiveDbTest, RepairLeavesTheOriginalAloneWhenItCannotBeRead)

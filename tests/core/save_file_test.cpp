@@ -26,7 +26,8 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         const char* prima; // the file's content before; none where it did not exist
         bool soloLettura;
         SaveResult esito;
-        bool altrui = false; // another user's file that anyone may write (0666)
+        bool altrui = false; // another user's file that anyone may write
+        mode_t modo = 0666;  // its rights
     } casi[] = {
         {"a new file", QStringLiteral("NEW.QVN"), nullptr, false, SaveResult::Saved},
         {"an existing file", QStringLiteral("OLD.QVN"), "old", false, SaveResult::Saved},
@@ -38,6 +39,8 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         {"a read-only file in a writable folder", QStringLiteral("LOCKED.QVN"), "old", true, SaveResult::Failed},
         // Replaced, it stays its owner's: given to the writer, its owner could no longer save it.
         {"another user's file", QStringLiteral("THEIRS.QVN"), "old", false, SaveResult::Saved, true},
+        // Its set-user-id and set-group-id bits, which a change of owner clears, come back.
+        {"another user's set-id file", QStringLiteral("SETID.QVN"), "old", false, SaveResult::Saved, true, 06666},
     };
     // The other user: ids no account of the build machine is likely to have.
     constexpr uid_t AltroUtente = 4242;
@@ -48,6 +51,9 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
         SCOPED_TRACE(comeUtente ? "as a user" : "with the test's own rights");
         for (const auto& c : casi) {
             SCOPED_TRACE(c.caso);
+            // Set-id bits go back on another's file only with the right to change it (root's).
+            if (comeUtente && (c.modo & (S_ISUID | S_ISGID)) != 0)
+                continue;
             test::TempProgramFolder cartella(false);
             const QString file = cartella.file(c.nome);
             if (c.prima) {
@@ -62,7 +68,7 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
                 // Only root may give a file away: elsewhere there is no such file to make.
                 if (::chown(QFile::encodeName(file).constData(), AltroUtente, AltroGruppo) != 0)
                     continue;
-                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0666), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.modo), 0);
             }
             SaveResult esito = SaveResult::Failed;
             if (comeUtente) {
@@ -83,7 +89,7 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
                 ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
                 EXPECT_EQ(st.st_uid, AltroUtente);
                 EXPECT_EQ(st.st_gid, AltroGruppo);
-                EXPECT_EQ(st.st_mode & 07777, 0666u);
+                EXPECT_EQ(st.st_mode & 07777, c.modo);
             }
         }
     }

@@ -1,0 +1,301 @@
+// Every file a backup, a restore or an update replaces, through each of its windows: the file
+// replaced keeps its owner, group and rights, set-id bits included, and a file that is already
+// the one it would be replaced by (one file under two paths) is left alone, the run reported
+// done. The firmware tests reach the card and map windows too, so the table covers them all.
+#include "archive/ArchiveDb.h"
+#include "archive/CopieArchivio.h"
+#include "archive/CopieMappe.h"
+#include "archive/CopieSchede.h"
+#include "core/FolderIdentity.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
+#include "firmware/ArchivioS19.h"
+#include "firmware/FinestreS19.h"
+#include "firmware/SoftwareDb.h"
+#include "support/Dialogs.h"
+#include "support/FileRights.h"
+#include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace torvex {
+namespace {
+
+// The user the files belong to, as on a workshop computer where root restores for him.
+constexpr uid_t Utente = 1000;
+constexpr gid_t Gruppo = 1000;
+
+QByteArray leggo(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void scrivo(const QString& percorso, const QByteArray& dati)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(percorso).absolutePath()));
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(dati);
+}
+
+// Owner, group and rights of every file under a folder, by its path there.
+using Diritti = std::map<QString, std::tuple<uid_t, gid_t, mode_t>>;
+Diritti dirittiSotto(const QString& cartella)
+{
+    Diritti d;
+    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString p = it.next();
+        struct stat st{};
+        if (::lstat(QFile::encodeName(p).constData(), &st) == 0 && S_ISREG(st.st_mode))
+            d[QDir(cartella).relativeFilePath(p)] = {st.st_uid, st.st_gid, st.st_mode & 07777};
+    }
+    return d;
+}
+
+bool cedoCartella(const QString& cartella, uid_t uid, gid_t gid)
+{
+    if (::chown(QFile::encodeName(cartella).constData(), uid, gid) != 0)
+        return false;
+    QDirIterator it(cartella, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        if (::lchown(QFile::encodeName(it.next()).constData(), uid, gid) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The program folder with one card, one base map and one firmware entry, and a medium that
+// holds a backup of each.
+struct Officina {
+    Officina()
+    {
+        settings.NomeLingua = QStringLiteral("INGLESE");
+        messaggi.setSostituto([this](const QString& testo, int, const QString&, int) {
+            mostrati << testo;
+            return int(RispostaSi);
+        });
+        watchdog.start(60000);
+        const QString p = programma.path();
+        EXPECT_TRUE(AproArchivioEEPROM(p, QStringLiteral("ARCHIVIO.MDB")));
+        {
+            ArchiveConnection c(p + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"));
+            EXPECT_TRUE(c.open());
+            SchedaVeicolo s;
+            s.MARCA = QStringLiteral("Fiat");
+            s.MODELLO = QStringLiteral("Punto");
+            s.FILE = QStringLiteral("A1");
+            EXPECT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
+        }
+        scrivo(p + QStringLiteral("/ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image A1");
+        scrivo(p + QStringLiteral("/MAPPE_CILINDRATE/A.QVB"), "'map A\r\n");
+        EXPECT_TRUE(CreoArchivioS19(p, QStringLiteral("SOFTWARE.MDB")));
+        {
+            ArchiveConnection c(p + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
+            EXPECT_TRUE(c.open());
+            EXPECT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW1"), QStringLiteral("01.01"), QStringLiteral("n")}));
+        }
+        scrivo(p + QStringLiteral("/SOFTWARE/FILES19/FW1.S19"), "S0 FW1");
+        EXPECT_TRUE(SalvoArchivio(p, chiavetta.path(), TabellaEEPROM, nullptr).ok);
+        EXPECT_TRUE(SalvoMappe(p, chiavetta.path(), {QStringLiteral("A")}).ok);
+        EXPECT_TRUE(SalvoS19(p, chiavetta.path(), {QStringLiteral("FW1")}).ok);
+    }
+
+    test::TempProgramFolder programma;
+    QTemporaryDir chiavetta;
+    ProgramSettings settings{programma.path()};
+    MessageBox messaggi{settings};
+    QStringList mostrati;
+    QTimer watchdog;
+};
+
+struct Percorso {
+    const char* nome;
+    const char* file;     // the file the run copies, under the program folder and the medium alike
+    bool ripristino;      // from the medium into the program folder; otherwise a backup to the medium
+    const char* sezione;  // the window's text for a run that went well
+    const char* chiave;
+    std::function<QString(Officina&)> eseguo; // the run, through its window; its status line
+};
+
+const Percorso percorsi[] = {
+    {"cards backup", "ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", false, "Salvat", "SEGNALAZIONE_2",
+     [](Officina& o) {
+         Salvat f(o.settings, o.messaggi, &o.watchdog, TabellaEEPROM);
+         f.NomeFileS()->setText(o.chiavetta.path());
+         f.Salva_Click();
+         return f.Segnalazione()->text();
+     }},
+    {"cards restore", "ARCHIVI/EEPROM/Fiat/Punto/A1.QVN", true, "Ripri", "SEGNALAZIONE_2",
+     [](Officina& o) {
+         Ripri f(o.settings, o.messaggi, &o.watchdog, TabellaEEPROM);
+         f.ImpostoCartella(o.chiavetta.path());
+         // The card is the archive's already: Yes, replace it.
+         test::clickInNextModal(QStringLiteral("TastoYes"));
+         f.Ripristina_Click();
+         return f.Segnalazione()->text();
+     }},
+    {"maps backup", "MAPPE_CILINDRATE/A.QVB", false, "SalvatM", "SEGNALAZIONE_3",
+     [](Officina& o) {
+         CopieMappe f(o.settings, o.messaggi, &o.watchdog, CopieMappe::SalvatM);
+         f.NomeFileS()->setText(o.chiavetta.path());
+         f.Azione_Click();
+         return f.Segnalazione()->text();
+     }},
+    {"maps restore", "MAPPE_CILINDRATE/A.QVB", true, "Ripri", "SEGNALAZIONE_2",
+     [](Officina& o) {
+         CopieMappe f(o.settings, o.messaggi, &o.watchdog, CopieMappe::RipriM);
+         f.ImpostoCartella(o.chiavetta.path());
+         f.Azione_Click();
+         return f.Segnalazione()->text();
+     }},
+    {"firmware backup", "SOFTWARE/FILES19/FW1.S19", false, "SalvatF", "SEGNALAZIONE_4",
+     [](Officina& o) {
+         CopieS19 f(o.settings, o.messaggi, &o.watchdog, true);
+         f.ElencoEsi()->selectAll();
+         f.NomeFileS()->setText(o.chiavetta.path());
+         f.Azione_Click();
+         return f.Segnalazione()->text();
+     }},
+    {"firmware update", "SOFTWARE/FILES19/FW1.S19", true, "RipriF", "SEGNALAZIONE_3",
+     [](Officina& o) {
+         CopieS19 f(o.settings, o.messaggi, &o.watchdog, false);
+         f.ImpostoCartella(o.chiavetta.path());
+         f.ElencoEsi()->selectAll();
+         f.Azione_Click();
+         return f.Segnalazione()->text();
+     }},
+};
+
+// The folder the run writes in and the one it reads from.
+QString radiceBersaglio(const Officina& o, const Percorso& p)
+{
+    return p.ripristino ? o.programma.path() : o.chiavetta.path();
+}
+QString radiceSorgente(const Officina& o, const Percorso& p)
+{
+    return p.ripristino ? o.chiavetta.path() : o.programma.path();
+}
+
+// Root restores into, or backs up over, a tree of user 1000's: every file it replaces stays the
+// user's, with its rights and its set-group-id bit, and holds the new content. The user could
+// otherwise no longer save the card he owns.
+TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
+{
+    for (const Percorso& p : percorsi) {
+        SCOPED_TRACE(p.nome);
+        Officina o;
+        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+        scrivo(radiceSorgente(o, p) + u'/' + QLatin1String(p.file), "new content");
+        // Only root may give files away: elsewhere there is no such tree to make.
+        if (!cedoCartella(radiceBersaglio(o, p), Utente, Gruppo))
+            GTEST_SKIP() << "files cannot be given to another user here";
+        ASSERT_EQ(::chmod(QFile::encodeName(bersaglio).constData(), 02664), 0);
+        const Diritti prima = dirittiSotto(radiceBersaglio(o, p));
+        ASSERT_EQ(std::get<2>(prima.at(QLatin1String(p.file))), 02664u);
+
+        EXPECT_EQ(p.eseguo(o), o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+        EXPECT_EQ(leggo(bersaglio), "new content");
+        const Diritti dopo = dirittiSotto(radiceBersaglio(o, p));
+        for (const auto& [file, diritti] : prima) {
+            if (dopo.count(file)) {
+                EXPECT_EQ(dopo.at(file), diritti) << file.toStdString();
+            }
+        }
+        EXPECT_TRUE(dopo.count(QLatin1String(p.file)));
+    }
+}
+
+// A second mount of a file over another, in this thread's own copy of the mount table, so
+// nothing outside the test sees it. Where the system lets no mount be made (an ordinary user, a
+// container without the right) there is none, and the case is not tried.
+class SecondMount {
+public:
+    SecondMount(const QString& file, const QString& there) : there_(QFile::encodeName(there))
+    {
+        static thread_local const bool propria =
+            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+        made_ = propria && ::mount(QFile::encodeName(file).constData(), there_.constData(), nullptr, MS_BIND,
+                                   nullptr) == 0;
+    }
+    ~SecondMount()
+    {
+        if (made_)
+            ::umount2(there_.constData(), MNT_DETACH);
+    }
+    SecondMount(const SecondMount&) = delete;
+    SecondMount& operator=(const SecondMount&) = delete;
+    bool made() const { return made_; }
+
+private:
+    QByteArray there_;
+    bool made_ = false;
+};
+
+// The file the run would replace is the one it copies, under a second path: nothing is copied
+// onto it, and the run is reported done. A hard link, and a second mount of the file, where a
+// copy beside it cannot take its place (the mount holds it): the run must not blame the disk,
+// since nothing on it needed to change. In a folder that takes no new file a copy beside the
+// hard link would fail too, as on a medium mounted a second time read-only.
+TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
+{
+    enum Via { HardLink, HardLinkInAClosedFolder, Mount };
+    for (const Via via : {HardLink, HardLinkInAClosedFolder, Mount}) {
+        SCOPED_TRACE(via == HardLink ? "a hard link" : via == Mount ? "a second mount" : "a hard link, closed folder");
+        for (const Percorso& p : percorsi) {
+            SCOPED_TRACE(p.nome);
+            Officina o;
+            const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
+            const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+            const QString cartella = QFileInfo(bersaglio).absolutePath();
+            if (via != Mount) {
+                ASSERT_TRUE(QFile::remove(bersaglio));
+                ASSERT_EQ(::link(QFile::encodeName(sorgente).constData(), QFile::encodeName(bersaglio).constData()),
+                          0);
+            }
+            std::optional<SecondMount> montato;
+            if (via == Mount && !montato.emplace(sorgente, bersaglio).made())
+                GTEST_SKIP() << "no mount can be made here";
+            const QByteArray prima = leggo(sorgente);
+            if (via == HardLinkInAClosedFolder) {
+                ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0555), 0);
+            }
+            QString stato;
+            {
+                test::ObeyFileRights obbedisco;
+                stato = p.eseguo(o);
+            }
+            ::chmod(QFile::encodeName(cartella).constData(), 0755);
+            EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+            EXPECT_TRUE(SameEntry(sorgente, bersaglio)) << "copied onto itself";
+            EXPECT_EQ(leggo(bersaglio), prima);
+            EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QFileInfo(bersaglio).fileName()});
+        }
+    }
+}
+
+} // namespace
+} // namespace torvex
