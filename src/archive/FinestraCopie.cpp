@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -137,14 +136,30 @@ QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo,
            schede.join(QStringLiteral("; "));
 }
 
+QStringList BackupPlaces(const QStringList& mountPoints, const QString& home)
+{
+    // Without a home folder (HOME unset) the home is the root, listed once.
+    QStringList luoghi{QStringLiteral("/")};
+    if (!luoghi.contains(home))
+        luoghi << home;
+    for (const QString& punto : mountPoints) {
+        if (!luoghi.contains(punto) &&
+            (punto.startsWith(QLatin1String("/media/")) || punto.startsWith(QLatin1String("/run/media/")) ||
+             punto.startsWith(QLatin1String("/mnt/"))))
+            luoghi << punto;
+    }
+    return luoghi;
+}
+
 FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
                              const QString& nome, const QString& azione, bool conNome, const char* cartellaCopie,
-                             QWidget* parent)
+                             const DiskView& disco, QWidget* parent)
     : QDialog(parent)
     , settings_(settings)
     , messaggi_(messaggi)
     , timeOutDati_(timeOutDati)
     , cartellaCopie_(cartellaCopie)
+    , disk_(disco)
 {
     setObjectName(nome);
     labsalva_ = new QLabel(this);
@@ -152,19 +167,7 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     labsalva_->setWordWrap(true);
     disco_ = new QComboBox(this);
     disco_->setObjectName(QStringLiteral("DiscoDest"));
-    // Linux has no drives: the places a backup medium shows up instead. Without a home folder
-    // (HOME unset) the home is the root, listed once.
-    QStringList luoghi{QStringLiteral("/")};
-    if (const QString casa = QDir::homePath(); !luoghi.contains(casa))
-        luoghi << casa;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-        const QString radice = v.rootPath();
-        if (v.isValid() && !luoghi.contains(radice) &&
-            (radice.startsWith(QLatin1String("/media/")) || radice.startsWith(QLatin1String("/run/media/")) ||
-             radice.startsWith(QLatin1String("/mnt/"))))
-            luoghi << radice;
-    }
-    disco_->addItems(luoghi);
+    disco_->addItems(BackupPlaces(MountPoints(disk_.mountTable()), QDir::homePath()));
     modello_ = new QFileSystemModel(this);
     modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
     modello_->setRootPath(QStringLiteral("/"));
@@ -228,10 +231,17 @@ void FinestraCopie::ImpostoCartella(const QString& cartella)
         scelgoIndice(c);
     }
     percorso_ = c;
-    // The place list shows the place the folder lies in.
+    // The place list shows the place the folder lies in, as written or as resolved. Only the
+    // folder itself is looked at: a place is known by its name, so one that no longer answers
+    // holds nothing up.
+    const QString risolta = disk_.resolved(c);
+    const auto dentro = [&](const QString& luogo) {
+        const QString sotto = luogo.endsWith(QLatin1Char('/')) ? luogo : luogo + QLatin1Char('/');
+        return c == luogo || c.startsWith(sotto) || risolta == luogo || risolta.startsWith(sotto);
+    };
     int luogo = 0;
     for (int i = 1; i < disco_->count(); ++i) {
-        if (DentroCartella(c, disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
+        if (dentro(disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
             luogo = i;
     }
     disco_->setCurrentIndex(luogo);
@@ -275,7 +285,7 @@ QString FinestraCopie::CartellaScelta()
     // The archives must not be backed up onto themselves, nor restored from themselves: neither
     // the chosen folder nor the folder the run writes in or reads from there may be one of the
     // program's own folders or lie in one.
-    if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma)) {
+    if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma, disk_)) {
         Beep();
         messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
         directory_->setFocus();

@@ -72,10 +72,43 @@ QStringList DiskView::entries(const QString& folder) const
     return nomi;
 }
 
+QByteArray DiskView::mountTable() const
+{
+    QFile tabella(QStringLiteral("/proc/self/mountinfo"));
+    // A file of the kernel's: its size reads as 0, so it is read to its end.
+    return tabella.open(QIODevice::ReadOnly) ? tabella.readAll() : QByteArray();
+}
+
 const DiskView& DiskView::system()
 {
     static const DiskView disco;
     return disco;
+}
+
+QStringList MountPoints(const QByteArray& tabella)
+{
+    // Each line: mount id, parent id, device, root in its file system, the mount point, ...;
+    // fields apart by one space, with the space, tab, newline and backslash in a name written
+    // as a backslash and three octal digits.
+    QStringList punti;
+    for (const QByteArray& riga : tabella.split('\n')) {
+        const QList<QByteArray> campi = riga.split(' ');
+        if (campi.size() < 5 || campi[4].isEmpty())
+            continue;
+        const QByteArray& scritto = campi[4];
+        const auto ottale = [&](qsizetype k) { return k < scritto.size() && scritto[k] >= '0' && scritto[k] <= '7'; };
+        QByteArray nome;
+        for (qsizetype i = 0; i < scritto.size(); ++i) {
+            if (scritto[i] == '\\' && ottale(i + 1) && ottale(i + 2) && ottale(i + 3)) {
+                nome += char((scritto[i + 1] - '0') * 64 + (scritto[i + 2] - '0') * 8 + (scritto[i + 3] - '0'));
+                i += 3;
+            } else {
+                nome += scritto[i];
+            }
+        }
+        punti << QFile::decodeName(nome);
+    }
+    return punti;
 }
 
 QString ListedPath(const QString& percorso, const DiskView& disco)
@@ -122,9 +155,18 @@ bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle, c
     QString cammino = ListedPath(esistente, disco);
     if (cammino.isEmpty())
         return false;
+    // The walk ends at the top of the file system it started on: what lies above a mount is no
+    // folder the mounted one is in. A level that cannot be looked at is passed, never taken for
+    // that top.
+    std::optional<quint64> dispositivo;
     for (;;) {
-        if (const auto id = disco.folder(cammino); id && cartelle.contains(*id))
+        const auto id = disco.folder(cammino);
+        if (id && dispositivo && id->device != *dispositivo)
+            return false;
+        if (id && cartelle.contains(*id))
             return true;
+        if (id)
+            dispositivo = id->device;
         if (cammino == QLatin1String("/"))
             return false;
         const qsizetype barra = cammino.lastIndexOf(QLatin1Char('/'));
