@@ -1,6 +1,7 @@
 #include "archive/FinestraCopie.h"
 
 #include "archive/CopieArchivio.h"
+#include "archive/FolderTreeModel.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -168,14 +168,10 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     disco_ = new QComboBox(this);
     disco_->setObjectName(QStringLiteral("DiscoDest"));
     disco_->addItems(BackupPlaces(MountPoints(disk_.mountTable()), QDir::homePath()));
-    modello_ = new QFileSystemModel(this);
-    modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    modello_->setRootPath(QStringLiteral("/"));
+    modello_ = new FolderTreeModel(disk_, this);
     directory_ = new QTreeView(this);
     directory_->setObjectName(QStringLiteral("Directory"));
     directory_->setModel(modello_);
-    for (int c = 1; c < modello_->columnCount(); ++c)
-        directory_->hideColumn(c);
     directory_->header()->hide();
     directory_->setMinimumSize(320, 220);
     if (conNome) {

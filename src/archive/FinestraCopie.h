@@ -12,7 +12,6 @@
 
 class QComboBox;
 class QKeyEvent;
-class QFileSystemModel;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -24,6 +23,7 @@ class QVBoxLayout;
 
 namespace torvex {
 
+class FolderTreeModel;
 class MessageBox;
 class ProgramSettings;
 struct EsitoArchivi;
@@ -169,7 +169,7 @@ private:
 
     QComboBox* disco_ = nullptr;
     QTreeView* directory_ = nullptr;
-    QFileSystemModel* modello_ = nullptr;
+    FolderTreeModel* modello_ = nullptr;
     QLineEdit* nomeFileS_ = nullptr;
     QLabel* labsalva_ = nullptr;
     QLabel* segnalazione_ = nullptr;

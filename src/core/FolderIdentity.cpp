@@ -5,8 +5,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace torvex {
@@ -55,21 +57,42 @@ QString DiskView::resolved(const QString& path) const
     return QFile::decodeName(risolto);
 }
 
-QStringList DiskView::entries(const QString& folder) const
+namespace {
+
+// The names folder lists that keep takes, "." and ".." aside.
+template <typename Filtro>
+QStringList listing(const QString& folder, Filtro keep)
 {
-    // The bare names: no entry is looked at, so a mount among them that no longer answers
-    // holds nothing up.
     QStringList nomi;
     DIR* d = ::opendir(QFile::encodeName(folder).constData());
     if (!d)
         return nomi;
     while (const dirent* voce = ::readdir(d)) {
-        const QString nome = QFile::decodeName(voce->d_name);
-        if (nome != QLatin1String(".") && nome != QLatin1String(".."))
-            nomi << nome;
+        if (std::strcmp(voce->d_name, ".") != 0 && std::strcmp(voce->d_name, "..") != 0 && keep(d, voce))
+            nomi << QFile::decodeName(voce->d_name);
     }
     ::closedir(d);
     return nomi;
+}
+
+} // namespace
+
+QStringList DiskView::entries(const QString& folder) const
+{
+    // The bare names: no entry is looked at, so a mount among them that no longer answers
+    // holds nothing up.
+    return listing(folder, [](DIR*, const dirent*) { return true; });
+}
+
+QStringList DiskView::subfolders(const QString& folder) const
+{
+    return listing(folder, [](DIR* d, const dirent* voce) {
+        if (voce->d_type != DT_UNKNOWN)
+            return voce->d_type == DT_DIR || voce->d_type == DT_LNK;
+        struct stat st{};
+        return ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode));
+    });
 }
 
 QByteArray DiskView::mountTable() const

@@ -9,6 +9,7 @@
 #include "archive/ArchiveDb.h"
 #include "archive/CopieSchede.h"
 #include "archive/FinestraCopie.h"
+#include "archive/FolderTreeModel.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "link/Link.h"
@@ -21,12 +22,14 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -371,9 +374,10 @@ TEST_F(MenuTest, ArchiveItemsOpenTheirWindowsOnTheirArchiveUnderTheMenuCaption)
 
 // Every item of the programming and utilities menus is opened: each backup, restore or update
 // window it gives lists the root, the home folder and the media the mount table names under
-// "/media", "/run/media" and "/mnt", read from their names alone. Two mounts whose servers stopped
-// answering, one of them inside the program folder, are never looked at: opening a window waits
-// on no disk. The place a window opens on is told by the names too.
+// "/media", "/run/media" and "/mnt", read from their names alone. Three mounts whose servers stopped
+// answering, one inside the program folder, one beside it in the folder tree, are never looked
+// at: opening or closing a window waits on no disk. The place a window opens on is told by the
+// names too.
 TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
 {
     Torvex& f = *finestra;
@@ -388,7 +392,8 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
                                "35 22 0:52 / /mnt rw - tmpfs tmpfs rw\n"
                                "36 22 0:53 / /home/u/share rw - nfs srv:/x rw\n";
     // The program folder lies on the stick (it is a link there): the windows open on the stick's
-    // place, found by the names alone.
+    // place, found by the names alone. Beside it a third silent share: the folder tree, open on
+    // the program folder, shows it by its name.
     struct ProgrammaSullaChiavetta : test::MountedDisk {
         using MountedDisk::MountedDisk;
         QString resolved(const QString& path) const override
@@ -396,10 +401,20 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
             return QDir::cleanPath(path) == programma ? QStringLiteral("/media/u/STICK/torvex")
                                                       : MountedDisk::resolved(path);
         }
+        QStringList subfolders(const QString& cartella) const override
+        {
+            QStringList nomi = MountedDisk::subfolders(cartella);
+            if (QDir::cleanPath(cartella) == QFileInfo(programma).path())
+                nomi << QStringLiteral("nas_beside");
+            return nomi;
+        }
         QString programma;
-    } disco({}, tabella, {QStringLiteral("/mnt/nas"), nas});
+    } disco({}, tabella,
+            {QStringLiteral("/mnt/nas"), nas, QFileInfo(QDir::cleanPath(ctx.settings.PercorsoProgramma)).path() +
+                                                   QStringLiteral("/nas_beside")});
     disco.programma = QDir::cleanPath(ctx.settings.PercorsoProgramma);
     ctx.disk = &disco;
+    const QString accanto = QFileInfo(disco.programma).path() + QStringLiteral("/nas_beside");
     QStringList attesi{QStringLiteral("/")};
     if (QDir::homePath() != QLatin1String("/"))
         attesi << QDir::homePath();
@@ -430,6 +445,13 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
                 luoghi << copie->DiscoDest()->itemText(i);
             EXPECT_EQ(luoghi, attesi) << m->objectName().toStdString();
             EXPECT_EQ(copie->DiscoDest()->currentText(), QStringLiteral("/media/u/STICK"));
+            auto* albero = qobject_cast<FolderTreeModel*>(copie->Directory()->model());
+            ASSERT_NE(albero, nullptr);
+            const QModelIndex sopra = copie->Directory()->currentIndex().parent();
+            QStringList vicine;
+            for (int i = 0; i < albero->rowCount(sopra); ++i)
+                vicine << albero->filePath(albero->index(i, 0, sopra));
+            EXPECT_TRUE(vicine.contains(accanto)) << vicine.join(' ').toStdString();
         });
         voce->trigger();
     }

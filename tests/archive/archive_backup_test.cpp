@@ -7,6 +7,7 @@
 #include "archive/CopieArchivio.h"
 #include "archive/CopieSchede.h"
 #include "archive/FinestraCopie.h"
+#include "archive/FolderTreeModel.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -345,8 +345,8 @@ TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
 }
 
 // The chooser: a place that cannot be read asks Retry or Cancel, and Cancel keeps the folder and
-// disables the backup until a place is read; a folder picked in the tree goes into the name
-// box, where only letters, digits and "/" can be typed.
+// disables the backup until a place is read; a folder opened in the tree shows its folders; a
+// folder picked there goes into the name box, where only letters, digits and "/" can be typed.
 TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
 {
     QList<int> risposte{RispostaRiprova, RispostaAnnulla};
@@ -374,8 +374,14 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     f.DiscoDest_Change(n - 1);
     EXPECT_TRUE(f.Azione()->isEnabled());
     EXPECT_EQ(f.NomeFileS()->text(), chiavetta.path());
-    auto* modello = qobject_cast<QFileSystemModel*>(f.Directory()->model());
+    auto* modello = qobject_cast<FolderTreeModel*>(f.Directory()->model());
     ASSERT_NE(modello, nullptr);
+    // The place's folder is listed once opened in the tree.
+    const QModelIndex luogo = modello->index(chiavetta.path());
+    EXPECT_EQ(modello->rowCount(luogo), 0);
+    f.Directory()->expand(luogo);
+    ASSERT_EQ(modello->rowCount(luogo), 1);
+    EXPECT_EQ(modello->filePath(modello->index(0, 0, luogo)), sub);
     f.Directory()->setCurrentIndex(modello->index(sub));
     EXPECT_EQ(f.NomeFileS()->text(), sub);
 
@@ -388,6 +394,43 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     QTest::keyClick(&f, Qt::Key_F1);
     EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
     EXPECT_EQ(test::schedeIn(sub + QStringLiteral("/back2/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+}
+
+// The folder tree lists a folder by its listing's names when it is opened: folders and links to
+// them in the tree's order (numbers by value, letter case aside), no files, no hidden folder
+// unless gone to by path, and a folder gone to before its folder was listed once, in its place.
+TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
+{
+    QTemporaryDir radice;
+    const QString r = DiskView::system().resolved(radice.path());
+    for (const char* cartella : {"b", "a10", "A9", ".hidden", "c/d", "z"})
+        ASSERT_TRUE(QDir().mkpath(r + u'/' + QLatin1String(cartella)));
+    ASSERT_TRUE(QFile::link(r + QStringLiteral("/z"), r + QStringLiteral("/link")));
+    QFile file(r + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    FolderTreeModel modello(DiskView::system());
+    const QModelIndex nascosta = modello.index(r + QStringLiteral("/.hidden"));
+    ASSERT_TRUE(nascosta.isValid());
+    EXPECT_EQ(modello.filePath(nascosta), r + QStringLiteral("/.hidden"));
+    const QPersistentModelIndex c = modello.index(r + QStringLiteral("/c"));
+    ASSERT_TRUE(c.isValid());
+    EXPECT_TRUE(modello.canFetchMore(c));
+    EXPECT_FALSE(modello.index(r + QStringLiteral("/file")).isValid());
+    EXPECT_FALSE(modello.index(r + QStringLiteral("/missing")).isValid());
+    const QModelIndex cartella = modello.index(r);
+    EXPECT_FALSE(modello.canFetchMore(cartella));
+    QStringList nomi;
+    for (int i = 0; i < modello.rowCount(cartella); ++i)
+        nomi << modello.index(i, 0, cartella).data().toString();
+    EXPECT_EQ(nomi.count(QStringLiteral(".hidden")), 1);
+    nomi.removeOne(QStringLiteral(".hidden"));
+    EXPECT_EQ(nomi, (QStringList{"A9", "a10", "b", "c", "link", "z"}));
+    // The folder gone to is the same row, now in its place among the others.
+    EXPECT_EQ(QModelIndex(c), modello.index(r + QStringLiteral("/c")));
+    EXPECT_EQ(c.data().toString(), QStringLiteral("c"));
+    modello.fetchMore(c);
+    EXPECT_EQ(modello.rowCount(c), 1);
+    EXPECT_EQ(modello.filePath(modello.index(0, 0, c)), r + QStringLiteral("/c/d"));
 }
 
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)

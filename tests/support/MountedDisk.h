@@ -55,6 +55,12 @@ public:
             return {};
         return DiskView::entries(underlying(walked(cartella)));
     }
+    QStringList subfolders(const QString& cartella) const override
+    {
+        if (touchesSilent(cartella))
+            return {};
+        return DiskView::subfolders(underlying(walked(cartella)));
+    }
     QByteArray mountTable() const override { return table_; }
 
 private:
