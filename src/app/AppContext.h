@@ -7,6 +7,7 @@
 #include "calibration/Installazione.h"
 #include "core/EditingKeys.h"
 #include "core/Edition.h"
+#include "core/FolderIdentity.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "eeprom/Connessione.h"
@@ -96,6 +97,10 @@ struct AppContext {
     // An open service viewer's share of a write after which the program's copies of the unit's
     // memory are no longer the unit's (nothing happens while no viewer is open).
     std::function<void()> MemoriaVisoreSuperata;
+
+    // How the backup and restore windows look at the disk and learn what is mounted: the
+    // system itself. Tests give a stand-in.
+    const DiskView* disk = &DiskView::system();
 
     // The system's standard message box (title, text; OK only, no icon). Tests replace it.
     std::function<void(const QString& titolo, const QString& testo)> MessaggioDiSistema;

@@ -197,7 +197,7 @@ void MenuFlash_Click(Torvex& f, AppContext& ctx, int indice)
     case 2:
     case 3:
         AproArchivi<CopieS19>(f, f.MainMenu[2], f.MenuFlash[indice], ctx.settings, ctx.messageBox,
-                              &ctx.link.TimeOutDati, indice == 3);
+                              &ctx.link.TimeOutDati, indice == 3, *ctx.disk);
         break;
     case 4:
         AproArchivi<CancFileS>(f, f.MainMenu[2], f.MenuFlash[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati);
@@ -391,10 +391,12 @@ void MenuUtil_Click(Torvex& f, AppContext& ctx, int indice)
     // Captions MainMenu(7) - MenuUtil(index); the other items own submenus or are separators.
     switch (indice) {
     case 4:
-        AproArchivi<Salvat>(f, f.MainMenu[7], f.MenuUtil[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
+        AproArchivi<Salvat>(f, f.MainMenu[7], f.MenuUtil[4], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3,
+                            *ctx.disk);
         break;
     case 5:
-        AproArchivi<Ripri>(f, f.MainMenu[7], f.MenuUtil[5], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3);
+        AproArchivi<Ripri>(f, f.MainMenu[7], f.MenuUtil[5], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati, 3,
+                           *ctx.disk);
         break;
     case 9:
         AproArchivi<CancFileB>(f, f.MainMenu[7], f.MenuUtil[9], ctx.settings, &ctx.link.TimeOutDati);
@@ -412,10 +414,10 @@ void MenuCopieSchede_Click(Torvex& f, AppContext& ctx, int indice, int k, int ti
 {
     if (indice == 0)
         AproArchivi<Totale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
-                            tipoArchivio);
+                            tipoArchivio, *ctx.disk);
     else if (indice == 1)
         AproArchivi<Parziale>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
-                              tipoArchivio);
+                              tipoArchivio, *ctx.disk);
 }
 
 void MenuCopieMappe_Click(Torvex& f, AppContext& ctx, int indice, int k, CopieMappe::Modo totale,
@@ -423,7 +425,7 @@ void MenuCopieMappe_Click(Torvex& f, AppContext& ctx, int indice, int k, CopieMa
 {
     if (indice == 0 || indice == 1)
         AproArchivi<CopieMappe>(f, f.MainMenu[7], f.MenuUtil[k], ctx.settings, ctx.messageBox, &ctx.link.TimeOutDati,
-                                indice == 0 ? totale : parziale);
+                                indice == 0 ? totale : parziale, *ctx.disk);
 }
 
 // ---- the windows of the toolbar commands ---------------------------------------------------

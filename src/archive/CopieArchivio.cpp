@@ -19,6 +19,7 @@
 #include <QStringTokenizer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <fcntl.h>
@@ -76,29 +77,50 @@ QString BackupSubfolder(const QString& scelta, const char* nome)
     return PercorsoSulDisco(scelta + QLatin1Char('/') + QLatin1String(nome));
 }
 
+namespace {
+
+// The program folder itself, the three the backups mirror, and the ones the program files its
+// cards and firmware in. Any other entry under the program folder (a link to a stick, to the
+// root, a mount) is the installer's own, and what lies behind it is no concern of the check: it
+// is never walked, so it can neither refuse a backup nor hold the window.
+constexpr const char* CartelleProprie[] = {"",
+                                           "/ARCHIVI",
+                                           "/SOFTWARE",
+                                           "/MAPPE_CILINDRATE",
+                                           "/ARCHIVI/EEPROM",
+                                           "/ARCHIVI/DIR_DATI",
+                                           "/SOFTWARE/FILES19"};
+
+} // namespace
+
 QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco)
 {
-    // The folder itself, the three the backups mirror, and the ones the program files its cards
-    // and firmware in. Any other entry under the program folder (a link to a stick, to the
-    // root, a network mount) is the installer's own, and what lies behind it is no concern of
-    // the check: it is never walked, so it can neither refuse a backup nor hold the window.
-    static const char* const proprie[] = {"", "/ARCHIVI", "/SOFTWARE", "/MAPPE_CILINDRATE",
-                                          "/ARCHIVI/EEPROM", "/ARCHIVI/DIR_DATI", "/SOFTWARE/FILES19"};
     QList<FolderIdentity> cartelle;
-    for (const char* nome : proprie) {
+    for (const char* nome : CartelleProprie) {
         if (const auto id = IdentityOfFolder(PercorsoSulDisco(programma + QLatin1String(nome)), disco))
             cartelle << *id;
     }
     return cartelle;
 }
 
-bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma)
+bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma, const DiskView& disco)
 {
     // By identity: a working folder of the program that is a link to the medium's (data kept on
     // a bigger disk), the program folder mounted a second time, or its name in another letter
     // case on a disk that ignores case all reach it under a path of another text.
-    const QList<FolderIdentity> proprie = ProgramsOwnFolders(programma);
-    return LiesInAny(scelta, proprie) || LiesInAny(BackupSubfolder(scelta, nome), proprie);
+    const QList<FolderIdentity> proprie = ProgramsOwnFolders(programma, disco);
+    // The run files in the folders of the program's own names under its folder ("EEPROM" and
+    // "DIR_DATI" under "ARCHIVI", "FILES19" under "SOFTWARE"): one of the program's that is a
+    // link to the medium's is met only there, below the folders above.
+    const QString copie = BackupSubfolder(scelta, nome);
+    QStringList percorsi{scelta, copie};
+    const QString sotto = QLatin1Char('/') + QLatin1String(nome) + QLatin1Char('/');
+    for (const char* propria : CartelleProprie) {
+        if (const QString p = QLatin1String(propria); p.startsWith(sotto))
+            percorsi << PercorsoSulDisco(copie + p.mid(sotto.size() - 1));
+    }
+    return std::any_of(percorsi.cbegin(), percorsi.cend(),
+                       [&](const QString& p) { return LiesInAny(p, proprie, disco); });
 }
 
 int ClasseErrore(int numeroErrore)

@@ -44,12 +44,16 @@ QString BackupSubfolder(const QString& scelta, const char* nome);
 QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco = DiskView::system());
 
 // True when a backup into `scelta`, or a restore or an update from it, would reach into the
-// program's own folders: `scelta` itself, or its BackupSubfolder `nome`, is one of
-// ProgramsOwnFolders or lies inside one. Folders are compared by identity, whatever path reaches
-// them. A program folder named "software", with its parent chosen for a firmware backup, is one:
-// the backup would write the program's own "DBS19.MDB"; so is a medium whose "MAPPE_CILINDRATE"
-// the program's own maps folder links to: a maps backup there would delete working maps.
-bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma);
+// program's own folders: `scelta` itself, its BackupSubfolder `nome`, or a folder the run files
+// in there under a name of the program's own (its "EEPROM", "DIR_DATI", "FILES19"), is one of
+// ProgramsOwnFolders or lies inside one (LiesInAny). Folders are compared by identity, whatever
+// path reaches them. A program folder named "software", with its parent chosen for a firmware
+// backup, is one: the backup would write the program's own "DBS19.MDB"; so is a medium whose
+// "MAPPE_CILINDRATE" the program's own maps folder links to: a maps backup there would delete
+// working maps. A medium mounted inside the program folder is a place like any other, unless it
+// is mounted on one of the program's own folders.
+bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma,
+                          const DiskView& disco = DiskView::system());
 
 // What a failed file operation was, as the backup windows report it: 0 disk full
 // ("ERRORE_5"), 1 too many open files ("ERRORE_6"), 2 device unavailable ("ERRORE_7"),

@@ -95,10 +95,10 @@ const char* nomeModo(CopieMappe::Modo m)
 } // namespace
 
 CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, Modo modo,
-                       QWidget* parent)
+                       const DiskView& disco, QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, QString::fromLatin1(nomeModo(modo)),
                     modo == SalvatM || modo == SalvatPM ? QStringLiteral("Salva") : QStringLiteral("Ripristina"),
-                    modo == SalvatM || modo == SalvatPM, CartellaMappe, parent)
+                    modo == SalvatM || modo == SalvatPM, CartellaMappe, disco, parent)
     , modo_(modo)
 {
     const bool salvo = modo == SalvatM || modo == SalvatPM;

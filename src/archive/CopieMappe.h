@@ -35,7 +35,7 @@ public:
     enum Modo { SalvatM, SalvatPM, RipriM, RipriPM };
 
     CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, Modo modo,
-               QWidget* parent = nullptr);
+               const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
 
     QListWidget* ElencoEsi() const { return elencoEsi_; } // null in SalvatM and RipriM
     VistaMappa* Mappa() const { return mappa_; }          // null in SalvatM

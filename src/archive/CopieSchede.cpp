@@ -42,9 +42,9 @@ void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
 } // namespace
 
 Salvat::Salvat(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-               QWidget* parent)
+               const DiskView& disco, QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Salvat"), QStringLiteral("Salva"), true,
-                    ArchivesFolderName, parent)
+                    ArchivesFolderName, disco, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA"));
@@ -74,9 +74,9 @@ void Salvat::Salva_Click()
 }
 
 Ripri::Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-             QWidget* parent)
+             const DiskView& disco, QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, QStringLiteral("Ripri"), QStringLiteral("Ripristina"), false,
-                    ArchivesFolderName, parent)
+                    ArchivesFolderName, disco, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA"));
@@ -139,8 +139,8 @@ namespace torvex {
 
 CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
                              const QString& nome, const QString& azione, bool conNome, int tipoArchivio,
-                             QWidget* parent)
-    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, ArchivesFolderName, parent)
+                             const DiskView& disco, QWidget* parent)
+    : FinestraCopie(settings, messaggi, timeOutDati, nome, azione, conNome, ArchivesFolderName, disco, parent)
     , tipoArchivio_(tipoArchivio)
 {
     Labsalva()->setText(Testo("LABSALVA.0"));
@@ -217,9 +217,9 @@ void CopiaParziale::ElencoEsi_Click(int riga)
 }
 
 SalvatP::SalvatP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-                 QWidget* parent)
+                 const DiskView& disco, QWidget* parent)
     : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("SalvatP"), QStringLiteral("Salva"), true,
-                    tipoArchivio, parent)
+                    tipoArchivio, disco, parent)
 {
     connect(Azione(), &QPushButton::clicked, this, &SalvatP::Salva_Click);
     ImpostoCartella(settings_.PercorsoProgramma);
@@ -260,9 +260,9 @@ void SalvatP::Salva_Click()
 }
 
 RipriP::RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-               QWidget* parent)
+               const DiskView& disco, QWidget* parent)
     : CopiaParziale(settings, messaggi, timeOutDati, QStringLiteral("RipriP"), QStringLiteral("Ripristina"), false,
-                    tipoArchivio, parent)
+                    tipoArchivio, disco, parent)
 {
     connect(Azione(), &QPushButton::clicked, this, &RipriP::Ripristina_Click);
     connect(this, &FinestraCopie::CartellaCambiata, this, &RipriP::Directory_Change);

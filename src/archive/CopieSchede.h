@@ -20,7 +20,7 @@ class Salvat : public FinestraCopie {
     Q_OBJECT
 public:
     Salvat(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-           QWidget* parent = nullptr);
+           const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     void Salva_Click();
 
 private:
@@ -31,7 +31,7 @@ class Ripri : public FinestraCopie {
     Q_OBJECT
 public:
     Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-          QWidget* parent = nullptr);
+          const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     VistaScheda* Scheda() const { return scheda_; }
     void Ripristina_Click();
 
@@ -56,7 +56,7 @@ public:
 
 protected:
     CopiaParziale(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, const QString& nome,
-                  const QString& azione, bool conNome, int tipoArchivio, QWidget* parent);
+                  const QString& azione, bool conNome, int tipoArchivio, const DiskView& disco, QWidget* parent);
     // The database the list comes from (empty when there is none).
     virtual QString DatabaseElenco() const = 0;
     // Lists the cards of DatabaseElenco(); returns CaricoListaArchivio's text ("" when listed).
@@ -78,7 +78,7 @@ class SalvatP : public CopiaParziale {
     Q_OBJECT
 public:
     SalvatP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-            QWidget* parent = nullptr);
+            const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     void Salva_Click();
 
 protected:
@@ -89,7 +89,7 @@ class RipriP : public CopiaParziale {
     Q_OBJECT
 public:
     RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
-           QWidget* parent = nullptr);
+           const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     void Ripristina_Click();
     // The folder change: the backup of the kind under the chosen folder, listed.
     void Directory_Change();

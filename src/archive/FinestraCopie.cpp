@@ -1,6 +1,7 @@
 #include "archive/FinestraCopie.h"
 
 #include "archive/CopieArchivio.h"
+#include "archive/FolderTreeModel.h"
 #include "core/Feedback.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
@@ -9,7 +10,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -18,7 +18,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
@@ -137,14 +136,30 @@ QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo,
            schede.join(QStringLiteral("; "));
 }
 
+QStringList BackupPlaces(const QStringList& mountPoints, const QString& home)
+{
+    // Without a home folder (HOME unset) the home is the root, listed once.
+    QStringList luoghi{QStringLiteral("/")};
+    if (!luoghi.contains(home))
+        luoghi << home;
+    for (const QString& punto : mountPoints) {
+        if (!luoghi.contains(punto) &&
+            (punto.startsWith(QLatin1String("/media/")) || punto.startsWith(QLatin1String("/run/media/")) ||
+             punto.startsWith(QLatin1String("/mnt/"))))
+            luoghi << punto;
+    }
+    return luoghi;
+}
+
 FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
                              const QString& nome, const QString& azione, bool conNome, const char* cartellaCopie,
-                             QWidget* parent)
+                             const DiskView& disco, QWidget* parent)
     : QDialog(parent)
     , settings_(settings)
     , messaggi_(messaggi)
     , timeOutDati_(timeOutDati)
     , cartellaCopie_(cartellaCopie)
+    , disk_(disco)
 {
     setObjectName(nome);
     labsalva_ = new QLabel(this);
@@ -152,27 +167,11 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     labsalva_->setWordWrap(true);
     disco_ = new QComboBox(this);
     disco_->setObjectName(QStringLiteral("DiscoDest"));
-    // Linux has no drives: the places a backup medium shows up instead. Without a home folder
-    // (HOME unset) the home is the root, listed once.
-    QStringList luoghi{QStringLiteral("/")};
-    if (const QString casa = QDir::homePath(); !luoghi.contains(casa))
-        luoghi << casa;
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
-        const QString radice = v.rootPath();
-        if (v.isValid() && !luoghi.contains(radice) &&
-            (radice.startsWith(QLatin1String("/media/")) || radice.startsWith(QLatin1String("/run/media/")) ||
-             radice.startsWith(QLatin1String("/mnt/"))))
-            luoghi << radice;
-    }
-    disco_->addItems(luoghi);
-    modello_ = new QFileSystemModel(this);
-    modello_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    modello_->setRootPath(QStringLiteral("/"));
+    disco_->addItems(BackupPlaces(MountPoints(disk_.mountTable()), QDir::homePath()));
+    modello_ = new FolderTreeModel(disk_, this);
     directory_ = new QTreeView(this);
     directory_->setObjectName(QStringLiteral("Directory"));
     directory_->setModel(modello_);
-    for (int c = 1; c < modello_->columnCount(); ++c)
-        directory_->hideColumn(c);
     directory_->header()->hide();
     directory_->setMinimumSize(320, 220);
     if (conNome) {
@@ -228,10 +227,17 @@ void FinestraCopie::ImpostoCartella(const QString& cartella)
         scelgoIndice(c);
     }
     percorso_ = c;
-    // The place list shows the place the folder lies in.
+    // The place list shows the place the folder lies in, as written or as resolved. Only the
+    // folder itself is looked at: a place is known by its name, so one that no longer answers
+    // holds nothing up.
+    const QString risolta = disk_.resolved(c);
+    const auto dentro = [&](const QString& luogo) {
+        const QString sotto = luogo.endsWith(QLatin1Char('/')) ? luogo : luogo + QLatin1Char('/');
+        return c == luogo || c.startsWith(sotto) || risolta == luogo || risolta.startsWith(sotto);
+    };
     int luogo = 0;
     for (int i = 1; i < disco_->count(); ++i) {
-        if (DentroCartella(c, disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
+        if (dentro(disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
             luogo = i;
     }
     disco_->setCurrentIndex(luogo);
@@ -275,7 +281,7 @@ QString FinestraCopie::CartellaScelta()
     // The archives must not be backed up onto themselves, nor restored from themselves: neither
     // the chosen folder nor the folder the run writes in or reads from there may be one of the
     // program's own folders or lie in one.
-    if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma)) {
+    if (ReachesProgramFolder(cartella, cartellaCopie_, settings_.PercorsoProgramma, disk_)) {
         Beep();
         messaggi_.showNotice(settings_.LeggoTesto("ERRORI", "CARTELLA_PROGRAMMA"), PulsantiOK + IconaEsclamazione);
         directory_->setFocus();

@@ -1,15 +1,17 @@
 #pragma once
 // The common frame of the backup and restore windows: the folder chooser (a list of places
-// "DiscoDest" in place of drives: the root, the home folder and the mounted volumes; the
+// "DiscoDest" in place of drives: the root, the home folder and the mounted media; the
 // folder tree "Directory"; in a backup window the destination box "NomeFileS"), the title
 // "Labsalva", the status line "Segnalazione", the action button (F1) and "Esci" (Esc). A run
 // stops the live-data watchdog and gives it back its state at every exit.
+#include "core/FolderIdentity.h"
+
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 class QKeyEvent;
-class QFileSystemModel;
 class QLabel;
 class QLayout;
 class QLineEdit;
@@ -21,6 +23,7 @@ class QVBoxLayout;
 
 namespace torvex {
 
+class FolderTreeModel;
 class MessageBox;
 class ProgramSettings;
 struct EsitoArchivi;
@@ -94,6 +97,12 @@ private:
 // The status text that lists the cards left out, after the run's own text.
 QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo, const EsitoArchivi& esito);
 
+// The places DiscoDest lists, Linux having no drives: the root, the home folder (once), then
+// the folders a backup medium is mounted on under "/media", "/run/media" and "/mnt", each once,
+// in the order of mountPoints (see MountPoints). Built from names alone: no place is looked at,
+// so a mount that no longer answers cannot hold the window that lists it.
+QStringList BackupPlaces(const QStringList& mountPoints, const QString& home);
+
 class FinestraCopie : public QDialog {
     Q_OBJECT
 public:
@@ -101,9 +110,11 @@ public:
     // ("Salva" or "Ripristina"), its caption ("TASTI", azione upper case + ".0"); conNome: the
     // window has the destination box; cartellaCopie: the folder its runs write in or read from
     // under the chosen one (ArchivesFolderName, SoftwareFolderName or CartellaMappe, see
-    // BackupSubfolder). timeOutDati may be null.
+    // BackupSubfolder). timeOutDati may be null. disco gives the mount table the places come
+    // from and resolves the folders the window is moved to; it outlives the window.
     FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, const QString& nome,
-                  const QString& azione, bool conNome, const char* cartellaCopie, QWidget* parent);
+                  const QString& azione, bool conNome, const char* cartellaCopie, const DiskView& disco,
+                  QWidget* parent);
     ~FinestraCopie() override;
 
     QComboBox* DiscoDest() const { return disco_; }
@@ -116,7 +127,8 @@ public:
 
     // The folder the tree shows (absolute, no trailing "/"), as the tree's own path.
     QString Percorso() const { return percorso_; }
-    // Moves the tree (and the destination box) to cartella.
+    // Moves the tree (and the destination box) to cartella; the place list shows the place it
+    // lies in, known by its path alone: no other place is looked at.
     void ImpostoCartella(const QString& cartella);
     // Picks place `indice` of DiscoDest: the tree moves there; a place that cannot be read
     // asks Retry or Cancel, and Cancel disables the action button and keeps the tree where it was.
@@ -157,7 +169,7 @@ private:
 
     QComboBox* disco_ = nullptr;
     QTreeView* directory_ = nullptr;
-    QFileSystemModel* modello_ = nullptr;
+    FolderTreeModel* modello_ = nullptr;
     QLineEdit* nomeFileS_ = nullptr;
     QLabel* labsalva_ = nullptr;
     QLabel* segnalazione_ = nullptr;
@@ -165,6 +177,7 @@ private:
     QPushButton* esci_ = nullptr;
     QVBoxLayout* corpo_ = nullptr;
     const char* cartellaCopie_;
+    const DiskView& disk_;
     QString percorso_;
     int discoPrecedente_ = 0;
 };

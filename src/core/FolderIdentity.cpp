@@ -5,8 +5,10 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace torvex {
@@ -55,27 +57,81 @@ QString DiskView::resolved(const QString& path) const
     return QFile::decodeName(risolto);
 }
 
-QStringList DiskView::entries(const QString& folder) const
+namespace {
+
+// The names folder lists that keep takes, "." and ".." aside.
+template <typename Filtro>
+QStringList listing(const QString& folder, Filtro keep)
 {
-    // The bare names: no entry is looked at, so a mount among them that no longer answers
-    // holds nothing up.
     QStringList nomi;
     DIR* d = ::opendir(QFile::encodeName(folder).constData());
     if (!d)
         return nomi;
     while (const dirent* voce = ::readdir(d)) {
-        const QString nome = QFile::decodeName(voce->d_name);
-        if (nome != QLatin1String(".") && nome != QLatin1String(".."))
-            nomi << nome;
+        if (std::strcmp(voce->d_name, ".") != 0 && std::strcmp(voce->d_name, "..") != 0 && keep(d, voce))
+            nomi << QFile::decodeName(voce->d_name);
     }
     ::closedir(d);
     return nomi;
+}
+
+} // namespace
+
+QStringList DiskView::entries(const QString& folder) const
+{
+    // The bare names: no entry is looked at, so a mount among them that no longer answers
+    // holds nothing up.
+    return listing(folder, [](DIR*, const dirent*) { return true; });
+}
+
+QStringList DiskView::subfolders(const QString& folder) const
+{
+    return listing(folder, [](DIR* d, const dirent* voce) {
+        if (voce->d_type != DT_UNKNOWN)
+            return voce->d_type == DT_DIR || voce->d_type == DT_LNK;
+        struct stat st{};
+        return ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+               (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode));
+    });
+}
+
+QByteArray DiskView::mountTable() const
+{
+    QFile tabella(QStringLiteral("/proc/self/mountinfo"));
+    // A file of the kernel's: its size reads as 0, so it is read to its end.
+    return tabella.open(QIODevice::ReadOnly) ? tabella.readAll() : QByteArray();
 }
 
 const DiskView& DiskView::system()
 {
     static const DiskView disco;
     return disco;
+}
+
+QStringList MountPoints(const QByteArray& tabella)
+{
+    // Each line: mount id, parent id, device, root in its file system, the mount point, ...;
+    // fields apart by one space, with the space, tab, newline and backslash in a name written
+    // as a backslash and three octal digits.
+    QStringList punti;
+    for (const QByteArray& riga : tabella.split('\n')) {
+        const QList<QByteArray> campi = riga.split(' ');
+        if (campi.size() < 5 || campi[4].isEmpty())
+            continue;
+        const QByteArray& scritto = campi[4];
+        const auto ottale = [&](qsizetype k) { return k < scritto.size() && scritto[k] >= '0' && scritto[k] <= '7'; };
+        QByteArray nome;
+        for (qsizetype i = 0; i < scritto.size(); ++i) {
+            if (scritto[i] == '\\' && ottale(i + 1) && ottale(i + 2) && ottale(i + 3)) {
+                nome += char((scritto[i + 1] - '0') * 64 + (scritto[i + 2] - '0') * 8 + (scritto[i + 3] - '0'));
+                i += 3;
+            } else {
+                nome += scritto[i];
+            }
+        }
+        punti << QFile::decodeName(nome);
+    }
+    return punti;
 }
 
 QString ListedPath(const QString& percorso, const DiskView& disco)
@@ -122,9 +178,18 @@ bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle, c
     QString cammino = ListedPath(esistente, disco);
     if (cammino.isEmpty())
         return false;
+    // The walk ends at the top of the file system it started on: what lies above a mount is no
+    // folder the mounted one is in. A level that cannot be looked at is passed, never taken for
+    // that top.
+    std::optional<quint64> dispositivo;
     for (;;) {
-        if (const auto id = disco.folder(cammino); id && cartelle.contains(*id))
+        const auto id = disco.folder(cammino);
+        if (id && dispositivo && id->device != *dispositivo)
+            return false;
+        if (id && cartelle.contains(*id))
             return true;
+        if (id)
+            dispositivo = id->device;
         if (cammino == QLatin1String("/"))
             return false;
         const qsizetype barra = cammino.lastIndexOf(QLatin1Char('/'));

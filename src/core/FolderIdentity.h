@@ -7,6 +7,7 @@
 // driver can give every spelling of a name an inode of its own ("V/archivi" and "V/ARCHIVI" are
 // one folder under two numbers). On such a disk the spelling the folder's own listing holds is
 // the folder's name, and it is that spelling whose identity counts.
+#include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -35,9 +36,20 @@ public:
     virtual QString resolved(const QString& path) const;
     // The names the folder lists.
     virtual QStringList entries(const QString& folder) const;
+    // The names the folder lists as folders or links, by the listing's own word: what a link
+    // leads to, and a mount among them, is not looked at. Only on a disk whose listing does not
+    // say is an entry looked at, without following it.
+    virtual QStringList subfolders(const QString& folder) const;
+    // The mount table as the system gives it ("/proc/self/mountinfo"): reading it looks at none
+    // of the mounts it names. Empty when there is none.
+    virtual QByteArray mountTable() const;
 
     static const DiskView& system();
 };
+
+// The folders the mount table (DiskView::mountTable) has something mounted on, in its order,
+// with the escapes it writes a space, tab, newline or backslash as decoded.
+QStringList MountPoints(const QByteArray& tabella);
 
 // The existing folder percorso, resolved, with every name as its folder lists it (see above);
 // empty when there is no folder there.
@@ -52,9 +64,13 @@ std::optional<FolderIdentity> IdentityOfFolder(const QString& percorso, const Di
 bool SameEntry(const QString& a, const QString& b);
 
 // True when percorso is one of cartelle or lies inside one, as the file system walks it (links,
-// "..", mounts): the deepest folder of percorso that exists and every folder above it are
-// compared. A part of percorso still to be made lies where its existing part does. The cost is
-// a few look-ups per level of percorso, whatever the folders hold.
+// ".."): the deepest folder of percorso that exists and every folder above it, up to the top of
+// the file system it is on, are compared. Where the device changes the walk ends: a medium
+// mounted in one of cartelle is no part of it, while one of cartelle mounted a second time
+// elsewhere, or a medium mounted on one, is its very folder and is found by its identity. A
+// folder of cartelle's own disk mounted a second time in one of them cannot be told from its
+// own folders, and lies in it. A part of percorso still to be made lies where its existing part
+// does. The cost is a few look-ups per level of percorso, whatever the folders hold.
 bool LiesInAny(const QString& percorso, const QList<FolderIdentity>& cartelle,
                const DiskView& disco = DiskView::system());
 

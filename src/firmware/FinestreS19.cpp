@@ -238,9 +238,10 @@ void CancFileS::Salva_Click()
 // ---- backup and update ----------------------------------------------------------------------
 
 CopieS19::CopieS19(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, bool salvo,
-                   QWidget* parent)
+                   const DiskView& disco, QWidget* parent)
     : FinestraCopie(settings, messaggi, timeOutDati, salvo ? QStringLiteral("SalvatF") : QStringLiteral("RipriF"),
-                    salvo ? QStringLiteral("Salva") : QStringLiteral("Ripristina"), salvo, SoftwareFolderName, parent)
+                    salvo ? QStringLiteral("Salva") : QStringLiteral("Ripristina"), salvo, SoftwareFolderName, disco,
+                    parent)
     , salvo_(salvo)
 {
     Labsalva()->setText(Testo("LABSALVA.0"));

@@ -79,7 +79,7 @@ class CopieS19 : public FinestraCopie {
     Q_OBJECT
 public:
     CopieS19(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, bool salvo,
-             QWidget* parent = nullptr);
+             const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     QListWidget* ElencoEsi() const { return elencoEsi_; }
     SchedaS19* Scheda() const { return scheda_; }
     void Azione_Click();

@@ -1,26 +1,38 @@
 // The main menu handlers: which items act while an acquisition run is open, the windows the
 // configuration menu opens with their captions, the end of the program after a new language,
-// the refusals of the programming and calibration items, the graph window's service key, and the
-// archive windows each archive item opens on its own archive.
+// the refusals of the programming and calibration items, the graph window's service key, the
+// archive windows each archive item opens on its own archive, and the places the backup windows
+// list without waiting on a mount.
 #include "app/AppContext.h"
 #include "app/MenuHandlers.h"
 #include "app/Torvex.h"
 #include "archive/ArchiveDb.h"
 #include "archive/CopieSchede.h"
+#include "archive/FinestraCopie.h"
+#include "archive/FolderTreeModel.h"
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "link/Link.h"
 #include "support/Dialogs.h"
+#include "support/MountedDisk.h"
 #include "support/ProgramFolder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
 #include <QListWidget>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTreeView>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace torvex {
 namespace {
@@ -358,6 +370,96 @@ TEST_F(MenuTest, ArchiveItemsOpenTheirWindowsOnTheirArchiveUnderTheMenuCaption)
         }
     }
     ctx.linkState.ModoAcquisizione = -1;
+}
+
+// Every item of the programming and utilities menus is opened: each backup, restore or update
+// window it gives lists the root, the home folder and the media the mount table names under
+// "/media", "/run/media" and "/mnt", read from their names alone. Three mounts whose servers stopped
+// answering, one inside the program folder, one beside it in the folder tree, are never looked
+// at: opening or closing a window waits on no disk. The place a window opens on is told by the
+// names too.
+TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
+{
+    Torvex& f = *finestra;
+    const QString nas = folder.file(QStringLiteral("old_nas"));
+    const QByteArray tabella = "22 1 8:1 / / rw,relatime shared:1 - ext4 /dev/sda1 rw\n"
+                               "25 22 0:22 / /proc rw,nosuid - proc proc rw\n"
+                               "30 22 8:17 / /media/u/STICK rw - vfat /dev/sdb1 rw\n"
+                               "31 30 8:18 / /media/u/STICK rw - vfat /dev/sdb2 rw\n"
+                               "32 22 0:50 / /mnt/nas rw - fuse.sshfs nas: rw\n"
+                               "33 22 0:51 / " + QFile::encodeName(nas) + " rw - fuse.sshfs old: rw\n"
+                               "34 22 8:33 / /run/media/u/My\\040Disk rw - ext4 /dev/sdc1 rw\n"
+                               "35 22 0:52 / /mnt rw - tmpfs tmpfs rw\n"
+                               "36 22 0:53 / /home/u/share rw - nfs srv:/x rw\n";
+    // The program folder lies on the stick (it is a link there): the windows open on the stick's
+    // place, found by the names alone. Beside it a third silent share: the folder tree, open on
+    // the program folder, shows it by its name.
+    struct ProgrammaSullaChiavetta : test::MountedDisk {
+        using MountedDisk::MountedDisk;
+        QString resolved(const QString& path) const override
+        {
+            return QDir::cleanPath(path) == programma ? QStringLiteral("/media/u/STICK/torvex")
+                                                      : MountedDisk::resolved(path);
+        }
+        QStringList subfolders(const QString& cartella) const override
+        {
+            QStringList nomi = MountedDisk::subfolders(cartella);
+            if (QDir::cleanPath(cartella) == QFileInfo(programma).path())
+                nomi << QStringLiteral("nas_beside");
+            return nomi;
+        }
+        QString programma;
+    } disco({}, tabella,
+            {QStringLiteral("/mnt/nas"), nas, QFileInfo(QDir::cleanPath(ctx.settings.PercorsoProgramma)).path() +
+                                                   QStringLiteral("/nas_beside")});
+    disco.programma = QDir::cleanPath(ctx.settings.PercorsoProgramma);
+    ctx.disk = &disco;
+    const QString accanto = QFileInfo(disco.programma).path() + QStringLiteral("/nas_beside");
+    QStringList attesi{QStringLiteral("/")};
+    if (QDir::homePath() != QLatin1String("/"))
+        attesi << QDir::homePath();
+    attesi << QStringLiteral("/media/u/STICK") << QStringLiteral("/mnt/nas") << QStringLiteral("/run/media/u/My Disk");
+
+    QList<QAction*> voci;
+    const std::function<void(QMenu*)> raccolgo = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                raccolgo(a->menu());
+            else if (!a->isSeparator())
+                voci << a;
+        }
+    };
+    raccolgo(f.MainMenu[2]->menu());
+    raccolgo(f.MainMenu[7]->menu());
+    ctx.linkState.ModoAcquisizione = 0;
+    QStringList finestre;
+    for (QAction* voce : voci) {
+        SCOPED_TRACE(voce->objectName().toStdString());
+        test::ModalCloser chiudo([&](QWidget* m) {
+            auto* copie = qobject_cast<FinestraCopie*>(m);
+            if (!copie)
+                return;
+            finestre << m->objectName();
+            QStringList luoghi;
+            for (int i = 0; i < copie->DiscoDest()->count(); ++i)
+                luoghi << copie->DiscoDest()->itemText(i);
+            EXPECT_EQ(luoghi, attesi) << m->objectName().toStdString();
+            EXPECT_EQ(copie->DiscoDest()->currentText(), QStringLiteral("/media/u/STICK"));
+            auto* albero = qobject_cast<FolderTreeModel*>(copie->Directory()->model());
+            ASSERT_NE(albero, nullptr);
+            const QModelIndex sopra = copie->Directory()->currentIndex().parent();
+            QStringList vicine;
+            for (int i = 0; i < albero->rowCount(sopra); ++i)
+                vicine << albero->filePath(albero->index(i, 0, sopra));
+            EXPECT_TRUE(vicine.contains(accanto)) << vicine.join(' ').toStdString();
+        });
+        voce->trigger();
+    }
+    ctx.linkState.ModoAcquisizione = -1;
+    finestre.removeDuplicates();
+    finestre.sort();
+    EXPECT_EQ(finestre, (QStringList{"Ripri", "RipriF", "RipriM", "RipriP", "RipriPM", "Salvat", "SalvatF", "SalvatM",
+                                     "SalvatP", "SalvatPM"}));
 }
 
 TEST(MenuPagine, ItemsGiveTheirPages)

@@ -6,18 +6,20 @@
 #include "archive/AltroF.h"
 #include "archive/CopieArchivio.h"
 #include "archive/CopieSchede.h"
+#include "archive/FinestraCopie.h"
+#include "archive/FolderTreeModel.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
 #include "support/FullDisk.h"
+#include "support/MountedDisk.h"
 #include "support/NamedProgramFolder.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -286,6 +288,45 @@ TEST_F(ArchiveBackup, WithoutAHomeThePlaceListNamesTheRootOnce)
     EXPECT_EQ(luoghi.count(QStringLiteral("/")), 1) << luoghi.join(' ').toStdString();
 }
 
+// The place list comes from the mount table's names: the media mounted under "/media",
+// "/run/media" and "/mnt" (not those folders themselves, nor anything elsewhere), each once, with
+// the kernel's escapes for a space, tab, newline and backslash in a name decoded.
+TEST(BackupPlaces, TheMediaAreTheMountTablesNamesUnderTheMediaFolders)
+{
+    const struct {
+        const char* righe; // mount table lines (root, mount point) as "/proc/self/mountinfo" has them
+        const char* casa;
+        QStringList luoghi;
+    } casi[] = {
+        {"", "/home/u", {"/", "/home/u"}},
+        {"", "/", {"/"}},
+        {"/ /\n/ /media\n/ /mnt\n/ /run/media\n/ /home/u/nas\n/ /srv/media/x\n/ /mnt2/x\n/ /proc",
+         "/home/u",
+         {"/", "/home/u"}},
+        {"/ /media/u/STICK\n/sub /mnt/a\n/ /media/u/STICK\n/ /run/media/u/DISK\n/ /mnt/a/b",
+         "/home/u",
+         {"/", "/home/u", "/media/u/STICK", "/mnt/a", "/run/media/u/DISK", "/mnt/a/b"}},
+        {"/ /media/u/My\\040Disk\n/ /mnt/tab\\011x\n/ /mnt/new\\012line\n/ /mnt/back\\134slash\n/ /mnt/Chiave\\040è",
+         "/home/u",
+         {"/", "/home/u", "/media/u/My Disk", "/mnt/tab\tx", "/mnt/new\nline", "/mnt/back\\slash", "/mnt/Chiave è"}},
+        // A line cut short names nothing.
+        {"/\n\n/ /media/u/A", "/home/u", {"/", "/home/u", "/media/u/A"}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.righe);
+        QByteArray tabella;
+        int id = 30;
+        for (const QByteArray& riga : QByteArray(c.righe).split('\n')) {
+            tabella += QByteArray::number(id) + " 22 8:" + QByteArray::number(id) + ' ' + riga;
+            if (riga.contains(' '))
+                tabella += " rw,relatime shared:1 - ext4 /dev/sdx rw";
+            tabella += '\n';
+            ++id;
+        }
+        EXPECT_EQ(BackupPlaces(MountPoints(tabella), QLatin1String(c.casa)), c.luoghi);
+    }
+}
+
 // Enter while the installer picks the folder (tree, place list) starts no backup.
 TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
 {
@@ -304,8 +345,8 @@ TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
 }
 
 // The chooser: a place that cannot be read asks Retry or Cancel, and Cancel keeps the folder and
-// disables the backup until a place is read; a folder picked in the tree goes into the name
-// box, where only letters, digits and "/" can be typed.
+// disables the backup until a place is read; a folder opened in the tree shows its folders; a
+// folder picked there goes into the name box, where only letters, digits and "/" can be typed.
 TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
 {
     QList<int> risposte{RispostaRiprova, RispostaAnnulla};
@@ -333,8 +374,14 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     f.DiscoDest_Change(n - 1);
     EXPECT_TRUE(f.Azione()->isEnabled());
     EXPECT_EQ(f.NomeFileS()->text(), chiavetta.path());
-    auto* modello = qobject_cast<QFileSystemModel*>(f.Directory()->model());
+    auto* modello = qobject_cast<FolderTreeModel*>(f.Directory()->model());
     ASSERT_NE(modello, nullptr);
+    // The place's folder is listed once opened in the tree.
+    const QModelIndex luogo = modello->index(chiavetta.path());
+    EXPECT_EQ(modello->rowCount(luogo), 0);
+    f.Directory()->expand(luogo);
+    ASSERT_EQ(modello->rowCount(luogo), 1);
+    EXPECT_EQ(modello->filePath(modello->index(0, 0, luogo)), sub);
     f.Directory()->setCurrentIndex(modello->index(sub));
     EXPECT_EQ(f.NomeFileS()->text(), sub);
 
@@ -347,6 +394,43 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     QTest::keyClick(&f, Qt::Key_F1);
     EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));
     EXPECT_EQ(test::schedeIn(sub + QStringLiteral("/back2/ARCHIVI/DBEEPROM.MDB"), TabellaEEPROM).size(), 2);
+}
+
+// The folder tree lists a folder by its listing's names when it is opened: folders and links to
+// them in the tree's order (numbers by value, letter case aside), no files, no hidden folder
+// unless gone to by path, and a folder gone to before its folder was listed once, in its place.
+TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
+{
+    QTemporaryDir radice;
+    const QString r = DiskView::system().resolved(radice.path());
+    for (const char* cartella : {"b", "a10", "A9", ".hidden", "c/d", "z"})
+        ASSERT_TRUE(QDir().mkpath(r + u'/' + QLatin1String(cartella)));
+    ASSERT_TRUE(QFile::link(r + QStringLiteral("/z"), r + QStringLiteral("/link")));
+    QFile file(r + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    FolderTreeModel modello(DiskView::system());
+    const QModelIndex nascosta = modello.index(r + QStringLiteral("/.hidden"));
+    ASSERT_TRUE(nascosta.isValid());
+    EXPECT_EQ(modello.filePath(nascosta), r + QStringLiteral("/.hidden"));
+    const QPersistentModelIndex c = modello.index(r + QStringLiteral("/c"));
+    ASSERT_TRUE(c.isValid());
+    EXPECT_TRUE(modello.canFetchMore(c));
+    EXPECT_FALSE(modello.index(r + QStringLiteral("/file")).isValid());
+    EXPECT_FALSE(modello.index(r + QStringLiteral("/missing")).isValid());
+    const QModelIndex cartella = modello.index(r);
+    EXPECT_FALSE(modello.canFetchMore(cartella));
+    QStringList nomi;
+    for (int i = 0; i < modello.rowCount(cartella); ++i)
+        nomi << modello.index(i, 0, cartella).data().toString();
+    EXPECT_EQ(nomi.count(QStringLiteral(".hidden")), 1);
+    nomi.removeOne(QStringLiteral(".hidden"));
+    EXPECT_EQ(nomi, (QStringList{"A9", "a10", "b", "c", "link", "z"}));
+    // The folder gone to is the same row, now in its place among the others.
+    EXPECT_EQ(QModelIndex(c), modello.index(r + QStringLiteral("/c")));
+    EXPECT_EQ(c.data().toString(), QStringLiteral("c"));
+    modello.fetchMore(c);
+    EXPECT_EQ(modello.rowCount(c), 1);
+    EXPECT_EQ(modello.filePath(modello.index(0, 0, c)), r + QStringLiteral("/c/d"));
 }
 
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
@@ -447,52 +531,97 @@ TEST(ReachesProgramFolder, TheBackupsFolderUnderTheChosenOneIsFoundAsTheBackupFi
 // The program's own folders are known by what they are, however the chosen folder's path
 // reaches them: a working folder of the program that is a link to the medium's (a shop keeping
 // its data on a bigger disk), a second path to the program folder (as a second mount of it
-// gives), its name in another letter case on a disk that ignores case. A link stands in for the
-// last two here. The chosen folder, its backup folder, and the folders they lie in are compared
-// with the program folder and every folder under it.
+// gives), its name in another letter case on a disk that ignores case, a medium mounted on one
+// of them. A link stands in for the name in another case here; a stand-in disk gives the mounts.
+// The chosen folder, its backup folder, the folders the run files in there, and the folders they
+// lie in on their own file system are compared with the program folder and every folder under it.
 TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
 {
+    enum Via { Link, Bind, Medium };
     const struct {
         const char* programma; // the program folder, under the test's root
         const char* cartelle;  // more folders made there, separated by ";"
-        const char* da;        // a link made there...
-        const char* a;         // ...leading to this
+        const char* da;        // a link made there, or a folder something is mounted on...
+        Via via;
+        const char* a;         // ...leading to this, or mounted there: this folder a second
+                               // time (bind), or a medium's own file system
         const char* scelta;    // the folder chosen
         const char* copie;     // the backup's folder under it
         bool rifiutata;
     } casi[] = {
         // The program's maps folder is the medium's: the maps backup's own folder there, or a
         // folder inside it, but not the card backup's folder beside it, nor another medium.
-        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", CartellaMappe, true},
-        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE/VECCHIE",
-         ArchivesFolderName, true},
-        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", ArchivesFolderName, false},
-        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "T", CartellaMappe, false},
-        {"P", "S/ARCHIVI", "P/ARCHIVI", "S/ARCHIVI", "S", ArchivesFolderName, true},
-        {"P", "S/DATI/SOFTWARE", "P/SOFTWARE", "S/DATI/SOFTWARE", "S/DATI", SoftwareFolderName, true},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", Link, "S/MAPPE_CILINDRATE", "S", CartellaMappe, true},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", Link, "S/MAPPE_CILINDRATE",
+         "S/MAPPE_CILINDRATE/VECCHIE", ArchivesFolderName, true},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", Link, "S/MAPPE_CILINDRATE", "S", ArchivesFolderName,
+         false},
+        {"P", "S/MAPPE_CILINDRATE/VECCHIE;T", "P/MAPPE_CILINDRATE", Link, "S/MAPPE_CILINDRATE", "T", CartellaMappe, false},
+        {"P", "S/ARCHIVI", "P/ARCHIVI", Link, "S/ARCHIVI", "S", ArchivesFolderName, true},
+        {"P", "S/DATI/SOFTWARE", "P/SOFTWARE", Link, "S/DATI/SOFTWARE", "S/DATI", SoftwareFolderName, true},
         // The program's card folder is the medium's; its archive folder is the medium's top.
-        {"P", "S/EEPROM;P/ARCHIVI", "P/ARCHIVI/EEPROM", "S/EEPROM", "S/EEPROM", ArchivesFolderName, true},
-        {"P", "S", "P/ARCHIVI", "S", "S", SoftwareFolderName, true},
+        {"P", "S/EEPROM;P/ARCHIVI", "P/ARCHIVI/EEPROM", Link, "S/EEPROM", "S/EEPROM", ArchivesFolderName, true},
+        {"P", "S", "P/ARCHIVI", Link, "S", "S", SoftwareFolderName, true},
+        // The program's recordings or firmware folder is the medium's: chosen, or where the run
+        // would file them under the medium chosen; the other kind's backup there is made.
+        {"P", "S/DIR_DATI;P/ARCHIVI", "P/ARCHIVI/DIR_DATI", Link, "S/DIR_DATI", "S/DIR_DATI/OLD", SoftwareFolderName,
+         true},
+        {"P", "S/ARCHIVI/DIR_DATI;P/ARCHIVI", "P/ARCHIVI/DIR_DATI", Link, "S/ARCHIVI/DIR_DATI", "S",
+         ArchivesFolderName, true},
+        {"P", "S/ARCHIVI/DIR_DATI;P/ARCHIVI", "P/ARCHIVI/DIR_DATI", Link, "S/ARCHIVI/DIR_DATI", "S",
+         SoftwareFolderName, false},
+        {"P", "S/FILES19;P/SOFTWARE", "P/SOFTWARE/FILES19", Link, "S/FILES19", "S/FILES19", CartellaMappe, true},
+        {"P", "S/SOFTWARE/FILES19;P/SOFTWARE", "P/SOFTWARE/FILES19", Link, "S/SOFTWARE/FILES19", "S",
+         SoftwareFolderName, true},
+        {"P", "S/SOFTWARE/FILES19;P/SOFTWARE", "P/SOFTWARE/FILES19", Link, "S/SOFTWARE/FILES19", "S",
+         ArchivesFolderName, false},
         // A second path to the program folder, as the backup's folder on the medium.
-        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", "P", "S", CartellaMappe, true},
-        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", "P", "S", SoftwareFolderName, false},
+        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", Link, "P", "S", CartellaMappe, true},
+        {"P", "P/MAPPE_CILINDRATE;S", "S/mappe_cilindrate", Link, "P", "S", SoftwareFolderName, false},
         // The program folder "archivi" reached as "ARCHIVI" from its parent.
-        {"archivi", "", "ARCHIVI", "archivi", "", ArchivesFolderName, true},
+        {"archivi", "", "ARCHIVI", Link, "archivi", "", ArchivesFolderName, true},
+        // A second mount of a program's folder: its path resolves to its own text, and only
+        // what it is tells it apart.
+        {"P", "P/ARCHIVI/EEPROM;B", "B", Bind, "P/ARCHIVI", "B/NEW", SoftwareFolderName, true},
+        {"P", "P/ARCHIVI/EEPROM/Fiat;B", "B", Bind, "P/ARCHIVI/EEPROM", "B/Fiat", CartellaMappe, true},
+        {"P", "P/MAPPE_CILINDRATE;S/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", Bind, "P", "S", CartellaMappe, true},
+        {"P", "P/MAPPE_CILINDRATE;S/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", Bind, "P", "S", SoftwareFolderName, false},
+        // A medium mounted on one of the program's folders is that folder, wherever it is chosen.
+        {"P", "M/x;P/ARCHIVI", "P/ARCHIVI", Medium, "M", "P/ARCHIVI/x", SoftwareFolderName, true},
+        {"P", "M/x;P/ARCHIVI", "P/ARCHIVI", Medium, "M", "M", SoftwareFolderName, true},
+        {"P", "M;P/SOFTWARE/FILES19", "P/SOFTWARE/FILES19", Medium, "M", "M", CartellaMappe, true},
+        // A medium or a share mounted in the program folder, or in one of its folders, is a place
+        // of its own; a second mount of a folder of the program's own disk there cannot be told
+        // from the program's folders.
+        {"P", "M/x;P/USB", "P/USB", Medium, "M", "P/USB", ArchivesFolderName, false},
+        {"P", "M/x;P/USB", "P/USB", Medium, "M", "P/USB", SoftwareFolderName, false},
+        {"P", "M/x;P/USB", "P/USB", Medium, "M", "P/USB", CartellaMappe, false},
+        {"P", "M/x;P/old_nas", "P/old_nas", Medium, "M", "P/old_nas/x", SoftwareFolderName, false},
+        {"P", "M;P/MAPPE_CILINDRATE/USB", "P/MAPPE_CILINDRATE/USB", Medium, "M", "P/MAPPE_CILINDRATE/USB",
+         CartellaMappe, false},
+        {"P", "M;P/USB", "P/USB", Medium, "M", "P/USB/..", ArchivesFolderName, true},
+        {"P", "T;P/T", "P/T", Bind, "T", "P/T", ArchivesFolderName, true},
     };
     for (const auto& c : casi) {
-        SCOPED_TRACE(std::string(c.da) + " -> " + c.a + ", chosen " + c.scelta + ", " + c.copie);
+        SCOPED_TRACE(std::string(c.da) + " -> " + c.a + " (" + std::to_string(int(c.via)) + "), chosen " + c.scelta +
+                     ", " + c.copie);
         QTemporaryDir radice, altrove;
         const auto sotto = [&](const QString& percorso) { return radice.path() + u'/' + percorso; };
         const QString programma = sotto(QLatin1String(c.programma));
         for (const QString& cartella : QString::fromLatin1(c.cartelle).split(u';', Qt::SkipEmptyParts))
             ASSERT_TRUE(QDir().mkpath(sotto(cartella)));
         ASSERT_TRUE(QDir().mkpath(programma));
-        ASSERT_TRUE(QFile::link(sotto(QLatin1String(c.a)), sotto(QLatin1String(c.da))));
+        QList<test::MountedDisk::Mount> montati;
+        if (c.via == Link)
+            ASSERT_TRUE(QFile::link(sotto(QLatin1String(c.a)), sotto(QLatin1String(c.da))));
+        else
+            montati << test::MountedDisk::Mount{sotto(QLatin1String(c.da)), sotto(QLatin1String(c.a)), c.via == Medium};
+        const test::MountedDisk disco(montati);
         const QString programmaCollegato = altrove.filePath(QStringLiteral("program"));
         ASSERT_TRUE(QFile::link(programma, programmaCollegato));
         const QString scelta = sotto(QLatin1String(c.scelta));
-        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma), c.rifiutata);
-        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato), c.rifiutata);
+        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma, disco), c.rifiutata);
+        EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato, disco), c.rifiutata);
     }
 }
 
