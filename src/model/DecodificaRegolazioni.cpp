@@ -215,7 +215,7 @@ void FuoriGiri(const Contesto& c)
     Parametro (&g)[2] = c.Memoria.FuoriGiri;
     Decodifico(c, g[0], Nessuna);
     Decodifico(c, g[1], Nessuna);
-    Limiti(g[0], 4500, 10000);
+    Limiti(g[0], limiti::SogliaFuoriGiri.minimo, limiti::SogliaFuoriGiri.massimo);
     Limiti(g[1], 1500, Numero(g[0], 0));
 }
 

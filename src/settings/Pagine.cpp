@@ -92,6 +92,28 @@ const char* ChiavePagina(int pagina)
     return chiavi[pagina];
 }
 
+} // namespace
+
+std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina, int record, const Opzioni& o)
+{
+    if (pagina == PaginaEmuLambda && record == 1)
+        return {0, 100};
+    const Parametro& r = g[size_t(record)];
+    const bool scala = pagina == PaginaSerbatoio || (pagina == PaginaCommutazione && record == 1 && !o.SogliaTPSInScalaUnita);
+    if (!scala)
+        return {r.LimiteMin, r.LimiteMax};
+    return {Scala8Bit(r.LimiteMin, o.Risoluzione10Bit), Scala8Bit(r.LimiteMax, o.Risoluzione10Bit)};
+}
+
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)
+{
+    const auto [minimo, massimo] = CampoCasella(g, pagina, record, o);
+    const QString& formato = pagina == PaginaEmuLambda && record == 1 ? FormatoIntero : g[size_t(record)].Formato;
+    return formatNumber(minimo, formato) + separatore + formatNumber(massimo, formato);
+}
+
+namespace {
+
 EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     EsitoControllo esito;
@@ -101,11 +123,7 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
         for (int i = v.Indice[0] == 1 ? 2 : 1; i <= 10; ++i) {
             if (i == 9 && !o.VersioneVXA)
                 continue;
-            double minimo = g[i].LimiteMin, massimo = g[i].LimiteMax;
-            if (i == 1 && !o.SogliaTPSInScalaUnita) {
-                minimo = Scala8Bit(minimo, o.Risoluzione10Bit);
-                massimo = Scala8Bit(massimo, o.Risoluzione10Bit);
-            }
+            const auto [minimo, massimo] = CampoCasella(g, PaginaCommutazione, i, o);
             const double x = ConvertoNumero(v.Testo[i]);
             if (x < minimo || x > massimo) {
                 esito = Fallito(i, "CTRLCOMMUT");
@@ -122,9 +140,9 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
 EsitoControllo CtrlSerbatoio(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o)
 {
     auto box = [&](int i) { return ConvertoNumero(v.Testo[i]); };
-    if (box(0) < Scala8Bit(g[0].LimiteMin, o.Risoluzione10Bit))
+    if (box(0) < CampoCasella(g, PaginaSerbatoio, 0, o).first)
         return Fallito(0, "CTRLSERBATOIO");
-    if (box(6) > Scala8Bit(g[6].LimiteMax, o.Risoluzione10Bit))
+    if (box(6) > CampoCasella(g, PaginaSerbatoio, 6, o).second)
         return Fallito(6, "CTRLSERBATOIO");
     for (int i = 1; i <= 5; ++i) {
         const double basso = i == 1 ? box(5) : i == 2 ? box(0) : box(i - 1);
@@ -135,12 +153,13 @@ EsitoControllo CtrlSerbatoio(std::span<const Parametro> g, const ValoriPagina& v
     return {};
 }
 
-EsitoControllo CtrlEmuLambda(const ValoriPagina& v, int voci)
+EsitoControllo CtrlEmuLambda(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     if (IndiceFuori(v.Indice[0], voci))
         return Fallito(0, "CTRLEMU");
     const double duty = ConvertoNumero(v.Testo[1]);
-    if (duty < 0 || duty > 100)
+    const auto [minimo, massimo] = CampoCasella(g, PaginaEmuLambda, 1, o);
+    if (duty < minimo || duty > massimo)
         return Fallito(1, "CTRLEMU");
     return {};
 }
@@ -439,7 +458,7 @@ EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v
     switch (v.Pagina) {
     case PaginaCommutazione: esito = CtrlCommutazione(g, v, o, voci); break;
     case PaginaSerbatoio: esito = CtrlSerbatoio(g, v, o); break;
-    case PaginaEmuLambda: esito = CtrlEmuLambda(v, voci); break;
+    case PaginaEmuLambda: esito = CtrlEmuLambda(g, v, o, voci); break;
     case PaginaInibiz: esito = CtrlCaselle(g, v, 0, "CTRLINIBIZ"); break;
     case PaginaLed: esito = IndiceFuori(v.Indice[0], voci) ? Fallito(0, "CTRLLED") : EsitoControllo{}; break;
     case PaginaMappaBase: esito = CtrlMappaBase(g, v, voci); break;

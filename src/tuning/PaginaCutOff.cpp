@@ -409,9 +409,10 @@ void PaginaCutOff::LavoroLetto(int k, double v)
     // Pressures read bound each other as typed ones do, so that each tip says what the pair takes.
     if ((k == 3 || k == 4) && ConvertoNumero(P(2).Dato[1]) == 0)
         CasellaLasciata(k);
+    // The speeds read bound each other as typed ones do.
     if (k == 1) {
-        r.LimiteMax = ConvertoNumero(P(0).Dato[1]);
-        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+        CasellaLasciata(0);
+        CasellaLasciata(1);
     }
     if ((k == 3 || k == 4) && Tarato() && sogliaTM_->currentIndex() == 1)
         cutVis_[k]->setText(valCut_[k]->text());
@@ -481,17 +482,16 @@ void PaginaCutOff::MostroSalvati89(int indice)
 void PaginaCutOff::CasellaLasciata(int k)
 {
     const double y = valCut_[k]->Valore();
-    if (k == 0) {
-        Parametro& r = P(1);
-        r.LimiteMax = y;
-        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+    if (k == 0 || k == 1) {
+        // The speeds share one range, from the idle exit speed to the over-rev threshold.
+        valCut_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y, " - "));
         return;
     }
     if ((k != 3 && k != 4) || (sogliaTM_->currentIndex() != 0 && Tarato()))
         return;
     // A pressure bounds its partner as typed, a throttle position on the record scale.
     if (sogliaTM_->currentIndex() != 1) {
-        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
+        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
     } else if (k == 3) {
         Parametro& r = P(4);
         r.LimiteMin = Rec(y);

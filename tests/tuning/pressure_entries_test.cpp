@@ -344,6 +344,7 @@ TEST_F(PressureEntries, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
         {"cut-off entry below the exit", pagina::CutOff, Sana, "ValCut_4", "401", "ValCut_3", "100 - 400"},
         {"cut-off exit above the entry", pagina::CutOff, Sana, "ValCut_3", "400", "ValCut_4", "401 - 1000"},
         {"cut-off exit above the entry, one count", pagina::CutOff, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
+        {"cut-off entry below the exit, one count", pagina::CutOff, Sana, "ValCut_4", "112", "ValCut_3", "100 - 110"},
         {"cut-off entry below the exit, inverted", pagina::CutOff, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
         {"idle exit above the entry", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
         {"idle entry below the exit", pagina::Minimo, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},
