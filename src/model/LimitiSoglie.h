@@ -70,6 +70,10 @@ inline Campo SogliaConRilascio(double rilascio)
     return {std::max(SogliaFuoriGiri.minimo, rilascioTenuto + ScartoRilascioFuoriGiri), SogliaFuoriGiri.massimo};
 }
 
+// A time the unit keeps in half units in two bytes (the cut-off's and idle's delay boxes): the
+// largest figure a box takes, so its tip stops where the bytes do.
+inline constexpr double MassimoMezzi = 65535 / 2.0;
+
 // The threshold pairs of the cut-off and idle pages: as pressures (mbar, further held to what
 // the sensor's calibration reads) or as throttle readings on the 10-bit scale.
 inline constexpr Campo SoglieCutOffMAP{0, 1000};

@@ -660,9 +660,11 @@ void PagineAltreOff::LayoutAutoE(int p)
 
 void PagineAltreOff::LayoutAutoM(int p)
 {
+    // As the tuning window: a speed with preset samples governs the count, shown in place of its box.
+    const bool vxa = ctx_.edizione.VersioneVXA;
     for (int i = 2; i <= 4; ++i)
-        Mostro(Box(QStringLiteral("ValAutoM"), i), p != 5 && ctx_.edizione.VersioneVXA);
-    Mostro(Etichetta(QStringLiteral("ValAutoMV"), 2), false);
+        Mostro(Box(QStringLiteral("ValAutoM"), i), p != 5 && vxa && !(i == 2 && p < 5));
+    Mostro(Etichetta(QStringLiteral("ValAutoMV"), 2), p < 5 && vxa);
 }
 
 void PagineAltreOff::VeloAuto_Change(int p)

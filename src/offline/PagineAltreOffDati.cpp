@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
 #include "model/DecodificaVelocitaAuto.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "offline/ImmagineOff.h"
@@ -59,6 +60,7 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
     Limiti(m.AutoA[1], 0, 6);
     for (int i = 2; i <= 10; ++i)
         Limiti(m.AutoA[i], 0, i <= 4 ? 65535 : 255);
+    Limiti(m.AutoA[2], 0, limiti::MassimoMezzi); // the disable time, kept in half seconds
     for (int i = 0; i <= 10; ++i) {
         if (i == 1)
             continue;

@@ -254,6 +254,7 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
         c[k].LimiteMin = a;
         c[k].LimiteMax = b;
     }
+    c[12].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int k = 0; k <= 12; ++k) {
         double v = ValoreImm(img, c[k]);
         switch (k) {
@@ -353,6 +354,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
         mi[k].LimiteMin = a;
         mi[k].LimiteMax = b;
     }
+    mi[11].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int i = 0; i <= 11; ++i) {
         double v = ValoreImm(img, mi[i]);
         const size_t b = size_t(i);

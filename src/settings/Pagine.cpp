@@ -5,6 +5,7 @@
 #include "link/Link.h"
 #include "model/Conversioni.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace torvex::impostazioni {
@@ -100,9 +101,19 @@ std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina,
         return {0, 100};
     const Parametro& r = g[size_t(record)];
     const bool scala = pagina == PaginaSerbatoio || (pagina == PaginaCommutazione && record == 1 && !o.SogliaTPSInScalaUnita);
-    if (!scala)
-        return {r.LimiteMin, r.LimiteMax};
-    return {Scala8Bit(r.LimiteMin, o.Risoluzione10Bit), Scala8Bit(r.LimiteMax, o.Risoluzione10Bit)};
+    if (scala)
+        return {Scala8Bit(r.LimiteMin, o.Risoluzione10Bit), Scala8Bit(r.LimiteMax, o.Risoluzione10Bit)};
+    // A limit wider than the record's bytes once the value is scaled for the unit (a halved time
+    // up to 65535) stops at the last figure of the record's format that the bytes hold, as the
+    // check's write rule does.
+    double massimo = r.LimiteMax;
+    const double fattore = ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
+    if (fattore > 0 && ValoreGrezzo(pagina, record, massimo, o.Risoluzione10Bit) > MassimoNByte(r.NByte)) {
+        const int punto = r.Formato.indexOf(u'.');
+        const double passo = punto < 0 ? 1 : std::pow(10.0, -(r.Formato.size() - punto - 1));
+        massimo = std::floor(MassimoNByte(r.NByte) / fattore / passo) * passo;
+    }
+    return {r.LimiteMin, massimo};
 }
 
 QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)

@@ -579,7 +579,8 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
     }
     if (fuori(5, x(5)))
         return {false, valCut_[5], chiave};
-    if (ctx_.edizione.VersioneVXA && fuori(6, x(6)))
+    // Every row the edition shows is checked, as in the offline editor.
+    if (VXAoEN() && fuori(6, x(6)))
         return {false, valCut_[6], chiave};
     if (VXAoEN()) {
         if (listaFuori(tipoCutOff_, 7))

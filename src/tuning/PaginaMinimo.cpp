@@ -261,8 +261,8 @@ void PaginaMinimo::LavoroLetto(int i, double grezzo)
     switch (i) {
     case 0:
     case 1:
-        // In the VXA edition the two speeds bound each other as the unit has them.
-        if (ctx_.edizione.VersioneVXA)
+        // Where the exit speed has a box the two bound each other as the unit has them.
+        if (VXAoEN())
             valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), P(i), i == 0, v, v, " - "));
         break;
     case 3:

@@ -659,7 +659,9 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     const int gest = gestStep_->currentIndex();
     if (fuori(P(4), gest))
         return {false, gestStep_, chiave};
-    if (VXA() && gest == 2)
+    // The EN edition shows the adaptive rows whatever the type: they are checked there too, as in
+    // the offline editor.
+    if ((VXA() && gest == 2) || ctx_.edizione.VersioneEN)
         for (int k = 5; k <= 8; ++k)
             if (fuori(P(k), x(k)))
                 return {false, valPC_[k], chiave};

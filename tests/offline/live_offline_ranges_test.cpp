@@ -9,6 +9,7 @@
 // (offline from the idle entry speed, live from the idle exit speed).
 #include "archive/ArchiveFixture.h"
 #include "archive/CardBrowser.h"
+#include "core/Helpers.h"
 #include "offline/ImmagineOff.h"
 #include "offline/PagineAltreOff.h"
 #include "offline/VisOff.h"
@@ -246,34 +247,35 @@ std::map<int, QLineEdit*> CaselleDi(QWidget* dentro)
 
 // Both twins of a cell walked at the ends of what the tips state: both ends taken, the figure one
 // beyond each refused (a pair out of order is refused at the box the page names for it), alike on
-// both sides and at the same box. A tip that names its range in words (the
-// tank levels of the settings window) leaves the walk to the other side's figures.
+// both sides and at the same box. A box whose live tip names its range in words (the tank levels,
+// which follow the calibration points typed beside them) is left out.
 void Percorro(Lato& vivo, Lato& fuori, int cella, const std::string& dove)
 {
     QLineEdit* v = vivo.caselle.at(cella);
     QLineEdit* f = fuori.caselle.at(cella);
     SCOPED_TRACE(f->objectName().toStdString() + dove);
-    const std::optional<Estremi> campoVivo = EstremiDi(v->toolTip()), campoFuori = EstremiDi(f->toolTip());
-    if (campoVivo && campoFuori) {
-        EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
-    }
-    const std::optional<Estremi> campo = campoVivo ? campoVivo : campoFuori;
+    const std::optional<Estremi> campo = EstremiDi(v->toolTip());
     if (!campo) {
-        ADD_FAILURE() << "no tip states a range: \"" << v->toolTip().toStdString() << "\", \""
-                      << f->toolTip().toStdString() << '"';
+        EXPECT_TRUE(v->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << "the live tip states no range: \"" << v->toolTip().toStdString() << '"';
         return;
     }
+    EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
     const QString vTesto = v->text(), fTesto = f->text();
     for (const auto& [figura, presa] : {std::pair{campo->basso, true}, std::pair{campo->alto, true},
                                         std::pair{campo->basso - campo->passo, false},
                                         std::pair{campo->alto + campo->passo, false}}) {
         SCOPED_TRACE(figura);
         const QString testo = QString::number(figura);
-        vivo.digito(v, testo);
-        fuori.digito(f, testo);
-        const Esito esitoVivo = vivo.esito(v);
+        // A box that puts a figure of its range in place of the one typed (the tank levels between
+        // their neighbours) refuses it there.
+        const auto esito = [&](Lato& lato, QLineEdit* casella) {
+            lato.digito(casella, testo);
+            return ConvertoNumero(casella->text()) != figura ? Esito::Rifiutata : lato.esito(casella);
+        };
+        const Esito esitoVivo = esito(vivo, v);
         EXPECT_EQ(esitoVivo == Esito::Presa, presa) << "live: " << esitoVivo << ", tip " << v->toolTip().toStdString();
-        EXPECT_EQ(fuori.esito(f), esitoVivo) << "offline, tip " << f->toolTip().toStdString();
+        EXPECT_EQ(esito(fuori, f), esitoVivo) << "offline, tip " << f->toolTip().toStdString();
     }
     vivo.digito(v, vTesto);
     fuori.digito(f, fTesto);
@@ -376,18 +378,20 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
                           b->setText(testo);
                           b->Lascio();
                       },
-                      // The page's check, then what Apply would send: a value the record cannot
-                      // hold, or a pressure the sensor cannot read, is refused there.
+                      // The page's check, then what Apply and Store would send: a value the
+                      // record cannot hold, or a pressure the sensor cannot read, is refused there
+                      // (a value only stored is sent by Store alone).
                       [&live](const QLineEdit* casella) {
                           PaginaMessaP& pagina = *live->Pagina();
                           const PaginaMessaP::Esito e = pagina.Controllo();
                           if (!e.ok)
                               return e.controllo == casella ? Esito::Rifiutata : Esito::AltroveRifiutata;
-                          const CodaScrittura coda = pagina.Modificati();
-                          if (coda.Valida())
-                              return Esito::Presa;
-                          return pagina.ControlloDi(coda.ControlloFuoriCampo()) == casella ? Esito::Rifiutata
-                                                                                            : Esito::AltroveRifiutata;
+                          for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
+                              if (!coda.Valida())
+                                  return pagina.ControlloDi(coda.ControlloFuoriCampo()) == casella
+                                             ? Esito::Rifiutata
+                                             : Esito::AltroveRifiutata;
+                          return Esito::Presa;
                       }};
             PercorroPagina(vivo, fuori);
         }
