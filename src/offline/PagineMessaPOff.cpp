@@ -257,10 +257,11 @@ void PagineMessaPOff::CollegoCoppie()
         r.LimiteMax = limiti::RilascioFuoriGiri(valFG_[0]->Valore()).massimo;
         valFG_[1]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
     };
+    // Only the threshold's tip follows the release: a pair too close is refused at the release.
     valFG_[1]->uscita = [this](int) {
-        Parametro& r = m_.FuoriGiri[0];
-        r.LimiteMin = limiti::SogliaConRilascio(valFG_[1]->Valore()).minimo;
-        valFG_[0]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+        const limiti::Campo c = limiti::SogliaConRilascio(valFG_[1]->Valore());
+        const Parametro& r = m_.FuoriGiri[0];
+        valFG_[0]->setToolTip(formatNumber(c.minimo, r.Formato) + QStringLiteral(" - ") + formatNumber(c.massimo, r.Formato));
     };
 }
 

@@ -232,8 +232,12 @@ void PaginaFuoriGiri::LimiteRiga1(double sogliaRiga0)
 
 void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
 {
-    Record(0).LimiteMin = limiti::SogliaConRilascio(rilascioRiga1).minimo;
-    Suggerimento(0, QStringLiteral(" - "));
+    // Only the tip: a pair too close stays refused at the return threshold, checked against the
+    // threshold's own range.
+    const limiti::Campo campo = limiti::SogliaConRilascio(rilascioRiga1);
+    const Parametro& r = Record(0);
+    Casella(0)->setToolTip(formatNumber(campo.minimo, r.Formato) + QStringLiteral(" - ") +
+                           formatNumber(campo.massimo, r.Formato));
 }
 
 void PaginaFuoriGiri::LavoroLetto(int riga)

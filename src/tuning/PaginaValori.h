@@ -92,7 +92,7 @@ protected:
     void SalvatoConfermato(int riga) override;
 
 private:
-    // The release's top by the threshold, the threshold's floor by the release (limiti::RilascioFuoriGiri).
+    // The release's top by the threshold; the threshold's tip by the release (limiti::SogliaConRilascio).
     void LimiteRiga1(double sogliaRiga0);
     void LimiteRiga0(double rilascioRiga1);
 };
