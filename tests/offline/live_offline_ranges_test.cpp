@@ -425,6 +425,65 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
 
+// A partner typed outside its own range (the page refuses it first): the box beside it tips
+// what it will take once the partner is put right, from the page's floor, alike live and offline.
+// The exit tips were empty, or started under the idle page's floor at the figure typed.
+TEST_F(LiveOfflineRanges, ABoxBesideAPartnerOutOfRangeTipsFromThePagesFloor)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        const char *compagno, *testo, *casella, *punta;
+    } casi[] = {
+        {"cut-off exit speed under an entry below the idle exit", pagina::CutOff, "ValCut_0", "1000", "ValCut_1",
+         "1300-1300"},
+        {"idle exit pressure over an entry under the floor", pagina::Minimo, "ValMin_3", "111", "ValMin_4",
+         "400-1000"},
+        {"full-load exit speed under an entry past the over-rev threshold", pagina::PienoCarico, "ValPC_0", "7000",
+         "ValPC_1", "0-6200"},
+    };
+    Scheda(SensoreFisso);
+    ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
+    const auto off = AproOff(VXA);
+    ASSERT_TRUE(off);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto live = Apro(c.pagina, VXA);
+        for (QWidget* finestra : {static_cast<QWidget*>(live.get()), static_cast<QWidget*>(off.get())}) {
+            ASSERT_NO_FATAL_FAILURE(Digito(*finestra, c.compagno, QString::fromLatin1(c.testo)));
+            EXPECT_EQ(finestra->findChild<QLineEdit*>(c.casella)->toolTip().remove(u' '), QString::fromLatin1(c.punta))
+                << (finestra == live.get() ? "live" : "offline");
+        }
+    }
+}
+
+// On 8-bit inputs the tank's extra-full level is typed on the 8-bit scale: its tip ends at 255,
+// which it takes, and 256 is refused, as the settings window's check does.
+TEST_F(LiveOfflineRanges, TheOfflineTankTopTipsTheInputsScale)
+{
+    Scheda({});
+    ASSERT_NO_FATAL_FAILURE(Leggo(VXA, false));
+    const auto off = AproOff(VXA);
+    ASSERT_TRUE(off);
+    auto* altre = off->findChild<offline::PagineAltreOff*>();
+    auto* box = off->findChild<QLineEdit*>(QStringLiteral("ValSerb_6"));
+    ASSERT_TRUE(altre && box);
+    EXPECT_TRUE(box->toolTip().endsWith(QStringLiteral(" - 255"))) << box->toolTip().toStdString();
+    int cartella = -1;
+    for (const offline::RecordImpostazione& r : offline::RecordImpostazioni())
+        if (r.Gruppo == impostazioni::PaginaSerbatoio)
+            cartella = r.Pagina;
+    for (const auto& [testo, presa] : {std::pair{"255", true}, std::pair{"256", false}}) {
+        altre->Entro(box);
+        box->setText(QString::fromLatin1(testo));
+        altre->Lascio(box);
+        bool passa = true;
+        for (const auto& controllo : off->Pagine.Controllo)
+            passa = passa && controllo(cartella);
+        EXPECT_EQ(passa, presa) << testo;
+    }
+}
+
 // A card holding a value its live page takes, where the offline page used to refuse it: any
 // other edit is saved, with that value kept as loaded.
 TEST_F(LiveOfflineRanges, ACardHoldingWhatTheLivePageTakesIsSaved)
