@@ -93,6 +93,12 @@ const char* ChiavePagina(int pagina)
     return chiavi[pagina];
 }
 
+// The EN edition never changes the changeover times: an Apply writes back what it read.
+bool BoxNonScritto(int pagina, int record, const Opzioni& o)
+{
+    return o.VersioneEN && pagina == PaginaCommutazione && record >= 4 && record <= 8;
+}
+
 } // namespace
 
 std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina, int record, const Opzioni& o)
@@ -103,23 +109,25 @@ std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina,
     const bool scala = pagina == PaginaSerbatoio || (pagina == PaginaCommutazione && record == 1 && !o.SogliaTPSInScalaUnita);
     if (scala)
         return {Scala8Bit(r.LimiteMin, o.Risoluzione10Bit), Scala8Bit(r.LimiteMax, o.Risoluzione10Bit)};
+    return {r.LimiteMin, r.LimiteMax};
+}
+
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)
+{
+    auto [minimo, massimo] = CampoCasella(g, pagina, record, o);
+    const bool ciclo = pagina == PaginaEmuLambda && record == 1;
+    const Parametro& r = g[size_t(record)];
     // A limit wider than the record's bytes once the value is scaled for the unit (a halved time
-    // up to 65535) stops at the last figure of the record's format that the bytes hold, as the
-    // check's write rule does.
-    double massimo = r.LimiteMax;
-    const double fattore = ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
+    // up to 65535) stops at the last figure of the record's format that the bytes hold: the
+    // check's write rule refuses any figure past it.
+    const double fattore =
+        ciclo || BoxNonScritto(pagina, record, o) ? 0 : ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
     if (fattore > 0 && ValoreGrezzo(pagina, record, massimo, o.Risoluzione10Bit) > MassimoNByte(r.NByte)) {
         const int punto = r.Formato.indexOf(u'.');
         const double passo = punto < 0 ? 1 : std::pow(10.0, -(r.Formato.size() - punto - 1));
         massimo = std::floor(MassimoNByte(r.NByte) / fattore / passo) * passo;
     }
-    return {r.LimiteMin, massimo};
-}
-
-QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)
-{
-    const auto [minimo, massimo] = CampoCasella(g, pagina, record, o);
-    const QString& formato = pagina == PaginaEmuLambda && record == 1 ? FormatoIntero : g[size_t(record)].Formato;
+    const QString& formato = ciclo ? FormatoIntero : r.Formato;
     return formatNumber(minimo, formato) + separatore + formatNumber(massimo, formato);
 }
 
@@ -203,10 +211,11 @@ EsitoControllo Ctrl_Anomalie(std::span<const Parametro> g, const ValoriPagina& v
 qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorgente s, const Opzioni& o, int r)
 {
     const std::span<const Parametro> g = Gruppo(m, v.Pagina);
-    // The EN edition never changes the changeover times: it writes back what it read.
-    const bool soloLetto = o.VersioneEN && v.Pagina == PaginaCommutazione &&
-                           ((s == Sorgente::Controlli && r >= 4 && r <= 8) ||
-                            (s == Sorgente::Connessione && (r == 7 || r == 8)));
+    // The EN edition never changes the changeover times: it writes back what it read, for two of
+    // them even in place of their default values.
+    const bool soloLetto = (s == Sorgente::Controlli && BoxNonScritto(v.Pagina, r, o)) ||
+                           (o.VersioneEN && v.Pagina == PaginaCommutazione && s == Sorgente::Connessione &&
+                            (r == 7 || r == 8));
     switch (s) {
     case Sorgente::Letti:
         return v.Letto[r];
