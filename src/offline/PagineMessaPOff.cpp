@@ -261,7 +261,8 @@ void PagineMessaPOff::CollegoCoppie()
     valFG_[1]->uscita = [this](int) {
         const limiti::Campo c = limiti::SogliaConRilascio(valFG_[1]->Valore());
         const Parametro& r = m_.FuoriGiri[0];
-        valFG_[0]->setToolTip(formatNumber(c.minimo, r.Formato) + QStringLiteral(" - ") + formatNumber(c.massimo, r.Formato));
+        valFG_[0]->setToolTip(formatNumber(c.minimo, r.Formato) + QStringLiteral(" - ") +
+                              formatNumber(c.massimo, r.Formato));
     };
 }
 

@@ -84,7 +84,7 @@ QString Tra(const Parametro& r, double min, double max, const char* separatore);
 // Two records bounding each other (the lower one's value is the upper one's LimiteMin, the
 // upper one's value the lower one's LimiteMax) within the range both share, the lower one's
 // LimiteMin to the upper one's LimiteMax: the partner's facing bound := limite, the figure
-// `lasciato` (the box left) holds, first held within that range (limiti::SopraIlCompagno). The
+// `lasciato` (the box left) holds, first held within that range (limiti::Tenuto). The
 // result is the partner's range tip: `mostrato` (or the held limit brought to the display scale)
 // on the facing side, the partner's other limit brought to the display scale by `scala` (none: as
 // recorded).
