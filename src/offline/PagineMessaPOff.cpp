@@ -186,14 +186,16 @@ void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QS
     // figure was held within the pair's range, so it stands for no reading.
     const auto punta = [=, this](const Parametro& r, double da, double a, const CasellaValore* lasciata, bool sopra,
                                  bool tenuta) {
+        const double passo = stretta ? 1 : 0;
         if (pressione && pressione()) {
-            const double passo = stretta ? 1 : 0;
             return SuggerimentoCoppiaMAP(
                 sopra ? da : da + passo, sopra ? a - passo : a, r,
                 tenuta ? std::nullopt : std::optional(LetturaSalvata(lasciata, lasciata->Record())), sopra, stretta,
                 separatore);
         }
-        return formatNumber(da, r.Formato) + separatore + formatNumber(a, r.Formato);
+        // A pair that must differ keeps one count apart on the scale shown.
+        return formatNumber(sopra ? da : da + passo, r.Formato) + separatore +
+               formatNumber(sopra ? a - passo : a, r.Formato);
     };
     // The range the pair shares (the lower one's floor, the upper one's top, which the pair never
     // moves), on the record scale: the figure left is held within it first, as on the live pages.

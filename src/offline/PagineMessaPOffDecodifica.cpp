@@ -279,10 +279,11 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
                     cutVis_[i]->hide();
                     if (k == 3) {
                         c[4].LimiteMin = grezzo;
-                        valCut_[4]->setToolTip(Suggerimento(v, Scala8(c[4].LimiteMax, dieci), c[4]));
+                        // The exit stays at least one count above the entry, as the check has it.
+                        valCut_[4]->setToolTip(Suggerimento(v + 1, Scala8(c[4].LimiteMax, dieci), c[4]));
                     } else {
                         c[3].LimiteMax = grezzo;
-                        valCut_[3]->setToolTip(Suggerimento(Scala8(c[3].LimiteMin, dieci), v, c[3]));
+                        valCut_[3]->setToolTip(Suggerimento(Scala8(c[3].LimiteMin, dieci), v - 1, c[3]));
                     }
                 } else {
                     Mostro(cutVis_[i], true);

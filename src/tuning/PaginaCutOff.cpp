@@ -381,7 +381,8 @@ void PaginaCutOff::LavoroLetto(int k, double v)
             const double m = Disp(k == 3 ? P(4).LimiteMax : P(3).LimiteMin);
             const double d = Disp(v);
             r.ImpostoValore(1, d, v);
-            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d, m) : Intervallo(P(3), m, d));
+            // The exit stays at least one count above the entry, as the check has it.
+            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d + 1, m) : Intervallo(P(3), m, d - 1));
         } else {
             r.ImpostoValore(1, MAP(v), v);
         }
@@ -493,13 +494,14 @@ void PaginaCutOff::CasellaLasciata(int k)
     if (sogliaTM_->currentIndex() != 1) {
         valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
     } else if (k == 3) {
+        // The exit stays at least one count above the entry, as the check has it.
         Parametro& r = P(4);
         r.LimiteMin = Rec(y);
-        valCut_[4]->setToolTip(Intervallo(r, y, Disp(r.LimiteMax)));
+        valCut_[4]->setToolTip(Intervallo(r, y + 1, Disp(r.LimiteMax)));
     } else {
         Parametro& r = P(3);
         r.LimiteMax = Rec(y);
-        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y));
+        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y - 1));
     }
 }
 

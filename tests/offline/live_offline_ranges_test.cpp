@@ -328,14 +328,21 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
 // is walked as it comes.
 TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
 {
+    // The cut-off and idle thresholds on the throttle, not calibrated (typed).
+    const std::vector<Cella> SoglieSuFarfalla{{3100, 1, 0xFF}, {3102, 1, 0xFF}, {3078, 1, 0}};
     const struct {
         const char* nome;
         Edizione edizione;
         bool dieciBit;
-    } casi[] = {{"base", Base, true}, {"VXA", VXA, true}, {"EN", EN, true}, {"VXA, 8-bit inputs", VXA, false}};
+        std::vector<Cella> scheda = {};
+    } casi[] = {{"base", Base, true},
+                {"VXA", VXA, true},
+                {"EN", EN, true},
+                {"VXA, 8-bit inputs", VXA, false},
+                {"base, throttle thresholds on 8-bit inputs", Base, false, SoglieSuFarfalla}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
-        Scheda({});
+        Scheda(c.scheda);
         ASSERT_NO_FATAL_FAILURE(Leggo(c.edizione, c.dieciBit));
         const auto off = AproOff(c.edizione);
         ASSERT_TRUE(off);
