@@ -113,7 +113,7 @@ void CutOff(const Contesto& c)
         {Nessuna, 0, 0},             {Nessuna, 0, 0},              {Frequenza, 1, 130},
         {Frequenza, 1, 130},         {Frazione, 0, 1},             {Frequenza, 1, 130},
         {Nessuna, 1, 1000},          {FlagInverso, 0, 3},          {Nessuna, 1, 100},
-        {Dimezzo, 0, 65535},
+        {Dimezzo, 0, limiti::MassimoMezzi},
     };
     const bool pressione = PassoConSoglie(c, g, regole);
     for (int i = 0; i < 13; ++i) {
@@ -133,7 +133,7 @@ void Minimo(const Contesto& c)
         {Nessuna, entrata.minimo, entrata.massimo}, {Nessuna, uscita.minimo, uscita.massimo}, {FlagFF, 0, 1},
         {Nessuna, 0, 0},              {Nessuna, 0, 0},        {Nessuna, 0, 0},
         {Nessuna, 0, 0},              {Frequenza, 1, 130},    {Frequenza, 1, 130},
-        {Nessuna, 1, 50},             {FlagFF, 0, 1},         {Dimezzo, 1, 65535},
+        {Nessuna, 1, 50},             {FlagFF, 0, 1},         {Dimezzo, 1, limiti::MassimoMezzi},
     };
     const bool pressione = PassoConSoglie(c, g, regole);
     for (int i = 0; i < 12; ++i) {
@@ -215,7 +215,7 @@ void FuoriGiri(const Contesto& c)
     Parametro (&g)[2] = c.Memoria.FuoriGiri;
     Decodifico(c, g[0], Nessuna);
     Decodifico(c, g[1], Nessuna);
-    Limiti(g[0], 4500, 10000);
+    Limiti(g[0], limiti::SogliaFuoriGiri.minimo, limiti::SogliaFuoriGiri.massimo);
     Limiti(g[1], 1500, Numero(g[0], 0));
 }
 
@@ -263,7 +263,9 @@ void AutoA(const Contesto& c)
     Limiti(g[0], 0, 1);
     Livello(g[1], CheVelocitaAuto(0, c.Memoria));
     Limiti(g[1], 0, 5);
-    for (int i = 2; i <= 4; ++i)
+    // The disable time is kept in half seconds.
+    Limiti(g[2], 0, limiti::MassimoMezzi);
+    for (int i = 3; i <= 4; ++i)
         Limiti(g[i], 0, 65535);
     for (int i = 5; i <= 10; ++i)
         Limiti(g[i], 0, 255);

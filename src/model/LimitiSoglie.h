@@ -42,6 +42,38 @@ inline Campo GiriCutOff(double uscitaMinimo, double fuoriGiri)
     return {uscitaMinimo, fuoriGiri};
 }
 
+// Two values that keep their order (the upper one not below the lower one) within the range both
+// share, `comune`: cut-off and full-load speeds, threshold pairs, lambda pairs. Leaving one box
+// bounds the other by its figure, first held within `comune` by this rule: while the figure lies
+// outside, the other box states what it will take once this one is put right (the page refuses
+// this one first), never a range that starts below the page's floor nor an empty one.
+inline double Tenuto(double x, Campo comune)
+{
+    return std::clamp(x, comune.minimo, std::max(comune.minimo, comune.massimo));
+}
+
+// The over-rev threshold (rpm) and its release, at least 150 rpm below it: what each box takes
+// given the other's figure, that figure first held within its own range (as Tenuto).
+inline constexpr Campo SogliaFuoriGiri{4500, 10000};
+inline constexpr double MinimoRilascioFuoriGiri = 1500;
+inline constexpr double ScartoRilascioFuoriGiri = 150;
+
+inline Campo RilascioFuoriGiri(double soglia)
+{
+    return {MinimoRilascioFuoriGiri, Tenuto(soglia, SogliaFuoriGiri) - ScartoRilascioFuoriGiri};
+}
+
+inline Campo SogliaConRilascio(double rilascio)
+{
+    const double rilascioTenuto =
+        Tenuto(rilascio, {MinimoRilascioFuoriGiri, SogliaFuoriGiri.massimo - ScartoRilascioFuoriGiri});
+    return {std::max(SogliaFuoriGiri.minimo, rilascioTenuto + ScartoRilascioFuoriGiri), SogliaFuoriGiri.massimo};
+}
+
+// A time the unit keeps in half units in two bytes (the cut-off's and idle's delay boxes): the
+// largest figure a box takes, so its tip stops where the bytes do.
+inline constexpr double MassimoMezzi = 65535 / 2.0;
+
 // The threshold pairs of the cut-off and idle pages: as pressures (mbar, further held to what
 // the sensor's calibration reads) or as throttle readings on the 10-bit scale.
 inline constexpr Campo SoglieCutOffMAP{0, 1000};

@@ -28,6 +28,10 @@ inline double MassimoNByte(int nByte) { return double((qint64(1) << (8 * nByte))
 // or cut to its first 8 characters.
 QString TestoFisso(const QString& testo);
 
+// The property a value box carries with the address (Indirizzo) of the cell it writes: the live
+// pages and the offline editor set it alike, so each box can be found beside its twin.
+inline constexpr const char* ProprietaCella = "cella";
+
 struct Parametro {
     qint16 Indirizzo = 0;    // EEPROM address of the first (most significant) byte
     qint16 IndirizzoRAM = 0; // working-memory address; 0 = the record has no working copy

@@ -261,6 +261,8 @@ QLabel* PagineAltreOff::NuovaEtichetta(int pagina, const QString& nome, int i, c
 void PagineAltreOff::Sorveglio(QLineEdit* box)
 {
     box->installEventFilter(this);
+    if (const Parametro* p = caselle_.at(box).Record)
+        box->setProperty(ProprietaCella, p->Indirizzo);
     // A locked lambda cell opens to a paste as to a typed digit.
     EditingKeys(box, [this, box](QChar c) { return Ammesso(caselle_.at(box), c); },
                 caselle_.at(box).Genere == Casella::Lambda);
@@ -296,7 +298,7 @@ void PagineAltreOff::CreoPagineMessaP()
     MemoriaCentralina& m = ctx_.MemoriaOff;
     const Edizione& e = ctx_.edizione;
     const auto numero = [](const Parametro* p) {
-        return Casella{LunghezzaDato, [p] { return Num(*p, 1); }, Casella::Numero, 0, p->Formato};
+        return Casella{LunghezzaDato, [p] { return Num(*p, 1); }, Casella::Numero, 0, p->Formato, p};
     };
     const auto fine = [this](int pagina) {
         auto* g = static_cast<QGridLayout*>(w_.Pagina(pagina)->layout());
@@ -419,7 +421,7 @@ void PagineAltreOff::CreoPagineImposta()
         const Parametro* p = &RecordDi(m, r);
         const bool serbatoio = r.Pagina == 13;
         caselle_[box] = Casella{LunghezzaDato, [p] { return Num(*p, 2); },
-                                serbatoio ? Casella::Serbatoio : Casella::Numero, r.Indice};
+                                serbatoio ? Casella::Serbatoio : Casella::Numero, r.Indice, QStringLiteral("#0"), p};
         Sorveglio(box);
         box->setMaximumWidth(LarghezzaCasella(box, LunghezzaDato));
     }
@@ -658,9 +660,11 @@ void PagineAltreOff::LayoutAutoE(int p)
 
 void PagineAltreOff::LayoutAutoM(int p)
 {
+    // As the tuning window: a speed with preset samples governs the count, shown in place of its box.
+    const bool vxa = ctx_.edizione.VersioneVXA;
     for (int i = 2; i <= 4; ++i)
-        Mostro(Box(QStringLiteral("ValAutoM"), i), p != 5 && ctx_.edizione.VersioneVXA);
-    Mostro(Etichetta(QStringLiteral("ValAutoMV"), 2), false);
+        Mostro(Box(QStringLiteral("ValAutoM"), i), p != 5 && vxa && !(i == 2 && p < 5));
+    Mostro(Etichetta(QStringLiteral("ValAutoMV"), 2), p < 5 && vxa);
 }
 
 void PagineAltreOff::VeloAuto_Change(int p)

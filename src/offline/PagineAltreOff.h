@@ -101,6 +101,7 @@ private:
         enum Tipo { Numero, Lambda, Serbatoio, Ident } Genere = Numero;
         int Indice = 0;
         QString Formato = QStringLiteral("#0"); // the record's: a time kept in half seconds shows its half
+        const Parametro* Record = nullptr;      // the record the box writes
     };
     // What a character typed or pasted into a box of kind c puts there (null: nothing).
     static QChar Ammesso(const Casella& c, QChar ch);

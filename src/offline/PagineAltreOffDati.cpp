@@ -7,6 +7,7 @@
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
 #include "model/DecodificaVelocitaAuto.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
 #include "offline/ImmagineOff.h"
@@ -59,6 +60,7 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
     Limiti(m.AutoA[1], 0, 6);
     for (int i = 2; i <= 10; ++i)
         Limiti(m.AutoA[i], 0, i <= 4 ? 65535 : 255);
+    Limiti(m.AutoA[2], 0, limiti::MassimoMezzi); // the disable time, kept in half seconds
     for (int i = 0; i <= 10; ++i) {
         if (i == 1)
             continue;
@@ -222,7 +224,15 @@ bool PagineAltreOff::DecodificoImposta(const ImmagineEEPROM& immagine)
     for (size_t k = 0; k < ordine.size(); ++k) {
         Parametro& p = s[ordine[k]];
         Limiti(p, k == 0 ? 0 : valore(ordine[k - 1]), k + 1 == ordine.size() ? 1023 : valore(ordine[k + 1]));
-        Box(QStringLiteral("ValSerb"), ordine[k])->setToolTip(Punta(p));
+        // The ends are kept on the unit's scale, which the check brings to the input's (CampoCasella).
+        const impostazioni::Opzioni o{ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA,
+                                      ctx_.edizione.VersioneEN};
+        const auto estremi = impostazioni::CampoCasella(impostazioni::Gruppo(m, impostazioni::PaginaSerbatoio),
+                                                        impostazioni::PaginaSerbatoio, ordine[k], o);
+        const double basso = k == 0 ? estremi.first : p.LimiteMin;
+        const double alto = k + 1 == ordine.size() ? estremi.second : p.LimiteMax;
+        Box(QStringLiteral("ValSerb"), ordine[k])
+            ->setToolTip(formatNumber(basso, p.Formato) + QStringLiteral(" - ") + formatNumber(alto, p.Formato));
     }
     for (int k = 0; k < 5; ++k)
         PiazzoMarcatore(k, valore(k + 2));

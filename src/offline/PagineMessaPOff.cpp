@@ -182,28 +182,41 @@ void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QS
     // Two values that keep their order: leaving one moves the other's limit on its side.
     Parametro& rb = basso->Record();
     Parametro& ra = alto->Record();
-    // `lasciata` is the box left, `sopra` whether it is the upper one of the pair.
-    const auto punta = [=, this](const Parametro& r, double da, double a, const CasellaValore* lasciata, bool sopra) {
+    // `lasciata` is the box left, `sopra` whether it is the upper one of the pair; `tenuta`: its
+    // figure was held within the pair's range, so it stands for no reading.
+    const auto punta = [=, this](const Parametro& r, double da, double a, const CasellaValore* lasciata, bool sopra,
+                                 bool tenuta) {
+        const double passo = stretta ? 1 : 0;
         if (pressione && pressione()) {
-            const double passo = stretta ? 1 : 0;
-            return SuggerimentoCoppiaMAP(sopra ? da : da + passo, sopra ? a - passo : a, r,
-                                         LetturaSalvata(lasciata, lasciata->Record()), sopra, stretta, separatore);
+            return SuggerimentoCoppiaMAP(
+                sopra ? da : da + passo, sopra ? a - passo : a, r,
+                tenuta ? std::nullopt : std::optional(LetturaSalvata(lasciata, lasciata->Record())), sopra, stretta,
+                separatore);
         }
-        return formatNumber(da, r.Formato) + separatore + formatNumber(a, r.Formato);
+        // A pair that must differ keeps one count apart on the scale shown.
+        return formatNumber(sopra ? da : da + passo, r.Formato) + separatore +
+               formatNumber(sopra ? a - passo : a, r.Formato);
+    };
+    // The range the pair shares (the lower one's floor, the upper one's top, which the pair never
+    // moves), on the record scale: the figure left is held within it first, as on the live pages.
+    const auto tenuto = [=, &ra, &rb](const CasellaValore* lasciata) {
+        const double v = lasciata->Valore();
+        const double limite = limiti::Tenuto(registro(v), {rb.LimiteMin, ra.LimiteMax});
+        return std::pair{limite, limite == registro(v) ? v : mostro(limite)};
     };
     basso->uscita = [=, &ra](int) {
         if (quando && !quando())
             return;
-        const double v = basso->Valore();
-        alto->setToolTip(punta(ra, v, mostro(ra.LimiteMax), basso, false));
-        ra.LimiteMin = registro(v);
+        const auto [limite, v] = tenuto(basso);
+        alto->setToolTip(punta(ra, v, mostro(ra.LimiteMax), basso, false, v != basso->Valore()));
+        ra.LimiteMin = limite;
     };
     alto->uscita = [=, &rb](int) {
         if (quando && !quando())
             return;
-        const double v = alto->Valore();
-        basso->setToolTip(punta(rb, mostro(rb.LimiteMin), v, alto, true));
-        rb.LimiteMax = registro(v);
+        const auto [limite, v] = tenuto(alto);
+        basso->setToolTip(punta(rb, mostro(rb.LimiteMin), v, alto, true, v != alto->Valore()));
+        rb.LimiteMax = limite;
     };
 }
 
@@ -212,6 +225,10 @@ void PagineMessaPOff::CollegoCoppie()
     const auto uguale = [](double v) { return v; };
     const QString trattino = QStringLiteral(" - ");
     Coppia(valCut_[1], valCut_[0], trattino, uguale, uguale, {});
+    Coppia(valPC_[1], valPC_[0], trattino, uguale, uguale, {});
+    // The base edition has no box for the idle exit speed: the entry keeps its own range.
+    if (!base_)
+        Coppia(valMin_[0], valMin_[1], trattino, uguale, uguale, {});
     Coppia(valPC_[3], valPC_[2], trattino, uguale, uguale, {}, [] { return true; });
     const auto sondaMostro = [this](double x) { return Sonda(x); };
     const auto sondaRegistro = [this](double v) {
@@ -239,8 +256,15 @@ void PagineMessaPOff::CollegoCoppie()
            [this] { return sogliaMin_->currentIndex() == 0; });
     valFG_[0]->uscita = [this](int) {
         Parametro& r = m_.FuoriGiri[1];
-        r.LimiteMax = valFG_[0]->Valore() - 150;
+        r.LimiteMax = limiti::RilascioFuoriGiri(valFG_[0]->Valore()).massimo;
         valFG_[1]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+    };
+    // Only the threshold's tip follows the release: a pair too close is refused at the release.
+    valFG_[1]->uscita = [this](int) {
+        const limiti::Campo c = limiti::SogliaConRilascio(valFG_[1]->Valore());
+        const Parametro& r = m_.FuoriGiri[0];
+        valFG_[0]->setToolTip(formatNumber(c.minimo, r.Formato) + QStringLiteral(" - ") +
+                              formatNumber(c.massimo, r.Formato));
     };
 }
 

@@ -254,6 +254,7 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
         c[k].LimiteMin = a;
         c[k].LimiteMax = b;
     }
+    c[12].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int k = 0; k <= 12; ++k) {
         double v = ValoreImm(img, c[k]);
         switch (k) {
@@ -261,8 +262,10 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
         case 9:
         case 11: Mostra(valCut_[size_t(k)], c[k], v); break;
         case 1:
-            c[1].LimiteMax = ConvertoNumero(c[0].Dato[1]);
             Mostra(valCut_[1], c[1], v);
+            // The speeds loaded bound each other as typed ones do.
+            valCut_[0]->uscita(0);
+            valCut_[1]->uscita(1);
             break;
         case 2: Scelta(sogliaTM_, c[2], v / 255, true); break;
         case 3:
@@ -276,10 +279,11 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
                     cutVis_[i]->hide();
                     if (k == 3) {
                         c[4].LimiteMin = grezzo;
-                        valCut_[4]->setToolTip(Suggerimento(v, Scala8(c[4].LimiteMax, dieci), c[4]));
+                        // The exit stays at least one count above the entry, as the check has it.
+                        valCut_[4]->setToolTip(Suggerimento(v + 1, Scala8(c[4].LimiteMax, dieci), c[4]));
                     } else {
                         c[3].LimiteMax = grezzo;
-                        valCut_[3]->setToolTip(Suggerimento(Scala8(c[3].LimiteMin, dieci), v, c[3]));
+                        valCut_[3]->setToolTip(Suggerimento(Scala8(c[3].LimiteMin, dieci), v - 1, c[3]));
                     }
                 } else {
                     Mostro(cutVis_[i], true);
@@ -351,23 +355,20 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
         mi[k].LimiteMin = a;
         mi[k].LimiteMax = b;
     }
+    mi[11].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int i = 0; i <= 11; ++i) {
         double v = ValoreImm(img, mi[i]);
         const size_t b = size_t(i);
         switch (i) {
         // Where the exit speed has a box the two bound each other; the base edition's entry
         // keeps its own range (the exit follows it).
-        case 0:
-            Mostra(valMin_[0], mi[0], v, false);
-            if (!base_)
-                mi[1].LimiteMin = v;
-            valMin_[1]->setToolTip(IntervalloValori(mi[1], QStringLiteral(" - ")));
-            break;
+        case 0: Mostra(valMin_[0], mi[0], v); break;
         case 1:
-            Mostra(valMin_[1], mi[1], v, false);
-            if (!base_)
-                mi[0].LimiteMax = v;
-            valMin_[0]->setToolTip(IntervalloValori(mi[0], QStringLiteral(" - ")));
+            Mostra(valMin_[1], mi[1], v);
+            if (!base_) {
+                valMin_[0]->uscita(0);
+                valMin_[1]->uscita(1);
+            }
             break;
         case 2: Scelta(sogliaMin_, mi[2], v == 255 ? 1 : 0, false); break;
         case 3:
@@ -475,6 +476,12 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
         double v = ValoreImm(img, pc[i]);
         const size_t b = size_t(i);
         switch (i) {
+        case 1:
+            Mostra(valPC_[1], pc[1], v);
+            // The speeds loaded bound each other as typed ones do.
+            valPC_[0]->uscita(0);
+            valPC_[1]->uscita(1);
+            break;
         case 2: Mostra(valPC_[2], pc[2], MAP(v, 1), false, v); break;
         case 3:
             Mostra(valPC_[3], pc[3], MAP(v, 1), false, v);
@@ -546,15 +553,14 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
 bool PagineMessaPOff::DecodificoFuoriGiri(const ImmagineEEPROM& img)
 {
     Parametro* fg = m_.FuoriGiri;
-    fg[0].LimiteMin = 4500;
-    fg[0].LimiteMax = 10000;
-    fg[1].LimiteMin = 1500;
-    for (int i = 0; i <= 1; ++i) {
-        const double v = ValoreImm(img, fg[i]);
-        if (i == 1)
-            fg[1].LimiteMax = ConvertoNumero(fg[0].Dato[1]) - 150;
-        Mostra(valFG_[size_t(i)], fg[i], v);
-    }
+    fg[0].LimiteMin = limiti::SogliaFuoriGiri.minimo;
+    fg[0].LimiteMax = limiti::SogliaFuoriGiri.massimo;
+    fg[1].LimiteMin = limiti::MinimoRilascioFuoriGiri;
+    for (int i = 0; i <= 1; ++i)
+        Mostra(valFG_[size_t(i)], fg[i], ValoreImm(img, fg[i]));
+    // The two loaded bound each other as typed ones do.
+    valFG_[0]->uscita(0);
+    valFG_[1]->uscita(1);
     return true;
 }
 
@@ -572,7 +578,13 @@ bool PagineMessaPOff::DecodificoTransitori(const ImmagineEEPROM& img)
         case 0: Scelta(abilTrans_, t[0], v != 0 ? 1 : 0, false); break;
         case 5: Scelta(tipoPomp_, t[5], v != 0 ? 1 : 0, false); break;
         case 2: Mostra(valTrans_[2], t[2], ConvertoFrequenza(v)); break;
-        case 6: Mostra(valTrans_[6], t[6], Scala8(v, ctx_.risoluzione.Risoluzione10Bit)); break;
+        case 6: {
+            // Kept on the 10-bit scale, shown and typed on the input's.
+            const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
+            Mostra(valTrans_[6], t[6], Scala8(v, dieci), false);
+            valTrans_[6]->setToolTip(Suggerimento(Scala8(t[6].LimiteMin, dieci), Scala8(t[6].LimiteMax, dieci), t[6]));
+            break;
+        }
         default: Mostra(valTrans_[size_t(i)], t[i], v); break;
         }
     }

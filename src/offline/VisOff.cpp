@@ -544,6 +544,8 @@ void VisOff::MostroTaratureOff()
 
 void VisOff::MostroImpostazioniOff()
 {
+    const impostazioni::Opzioni opzioni{ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA,
+                                        ctx_.edizione.VersioneEN};
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (!RecordMostrato(r))
             continue;
@@ -556,10 +558,9 @@ void VisOff::MostroImpostazioniOff()
         }
         auto* box = findChild<QLineEdit*>(nome);
         box->setText(p.Dato[2]);
-        // The duty-cycle box shows a percentage, not the emulation time whose record it uses.
-        if (r.Gruppo != impostazioni::PaginaEmuLambda)
-            box->setToolTip(formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") +
-                            formatNumber(p.LimiteMax, p.Formato));
+        // As the settings window's tip: what the box takes, on the scale it shows.
+        box->setToolTip(impostazioni::TestoCampo(impostazioni::Gruppo(ctx_.MemoriaOff, r.Gruppo), r.Gruppo, r.Indice,
+                                                 opzioni, QStringLiteral(" - ")));
         Bianco(box);
     }
     // The emulation box shows the duty cycle of the first pair, and keeps it aside.

@@ -211,6 +211,7 @@ QLineEdit* Imposta::NuovaCasella(int pagina, int record, const QString& nome, QW
     e->setAlignment(Qt::AlignRight);
     e->setFixedWidth(Pixel(1095));
     e->setProperty("record", record);
+    e->setProperty(ProprietaCella, Gruppo(s_.memoria, pagina)[size_t(record)].Indirizzo);
     e->installEventFilter(this);
     EditingKeys(e, OnlyDigits);
     Colore(e, false);
@@ -359,9 +360,7 @@ void Imposta::PreparoPagina()
     const auto numerata = [&](const QString& prefisso, int i) { return testo(Sezione, prefisso + QString::number(i)); };
     const auto misura = [&](int n) { return testo(QStringLiteral("MISURE"), QStringLiteral("MISURA.") + QString::number(n)); };
     const auto limite = [&](int r, double x) { return formatNumber(x, g[r].Formato); };
-    const auto intervallo = [&](int r, const QString& tra) {
-        return limite(r, g[r].LimiteMin) + tra + limite(r, g[r].LimiteMax);
-    };
+    const auto intervallo = [&](int r, const QString& tra) { return TestoCampo(g, pagina_, r, o, tra); };
     const auto riempio = [&](int record, const char* sezione, const char* prefisso) {
         auto* c = Lista(record);
         c->clear();
@@ -369,7 +368,6 @@ void Imposta::PreparoPagina()
             c->addItem(testo(QString::fromLatin1(sezione), QString::fromLatin1(prefisso) + QString::number(i)));
         c->setCurrentIndex(-1);
     };
-    const auto scala8 = [&](double x) { return o.Risoluzione10Bit ? x : CalcoloProporzione(x, 1023, 255, true); };
     const QString trattino = QStringLiteral(" - ");
 
     switch (pagina_) {
@@ -382,9 +380,7 @@ void Imposta::PreparoPagina()
         const int copia[11] = {-1, -1, -1, -1, -1, 4, 4, -1, 7, 2, -1};
         for (int i = 1; i <= 10; ++i)
             Umi(i)->setText(misure[i] >= 0 ? misura(misure[i]) : Umi(copia[i])->text());
-        const auto scalaTPS = [&](double x) { return o.SogliaTPSInScalaUnita ? x : scala8(x); };
-        Casella(1)->setToolTip(limite(1, scalaTPS(g[1].LimiteMin)) + trattino + limite(1, scalaTPS(g[1].LimiteMax)));
-        for (int i = 2; i <= 10; ++i)
+        for (int i = 1; i <= 10; ++i)
             Casella(i)->setToolTip(intervallo(i, trattino));
         if (!o.VersioneVXA) {
             LabMP(9)->hide();
@@ -401,15 +397,16 @@ void Imposta::PreparoPagina()
         }
         for (int i = 0; i < 2; ++i)
             acquisisci_[i]->setText(numerata(QStringLiteral("ACQUISISCI."), i));
-        Casella(0)->setToolTip(limite(0, scala8(g[0].LimiteMin)) + trattino + numerata(QStringLiteral("LIVELLI."), 0));
+        Casella(0)->setToolTip(limite(0, CampoCasella(g, pagina_, 0, o).first) + trattino + numerata(QStringLiteral("LIVELLI."), 0));
         for (int i = 1; i <= 5; ++i)
             Casella(i)->setToolTip(numerata(QStringLiteral("LIVELLI."), i));
-        Casella(6)->setToolTip(numerata(QStringLiteral("LIVELLI."), 6) + trattino + limite(6, scala8(g[6].LimiteMax)));
+        Casella(6)->setToolTip(numerata(QStringLiteral("LIVELLI."), 6) + trattino + limite(6, CampoCasella(g, pagina_, 6, o).second));
         break;
     case PaginaEmuLambda:
         for (int i = 0; i < 2; ++i)
             LabMP(40 + i)->setText(numerata(QStringLiteral("LABEMU."), i));
         Umi(41)->setText(misura(10));
+        // The box shows the duty cycle, not the time whose record it uses.
         Casella(1)->setToolTip(intervallo(1, trattino));
         break;
     case PaginaInibiz:

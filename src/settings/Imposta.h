@@ -112,6 +112,9 @@ public:
     // A mouse move over level marker `indice`: buttons as a bit set (1 the left button
     // alone), x and y relative to the marker, in twips.
     void Livello_MouseMove(int indice, int pulsanti, float x, float y);
+    // The page's controls read and checked; false, with the check's text and the offending
+    // control focused, when the page may not be taken.
+    bool PaginaValida();
     // The leaving rule of a box, as when it loses the focus.
     void Casella_LostFocus(int record);
     void Casella_GotFocus(int record);
@@ -122,9 +125,6 @@ protected:
     bool eventFilter(QObject* oggetto, QEvent* evento) override;
 
 private:
-    // The page's controls read and checked; false, with the check's text and the offending
-    // control focused, when the page may not be taken.
-    bool PaginaValida();
     // The exit question: true when the installer keeps the window open.
     bool Rimango();
     QWidget* CostruiscoGriglia(int pagina);

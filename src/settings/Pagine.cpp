@@ -5,6 +5,7 @@
 #include "link/Link.h"
 #include "model/Conversioni.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace torvex::impostazioni {
@@ -92,6 +93,46 @@ const char* ChiavePagina(int pagina)
     return chiavi[pagina];
 }
 
+// The EN edition never changes the changeover times: an Apply writes back what it read.
+bool BoxNonScritto(int pagina, int record, const Opzioni& o)
+{
+    return o.VersioneEN && pagina == PaginaCommutazione && record >= 4 && record <= 8;
+}
+
+} // namespace
+
+std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina, int record, const Opzioni& o)
+{
+    if (pagina == PaginaEmuLambda && record == 1)
+        return {0, 100};
+    const Parametro& r = g[size_t(record)];
+    const bool scala = pagina == PaginaSerbatoio || (pagina == PaginaCommutazione && record == 1 && !o.SogliaTPSInScalaUnita);
+    if (scala)
+        return {Scala8Bit(r.LimiteMin, o.Risoluzione10Bit), Scala8Bit(r.LimiteMax, o.Risoluzione10Bit)};
+    return {r.LimiteMin, r.LimiteMax};
+}
+
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)
+{
+    auto [minimo, massimo] = CampoCasella(g, pagina, record, o);
+    const bool ciclo = pagina == PaginaEmuLambda && record == 1;
+    const Parametro& r = g[size_t(record)];
+    // A limit wider than the record's bytes once the value is scaled for the unit (a halved time
+    // up to 65535) stops at the last figure of the record's format that the bytes hold: the
+    // check's write rule refuses any figure past it.
+    const double fattore =
+        ciclo || BoxNonScritto(pagina, record, o) ? 0 : ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
+    if (fattore > 0 && ValoreGrezzo(pagina, record, massimo, o.Risoluzione10Bit) > MassimoNByte(r.NByte)) {
+        const int punto = r.Formato.indexOf(u'.');
+        const double passo = punto < 0 ? 1 : std::pow(10.0, -(r.Formato.size() - punto - 1));
+        massimo = std::floor(MassimoNByte(r.NByte) / fattore / passo) * passo;
+    }
+    const QString& formato = ciclo ? FormatoIntero : r.Formato;
+    return formatNumber(minimo, formato) + separatore + formatNumber(massimo, formato);
+}
+
+namespace {
+
 EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     EsitoControllo esito;
@@ -101,11 +142,7 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
         for (int i = v.Indice[0] == 1 ? 2 : 1; i <= 10; ++i) {
             if (i == 9 && !o.VersioneVXA)
                 continue;
-            double minimo = g[i].LimiteMin, massimo = g[i].LimiteMax;
-            if (i == 1 && !o.SogliaTPSInScalaUnita) {
-                minimo = Scala8Bit(minimo, o.Risoluzione10Bit);
-                massimo = Scala8Bit(massimo, o.Risoluzione10Bit);
-            }
+            const auto [minimo, massimo] = CampoCasella(g, PaginaCommutazione, i, o);
             const double x = ConvertoNumero(v.Testo[i]);
             if (x < minimo || x > massimo) {
                 esito = Fallito(i, "CTRLCOMMUT");
@@ -122,9 +159,9 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
 EsitoControllo CtrlSerbatoio(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o)
 {
     auto box = [&](int i) { return ConvertoNumero(v.Testo[i]); };
-    if (box(0) < Scala8Bit(g[0].LimiteMin, o.Risoluzione10Bit))
+    if (box(0) < CampoCasella(g, PaginaSerbatoio, 0, o).first)
         return Fallito(0, "CTRLSERBATOIO");
-    if (box(6) > Scala8Bit(g[6].LimiteMax, o.Risoluzione10Bit))
+    if (box(6) > CampoCasella(g, PaginaSerbatoio, 6, o).second)
         return Fallito(6, "CTRLSERBATOIO");
     for (int i = 1; i <= 5; ++i) {
         const double basso = i == 1 ? box(5) : i == 2 ? box(0) : box(i - 1);
@@ -135,12 +172,13 @@ EsitoControllo CtrlSerbatoio(std::span<const Parametro> g, const ValoriPagina& v
     return {};
 }
 
-EsitoControllo CtrlEmuLambda(const ValoriPagina& v, int voci)
+EsitoControllo CtrlEmuLambda(std::span<const Parametro> g, const ValoriPagina& v, const Opzioni& o, int voci)
 {
     if (IndiceFuori(v.Indice[0], voci))
         return Fallito(0, "CTRLEMU");
     const double duty = ConvertoNumero(v.Testo[1]);
-    if (duty < 0 || duty > 100)
+    const auto [minimo, massimo] = CampoCasella(g, PaginaEmuLambda, 1, o);
+    if (duty < minimo || duty > massimo)
         return Fallito(1, "CTRLEMU");
     return {};
 }
@@ -173,10 +211,11 @@ EsitoControllo Ctrl_Anomalie(std::span<const Parametro> g, const ValoriPagina& v
 qint64 GrezzoDaScrivere(const MemoriaCentralina& m, const ValoriPagina& v, Sorgente s, const Opzioni& o, int r)
 {
     const std::span<const Parametro> g = Gruppo(m, v.Pagina);
-    // The EN edition never changes the changeover times: it writes back what it read.
-    const bool soloLetto = o.VersioneEN && v.Pagina == PaginaCommutazione &&
-                           ((s == Sorgente::Controlli && r >= 4 && r <= 8) ||
-                            (s == Sorgente::Connessione && (r == 7 || r == 8)));
+    // The EN edition never changes the changeover times: it writes back what it read, for two of
+    // them even in place of their default values.
+    const bool soloLetto = (s == Sorgente::Controlli && BoxNonScritto(v.Pagina, r, o)) ||
+                           (o.VersioneEN && v.Pagina == PaginaCommutazione && s == Sorgente::Connessione &&
+                            (r == 7 || r == 8));
     switch (s) {
     case Sorgente::Letti:
         return v.Letto[r];
@@ -439,7 +478,7 @@ EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v
     switch (v.Pagina) {
     case PaginaCommutazione: esito = CtrlCommutazione(g, v, o, voci); break;
     case PaginaSerbatoio: esito = CtrlSerbatoio(g, v, o); break;
-    case PaginaEmuLambda: esito = CtrlEmuLambda(v, voci); break;
+    case PaginaEmuLambda: esito = CtrlEmuLambda(g, v, o, voci); break;
     case PaginaInibiz: esito = CtrlCaselle(g, v, 0, "CTRLINIBIZ"); break;
     case PaginaLed: esito = IndiceFuori(v.Indice[0], voci) ? Fallito(0, "CTRLLED") : EsitoControllo{}; break;
     case PaginaMappaBase: esito = CtrlMappaBase(g, v, voci); break;

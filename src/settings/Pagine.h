@@ -108,6 +108,17 @@ struct EsitoControllo {
     int Record = -1;   // the control to focus (by its record)
     QString Chiave;    // the text key of section "Imposta"
 };
+// What box `record` of page `pagina` takes by its own range, on the scale the box shows: the
+// changeover's throttle threshold on the input's scale (unless SogliaTPSInScalaUnita), the tank's
+// levels on the input's scale, the emulation's duty cycle 0 to 100 %, any other box its record's
+// limits. The tank's middle levels are further held between their neighbours (LimitiSoglia). The
+// page's check, the settings window's tips and the offline editor's tips all read it.
+std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina, int record, const Opzioni& o);
+// The same as a tip: both ends in the record's format, joined by `separatore`; the top held to
+// what the record's bytes keep once the value is scaled for the unit, past which the check's
+// write rule refuses a figure typed.
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore);
+
 // The page's check (CtrlCommutazione, CtrlSerbatoio, CtrlEmuLambda, CtrlInibiz, CtrlLed,
 // CtrlMappaBase, Ctrl_Anomalie); every list holds vociLista entries.
 EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v, const Opzioni& o,

@@ -62,6 +62,7 @@ CasellaValore::CasellaValore(Parametro& record, int indice, int lunghezza, bool 
 {
     setMaxLength(lunghezza);
     setAlignment(Qt::AlignRight);
+    setProperty(ProprietaCella, record.Indirizzo);
     ImpostoRosso(this, false);
     EditingKeys(this, [this](QChar c) { return Ammesso(c); });
 }

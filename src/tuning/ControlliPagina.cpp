@@ -4,6 +4,7 @@
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Parametro.h"
 #include "model/Tarature.h"
 #include "tuning/CasellaValore.h"
@@ -156,9 +157,24 @@ QString Tra(const Parametro& r, double min, double max, const char* separatore)
     return formatNumber(min, r.Formato) + QLatin1String(separatore) + formatNumber(max, r.Formato);
 }
 
-QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
-                   const std::function<double(double)>& scala)
+namespace {
+// The range a pair shares: the lower record's LimiteMin to the upper one's LimiteMax, the two
+// bounds the pair never moves.
+limiti::Campo Comune(const Parametro& compagno, const Parametro& lasciato, bool compagnoSopra)
 {
+    return compagnoSopra ? limiti::Campo{lasciato.LimiteMin, compagno.LimiteMax}
+                         : limiti::Campo{compagno.LimiteMin, lasciato.LimiteMax};
+}
+} // namespace
+
+QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagnoSopra, double limite, double mostrato,
+                   const char* separatore, const std::function<double(double)>& scala)
+{
+    const double tenuto = limiti::Tenuto(limite, Comune(compagno, lasciato, compagnoSopra));
+    if (tenuto != limite) {
+        limite = tenuto;
+        mostrato = scala ? scala(tenuto) : tenuto;
+    }
     (compagnoSopra ? compagno.LimiteMin : compagno.LimiteMax) = limite;
     double altro = compagnoSopra ? compagno.LimiteMax : compagno.LimiteMin;
     if (scala)
@@ -166,9 +182,15 @@ QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, doubl
     return compagnoSopra ? Tra(compagno, mostrato, altro, separatore) : Tra(compagno, altro, mostrato, separatore);
 }
 
-QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
-                      std::optional<double> lettura, bool stretta, const char* separatore)
+QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parametro& lasciato, bool compagnoSopra,
+                      double limite, std::optional<double> lettura, bool stretta, const char* separatore)
 {
+    // A figure held within the pair's range stands for no reading of the box left.
+    const double tenuto = limiti::Tenuto(limite, Comune(compagno, lasciato, compagnoSopra));
+    if (tenuto != limite) {
+        limite = tenuto;
+        lettura.reset();
+    }
     (compagnoSopra ? compagno.LimiteMin : compagno.LimiteMax) = limite;
     const double passo = stretta ? 1 : 0;
     const double min = compagnoSopra ? compagno.LimiteMin + passo : compagno.LimiteMin;

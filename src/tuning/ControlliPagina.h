@@ -82,16 +82,20 @@ QString VoceLista(const QComboBox* lista, double valore);
 // A range tip: min and max in the record's format, joined by `separatore`.
 QString Tra(const Parametro& r, double min, double max, const char* separatore);
 // Two records bounding each other (the lower one's value is the upper one's LimiteMin, the
-// upper one's value the lower one's LimiteMax): the partner's facing bound := limite. The
-// result is the partner's range tip: `mostrato` on the facing side, the partner's other
-// limit brought to the display scale by `scala` (none: as recorded).
-QString LegoCoppia(Parametro& compagno, bool compagnoSopra, double limite, double mostrato, const char* separatore,
-                   const std::function<double(double)>& scala = {});
+// upper one's value the lower one's LimiteMax) within the range both share, the lower one's
+// LimiteMin to the upper one's LimiteMax: the partner's facing bound := limite, the figure
+// `lasciato` (the box left) holds, first held within that range (limiti::Tenuto). The
+// result is the partner's range tip: `mostrato` (or the held limit brought to the display scale)
+// on the facing side, the partner's other limit brought to the display scale by `scala` (none: as
+// recorded).
+QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagnoSopra, double limite, double mostrato,
+                   const char* separatore, const std::function<double(double)>& scala = {});
 // The same for two pressures, bounded as typed, whose readings go out in the same order: the
 // partner's tip is TraMAP of its limits, less what would not keep the pair in order once sent
 // against `lettura`, the reading the box left goes out with (MapPairRange). `stretta`: the
 // pair must differ, on the figures and on the count sent.
-QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, bool compagnoSopra, double limite,
+QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parametro& lasciato, bool compagnoSopra,
+                      double limite,
                       std::optional<double> lettura, bool stretta, const char* separatore);
 // Two pressures of a pair as they go out: the lower one's reading stands for a pressure not
 // above the upper one's (`stretta`: below it, never the same count). A reading that is no

@@ -381,7 +381,8 @@ void PaginaCutOff::LavoroLetto(int k, double v)
             const double m = Disp(k == 3 ? P(4).LimiteMax : P(3).LimiteMin);
             const double d = Disp(v);
             r.ImpostoValore(1, d, v);
-            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d, m) : Intervallo(P(3), m, d));
+            // The exit stays at least one count above the entry, as the check has it.
+            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d + 1, m) : Intervallo(P(3), m, d - 1));
         } else {
             r.ImpostoValore(1, MAP(v), v);
         }
@@ -409,9 +410,10 @@ void PaginaCutOff::LavoroLetto(int k, double v)
     // Pressures read bound each other as typed ones do, so that each tip says what the pair takes.
     if ((k == 3 || k == 4) && ConvertoNumero(P(2).Dato[1]) == 0)
         CasellaLasciata(k);
+    // The speeds read bound each other as typed ones do.
     if (k == 1) {
-        r.LimiteMax = ConvertoNumero(P(0).Dato[1]);
-        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+        CasellaLasciata(0);
+        CasellaLasciata(1);
     }
     if ((k == 3 || k == 4) && Tarato() && sogliaTM_->currentIndex() == 1)
         cutVis_[k]->setText(valCut_[k]->text());
@@ -481,25 +483,25 @@ void PaginaCutOff::MostroSalvati89(int indice)
 void PaginaCutOff::CasellaLasciata(int k)
 {
     const double y = valCut_[k]->Valore();
-    if (k == 0) {
-        Parametro& r = P(1);
-        r.LimiteMax = y;
-        valCut_[1]->setToolTip(Intervallo(r, r.LimiteMin, r.LimiteMax));
+    if (k == 0 || k == 1) {
+        // The speeds share one range, from the idle exit speed to the over-rev threshold.
+        valCut_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y, " - "));
         return;
     }
     if ((k != 3 && k != 4) || (sogliaTM_->currentIndex() != 0 && Tarato()))
         return;
     // A pressure bounds its partner as typed, a throttle position on the record scale.
     if (sogliaTM_->currentIndex() != 1) {
-        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
+        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
     } else if (k == 3) {
+        // The exit stays at least one count above the entry, as the check has it.
         Parametro& r = P(4);
         r.LimiteMin = Rec(y);
-        valCut_[4]->setToolTip(Intervallo(r, y, Disp(r.LimiteMax)));
+        valCut_[4]->setToolTip(Intervallo(r, y + 1, Disp(r.LimiteMax)));
     } else {
         Parametro& r = P(3);
         r.LimiteMax = Rec(y);
-        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y));
+        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y - 1));
     }
 }
 
@@ -579,7 +581,8 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
     }
     if (fuori(5, x(5)))
         return {false, valCut_[5], chiave};
-    if (ctx_.edizione.VersioneVXA && fuori(6, x(6)))
+    // Every row the edition shows is checked, as in the offline editor.
+    if (VXAoEN() && fuori(6, x(6)))
         return {false, valCut_[6], chiave};
     if (VXAoEN()) {
         if (listaFuori(tipoCutOff_, 7))

@@ -415,14 +415,12 @@ void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
     if (k == 11 || k == 12) {
         // The pair bounds each other with the unit's own values.
         valPC_[23 - k]->setToolTip(
-            LegoCoppia(P(23 - k), k == 11, grezzo, v, " - ", [this](double x) { return LamDisp(ctx_, x); }));
-    } else if (k == 1) {
-        // Leaving full load needs less than entering it.
-        const double entrata = ConvertoNumero(P(0).Dato[1]);
-        valPC_[1]->setToolTip(LegoCoppia(P(1), false, entrata, entrata, " - "));
-    } else if (k == 2) {
-        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, ConvertoNumero(P(2).Dato[1]),
-                                            Voce(2, Fonte::Controlli, false).grezzo, false, " - "));
+            LegoCoppia(P(23 - k), P(k), k == 11, grezzo, v, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+    } else if (k == 1 || k == 3) {
+        // Leaving full load needs less than entering it: the pair read bounds each other as
+        // typed ones do.
+        CasellaLasciata(k - 1);
+        CasellaLasciata(k);
     }
 }
 
@@ -542,13 +540,14 @@ void PaginaPienoCarico::SalvatiPCFunz(int gestStep, int pcFunz)
 void PaginaPienoCarico::CasellaLasciata(int k)
 {
     const double y = valPC_[k]->Valore();
-    if (k == 0)
-        valPC_[1]->setToolTip(LegoCoppia(P(1), false, y, y, " - "));
-    else if (k == 2)
-        valPC_[3]->setToolTip(LegoCoppiaMAP(ctx_, P(3), false, y, Voce(2, Fonte::Controlli, false).grezzo, false, " - "));
+    if (k == 0 || k == 1)
+        valPC_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y, " - "));
+    else if (k == 2 || k == 3)
+        valPC_[5 - k]->setToolTip(
+            LegoCoppiaMAP(ctx_, P(5 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli, false).grezzo, false, " - "));
     else if (k == 11 || k == 12)
         valPC_[23 - k]->setToolTip(
-            LegoCoppia(P(23 - k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+            LegoCoppia(P(23 - k), P(k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
 }
 
 // ---- tables -----------------------------------------------------------------------------------
@@ -660,7 +659,9 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     const int gest = gestStep_->currentIndex();
     if (fuori(P(4), gest))
         return {false, gestStep_, chiave};
-    if (VXA() && gest == 2)
+    // The EN edition shows the adaptive rows whatever the type: they are checked there too, as in
+    // the offline editor.
+    if ((VXA() && gest == 2) || ctx_.edizione.VersioneEN)
         for (int k = 5; k <= 8; ++k)
             if (fuori(P(k), x(k)))
                 return {false, valPC_[k], chiave};

@@ -5,6 +5,7 @@
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
 #include "tuning/ControlliPagina.h"
@@ -225,22 +226,37 @@ PaginaFuoriGiri::PaginaFuoriGiri(ContestoPagina& contesto)
 
 void PaginaFuoriGiri::LimiteRiga1(double sogliaRiga0)
 {
-    Record(1).LimiteMax = sogliaRiga0 - 150;
+    Record(1).LimiteMax = limiti::RilascioFuoriGiri(sogliaRiga0).massimo;
     Suggerimento(1, QStringLiteral(" - "));
+}
+
+void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
+{
+    // Only the tip: a pair too close stays refused at the return threshold, checked against the
+    // threshold's own range.
+    const limiti::Campo campo = limiti::SogliaConRilascio(rilascioRiga1);
+    const Parametro& r = Record(0);
+    Casella(0)->setToolTip(formatNumber(campo.minimo, r.Formato) + QStringLiteral(" - ") +
+                           formatNumber(campo.massimo, r.Formato));
 }
 
 void PaginaFuoriGiri::LavoroLetto(int riga)
 {
-    if (riga == 0)
+    if (riga == 0) {
         Suggerimento(0, QStringLiteral(" - "));
-    else if (riga == 1)
+    } else if (riga == 1) {
+        // The two read bound each other as typed ones do.
         LimiteRiga1(ConvertoNumero(Record(0).Dato[1]));
+        LimiteRiga0(ConvertoNumero(Record(1).Dato[1]));
+    }
 }
 
 void PaginaFuoriGiri::CasellaLasciata(int riga)
 {
     if (riga == 0)
         LimiteRiga1(Casella(0)->Valore());
+    else if (riga == 1)
+        LimiteRiga0(Casella(1)->Valore());
 }
 
 void PaginaFuoriGiri::SalvatoConfermato(int riga)

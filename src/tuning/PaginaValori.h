@@ -92,7 +92,9 @@ protected:
     void SalvatoConfermato(int riga) override;
 
 private:
+    // The release's top by the threshold; the threshold's tip by the release (limiti::SogliaConRilascio).
     void LimiteRiga1(double sogliaRiga0);
+    void LimiteRiga0(double rilascioRiga1);
 };
 
 // The control-frequency page: the EN edition offers row 3 only; the last row counts in

@@ -192,7 +192,7 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"CutOff", 10, {{3168, 1, 0}}, "1", 0, 3},
         {"CutOff", 10, {{3168, 1, 5}}, "0", 0, 3},
         {"CutOff", 11, {{3268, 1, 10}}, "10", 1, 100},
-        {"CutOff", 12, {{3210, 2, 9}}, "4.5", 0, 65535},
+        {"CutOff", 12, {{3210, 2, 9}}, "4.5", 0, 32767.5}, // half units in two bytes
         {"GiriResCO", 5, {{181, 1, 150}}, "150", 0, 200},
         // Idle: only the VXA edition lets the idle speed reach the cut-off speed.
         {"Minimo", 0, {}, "800", 500, 2400},
@@ -209,7 +209,7 @@ TEST(DecodeTuningGroups, LambdaCutOffIdleFullLoadAndZones)
         {"Minimo", 7, {{3260, 2, 0}}, "1", 1, 130},
         {"Minimo", 9, {{3164, 1, 10}}, "10", 1, 50},
         {"Minimo", 10, {{3118, 1, 0xFF}}, "1", 0, 1},
-        {"Minimo", 11, {{3160, 2, 20}}, "10.0", 1, 65535},
+        {"Minimo", 11, {{3160, 2, 20}}, "10.0", 1, 32767.5}, // half units in two bytes
         {"MinimoExtra", 0, {{3116, 2, 900}}, "2500", 900, 6500},
         {"MinimoExtra", 1, {{3290, 1, 5}}, "5", 0, 255},
         // Full load: the VXA edition has a third inhibition mode.
@@ -265,7 +265,7 @@ TEST(DecodeTuningGroups, OtherPages)
         {"TabRilasci", 6 * 2 + 5, {{3770, 1, 100}}, "100", 0, 125},
         {"TabRilasci", 6 * 3 + 1, {{3720, 2, 4000}}, "4000", 0, 10000},
         {"AutoA", 0, {{3842, 1, 9}}, "1", 0, 1},
-        {"AutoA", 2, {{3796, 2, 301}}, "150.5", 0, 65535},
+        {"AutoA", 2, {{3796, 2, 301}}, "150.5", 0, 32767.5}, // half seconds in two bytes
         {"AutoA", 9, {{3806, 1, 17}}, "17", 0, 255},
         // Speed levels, from the values decoded in the same pass.
         {"AutoA", 1, speed2, "2", 0, 5},

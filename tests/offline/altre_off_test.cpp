@@ -224,8 +224,8 @@ TEST_F(AltreOffTest, PagesShowTheImageInTheirUnits)
     EXPECT_EQ(box(*w, "ValFreq_0")->toolTip(), "1 - 130");
     EXPECT_EQ(testo(*w, "ValStechio_0"), "      77");
     EXPECT_EQ(testo(*w, "ValEMU_1").trimmed(), "46");
-    // A percentage: the range of the emulation times it splits is not its own.
-    EXPECT_EQ(box(*w, "ValEMU_1")->toolTip(), "");
+    // A percentage: its own range, not the range of the emulation times it splits.
+    EXPECT_EQ(box(*w, "ValEMU_1")->toolTip(), "0 - 100");
     EXPECT_EQ(testo(*w, "ValInibiz_0").trimmed(), "32768");
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("LabMP_130"))->text(), settings.LeggoTesto("VisOff", "LABFREQ.0"));
     EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("UmiI_41"))->text(), settings.LeggoTesto("MISURE", "MISURA.10"));

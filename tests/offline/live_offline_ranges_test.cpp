@@ -9,7 +9,11 @@
 // (offline from the idle entry speed, live from the idle exit speed).
 #include "archive/ArchiveFixture.h"
 #include "archive/CardBrowser.h"
+#include "core/Helpers.h"
+#include "offline/ImmagineOff.h"
+#include "offline/PagineAltreOff.h"
 #include "offline/VisOff.h"
+#include "settings/Imposta.h"
 #include "support/InstalledImage.h"
 #include "tuning/CasellaValore.h"
 #include "tuning/InstalledUnitFixture.h"
@@ -17,12 +21,18 @@
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -194,6 +204,291 @@ TEST_F(LiveOfflineRanges, EveryBoxTakesOfflineWhatItsLivePageTakesAtItsEdges)
         }
     }
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// The ends of a range tip ("a - b" or "a-b") and the step of its last digit; none for a tip that
+// states no range.
+struct Estremi {
+    double basso, alto, passo;
+};
+
+std::optional<Estremi> EstremiDi(const QString& punta)
+{
+    static const QRegularExpression forma(QStringLiteral(R"(^\s*(-?\d+(?:[.,](\d+))?)\s*-\s*(-?\d+(?:[.,](\d+))?)\s*$)"));
+    const QRegularExpressionMatch m = forma.match(punta);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const auto numero = [](QString t) { return t.replace(u',', u'.').toDouble(); };
+    const int decimali = std::max(m.captured(2).size(), m.captured(4).size());
+    return Estremi{numero(m.captured(1)), numero(m.captured(3)), std::pow(10.0, -decimali)};
+}
+
+// One side of a page: its value boxes by the cell each writes, how the installer types into
+// one and leaves it, and what the page's check answers for a box.
+struct Lato {
+    std::map<int, QLineEdit*> caselle;
+    std::function<void(QLineEdit*, const QString&)> digito;
+    std::function<Esito(const QLineEdit*)> esito;
+};
+
+// The boxes the installer can type into, by the cell each writes.
+std::map<int, QLineEdit*> CaselleDi(QWidget* dentro)
+{
+    std::map<int, QLineEdit*> perCella;
+    for (QLineEdit* b : dentro->findChildren<QLineEdit*>()) {
+        const QVariant cella = b->property(ProprietaCella);
+        if (!cella.isValid() || !b->isVisibleTo(dentro) || !b->isEnabled() || b->isReadOnly())
+            continue;
+        EXPECT_FALSE(perCella.count(cella.toInt())) << b->objectName().toStdString() << " shares its cell";
+        perCella[cella.toInt()] = b;
+    }
+    return perCella;
+}
+
+// Both twins of a cell walked at the ends of what the tips state: both ends taken, the figure one
+// beyond each refused (a pair out of order is refused at the box the page names for it), alike on
+// both sides and at the same box. A box whose live tip names its range in words (the tank levels,
+// which follow the calibration points typed beside them) is left out.
+void Percorro(Lato& vivo, Lato& fuori, int cella, const std::string& dove)
+{
+    QLineEdit* v = vivo.caselle.at(cella);
+    QLineEdit* f = fuori.caselle.at(cella);
+    SCOPED_TRACE(f->objectName().toStdString() + dove);
+    const std::optional<Estremi> campo = EstremiDi(v->toolTip());
+    if (!campo) {
+        EXPECT_TRUE(v->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            << "the live tip states no range: \"" << v->toolTip().toStdString() << '"';
+        return;
+    }
+    EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
+    const QString vTesto = v->text(), fTesto = f->text();
+    for (const auto& [figura, presa] : {std::pair{campo->basso, true}, std::pair{campo->alto, true},
+                                        std::pair{campo->basso - campo->passo, false},
+                                        std::pair{campo->alto + campo->passo, false}}) {
+        SCOPED_TRACE(figura);
+        const QString testo = QString::number(figura);
+        // A box that puts a figure of its range in place of the one typed (the tank levels between
+        // their neighbours) refuses it there.
+        const auto esito = [&](Lato& lato, QLineEdit* casella) {
+            lato.digito(casella, testo);
+            return ConvertoNumero(casella->text()) != figura ? Esito::Rifiutata : lato.esito(casella);
+        };
+        const Esito esitoVivo = esito(vivo, v);
+        EXPECT_EQ(esitoVivo == Esito::Presa, presa) << "live: " << esitoVivo << ", tip " << v->toolTip().toStdString();
+        EXPECT_EQ(esito(fuori, f), esitoVivo) << "offline, tip " << f->toolTip().toStdString();
+    }
+    vivo.digito(v, vTesto);
+    fuori.digito(f, fTesto);
+}
+
+// Every box of a page pair, then each box's partners (a box whose tip moves when this one is typed
+// into) with this box at each end of its own range.
+void PercorroPagina(Lato& vivo, Lato& fuori)
+{
+    for (const auto& [cella, b] : fuori.caselle)
+        EXPECT_TRUE(vivo.caselle.count(cella)) << b->objectName().toStdString() << " has no live box";
+    for (const auto& [cella, b] : vivo.caselle)
+        EXPECT_TRUE(fuori.caselle.count(cella)) << b->objectName().toStdString() << " has no offline box";
+    const auto punte = [&] {
+        std::map<int, QString> t;
+        for (const auto& [cella, b] : vivo.caselle)
+            t[cella] += b->toolTip() + u'|';
+        for (const auto& [cella, b] : fuori.caselle)
+            t[cella] += b->toolTip();
+        return t;
+    };
+    for (const auto& [cella, f] : fuori.caselle) {
+        if (!vivo.caselle.count(cella))
+            continue;
+        Percorro(vivo, fuori, cella, "");
+        QLineEdit* v = vivo.caselle.at(cella);
+        const std::optional<Estremi> campo = EstremiDi(v->toolTip());
+        if (!campo)
+            continue;
+        const QString vTesto = v->text(), fTesto = f->text();
+        for (const double estremo : {campo->basso, campo->alto}) {
+            const std::map<int, QString> prima = punte();
+            vivo.digito(v, QString::number(estremo));
+            fuori.digito(f, QString::number(estremo));
+            for (const auto& [compagno, punta] : punte())
+                if (compagno != cella && punta != prima.at(compagno) && fuori.caselle.count(compagno) &&
+                    vivo.caselle.count(compagno))
+                    Percorro(vivo, fuori, compagno,
+                             " with " + f->objectName().toStdString() + " at " + QString::number(estremo).toStdString());
+            vivo.digito(v, vTesto);
+            fuori.digito(f, fTesto);
+        }
+    }
+}
+
+// Every value box of every offline page, in every edition and on both input scales, against the
+// live box that writes the same cell: its tip is the range the live tip states, both ends of it
+// are taken and the figure one beyond each is refused at the box, on both sides alike; and again
+// with each box's partner at both ends of its own range. No list of boxes: a box added to a page
+// is walked as it comes.
+TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
+{
+    // The cut-off and idle thresholds on the throttle, not calibrated (typed).
+    const std::vector<Cella> SoglieSuFarfalla{{3100, 1, 0xFF}, {3102, 1, 0xFF}, {3078, 1, 0}};
+    const struct {
+        const char* nome;
+        Edizione edizione;
+        bool dieciBit;
+        std::vector<Cella> scheda = {};
+    } casi[] = {{"base", Base, true},
+                {"VXA", VXA, true},
+                {"EN", EN, true},
+                {"VXA, 8-bit inputs", VXA, false},
+                {"base, throttle thresholds on 8-bit inputs", Base, false, SoglieSuFarfalla}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Scheda(c.scheda);
+        ASSERT_NO_FATAL_FAILURE(Leggo(c.edizione, c.dieciBit));
+        const auto off = AproOff(c.edizione);
+        ASSERT_TRUE(off);
+        auto* altre = off->findChild<offline::PagineAltreOff*>();
+        ASSERT_TRUE(altre);
+        const auto digitoFuori = [altre](QLineEdit* casella, const QString& testo) {
+            if (auto* b = qobject_cast<CasellaValore*>(casella)) {
+                b->Entro();
+                b->setText(testo);
+                b->Lascio();
+            } else {
+                altre->Entro(casella);
+                casella->setText(testo);
+                altre->Lascio(casella);
+            }
+        };
+        const auto fuoriDi = [&](int p) {
+
+            return Lato{CaselleDi(off->Pagina(p)), digitoFuori, [&off, p](const QLineEdit* casella) {
+                            bool passa = true;
+                            for (const auto& controllo : off->Pagine.Controllo)
+                                passa = passa && controllo(p);
+                            return passa                                ? Esito::Presa
+                                   : off->focusWidget() == casella ? Esito::Rifiutata
+                                                                       : Esito::AltroveRifiutata;
+                        }};
+        };
+        for (int p = pagina::Lambda; p <= pagina::AutoAM; ++p) {
+            SCOPED_TRACE(testing::Message() << "tuning page " << p);
+            // A page the edition's offline editor does not offer has nothing to type into.
+            if (!off->Pagina(p)->isEnabled())
+                continue;
+            ASSERT_TRUE(PaginaDisponibile(p));
+            Lato fuori = fuoriDi(p);
+            const auto live = Apro(p, c.edizione);
+            Lato vivo{CaselleDi(live.get()),
+                      [](QLineEdit* casella, const QString& testo) {
+                          auto* b = static_cast<CasellaValore*>(casella);
+                          b->Entro();
+                          b->setText(testo);
+                          b->Lascio();
+                      },
+                      // The page's check, then what Apply and Store would send: a value the
+                      // record cannot hold, or a pressure the sensor cannot read, is refused there
+                      // (a value only stored is sent by Store alone).
+                      [&live](const QLineEdit* casella) {
+                          PaginaMessaP& pagina = *live->Pagina();
+                          const PaginaMessaP::Esito e = pagina.Controllo();
+                          if (!e.ok)
+                              return e.controllo == casella ? Esito::Rifiutata : Esito::AltroveRifiutata;
+                          for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
+                              if (!coda.Valida())
+                                  return pagina.ControlloDi(coda.ControlloFuoriCampo()) == casella
+                                             ? Esito::Rifiutata
+                                             : Esito::AltroveRifiutata;
+                          return Esito::Presa;
+                      }};
+            PercorroPagina(vivo, fuori);
+        }
+        const impostazioni::Opzioni opzioni{c.dieciBit, c.edizione.VersioneVXA, c.edizione.VersioneEN};
+        for (int g = 0; g < impostazioni::NumeroPagine; ++g) {
+            SCOPED_TRACE(testing::Message() << "settings page " << g);
+            int cartella = -1;
+            for (const offline::RecordImpostazione& r : offline::RecordImpostazioni())
+                if (r.Gruppo == g)
+                    cartella = r.Pagina;
+            if (!off->Pagina(cartella)->isEnabled())
+                continue;
+            Imposta live({settings, link, memoria, messaggi, opzioni, [] { return QStringLiteral("0300"); }}, g);
+            ASSERT_TRUE(runUntil([&] { return live.Esci()->isEnabled() && link.OperazioneInCorso == -1; }));
+            Lato vivo{CaselleDi(&live),
+                      [&live](QLineEdit* casella, const QString& testo) {
+                          const int record = casella->property("record").toInt();
+                          live.Casella_GotFocus(record);
+                          casella->setText(testo);
+                          live.Casella_LostFocus(record);
+                      },
+                      [&live](const QLineEdit* casella) {
+                          return live.PaginaValida()                   ? Esito::Presa
+                                 : live.focusWidget() == casella ? Esito::Rifiutata
+                                                                     : Esito::AltroveRifiutata;
+                      }};
+            Lato fuori = fuoriDi(cartella);
+            PercorroPagina(vivo, fuori);
+        }
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// A partner typed outside its own range (the page refuses it first): the box beside it tips
+// what it will take once the partner is put right, from the page's floor, alike live and offline.
+// The exit tips were empty, or started under the idle page's floor at the figure typed.
+TEST_F(LiveOfflineRanges, ABoxBesideAPartnerOutOfRangeTipsFromThePagesFloor)
+{
+    const struct {
+        const char* nome;
+        int pagina;
+        const char *compagno, *testo, *casella, *punta;
+    } casi[] = {
+        {"cut-off exit speed under an entry below the idle exit", pagina::CutOff, "ValCut_0", "1000", "ValCut_1",
+         "1300-1300"},
+        {"idle exit pressure over an entry under the floor", pagina::Minimo, "ValMin_3", "111", "ValMin_4",
+         "400-1000"},
+        {"full-load exit speed under an entry past the over-rev threshold", pagina::PienoCarico, "ValPC_0", "7000",
+         "ValPC_1", "0-6200"},
+    };
+    Scheda(SensoreFisso);
+    ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
+    const auto off = AproOff(VXA);
+    ASSERT_TRUE(off);
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto live = Apro(c.pagina, VXA);
+        for (QWidget* finestra : {static_cast<QWidget*>(live.get()), static_cast<QWidget*>(off.get())}) {
+            ASSERT_NO_FATAL_FAILURE(Digito(*finestra, c.compagno, QString::fromLatin1(c.testo)));
+            EXPECT_EQ(finestra->findChild<QLineEdit*>(c.casella)->toolTip().remove(u' '), QString::fromLatin1(c.punta))
+                << (finestra == live.get() ? "live" : "offline");
+        }
+    }
+}
+
+// On 8-bit inputs the tank's extra-full level is typed on the 8-bit scale: its tip ends at 255,
+// which it takes, and 256 is refused, as the settings window's check does.
+TEST_F(LiveOfflineRanges, TheOfflineTankTopTipsTheInputsScale)
+{
+    Scheda({});
+    ASSERT_NO_FATAL_FAILURE(Leggo(VXA, false));
+    const auto off = AproOff(VXA);
+    ASSERT_TRUE(off);
+    auto* altre = off->findChild<offline::PagineAltreOff*>();
+    auto* box = off->findChild<QLineEdit*>(QStringLiteral("ValSerb_6"));
+    ASSERT_TRUE(altre && box);
+    EXPECT_TRUE(box->toolTip().endsWith(QStringLiteral(" - 255"))) << box->toolTip().toStdString();
+    int cartella = -1;
+    for (const offline::RecordImpostazione& r : offline::RecordImpostazioni())
+        if (r.Gruppo == impostazioni::PaginaSerbatoio)
+            cartella = r.Pagina;
+    for (const auto& [testo, presa] : {std::pair{"255", true}, std::pair{"256", false}}) {
+        altre->Entro(box);
+        box->setText(QString::fromLatin1(testo));
+        altre->Lascio(box);
+        bool passa = true;
+        for (const auto& controllo : off->Pagine.Controllo)
+            passa = passa && controllo(cartella);
+        EXPECT_EQ(passa, presa) << testo;
+    }
 }
 
 // A card holding a value its live page takes, where the offline page used to refuse it: any

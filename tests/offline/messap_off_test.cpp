@@ -371,9 +371,10 @@ TEST_F(MessaPOffTest, ListsSwitchTheirPageLayouts)
 TEST_F(MessaPOffTest, LeavingABoxMovesTheLimitOfItsPartner)
 {
     risoluzione.Risoluzione10Bit = false;
-    // Probe range 0-5 V, lambda calibration 0..1023, TPS thresholds by hand.
+    // Probe range 0-5 V, lambda calibration 0..1023, TPS thresholds by hand; cut-off speeds from
+    // the idle exit 800 to the over-rev threshold 6200.
     auto w = apro(ImmagineProva().Byte(3074, 2).Parola(3120, 0).Parola(3122, 1023).Byte(3352, 255).Byte(3078, 0)
-                      .Byte(3100, 255),
+                      .Byte(3100, 255).Parola(3116, 800).Parola(3150, 6200),
                   VXA);
     scrivo(box(*w, "ValLam_1"), "200");
     EXPECT_EQ(memoria.Lambda[2].LimiteMin, 802);

@@ -417,6 +417,7 @@ TEST_F(PressureEntriesOff, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
         {"cut-off entry below the exit", 1, Sana, "ValCut_4", "401", "ValCut_3", "100 - 400"},
         {"cut-off exit above the entry", 1, Sana, "ValCut_3", "400", "ValCut_4", "401 - 1000"},
         {"cut-off exit above the entry, one count", 1, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
+        {"cut-off entry below the exit, one count", 1, Sana, "ValCut_4", "112", "ValCut_3", "100 - 110"},
         {"cut-off entry below the exit, inverted", 1, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
         {"idle exit above the entry", 2, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
         {"idle entry below the exit", 2, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},

@@ -115,7 +115,8 @@ TEST_F(CutOffPage, OpeningReadAsksEveryRecordStoredThenWorkingAndFillsThePage)
     EXPECT_EQ(pagina().StepCut()->currentIndex(), 1);
     EXPECT_TRUE(w("ResetCO")->isVisibleTo(finestra.get()));
     EXPECT_TRUE(w("ResetCODef")->isVisibleTo(finestra.get()));
-    EXPECT_EQ(w("ValCut_0")->toolTip(), "800-8000");
+    // The entry speed is bound by the exit speed read, as the exit by the entry.
+    EXPECT_EQ(w("ValCut_0")->toolTip(), "1400 - 8000");
     EXPECT_EQ(w("ValCut_1")->toolTip(), "800 - 1800");
     EXPECT_EQ(memoria.CutOff[1].LimiteMax, 1800);
 

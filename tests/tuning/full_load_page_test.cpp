@@ -224,8 +224,8 @@ TEST_F(FullLoadPage, ChecksRefuseTheFirstBadValueAndOpenTheTableHoldingIt)
         int riga = 0, colonna = 0;
     } casi[] = {
         {[] {}, ""},
-        // A lower entry speed becomes the exit speed's upper limit.
-        {[this] { scrivo("ValPC_0", "3000"); }, "ValPC_1"},
+        // An entry speed below the exit speed is refused at the entry, whose floor the exit is.
+        {[this] { scrivo("ValPC_0", "3000"); }, "ValPC_0"},
         {[this] { scrivo("ValPC_5", "0"); }, "ValPC_5"},
         {[this] { scrivo("ValPC_11", "401"); }, "ValPC_11"},
         {[this] {

@@ -88,6 +88,8 @@ TEST_F(PageChecks, OverRevsReturnThresholdFollowsTheFirstBoxMinus150)
     for (const Caso& c : casi)
         EXPECT_EQ(controllo(p, c.valori), c.riga) << c.valori[0] << " " << c.valori[1];
     EXPECT_EQ(p.Casella(1)->toolTip(), "1500 - 4350");
+    // The threshold's tip follows the return threshold, at least 150 rpm under it.
+    EXPECT_EQ(p.Casella(0)->toolTip(), "4500 - 10000");
 }
 
 TEST_F(PageChecks, ControlFrequencyRowsByEdition)

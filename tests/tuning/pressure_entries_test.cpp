@@ -205,10 +205,12 @@ TEST_F(PressureEntries, APressureBoxTipsThePressuresItTakes)
         const char* casella;
         const char* punta;
     } casi[] = {
-        {"full-load entry", pagina::PienoCarico, Sana, nullptr, nullptr, "ValPC_2", "100-1127"},
+        // The entry read is bound by the exit read: an entry under it was tipped yet refused.
+        {"full-load entry above the exit read", pagina::PienoCarico, Sana, nullptr, nullptr, "ValPC_2", "892 - 1127"},
         {"full-load exit below the entry read", pagina::PienoCarico, Sana, nullptr, nullptr, "ValPC_3", "100 - 919"},
         {"full-load exit below the entry typed", pagina::PienoCarico, Sana, "ValPC_2", "900", "ValPC_3", "100 - 900"},
-        {"full-load entry, inverted", pagina::PienoCarico, Inversa, nullptr, nullptr, "ValPC_2", "253-1370"},
+        {"full-load entry above the exit read, inverted", pagina::PienoCarico, Inversa, nullptr, nullptr, "ValPC_2",
+         "488 - 1370"},
         {"full-load entry, steep: none", pagina::PienoCarico, Ripida, nullptr, nullptr, "ValPC_2", ""},
         {"cut-off entry below the exit read", pagina::CutOff, Sana, nullptr, nullptr, "ValCut_3", "100 - 412"},
         {"cut-off exit above the entry typed", pagina::CutOff, Sana, "ValCut_3", "300", "ValCut_4", "301 - 1000"},
@@ -344,6 +346,7 @@ TEST_F(PressureEntries, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
         {"cut-off entry below the exit", pagina::CutOff, Sana, "ValCut_4", "401", "ValCut_3", "100 - 400"},
         {"cut-off exit above the entry", pagina::CutOff, Sana, "ValCut_3", "400", "ValCut_4", "401 - 1000"},
         {"cut-off exit above the entry, one count", pagina::CutOff, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
+        {"cut-off entry below the exit, one count", pagina::CutOff, Sana, "ValCut_4", "112", "ValCut_3", "100 - 110"},
         {"cut-off entry below the exit, inverted", pagina::CutOff, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
         {"idle exit above the entry", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
         {"idle entry below the exit", pagina::Minimo, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},

@@ -101,7 +101,8 @@ TEST_F(TuningWindow, OverRevReadLinksTheReturnThresholdToTheFirstOne)
 {
     apro(pagina::FuoriGiri);
     EXPECT_EQ(memoria.FuoriGiri[1].LimiteMax, 5850);
-    EXPECT_EQ(w(QStringLiteral("ValFG_0"))->toolTip(), "4500 - 10000");
+    // And the threshold to the return threshold: at least 150 rpm above it.
+    EXPECT_EQ(w(QStringLiteral("ValFG_0"))->toolTip(), "5150 - 10000");
     EXPECT_EQ(w(QStringLiteral("ValFG_1"))->toolTip(), "1500 - 5850");
 }
 
