@@ -812,7 +812,6 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
     if (it == caselle_.end())
         return;
     const Casella& c = it->second;
-    const bool ris10 = ctx_.risoluzione.Risoluzione10Bit;
     switch (c.Genere) {
     case Casella::Ident:
         casella->setText(casella->text().toUpper().leftJustified(c.Lunghezza, QLatin1Char(' '), true));
@@ -844,15 +843,23 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
         Colore(casella, true);
     if (c.Genere != Casella::Serbatoio)
         return;
+    LascioSerbatoio(casella, c.Indice, mostrato);
+    // Every level's tip follows the levels beside it.
+    PunteSerbatoio();
+}
 
-    const auto livello = [this](int i) { return ConvertoNumero(Box(QStringLiteral("ValSerb"), i)->text()); };
-    if (c.Indice <= 1) {
+void PagineAltreOff::LascioSerbatoio(QLineEdit* casella, int i, double mostrato)
+{
+    const std::span<const Parametro> g = impostazioni::Gruppo(ctx_.MemoriaOff, impostazioni::PaginaSerbatoio);
+    const impostazioni::ValoriPagina v = ValoriSerbatoio();
+    if (i <= 1) {
         if (mostrato == ConvertoNumero(valSerbPrecedente_))
             return;
         // A new empty or full level proposes the five others; the extra-full level stays
-        // within what the input can read.
-        const double fondo = ris10 ? 1023 : 255;
-        const std::array<float, 5> soglie = impostazioni::DerivoSoglie(livello(0), livello(1), fondo);
+        // within what the check takes.
+        const double cima = impostazioni::CampoCasella(g, impostazioni::PaginaSerbatoio, 6, OpzioniImposta()).second;
+        const std::array<float, 5> soglie =
+            impostazioni::DerivoSoglie(ConvertoNumero(v.Testo[0]), ConvertoNumero(v.Testo[1]), cima);
         for (int k : {0, 4, 1, 2, 3}) {
             QLineEdit* box = Box(QStringLiteral("ValSerb"), k + 2);
             box->setText(Allineato(soglie[size_t(k)], LunghezzaDato));
@@ -861,14 +868,36 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
         }
         return;
     }
-    const int i = c.Indice;
-    // Box 6 (extra-full) sits above the full level, box 1, not above box 5.
-    const double basso = i == 2 ? livello(0) : i == 6 ? livello(1) : livello(i - 1);
-    const double alto = i == 6 ? ctx_.MemoriaOff.Serbatoio[6].LimiteMax : livello(i + 1);
+    const auto [basso, alto] = impostazioni::LimitiSoglia(v, i, g[6].LimiteMax);
     if (mostrato < basso || mostrato > alto)
         casella->setText(valSerbPrecedente_);
     else
         PiazzoMarcatore(i - 2, mostrato);
+}
+
+impostazioni::ValoriPagina PagineAltreOff::ValoriSerbatoio() const
+{
+    impostazioni::ValoriPagina v(impostazioni::PaginaSerbatoio);
+    for (int i = 0; i < 7; ++i)
+        v.Testo[size_t(i)] = Box(QStringLiteral("ValSerb"), i)->text();
+    return v;
+}
+
+impostazioni::Opzioni PagineAltreOff::OpzioniImposta() const
+{
+    return {ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA, ctx_.edizione.VersioneEN};
+}
+
+void PagineAltreOff::PunteSerbatoio()
+{
+    const std::span<const Parametro> g = impostazioni::Gruppo(ctx_.MemoriaOff, impostazioni::PaginaSerbatoio);
+    const impostazioni::ValoriPagina v = ValoriSerbatoio();
+    for (int i = 0; i < 7; ++i) {
+        const auto [basso, alto] = impostazioni::CampoSerbatoio(g, v, i, OpzioniImposta());
+        const QString& formato = g[size_t(i)].Formato;
+        Box(QStringLiteral("ValSerb"), i)
+            ->setToolTip(formatNumber(basso, formato) + QStringLiteral(" - ") + formatNumber(alto, formato));
+    }
 }
 
 bool PagineAltreOff::eventFilter(QObject* oggetto, QEvent* evento)
@@ -945,6 +974,8 @@ void PagineAltreOff::Livello_MouseMove(int k, int pulsanti, float x, float y)
     }
     if (passo.Segna)
         Colore(box, true);
+    if (passo.Top)
+        PunteSerbatoio();
 }
 
 } // namespace torvex::offline

@@ -149,6 +149,12 @@ private:
     // record in record order.
     impostazioni::ValoriPagina ValoriImposta(int pagina, QList<QWidget*>& controlli) const;
     void PiazzoMarcatore(int k, double livello);
+    // The tank page: the rest of leaving level box i (its text reformatted to `mostrato`), the
+    // seven levels as the settings rules read them, and each level's tip from the levels beside it.
+    void LascioSerbatoio(QLineEdit* casella, int i, double mostrato);
+    impostazioni::ValoriPagina ValoriSerbatoio() const;
+    void PunteSerbatoio();
+    impostazioni::Opzioni OpzioniImposta() const;
 
     VisOff& w_;
     ContestoOff& ctx_;

@@ -221,19 +221,11 @@ bool PagineAltreOff::DecodificoImposta(const ImmagineEEPROM& immagine)
     const auto valore = [&](int i) { return Num(s[i], 1); };
     // Levels from the bottom: empty, reserve, 1, 2, 3, full, extra-full.
     const std::array<int, 7> ordine{0, 2, 3, 4, 5, 1, 6};
-    for (size_t k = 0; k < ordine.size(); ++k) {
-        Parametro& p = s[ordine[k]];
-        Limiti(p, k == 0 ? 0 : valore(ordine[k - 1]), k + 1 == ordine.size() ? 1023 : valore(ordine[k + 1]));
-        // The ends are kept on the unit's scale, which the check brings to the input's (CampoCasella).
-        const impostazioni::Opzioni o{ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA,
-                                      ctx_.edizione.VersioneEN};
-        const auto estremi = impostazioni::CampoCasella(impostazioni::Gruppo(m, impostazioni::PaginaSerbatoio),
-                                                        impostazioni::PaginaSerbatoio, ordine[k], o);
-        const double basso = k == 0 ? estremi.first : p.LimiteMin;
-        const double alto = k + 1 == ordine.size() ? estremi.second : p.LimiteMax;
-        Box(QStringLiteral("ValSerb"), ordine[k])
-            ->setToolTip(formatNumber(basso, p.Formato) + QStringLiteral(" - ") + formatNumber(alto, p.Formato));
-    }
+    // The floor and the top are kept on the unit's scale, which the check brings to the input's
+    // (CampoCasella).
+    for (size_t k = 0; k < ordine.size(); ++k)
+        Limiti(s[ordine[k]], k == 0 ? 0 : valore(ordine[k - 1]), k + 1 == ordine.size() ? 1023 : valore(ordine[k + 1]));
+    PunteSerbatoio();
     for (int k = 0; k < 5; ++k)
         PiazzoMarcatore(k, valore(k + 2));
 
@@ -357,7 +349,7 @@ bool PagineAltreOff::Controllo(int pagina)
     // The settings pages share the settings window's rules, read from these controls.
     QList<QWidget*> controlli;
     impostazioni::ValoriPagina v = ValoriImposta(pagina, controlli);
-    impostazioni::Opzioni o{ctx_.risoluzione.Risoluzione10Bit, vxa, ctx_.edizione.VersioneEN};
+    const impostazioni::Opzioni o = OpzioniImposta();
     const auto invalido = [](int i) { return i < 0 || i > 1; };
     if (pagina == 12) {
         // The changeover type decides alone; the oscillation list is checked only in VXA.

@@ -707,12 +707,15 @@ void Imposta::LasciaSerbatoio(int record)
 
 void Imposta::DerivoSoglie()
 {
-    const std::array<float, 5> soglie =
-        impostazioni::DerivoSoglie(ConvertoNumero(Casella(0)->text()), ConvertoNumero(Casella(1)->text()));
+    // The extra-full level stays within what the check takes, on the input's scale.
+    const std::span<const Parametro> g = Gruppo(s_.memoria, PaginaSerbatoio);
+    const std::array<float, 5> soglie = impostazioni::DerivoSoglie(
+        ConvertoNumero(Casella(0)->text()), ConvertoNumero(Casella(1)->text()),
+        CampoCasella(g, PaginaSerbatoio, 6, s_.opzioni).second);
     // Derived in the order reserve, extra-full, level 1, level 2, level 3.
     for (int k : {0, 4, 1, 2, 3}) {
         QLineEdit* e = Casella(k + 2);
-        e->setText(TestoValore(soglie[k], Gruppo(s_.memoria, PaginaSerbatoio)[k + 2].Formato));
+        e->setText(TestoValore(soglie[k], g[k + 2].Formato));
         Colore(e, true);
         PiazzoMarcatore(k, soglie[k]);
     }

@@ -4,7 +4,9 @@
 #include "core/Numbers.h"
 #include "link/Link.h"
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -607,9 +609,11 @@ std::array<float, 5> DerivoSoglie(double vuoto, double pieno, double massimo)
         s[4] = float(massimo);
     const float r = mostrato(s[0]);
     const float q = f - r;
-    s[1] = r + q * 0.25f;
-    s[2] = mostrato(s[1]) + q * 0.25f;
-    s[3] = mostrato(s[2]) + q * 0.25f;
+    // Rounded up at each step, the levels could pass the full point (full 2 above the reserve
+    // gives +1, +2, +3), which the check refuses at box 1: they stop at it.
+    s[1] = std::min(r + q * 0.25f, f);
+    s[2] = std::min(mostrato(s[1]) + q * 0.25f, f);
+    s[3] = std::min(mostrato(s[2]) + q * 0.25f, f);
     return s;
 }
 
@@ -621,6 +625,21 @@ std::pair<double, double> LimitiSoglia(const ValoriPagina& v, int i, double limi
     if (i == 6)
         return {box(1), limiteMassimo};
     return {box(i - 1), box(i + 1)};
+}
+
+std::pair<double, double> CampoSerbatoio(std::span<const Parametro> g, const ValoriPagina& v, int i, const Opzioni& o)
+{
+    const double fondo = CampoCasella(g, PaginaSerbatoio, 0, o).first;
+    const double cima = CampoCasella(g, PaginaSerbatoio, 6, o).second;
+    const auto box = [&](int k) { return limiti::Tenuto(ConvertoNumero(v.Testo[size_t(k)]), {fondo, cima}); };
+    switch (i) {
+    case 0: return {fondo, box(1)};
+    case 1: return {box(0), cima};
+    case 2: return {box(0), box(3)};
+    case 5: return {box(4), box(1)};
+    case 6: return {box(1), cima};
+    default: return {box(i - 1), box(i + 1)};
+    }
 }
 
 } // namespace torvex::impostazioni

@@ -163,11 +163,22 @@ bool PaginaModificata(const MemoriaCentralina& m, const ValoriPagina& v);
 
 // The five thresholds derived from the empty (E) and full (F) calibration points, in box
 // order 2 to 6 (reserve, level 1, level 2, level 3, extra-full), unrounded: each level starts
-// from the whole number shown for the one before it. The extra-full level is held at
-// `massimo`.
-std::array<float, 5> DerivoSoglie(double vuoto, double pieno, double massimo = 1023);
+// from the whole number shown for the one before it, and none passes the full point. The
+// extra-full level is held at `massimo`: the top the page's check takes at box 6
+// (CampoCasella), on the input's scale.
+std::array<float, 5> DerivoSoglie(double vuoto, double pieno, double massimo);
 
-// The bounds of threshold box i (2 to 6) between its neighbours, both inclusive.
+// The bounds of threshold box i (2 to 6) between its neighbours, both inclusive: what leaving
+// the box keeps.
 std::pair<double, double> LimitiSoglia(const ValoriPagina& v, int i, double limiteMassimo);
+
+// What tank box i takes at this moment, both ends inclusive, on the page's scale: leaving the
+// box and the page's check together, the other boxes as `v` holds them. The levels rise empty,
+// reserve, 1, 2, 3, full, extra-full, from the check's floor at box 0 to its top at box 6, so
+// each threshold lies between the levels beside it (level 3 up to the full point, not the
+// extra-full one). A calibration point typed derives the thresholds anew, so the empty level
+// takes the floor up to the full level and the full level the empty one up to the top. A
+// neighbour's figure past the floor or the top is held there, as the page refuses it first.
+std::pair<double, double> CampoSerbatoio(std::span<const Parametro> g, const ValoriPagina& v, int i, const Opzioni& o);
 
 } // namespace torvex::impostazioni

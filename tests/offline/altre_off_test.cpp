@@ -275,6 +275,8 @@ TEST_F(AltreOffTest, TankGaugeMarkersProposalsAndDrags)
     pagine(*d)->Livello_MouseMove(0, 1, 5, 900);
     EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(100, true));
     EXPECT_EQ(testo(*d, "ValSerb_2").trimmed(), "100");
+    // Level 1 then takes from the reserve dragged, and its tip says so.
+    EXPECT_EQ(box(*d, "ValSerb_3")->toolTip(), QStringLiteral("100 - 520"));
     // With the right button nothing moves.
     pagine(*d)->Livello_MouseMove(0, 2, 5, -600);
     EXPECT_EQ(pagine(*d)->TopMarcatore(0), offline::TopLivelloOff(100, true));

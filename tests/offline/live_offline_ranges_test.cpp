@@ -245,22 +245,33 @@ std::map<int, QLineEdit*> CaselleDi(QWidget* dentro)
     return perCella;
 }
 
+// The range the twins' tips state: the live tip's, which the offline tip repeats; where the live
+// tip names the range in words (the tank levels: "from level 1 to level 3"), the offline tip's
+// figures for it.
+std::optional<Estremi> CampoDi(const QLineEdit* v, const QLineEdit* f)
+{
+    if (const std::optional<Estremi> campo = EstremiDi(v->toolTip())) {
+        EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
+        return campo;
+    }
+    EXPECT_TRUE(v->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+        << "the live tip states no range: \"" << v->toolTip().toStdString() << '"';
+    const std::optional<Estremi> campo = EstremiDi(f->toolTip());
+    EXPECT_TRUE(campo) << "the offline tip states no range: \"" << f->toolTip().toStdString() << '"';
+    return campo;
+}
+
 // Both twins of a cell walked at the ends of what the tips state: both ends taken, the figure one
 // beyond each refused (a pair out of order is refused at the box the page names for it), alike on
-// both sides and at the same box. A box whose live tip names its range in words (the tank levels,
-// which follow the calibration points typed beside them) is left out.
+// both sides and at the same box.
 void Percorro(Lato& vivo, Lato& fuori, int cella, const std::string& dove)
 {
     QLineEdit* v = vivo.caselle.at(cella);
     QLineEdit* f = fuori.caselle.at(cella);
     SCOPED_TRACE(f->objectName().toStdString() + dove);
-    const std::optional<Estremi> campo = EstremiDi(v->toolTip());
-    if (!campo) {
-        EXPECT_TRUE(v->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
-            << "the live tip states no range: \"" << v->toolTip().toStdString() << '"';
+    const std::optional<Estremi> campo = CampoDi(v, f);
+    if (!campo)
         return;
-    }
-    EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
     const QString vTesto = v->text(), fTesto = f->text();
     for (const auto& [figura, presa] : {std::pair{campo->basso, true}, std::pair{campo->alto, true},
                                         std::pair{campo->basso - campo->passo, false},
@@ -302,7 +313,7 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
             continue;
         Percorro(vivo, fuori, cella, "");
         QLineEdit* v = vivo.caselle.at(cella);
-        const std::optional<Estremi> campo = EstremiDi(v->toolTip());
+        const std::optional<Estremi> campo = CampoDi(v, f);
         if (!campo)
             continue;
         const QString vTesto = v->text(), fTesto = f->text();
@@ -322,10 +333,12 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
 }
 
 // Every value box of every offline page, in every edition and on both input scales, against the
-// live box that writes the same cell: its tip is the range the live tip states, both ends of it
-// are taken and the figure one beyond each is refused at the box, on both sides alike; and again
-// with each box's partner at both ends of its own range. No list of boxes: a box added to a page
-// is walked as it comes.
+// live box that writes the same cell: its tip is the range the live tip states (or, where that
+// names it in words, a range), both ends of it are taken and the figure one beyond each is
+// refused, on both sides alike; and again with each box's partner at both ends of its own range.
+// No list of boxes: a box added to a page is walked as it comes. Caught on the tank page: tips
+// left at the loaded levels after the levels moved, and the live page proposing an extra-full
+// level past the 8-bit scale, which its check then refused, where the offline page held it.
 TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
 {
     // The cut-off and idle thresholds on the throttle, not calibrated (typed).

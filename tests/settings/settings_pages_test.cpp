@@ -464,16 +464,19 @@ TEST_F(Pagine, TheGuidedInstallationFillsItsPagesFromTheBaseMap)
 TEST(Serbatoio, ThresholdsAreDerivedFromTheTwoCalibrationPoints)
 {
     const struct {
-        double vuoto, pieno;
+        double vuoto, pieno, massimo;
         std::array<const char*, 5> mostrati; // reserve, level 1, 2, 3, extra-full
     } casi[] = {
-        {100, 503, {"120", "216", "312", "408", "527"}},
-        {100, 500, {"120", "215", "310", "405", "524"}},
-        {0, 1010, {"51", "291", "531", "771", "1023"}},
-        {0, 250, {"13", "72", "131", "190", "265"}},
+        {100, 503, 1023, {"120", "216", "312", "408", "527"}},
+        {100, 500, 1023, {"120", "215", "310", "405", "524"}},
+        {0, 1010, 1023, {"51", "291", "531", "771", "1023"}},
+        {0, 250, 1023, {"13", "72", "131", "190", "265"}},
+        {0, 250, 255, {"13", "72", "131", "190", "255"}},
+        // Each level rounded up: level 3 would be 101, past the full point.
+        {98, 100, 1023, {"98", "99", "100", "100", "100"}},
     };
     for (const auto& c : casi) {
-        const std::array<float, 5> s = DerivoSoglie(c.vuoto, c.pieno);
+        const std::array<float, 5> s = DerivoSoglie(c.vuoto, c.pieno, c.massimo);
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(TestoValore(s[std::size_t(k)], QStringLiteral("#0")), R8(c.mostrati[std::size_t(k)]))
                 << c.vuoto << "/" << c.pieno << " " << k;
@@ -491,6 +494,65 @@ TEST(Serbatoio, EachThresholdIsBoundedByItsNeighbours)
     const std::pair<double, double> attesi[] = {{100, 215}, {120, 310}, {215, 405}, {310, 524}, {500, 1023}};
     for (int i = 2; i <= 6; ++i)
         EXPECT_EQ(LimitiSoglia(v, i, 1023), attesi[i - 2]) << i;
+}
+
+// What the tank rule says each box takes is what the page takes, for every figure from one below
+// the floor to one past the top of the 8-bit scale. A calibration point typed derives the
+// thresholds, and the page then passes exactly when the point lies in its range, for every pair
+// of empty and full levels. A threshold typed is kept or put back by its neighbours, and the
+// page then passes exactly when it lies in its range, on pages derived across the scale (level 3
+// up to the full point: the check stops it there, not at the extra-full level). Caught: level 3
+// rounded past the full point two above the reserve.
+TEST_F(Pagine, EachTankBoxTakesExactlyItsRange)
+{
+    const Opzioni bit8{false};
+    const std::span<const Parametro> g = Gruppo(m, PaginaSerbatoio);
+    const double cima = CampoCasella(g, PaginaSerbatoio, 6, bit8).second;
+    ASSERT_EQ(cima, 255);
+    const auto derivata = [&](int vuoto, int pieno) {
+        ValoriPagina v(PaginaSerbatoio);
+        v.Testo[0] = TestoValore(vuoto, QStringLiteral("#0"));
+        v.Testo[1] = TestoValore(pieno, QStringLiteral("#0"));
+        const std::array<float, 5> s = DerivoSoglie(vuoto, pieno, cima);
+        for (std::size_t k = 0; k < 5; ++k)
+            v.Testo[k + 2] = TestoValore(s[k], QStringLiteral("#0"));
+        return v;
+    };
+    const auto dentro = [&](const ValoriPagina& v, int i, double x) {
+        const auto [basso, alto] = CampoSerbatoio(g, v, i, bit8);
+        return x >= basso && x <= alto;
+    };
+    int sbagli = 0;
+    for (int e = -1; e <= 256 && sbagli < 5; ++e)
+        for (int f = -1; f <= 256 && sbagli < 5; ++f) {
+            const ValoriPagina v = derivata(e, f);
+            const bool passa = ControlloPagina(m, v, bit8).Valido;
+            // Each calibration box's range follows the other one alone; while that one lies past
+            // the floor or the top, the page refuses it first.
+            const auto sullaScala = [&](int x) { return x >= 0 && x <= cima; };
+            if ((sullaScala(f) && dentro(v, 0, e) != passa) || (sullaScala(e) && dentro(v, 1, f) != passa)) {
+                ++sbagli;
+                ADD_FAILURE() << "empty " << e << ", full " << f << ": the page " << (passa ? "passes" : "fails");
+            }
+        }
+    for (int e = 0; e <= 255; e += 51)
+        for (int f = e; f <= 255; f += 51) {
+            const ValoriPagina pagina = derivata(e, f);
+            for (int i = 2; i <= 6; ++i)
+                for (int x = -1; x <= 256 && sbagli < 10; ++x) {
+                    ValoriPagina v = pagina;
+                    const auto [basso, alto] = LimitiSoglia(v, i, g[6].LimiteMax);
+                    if (x >= basso && x <= alto)
+                        v.Testo[std::size_t(i)] = QString::number(x);
+                    const bool passa =
+                        ConvertoNumero(v.Testo[std::size_t(i)]) == x && ControlloPagina(m, v, bit8).Valido;
+                    if (dentro(pagina, i, x) != passa) {
+                        ++sbagli;
+                        ADD_FAILURE() << "empty " << e << ", full " << f << ", box " << i << " at " << x
+                                      << ": the page " << (passa ? "passes" : "fails");
+                    }
+                }
+        }
 }
 
 TEST(Indicatore, LevelsAndPositions)
