@@ -67,9 +67,15 @@ bool DentroCartella(const QString& percorso, const QString& cartella)
 {
     const QString p = PercorsoRisolto(percorso);
     const QString c = PercorsoRisolto(cartella);
-    if (p.isEmpty() || c.isEmpty())
+    return DentroCartellaTesto(p, c);
+}
+
+bool DentroCartellaTesto(const QString& percorso, const QString& cartella)
+{
+    if (percorso.isEmpty() || cartella.isEmpty())
         return false;
-    return p == c || p.startsWith(c.endsWith(QLatin1Char('/')) ? c : c + QLatin1Char('/'));
+    return percorso == cartella ||
+           percorso.startsWith(cartella.endsWith(QLatin1Char('/')) ? cartella : cartella + QLatin1Char('/'));
 }
 
 QString BackupSubfolder(const QString& scelta, const char* nome)

@@ -27,6 +27,8 @@ class ProgramSettings;
 QString PercorsoRisolto(const QString& percorso);
 // True when percorso resolves to cartella itself or to something inside it.
 bool DentroCartella(const QString& percorso, const QString& cartella);
+// The same by the texts alone, as they are written: nothing on the disk is looked at.
+bool DentroCartellaTesto(const QString& percorso, const QString& cartella);
 
 // The folders a backup writes in under the folder chosen for it, and a restore or an update
 // reads from: the card archives', the software archive's and the base maps'.

@@ -232,8 +232,7 @@ void FinestraCopie::ImpostoCartella(const QString& cartella)
     // holds nothing up.
     const QString risolta = disk_.resolved(c);
     const auto dentro = [&](const QString& luogo) {
-        const QString sotto = luogo.endsWith(QLatin1Char('/')) ? luogo : luogo + QLatin1Char('/');
-        return c == luogo || c.startsWith(sotto) || risolta == luogo || risolta.startsWith(sotto);
+        return DentroCartellaTesto(c, luogo) || DentroCartellaTesto(risolta, luogo);
     };
     int luogo = 0;
     for (int i = 1; i < disco_->count(); ++i) {

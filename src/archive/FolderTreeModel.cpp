@@ -71,6 +71,7 @@ FolderTreeModel::FolderTreeModel(const DiskView& disco, QObject* parent)
     : QAbstractItemModel(parent)
     , disco_(disco)
     , top_(std::make_unique<Node>(QString(), nullptr))
+    , iconaCartella_(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder))
 {
     top_->listed = true;
     top_->children.push_back(std::make_unique<Node>(QStringLiteral("/"), top_.get()));
@@ -202,7 +203,7 @@ QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
     if (role == Qt::DisplayRole)
         return node(index)->name;
     if (role == Qt::DecorationRole)
-        return QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder);
+        return iconaCartella_;
     return {};
 }
 

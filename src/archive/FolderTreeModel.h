@@ -7,6 +7,7 @@
 #include "core/FolderIdentity.h"
 
 #include <QAbstractItemModel>
+#include <QIcon>
 #include <QString>
 
 #include <memory>
@@ -46,6 +47,8 @@ private:
 
     const DiskView& disco_;
     std::unique_ptr<Node> top_;
+    // Every row shows the same folder icon, asked of the style once.
+    QIcon iconaCartella_;
 };
 
 } // namespace torvex

@@ -216,7 +216,7 @@ void FuoriGiri(const Contesto& c)
     Decodifico(c, g[0], Nessuna);
     Decodifico(c, g[1], Nessuna);
     Limiti(g[0], limiti::SogliaFuoriGiri.minimo, limiti::SogliaFuoriGiri.massimo);
-    Limiti(g[1], 1500, Numero(g[0], 0));
+    Limiti(g[1], limiti::MinimoRilascioFuoriGiri, Numero(g[0], 0));
 }
 
 void Transitori(const Contesto& c)

@@ -857,7 +857,7 @@ void PagineAltreOff::LascioSerbatoio(QLineEdit* casella, int i, double mostrato)
             return;
         // A new empty or full level proposes the five others; the extra-full level stays
         // within what the check takes.
-        const double cima = impostazioni::CampoCasella(g, impostazioni::PaginaSerbatoio, 6, OpzioniImposta()).second;
+        const double cima = impostazioni::CampoCasella(g, impostazioni::PaginaSerbatoio, 6, OpzioniImposta(ctx_)).second;
         const std::array<float, 5> soglie =
             impostazioni::DerivoSoglie(ConvertoNumero(v.Testo[0]), ConvertoNumero(v.Testo[1]), cima);
         for (int k : {0, 4, 1, 2, 3}) {
@@ -883,9 +883,9 @@ impostazioni::ValoriPagina PagineAltreOff::ValoriSerbatoio() const
     return v;
 }
 
-impostazioni::Opzioni PagineAltreOff::OpzioniImposta() const
+impostazioni::Opzioni OpzioniImposta(const ContestoOff& ctx)
 {
-    return {ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA, ctx_.edizione.VersioneEN};
+    return {ctx.risoluzione.Risoluzione10Bit, ctx.edizione.VersioneVXA, ctx.edizione.VersioneEN};
 }
 
 void PagineAltreOff::PunteSerbatoio()
@@ -893,7 +893,7 @@ void PagineAltreOff::PunteSerbatoio()
     const std::span<const Parametro> g = impostazioni::Gruppo(ctx_.MemoriaOff, impostazioni::PaginaSerbatoio);
     const impostazioni::ValoriPagina v = ValoriSerbatoio();
     for (int i = 0; i < 7; ++i) {
-        const auto [basso, alto] = impostazioni::CampoSerbatoio(g, v, i, OpzioniImposta());
+        const auto [basso, alto] = impostazioni::CampoSerbatoio(g, v, i, OpzioniImposta(ctx_));
         const QString& formato = g[size_t(i)].Formato;
         Box(QStringLiteral("ValSerb"), i)
             ->setToolTip(formatNumber(basso, formato) + QStringLiteral(" - ") + formatNumber(alto, formato));

@@ -40,6 +40,9 @@ namespace offline {
 // characters (the last characters are kept when longer), halves away from zero.
 QString Allineato(double valore, int lunghezza, const QString& formato = QStringLiteral("#0"));
 
+// The settings rules' options for the card the editor holds: its input scale and edition.
+impostazioni::Opzioni OpzioniImposta(const ContestoOff& ctx);
+
 // A rich-lambda cell as it is kept: rounded half to even, held within 5 to 210.
 int CellaLambda(double valore);
 
@@ -154,7 +157,6 @@ private:
     void LascioSerbatoio(QLineEdit* casella, int i, double mostrato);
     impostazioni::ValoriPagina ValoriSerbatoio() const;
     void PunteSerbatoio();
-    impostazioni::Opzioni OpzioniImposta() const;
 
     VisOff& w_;
     ContestoOff& ctx_;

@@ -349,7 +349,7 @@ bool PagineAltreOff::Controllo(int pagina)
     // The settings pages share the settings window's rules, read from these controls.
     QList<QWidget*> controlli;
     impostazioni::ValoriPagina v = ValoriImposta(pagina, controlli);
-    const impostazioni::Opzioni o = OpzioniImposta();
+    const impostazioni::Opzioni o = OpzioniImposta(ctx_);
     const auto invalido = [](int i) { return i < 0 || i > 1; };
     if (pagina == 12) {
         // The changeover type decides alone; the oscillation list is checked only in VXA.

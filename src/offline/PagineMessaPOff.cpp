@@ -6,6 +6,7 @@
 #include "model/Conversioni.h"
 #include "model/Memoria.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GraficoLambda.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
@@ -262,9 +263,7 @@ void PagineMessaPOff::CollegoCoppie()
     // Only the threshold's tip follows the release: a pair too close is refused at the release.
     valFG_[1]->uscita = [this](int) {
         const limiti::Campo c = limiti::SogliaConRilascio(valFG_[1]->Valore());
-        const Parametro& r = m_.FuoriGiri[0];
-        valFG_[0]->setToolTip(formatNumber(c.minimo, r.Formato) + QStringLiteral(" - ") +
-                              formatNumber(c.massimo, r.Formato));
+        valFG_[0]->setToolTip(pagine::Tra(m_.FuoriGiri[0], c.minimo, c.massimo, " - "));
     };
 }
 

@@ -544,8 +544,7 @@ void VisOff::MostroTaratureOff()
 
 void VisOff::MostroImpostazioniOff()
 {
-    const impostazioni::Opzioni opzioni{ctx_.risoluzione.Risoluzione10Bit, ctx_.edizione.VersioneVXA,
-                                        ctx_.edizione.VersioneEN};
+    const impostazioni::Opzioni opzioni = offline::OpzioniImposta(ctx_);
     for (const offline::RecordImpostazione& r : offline::RecordImpostazioni()) {
         if (!RecordMostrato(r))
             continue;

@@ -235,9 +235,7 @@ void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
     // Only the tip: a pair too close stays refused at the return threshold, checked against the
     // threshold's own range.
     const limiti::Campo campo = limiti::SogliaConRilascio(rilascioRiga1);
-    const Parametro& r = Record(0);
-    Casella(0)->setToolTip(formatNumber(campo.minimo, r.Formato) + QStringLiteral(" - ") +
-                           formatNumber(campo.massimo, r.Formato));
+    Casella(0)->setToolTip(pagine::Tra(Record(0), campo.minimo, campo.massimo, " - "));
 }
 
 void PaginaFuoriGiri::LavoroLetto(int riga)
