@@ -6,6 +6,7 @@
 #include "core/FolderIdentity.h"
 #include "core/Helpers.h"
 #include "core/SaveFile.h"
+#include "model/ImageFile.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -781,15 +782,31 @@ QStringList CaricoElencoFileB(const QString& cartella)
     return nomi;
 }
 
-QString CommentiMappa(const QString& file)
+std::optional<QString> CommentiMappa(const QString& file)
 {
     QFile f(file);
-    QString commenti;
     if (!f.open(QIODevice::ReadOnly))
-        return commenti;
+        return std::nullopt;
+    // One byte more than a base map can hold tells a longer file, and a file of one endless
+    // line is never read whole, nor laid out in a text box.
+    constexpr qint64 Massimo = MassimoCommentiMappa + LunghezzaImmagine;
+    const QByteArray dati = f.read(Massimo + 1);
+    if (f.error() != QFileDevice::NoError || dati.size() > Massimo)
+        return std::nullopt;
+    qsizetype immagine = 0;
+    while (immagine < dati.size()) {
+        const qsizetype fine = dati.indexOf('\n', immagine);
+        const qsizetype dopo = fine < 0 ? dati.size() : fine + 1;
+        if (!dati.sliced(immagine, dopo - immagine).trimmed().startsWith('\''))
+            break;
+        immagine = dopo;
+    }
+    ImmagineEEPROM letta;
+    if (immagine > MassimoCommentiMappa || parseImage(dati.sliced(immagine), letta) != ImageStatus::Ok)
+        return std::nullopt;
     // Older map files hold their comments in the Windows code page, newer ones in UTF-8.
-    const QString testo = decodeText(f.readAll());
-    for (QStringView riga : QStringTokenizer(testo, u'\n')) {
+    QString commenti;
+    for (QStringView riga : QStringTokenizer(decodeText(dati.first(immagine)), u'\n')) {
         riga = riga.trimmed();
         if (!riga.startsWith(u'\''))
             break;

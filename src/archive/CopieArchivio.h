@@ -187,8 +187,13 @@ bool CompletoRipristino(const QString& programma, int tipo);
 // sorted by name.
 QStringList CaricoElencoFileB(const QString& cartella);
 // The comment lines at the head of a base map: each line that, trimmed, begins with "'", shown
-// without that character and followed by CR LF; the first other line ends them.
-QString CommentiMappa(const QString& file);
+// without that character and followed by CR LF; the first other line ends them. What follows
+// them in a base map is a whole image of the unit's memory (see readImage), and at most
+// MassimoCommentiMappa bytes of comments come before it. nullopt for any other file, or one
+// that cannot be read: it is not a base map, and nothing of it is shown. Only as much of the
+// file as a base map can hold is read, however long it is.
+inline constexpr qint64 MassimoCommentiMappa = 16 * 1024;
+std::optional<QString> CommentiMappa(const QString& file);
 // The base map `nome` (without ".QVB") in cartella, as it is spelt on disk; empty when the
 // name cannot be a file name there.
 QString FileMappa(const QString& cartella, const QString& nome);

@@ -44,8 +44,10 @@ void clicMappa(QListWidget* elenco, VistaMappa* mappa, int riga, const QString& 
 
 } // namespace
 
-VistaMappa::VistaMappa(const QString& didascaliaNome, const QString& didascaliaCommenti, QWidget* parent)
+VistaMappa::VistaMappa(const ProgramSettings& settings, const QString& didascaliaNome,
+                       const QString& didascaliaCommenti, QWidget* parent)
     : QWidget(parent)
+    , nonMappa_(settings.LeggoTesto("RipriM", "NON_MAPPA"))
 {
     auto* griglia = new QGridLayout(this);
     griglia->setContentsMargins(0, 0, 0, 0);
@@ -67,16 +69,20 @@ VistaMappa::VistaMappa(const QString& didascaliaNome, const QString& didascaliaC
     griglia->addWidget(commenti_, 3, 0);
 }
 
-void VistaMappa::Mostro(const QString& file, const QString& nome)
+bool VistaMappa::Mostro(const QString& file, const QString& nome)
 {
     nome_->setText(nome);
-    commenti_->setPlainText(CommentiMappa(file));
+    const std::optional<QString> commenti = CommentiMappa(file);
+    commenti_->setPlainText(commenti.value_or(QString()));
+    commenti_->setPlaceholderText(commenti ? QString() : QString(nonMappa_).replace(QLatin1String("%1"), nome));
+    return commenti.has_value();
 }
 
 void VistaMappa::Pulisco()
 {
     nome_->clear();
     commenti_->clear();
+    commenti_->setPlaceholderText({});
 }
 
 // ---- backups and restores -------------------------------------------------------------------
@@ -105,7 +111,7 @@ CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QT
     Labsalva()->setText(salvo ? settings_.LeggoTesto("SalvatM", "LABSALVA")
                               : settings_.LeggoTesto("RipriM", "LABSALVA.CAPTION"));
     if (modo != SalvatM)
-        mappa_ = new VistaMappa(settings_.LeggoTesto("RipriM", "LABSCHEDA.0"),
+        mappa_ = new VistaMappa(settings_, settings_.LeggoTesto("RipriM", "LABSCHEDA.0"),
                                 settings_.LeggoTesto("RipriM", "LABSCHEDA.1"), this);
     if (modo == SalvatPM || modo == RipriPM) {
         if (modo == SalvatPM) {
@@ -230,6 +236,7 @@ void CopieMappe::Ripristino(const QString& src)
     const QString b = BackupSubfolder(src, CartellaMappe);
     const QString w = CartellaLavoro();
     const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
+    QStringList nonMappe;
     EsitoCopia esito;
     {
         Occupato occupato(this);
@@ -243,7 +250,12 @@ void CopieMappe::Ripristino(const QString& src)
             // maps, and the next backup would carry it out to the medium.
             if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b))
                 continue;
-            mappa_->Mostro(da, QFileInfo(da).fileName());
+            // A file that is not a base map is not brought among the working maps, where the
+            // displacement list would offer it, and nothing of it is laid out in the window.
+            if (!mappa_->Mostro(da, QFileInfo(da).fileName())) {
+                nonMappe << QFileInfo(da).fileName();
+                continue;
+            }
             QCoreApplication::processEvents();
             const QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
             const QString esistente = FileMappa(w, nome);
@@ -261,7 +273,9 @@ void CopieMappe::Ripristino(const QString& src)
         }
     }
     Beep();
-    if (modo_ == RipriM)
+    if (esito.ok && !nonMappe.isEmpty())
+        Stato(settings_.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), nonMappe.join(u", ")));
+    else if (modo_ == RipriM)
         Esito(esito, TestoDi("Ripri", "SEGNALAZIONE_2"), TestoDi("Ripri", "SEGNALAZIONE_3"));
     else
         Esito(esito, Testo("SEGNALAZIONE_3"), Testo("SEGNALAZIONE_4"));
@@ -271,7 +285,7 @@ void CopieMappe::Ripristino(const QString& src)
 
 CancFileB::CancFileB(const ProgramSettings& settings, QTimer* timeOutDati, QWidget* parent)
     : FinestraCancellazione(settings, timeOutDati, QStringLiteral("CancFileB"),
-                            new VistaMappa(settings.LeggoTesto("CancFileB", "LABSALVA.0"),
+                            new VistaMappa(settings, settings.LeggoTesto("CancFileB", "LABSALVA.0"),
                                            settings.LeggoTesto("CancFileB", "LABSALVA.1"), nullptr),
                             parent)
 {

@@ -17,16 +17,19 @@ struct EsitoCopia;
 class VistaMappa : public QWidget {
     Q_OBJECT
 public:
-    VistaMappa(const QString& didascaliaNome, const QString& didascaliaCommenti, QWidget* parent);
+    VistaMappa(const ProgramSettings& settings, const QString& didascaliaNome, const QString& didascaliaCommenti,
+               QWidget* parent);
     QLabel* Inf_Scheda() const { return nome_; }
     QPlainTextEdit* Commenti() const { return commenti_; }
-    // The map `file` shown as `nome` (the name with ".QVB").
-    void Mostro(const QString& file, const QString& nome);
+    // The map `file` shown as `nome` (the name with ".QVB"). A file that is not a base map (see
+    // CommentiMappa) shows its name and, in place of comments, that it is none: false then.
+    bool Mostro(const QString& file, const QString& nome);
     void Pulisco();
 
 private:
     QLabel* nome_ = nullptr;
     QPlainTextEdit* commenti_ = nullptr;
+    QString nonMappa_;
 };
 
 class CopieMappe : public FinestraCopie {

@@ -65,16 +65,25 @@ bool solaLettura(const QByteArray& file)
 }
 
 // The new file open at fd takes the owner, group and rights of the file st describes. The
-// rights go first, while the copy is still the writer's to change; a change of owner clears
-// the set-id bits, which go back where the system lets them.
+// rights go first, while the copy is still the writer's to change, but without the set-id
+// bits: each comes back only once the copy has the owner or the group it stands for, so a copy
+// its writer keeps (root's, where the owner could not be given back) never runs as the writer.
 void prendoDirittiDi(int fd, const struct stat& st)
 {
-    ::fchmod(fd, st.st_mode & 07777);
+    constexpr mode_t SetId = S_ISUID | S_ISGID;
+    const mode_t diritti = st.st_mode & 07777 & ~SetId;
+    ::fchmod(fd, diritti);
     struct stat copia{};
-    const bool altro = ::fstat(fd, &copia) == 0 && (copia.st_uid != st.st_uid || copia.st_gid != st.st_gid);
-    if (altro && (::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, uid_t(-1), st.st_gid) == 0) &&
-        (st.st_mode & (S_ISUID | S_ISGID)) != 0)
-        ::fchmod(fd, st.st_mode & 07777);
+    if (::fstat(fd, &copia) != 0)
+        return;
+    if ((copia.st_uid != st.st_uid || copia.st_gid != st.st_gid) && ::fchown(fd, st.st_uid, st.st_gid) != 0)
+        ::fchown(fd, uid_t(-1), st.st_gid);
+    if ((st.st_mode & SetId) == 0 || ::fstat(fd, &copia) != 0)
+        return;
+    const mode_t setId = (copia.st_uid == st.st_uid ? st.st_mode & S_ISUID : 0) |
+                         (copia.st_gid == st.st_gid ? st.st_mode & S_ISGID : 0);
+    if (setId != 0)
+        ::fchmod(fd, diritti | setId);
 }
 
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
@@ -103,8 +112,10 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
         return SaveResult::Failed;
     for (int tentativo = 0; tentativo < 16; ++tentativo) {
         const QByteArray daCopia = QFile::encodeName(info.absolutePath() + u'/' + nomeCopia(info.fileName()));
-        // Made new, never opened over anything already there.
-        const int fd = ::open(daCopia.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Made new, never opened over anything already there. A copy for a file that exists
+        // is the writer's alone until it has that file's rights.
+        const int fd =
+            ::open(daCopia.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.exists() ? 0600 : 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -116,6 +127,11 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
                 ? SaveResult::Saved
                 : SaveResult::Failed;
         }
+        // The rights go before the data: a private file stays private while it is written. The
+        // owner and rights are taken where the file is, as PutInPlace takes them again below
+        // (a write by its owner clears set-id bits, which come back there).
+        if (struct stat st{}; ::lstat(daFinale.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            prendoDirittiDi(fd, st);
         const bool scritto = scrivoTutto(fd, dati);
         const bool chiuso = ::close(fd) == 0;
         // The file replaced keeps its owner and its rights; a new one gets the user's usual ones.

@@ -192,13 +192,18 @@ ImageStatus readImage(const QString& path, ImmagineEEPROM& image)
 {
     QByteArray data;
     bool tooLong = false;
-    ImageStatus status = readFile(path, LunghezzaImmagine, data, tooLong);
+    const ImageStatus status = readFile(path, LunghezzaImmagine, data, tooLong);
     if (status != ImageStatus::Ok)
         return status;
-    if (tooLong || data.size() != LunghezzaImmagine)
+    return tooLong ? ImageStatus::WrongLength : parseImage(data, image);
+}
+
+ImageStatus parseImage(const QByteArray& text, ImmagineEEPROM& image)
+{
+    if (text.size() != LunghezzaImmagine)
         return ImageStatus::WrongLength;
     QString digits;
-    status = parseRecords(data, 2 * RigheBlocco, false, digits);
+    const ImageStatus status = parseRecords(text, 2 * RigheBlocco, false, digits);
     if (status != ImageStatus::Ok)
         return status;
     image.BloccoEsterno = digits.left(CifreBlocco);

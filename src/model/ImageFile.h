@@ -76,6 +76,9 @@ ImageStatus readImageHalf(const QString& path, QString& digits);
 // Reads a whole image: the file must be exactly 4352 bytes of 128 well-formed records.
 ImageStatus readImage(const QString& path, ImmagineEEPROM& image);
 
+// The same from the text of a whole image, however it was read.
+ImageStatus parseImage(const QByteArray& text, ImmagineEEPROM& image);
+
 // Writes a whole image atomically (a temporary file renamed over the target), so a failed
 // write leaves any previous file as it was. An incomplete image is refused (BadRecord).
 ImageStatus writeImage(const QString& path, const ImmagineEEPROM& image);

@@ -26,6 +26,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace torvex {
 namespace {
 
@@ -539,6 +542,29 @@ TEST_F(E2eRipresa, AResumeRestoresTheFileAndTheUnitsMapAndReplaysItsWritesBefore
     EXPECT_EQ(ctx->linkState.ModoAcquisizione, -1);
     EXPECT_EQ(impostazioni(), nullptr);
     EXPECT_TRUE(w->isEnabled());
+}
+
+// The resume copy takes the working acquisition file's place as every whole-file write does:
+// root resuming a user's installation leaves that file the user's, with its rights, so his own
+// runs can go on writing their lines into it.
+TEST_F(E2eRipresa, TheResumeCopyKeepsTheWorkingFilesOwnerAndRights)
+{
+    folder.write("1234567_3.MPP", MappaProva());
+    folder.write("APPACQ.AMP", "$2,0=1\r\n");
+    const QByteArray lavoro = QFile::encodeName(folder.file("APPACQ.AMP"));
+    // Only root may give a file away: elsewhere there is no such file to make.
+    if (::chown(lavoro.constData(), 1000, 1000) != 0)
+        GTEST_SKIP() << "files cannot be given to another user here";
+    ASSERT_EQ(::chmod(lavoro.constData(), 0640), 0);
+    domanda(RipresaCompleta());
+    proseguoAcq()->Salva->click();
+    ASSERT_TRUE(runUntil([&] { return impostazioni() != nullptr; }));
+    EXPECT_EQ(folder.read("APPACQ.AMP"), folder.read("1234567_3.AMP"));
+    struct stat st{};
+    ASSERT_EQ(::stat(lavoro.constData(), &st), 0);
+    EXPECT_EQ(st.st_uid, 1000u);
+    EXPECT_EQ(st.st_gid, 1000u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 // A file that rebuilds no installation (the cells a base-map acquisition leaves, or an

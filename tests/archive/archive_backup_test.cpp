@@ -15,6 +15,7 @@
 #include "support/FullDisk.h"
 #include "support/MountedDisk.h"
 #include "support/NamedProgramFolder.h"
+#include "support/PrivateMount.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -570,6 +571,9 @@ TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
          ArchivesFolderName, true},
         {"P", "S/ARCHIVI/DIR_DATI;P/ARCHIVI", "P/ARCHIVI/DIR_DATI", Link, "S/ARCHIVI/DIR_DATI", "S",
          SoftwareFolderName, false},
+        {"P", "S/ARCHIVI/EEPROM;P/ARCHIVI", "P/ARCHIVI/EEPROM", Link, "S/ARCHIVI/EEPROM", "S", ArchivesFolderName,
+         true},
+        {"P", "S/ARCHIVI/EEPROM;P/ARCHIVI", "P/ARCHIVI/EEPROM", Link, "S/ARCHIVI/EEPROM", "S", CartellaMappe, false},
         {"P", "S/FILES19;P/SOFTWARE", "P/SOFTWARE/FILES19", Link, "S/FILES19", "S/FILES19", CartellaMappe, true},
         {"P", "S/SOFTWARE/FILES19;P/SOFTWARE", "P/SOFTWARE/FILES19", Link, "S/SOFTWARE/FILES19", "S",
          SoftwareFolderName, true},
@@ -622,6 +626,38 @@ TEST(ReachesProgramFolder, TheProgramsOwnFoldersAreKnownByIdentity)
         const QString scelta = sotto(QLatin1String(c.scelta));
         EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programma, disco), c.rifiutata);
         EXPECT_EQ(ReachesProgramFolder(scelta, c.copie, programmaCollegato, disco), c.rifiutata);
+    }
+}
+
+// The same with real second mounts, which the stand-in disk above only imitates: a mount's path
+// resolves to its own text, so nothing but what the folder is tells it from any other.
+TEST(ReachesProgramFolder, ARealSecondMountOfTheProgramsFoldersIsKnownByIdentity)
+{
+    const struct {
+        const char* cosa; // the folder mounted a second time...
+        const char* dove; // ...there
+        const char* scelta;
+        const char* copie;
+        bool rifiutata;
+    } casi[] = {
+        {"P", "B", "B", ArchivesFolderName, true},
+        {"P", "B", "B", SoftwareFolderName, true},
+        {"P", "B", "B/ARCHIVI/EEPROM/Fiat", CartellaMappe, true},
+        {"P/ARCHIVI", "B", "B/NEW", SoftwareFolderName, true},
+        {"P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", CartellaMappe, true},
+        {"P/MAPPE_CILINDRATE", "S/MAPPE_CILINDRATE", "S", SoftwareFolderName, false},
+        {"T", "B", "B", ArchivesFolderName, false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::string(c.cosa) + " at " + c.dove + ", chosen " + c.scelta + ", " + c.copie);
+        QTemporaryDir radice;
+        const auto sotto = [&](const char* p) { return radice.path() + u'/' + QLatin1String(p); };
+        for (const char* cartella : {"P/ARCHIVI/EEPROM/Fiat", "P/MAPPE_CILINDRATE", "T", "B", "S/MAPPE_CILINDRATE"})
+            ASSERT_TRUE(QDir().mkpath(sotto(cartella)));
+        const test::PrivateMount montato(sotto(c.cosa), sotto(c.dove));
+        if (!montato.made())
+            GTEST_SKIP() << "no mount can be made here";
+        EXPECT_EQ(ReachesProgramFolder(sotto(c.scelta), c.copie, sotto("P")), c.rifiutata);
     }
 }
 

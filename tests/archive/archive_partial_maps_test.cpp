@@ -6,6 +6,7 @@
 #include "archive/CopieSchede.h"
 #include "core/Encoding.h"
 #include "core/Feedback.h"
+#include "model/ImageFile.h"
 #include "support/FileRights.h"
 #include "support/NamedProgramFolder.h"
 
@@ -39,6 +40,8 @@ protected:
     {
         return radice + QStringLiteral("/MAPPE_CILINDRATE/") + nome + QStringLiteral(".QVB");
     }
+    // A base map: the comment lines `testa`, then a whole image of the unit's memory.
+    static QByteArray mappaCon(const QByteArray& testa) { return testa + ImmagineEEPROM::cancellata().testo(); }
     void scrivoMappa(const QString& radice, const QString& nome, const QByteArray& testo) const
     {
         QDir().mkpath(radice + QStringLiteral("/MAPPE_CILINDRATE"));
@@ -90,8 +93,8 @@ TEST_F(PartialAndMaps, OneOfThreeCardsGoesAndComesBackWithItsFile)
 
 TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
 {
-    scrivoMappa(programma(), QStringLiteral("A"), "' first\r\n'second\r\nx\r\n'later\r\n");
-    scrivoMappa(programma(), QStringLiteral("B"), "'b\r\n1 2 3\r\n");
+    scrivoMappa(programma(), QStringLiteral("A"), mappaCon("' first\r\n'second\r\n"));
+    scrivoMappa(programma(), QStringLiteral("B"), mappaCon("'b\r\n"));
     scrivoMappa(programma(), QStringLiteral("C"), "c\r\n");
     scrivoMappa(chiavetta.path(), QStringLiteral("stale"), "old");
     {
@@ -128,7 +131,7 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
     EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_17")});
     EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("RipriPM", "SEGNALAZIONE_3"));
     EXPECT_EQ(test::contenuto(mappa(programma(), "A")), test::contenuto(mappa(chiavetta.path(), "A")));
-    EXPECT_EQ(test::contenuto(mappa(programma(), "B")), "'b\r\n1 2 3\r\n");
+    EXPECT_EQ(test::contenuto(mappa(programma(), "B")), mappaCon("'b\r\n"));
 }
 
 // The chosen-maps backup leaves only the chosen map in the backup; the restore of every map
@@ -136,7 +139,7 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
 TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
 {
     scrivoMappa(programma(), QStringLiteral("A"), "'a\r\n");
-    scrivoMappa(programma(), QStringLiteral("B"), "'b\r\n1\r\n");
+    scrivoMappa(programma(), QStringLiteral("B"), mappaCon("'b\r\n"));
     scrivoMappa(chiavetta.path(), QStringLiteral("stale"), "old");
     {
         CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatPM);
@@ -162,9 +165,78 @@ TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
         f.Azione_Click();
         EXPECT_EQ(mostrati, QStringList{settings.LeggoTesto("ERRORI", "ERRORE_17")});
         EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
-        EXPECT_EQ(test::contenuto(mappa(programma(), "B")), si == RispostaSi ? "'b\r\n1\r\n" : "changed");
+        EXPECT_EQ(test::contenuto(mappa(programma(), "B")), si == RispostaSi ? mappaCon("'b\r\n") : "changed");
     }
     EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "'a\r\n");
+}
+
+// A file named as a base map that is none (one endless line, a map cut short or with more after
+// it, more comments than a map holds) is never laid out in a window, which one such line would
+// hold for minutes, nor brought among the working maps: the box says what it is, the status
+// names it, and the map beside it is restored. Its owner can still delete it.
+TEST_F(PartialAndMaps, AFileThatIsNotABaseMapIsNeitherShownNorRestored)
+{
+    const QByteArray riga(1024 * 1024, 'x');
+    const QByteArray commento = "'" + QByteArray(61, 'c') + "\r\n";
+    const qsizetype righeAlMassimo = qsizetype(MassimoCommentiMappa) / commento.size();
+    const QByteArray buona = mappaCon(commento.repeated(righeAlMassimo));
+    const struct {
+        const char* caso;
+        QByteArray testo;
+    } nonMappe[] = {
+        {"an empty file", {}},
+        {"a map cut short", mappaCon("'n\r\n").chopped(LunghezzaRigaImmagine)},
+        {"a map with more after it", mappaCon("'n\r\n") + "'later\r\n"},
+        {"a map with a bad digit", mappaCon("'n\r\n").replace(40, 1, "G")},
+        {"more comments than a map holds", mappaCon(commento.repeated(righeAlMassimo + 1))},
+        {"one endless line", riga},
+        {"one endless comment line", "'" + riga},
+    };
+    const QString nonMappa = settings.LeggoTesto("RipriM", "NON_MAPPA").replace(QLatin1String("%1"), "N.QVB");
+    for (const auto& c : nonMappe) {
+        SCOPED_TRACE(c.caso);
+        scrivoMappa(chiavetta.path(), QStringLiteral("G"), buona);
+        scrivoMappa(chiavetta.path(), QStringLiteral("N"), c.testo);
+        for (const CopieMappe::Modo modo : {CopieMappe::RipriPM, CopieMappe::RipriM}) {
+            SCOPED_TRACE(int(modo));
+            ASSERT_TRUE(QDir(programma() + QStringLiteral("/MAPPE_CILINDRATE")).removeRecursively());
+            CopieMappe f(settings, messaggi, &watchdog, modo);
+            f.ImpostoCartella(chiavetta.path());
+            QPlainTextEdit* commenti = f.Mappa()->Commenti();
+            if (modo == CopieMappe::RipriPM) {
+                ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"G", "N"}));
+                scelgo(f.ElencoEsi(), {"G", "N"});
+                f.ElencoEsi_Click(1);
+                EXPECT_EQ(f.Mappa()->Inf_Scheda()->text(), "N.QVB");
+                EXPECT_EQ(commenti->toPlainText(), QString());
+                EXPECT_EQ(commenti->placeholderText(), nonMappa);
+                f.ElencoEsi_Click(0);
+                EXPECT_EQ(commenti->toPlainText().size(), righeAlMassimo * (commento.size() - 2));
+                EXPECT_EQ(commenti->placeholderText(), QString());
+            }
+            mostrati.clear();
+            f.Azione_Click();
+            EXPECT_EQ(mostrati, QStringList());
+            EXPECT_EQ(f.Segnalazione()->text(),
+                      settings.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), "N.QVB"));
+            EXPECT_EQ(commenti->toPlainText(), QString());
+            EXPECT_EQ(commenti->placeholderText(), nonMappa);
+            EXPECT_EQ(CaricoElencoFileB(programma() + QStringLiteral("/MAPPE_CILINDRATE")), QStringList{"G"});
+            EXPECT_EQ(test::contenuto(mappa(programma(), "G")), buona);
+        }
+        // Among the working maps, it is named for what it is, and goes when deleted.
+        scrivoMappa(programma(), QStringLiteral("N"), c.testo);
+        CancFileB f(settings, &watchdog);
+        ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"G", "N"}));
+        scelgo(f.ElencoEsi(), {"N"});
+        f.ElencoEsi()->setCurrentRow(1, QItemSelectionModel::NoUpdate);
+        emit f.ElencoEsi()->itemClicked(f.ElencoEsi()->item(1));
+        EXPECT_EQ(f.Mappa()->Commenti()->toPlainText(), QString());
+        EXPECT_EQ(f.Mappa()->Commenti()->placeholderText(), nonMappa);
+        f.Salva_Click();
+        EXPECT_EQ(voci(f.ElencoEsi()), QStringList{"G"});
+        EXPECT_EQ(f.Mappa()->Commenti()->placeholderText(), QString());
+    }
 }
 
 // Base maps written on the old platform hold their comments in its code page; newer ones may
@@ -173,12 +245,12 @@ TEST_F(PartialAndMaps, BaseMapCommentsWithAccentsReadAsWritten)
 {
     const QString commento = QStringLiteral(" Mappa più recente – 1.4 benzina, né GPL");
     const std::pair<const char*, QByteArray> casi[] = {
-        {"old", "'" + encodeWindows1252(commento) + "\r\n0011\r\n"},
-        {"new", "'" + commento.toUtf8() + "\r\n0011\r\n"},
+        {"old", mappaCon("'" + encodeWindows1252(commento) + "\r\n")},
+        {"new", mappaCon("'" + commento.toUtf8() + "\r\n")},
     };
     for (const auto& [nome, testo] : casi) {
         scrivoMappa(programma(), QString::fromLatin1(nome), testo);
-        EXPECT_EQ(CommentiMappa(mappa(programma(), QString::fromLatin1(nome))).toStdString(),
+        EXPECT_EQ(CommentiMappa(mappa(programma(), QString::fromLatin1(nome))).value_or(QString()).toStdString(),
                   (commento + QStringLiteral("\r\n")).toStdString())
             << nome;
     }
@@ -217,7 +289,7 @@ TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a map");
     }
-    scrivoMappa(chiavetta.path(), QStringLiteral("A"), "'a\r\n");
+    scrivoMappa(chiavetta.path(), QStringLiteral("A"), mappaCon("'a\r\n"));
     ASSERT_TRUE(QFile::link(privato, mappa(chiavetta.path(), QStringLiteral("X"))));
 
     for (const CopieMappe::Modo modo : {CopieMappe::RipriM, CopieMappe::RipriPM}) {
@@ -229,7 +301,7 @@ TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
             scelgo(elenco, {"A", "X"});
         }
         f.Azione_Click();
-        EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "'a\r\n") << modo;
+        EXPECT_EQ(test::contenuto(mappa(programma(), "A")), mappaCon("'a\r\n")) << modo;
         EXPECT_EQ(CaricoElencoFileB(programma() + QStringLiteral("/MAPPE_CILINDRATE")), QStringList{"A"}) << modo;
     }
 }

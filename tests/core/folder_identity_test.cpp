@@ -1,6 +1,9 @@
 // Folders found by what they are: a path, however written, against a few folders known by
 // identity; on a disk that folds letter case, by the spelling its listing holds.
 #include "core/FolderIdentity.h"
+#include "core/SaveFile.h"
+
+#include "support/PrivateMount.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +11,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace torvex {
 namespace {
@@ -159,6 +164,55 @@ TEST(FolderIdentity, AnOrdinaryDiskIsNeverListed)
     EXPECT_TRUE(LiesInAny(radice.filePath(QStringLiteral("P/archivi/NEW")), cercate, disco));
     EXPECT_FALSE(LiesInAny(radice.filePath(QStringLiteral("ARCHIVI")), cercate, disco));
     EXPECT_EQ(disco.listings, 0);
+}
+
+// Each file system numbers its own files, two fresh ones alike: the same inode number on two of
+// them is two files and two folders. Neither folder lies in the other, and a copy from one onto
+// the other is made, not skipped as a file copied onto itself.
+TEST(FolderIdentity, TheSameInodeOnTwoFileSystemsIsTwoEntries)
+{
+    QTemporaryDir radice;
+    const QString a = radice.filePath(QStringLiteral("a"));
+    const QString b = radice.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(QDir().mkpath(a) && QDir().mkpath(b));
+    test::PrivateMount primo({}, a, test::PrivateMount::NewFileSystem);
+    test::PrivateMount secondo({}, b, test::PrivateMount::NewFileSystem);
+    if (!primo.made() || !secondo.made())
+        GTEST_SKIP() << "no file system can be mounted here";
+    for (const QString& cartella : {a, b}) {
+        ASSERT_TRUE(QDir().mkpath(cartella + QStringLiteral("/ARCHIVI")));
+        QFile f(cartella + QStringLiteral("/ARCHIVI/A1.QVN"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cartella == a ? "image a" : "image b");
+    }
+    const QString fileA = a + QStringLiteral("/ARCHIVI/A1.QVN");
+    const QString fileB = b + QStringLiteral("/ARCHIVI/A1.QVN");
+    struct stat sa{}, sb{};
+    ASSERT_EQ(::stat(QFile::encodeName(fileA).constData(), &sa), 0);
+    ASSERT_EQ(::stat(QFile::encodeName(fileB).constData(), &sb), 0);
+    if (sa.st_ino != sb.st_ino)
+        GTEST_SKIP() << "this system numbers files across its file systems";
+
+    EXPECT_FALSE(SameEntry(fileA, fileB));
+    EXPECT_FALSE(SameEntry(a + QStringLiteral("/ARCHIVI"), b + QStringLiteral("/ARCHIVI")));
+    for (const char* sotto : {"", "/ARCHIVI"}) {
+        SCOPED_TRACE(sotto);
+        const auto idA = IdentityOfFolder(a + QLatin1String(sotto));
+        const auto idB = IdentityOfFolder(b + QLatin1String(sotto));
+        ASSERT_TRUE(idA && idB);
+        EXPECT_EQ(idA->inode, idB->inode);
+        EXPECT_NE(*idA, *idB);
+        EXPECT_FALSE(LiesInAny(b + QLatin1String(sotto), {*idA}));
+        EXPECT_TRUE(LiesInAny(a + QLatin1String(sotto), {*idA}));
+    }
+    QString copia;
+    int errore = 0;
+    ASSERT_TRUE(CopyBeside(fileA, fileB, copia, errore));
+    ASSERT_FALSE(copia.isEmpty()) << "taken for one file";
+    ASSERT_TRUE(PutInPlace(copia, fileB));
+    QFile f(fileB);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "image a");
 }
 
 } // namespace

@@ -10,7 +10,16 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <thread>
+
+#include <fcntl.h>
+#include <linux/userfaultfd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace torvex {
@@ -92,6 +101,161 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
                 EXPECT_EQ(st.st_mode & 07777, c.modo);
             }
         }
+    }
+}
+
+struct Proprieta {
+    uid_t uid;
+    gid_t gid;
+    mode_t modo;
+};
+
+Proprieta proprietaDi(const QString& file)
+{
+    struct stat st{};
+    EXPECT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0) << file.toStdString();
+    return {st.st_uid, st.st_gid, st.st_mode & 07777};
+}
+
+// A set-id bit stands for its owner or group: on a copy that could not be given to them it
+// would make the writer's own file (root's) run as the writer. Each bit comes back only with
+// the owner or the group it belongs to, whichever way the file is replaced.
+TEST(SaveFile, ASetIdBitComesBackOnlyWithTheOwnerOrGroupItBelongsTo)
+{
+    constexpr uid_t AltroUtente = 4242;
+    constexpr gid_t AltroGruppo = 4243;
+    const struct {
+        const char* caso;
+        gid_t gruppo;     // the file's group; its owner is AltroUtente
+        bool cedo;        // the writer may give files away
+        Proprieta attese; // the new file's
+    } casi[] = {
+        {"given back", AltroGruppo, true, {AltroUtente, AltroGruppo, 06755}},
+        // Root that may not give a file away: the copy stays root's, in the file's group when
+        // it is root's own.
+        {"only the group kept", 0, false, {0, 0, 02755}},
+        {"neither kept", AltroGruppo, false, {0, 0, 0755}},
+    };
+    enum Via { IntegralWrite, CopyPutInPlace };
+    for (const Via via : {IntegralWrite, CopyPutInPlace}) {
+        SCOPED_TRACE(via == IntegralWrite ? "written whole" : "copied and put in place");
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.caso);
+            test::TempProgramFolder cartella(false);
+            cartella.write(QStringLiteral("SETID.QVN"), "old");
+            cartella.write(QStringLiteral("NEW.QVN"), "new");
+            const QString file = cartella.file(QStringLiteral("SETID.QVN"));
+            // Only root may give a file away: elsewhere there is no such file to make.
+            if (::getuid() != 0 || ::chown(QFile::encodeName(file).constData(), AltroUtente, c.gruppo) != 0)
+                GTEST_SKIP() << "files cannot be given to another user here";
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 06755), 0);
+            {
+                std::optional<test::WithoutCapabilities> senzaCessione;
+                if (!c.cedo)
+                    senzaCessione.emplace(std::initializer_list<int>{CAP_CHOWN});
+                if (via == IntegralWrite) {
+                    EXPECT_EQ(ScrivoFileIntero(file, "new"), SaveResult::Saved);
+                } else {
+                    QString copia;
+                    int errore = 0;
+                    ASSERT_TRUE(CopyBeside(cartella.file(QStringLiteral("NEW.QVN")), file, copia, errore));
+                    EXPECT_TRUE(PutInPlace(copia, file));
+                }
+            }
+            EXPECT_EQ(cartella.read(QStringLiteral("SETID.QVN")), "new");
+            const Proprieta dopo = proprietaDi(file);
+            EXPECT_EQ(dopo.uid, c.attese.uid);
+            EXPECT_EQ(dopo.gid, c.attese.gid);
+            EXPECT_EQ(dopo.modo, c.attese.modo) << std::oct << dopo.modo;
+        }
+    }
+}
+
+// Memory the kernel asks the test for when it is first read: a write() of it into a file stops
+// inside the system call, the file open and being written, until the test hands the bytes over.
+class HeldBuffer {
+public:
+    HeldBuffer()
+    {
+        const long pagina = ::sysconf(_SC_PAGESIZE);
+        size_ = size_t(pagina);
+        fd_ = int(::syscall(SYS_userfaultfd, O_CLOEXEC));
+        if (fd_ < 0)
+            return;
+        uffdio_api api{UFFD_API, 0, 0};
+        void* m = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (::ioctl(fd_, UFFDIO_API, &api) != 0 || m == MAP_FAILED)
+            return;
+        memoria_ = static_cast<char*>(m);
+        uffdio_register reg{{quint64(quintptr(memoria_)), size_}, UFFDIO_REGISTER_MODE_MISSING, 0};
+        pronto_ = ::ioctl(fd_, UFFDIO_REGISTER, &reg) == 0;
+    }
+    ~HeldBuffer()
+    {
+        if (memoria_)
+            ::munmap(memoria_, size_);
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HeldBuffer(const HeldBuffer&) = delete;
+    HeldBuffer& operator=(const HeldBuffer&) = delete;
+
+    bool ready() const { return pronto_; }
+    QByteArray bytes() const { return QByteArray::fromRawData(memoria_, qsizetype(size_)); }
+    // True once something stopped reading the memory; a bound, not a timing: it fails the test
+    // rather than hang it.
+    bool waitForReader() const
+    {
+        pollfd p{fd_, POLLIN, 0};
+        uffd_msg msg{};
+        return ::poll(&p, 1, 20000) == 1 && ::read(fd_, &msg, sizeof msg) == sizeof msg &&
+               msg.event == UFFD_EVENT_PAGEFAULT;
+    }
+    // Hands the reader `size` bytes of c.
+    void release(char c)
+    {
+        const QByteArray pagina(qsizetype(size_), c);
+        uffdio_copy copia{quint64(quintptr(memoria_)), quint64(quintptr(pagina.constData())), size_, 0, 0};
+        ::ioctl(fd_, UFFDIO_COPY, &copia);
+    }
+    size_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    size_t size_ = 0;
+    char* memoria_ = nullptr;
+    bool pronto_ = false;
+};
+
+// A private file (a card of 0600) is never readable by others while its new content is
+// written: the copy that takes its place has the file's rights before it holds a byte of it.
+TEST(SaveFile, APrivateFileStaysPrivateWhileItIsWritten)
+{
+    for (const mode_t modo : {mode_t(0600), mode_t(0640)}) {
+        SCOPED_TRACE(QString::number(modo, 8).toStdString());
+        test::TempProgramFolder cartella(false);
+        cartella.write(QStringLiteral("CARD.QVN"), "old");
+        const QString file = cartella.file(QStringLiteral("CARD.QVN"));
+        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), modo), 0);
+        HeldBuffer dati;
+        if (!dati.ready())
+            GTEST_SKIP() << "no held memory here";
+        SaveResult esito = SaveResult::Failed;
+        std::thread scrittore([&] { esito = ScrivoFileIntero(file, dati.bytes()); });
+        const bool fermo = dati.waitForReader();
+        if (fermo) {
+            const QStringList copie = QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            ASSERT_EQ(copie.size(), 2) << copie.join(u' ').toStdString();
+            for (const QString& nome : copie)
+                EXPECT_EQ(proprietaDi(cartella.file(nome)).modo, modo) << nome.toStdString() << std::oct << " "
+                                                                          << proprietaDi(cartella.file(nome)).modo;
+        }
+        dati.release('x');
+        scrittore.join();
+        ASSERT_TRUE(fermo) << "the write never read its data";
+        EXPECT_EQ(esito, SaveResult::Saved);
+        EXPECT_EQ(cartella.read(QStringLiteral("CARD.QVN")), QByteArray(qsizetype(dati.size()), 'x'));
+        EXPECT_EQ(proprietaDi(file).modo, modo);
     }
 }
 

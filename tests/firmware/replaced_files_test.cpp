@@ -12,8 +12,10 @@
 #include "firmware/ArchivioS19.h"
 #include "firmware/FinestreS19.h"
 #include "firmware/SoftwareDb.h"
+#include "model/ImageFile.h"
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
+#include "support/PrivateMount.h"
 #include "support/ProgramFolder.h"
 
 #include <QDir>
@@ -33,13 +35,18 @@
 #include <optional>
 #include <tuple>
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace torvex {
 namespace {
+
+// What each kind of file the runs copy holds: a base map is a whole image of the unit's memory,
+// after its comment lines; the others are copied whatever they hold.
+QByteArray contenuto(const QString& file, const QByteArray& testo)
+{
+    return file.endsWith(QLatin1String(".QVB")) ? "'" + testo + "\r\n" + ImmagineEEPROM::cancellata().testo() : testo;
+}
 
 // The user the files belong to, as on a workshop computer where root restores for him.
 constexpr uid_t Utente = 1000;
@@ -110,7 +117,7 @@ struct Officina {
             EXPECT_TRUE(TabellaSchede(c, TabellaEEPROM).salvo(s));
         }
         scrivo(p + QStringLiteral("/ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"), "image A1");
-        scrivo(p + QStringLiteral("/MAPPE_CILINDRATE/A.QVB"), "'map A\r\n");
+        scrivo(p + QStringLiteral("/MAPPE_CILINDRATE/A.QVB"), contenuto(QStringLiteral("A.QVB"), "map A"));
         EXPECT_TRUE(CreoArchivioS19(p, QStringLiteral("SOFTWARE.MDB")));
         {
             ArchiveConnection c(p + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
@@ -208,7 +215,7 @@ TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
         SCOPED_TRACE(p.nome);
         Officina o;
         const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
-        scrivo(radiceSorgente(o, p) + u'/' + QLatin1String(p.file), "new content");
+        scrivo(radiceSorgente(o, p) + u'/' + QLatin1String(p.file), contenuto(bersaglio, "new content"));
         // Only root may give files away: elsewhere there is no such tree to make.
         if (!cedoCartella(radiceBersaglio(o, p), Utente, Gruppo))
             GTEST_SKIP() << "files cannot be given to another user here";
@@ -217,7 +224,7 @@ TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
         ASSERT_EQ(std::get<2>(prima.at(QLatin1String(p.file))), 02664u);
 
         EXPECT_EQ(p.eseguo(o), o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
-        EXPECT_EQ(leggo(bersaglio), "new content");
+        EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
         const Diritti dopo = dirittiSotto(radiceBersaglio(o, p));
         for (const auto& [file, diritti] : prima) {
             if (dopo.count(file)) {
@@ -227,32 +234,6 @@ TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
         EXPECT_TRUE(dopo.count(QLatin1String(p.file)));
     }
 }
-
-// A second mount of a file over another, in this thread's own copy of the mount table, so
-// nothing outside the test sees it. Where the system lets no mount be made (an ordinary user, a
-// container without the right) there is none, and the case is not tried.
-class SecondMount {
-public:
-    SecondMount(const QString& file, const QString& there) : there_(QFile::encodeName(there))
-    {
-        static thread_local const bool propria =
-            ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
-        made_ = propria && ::mount(QFile::encodeName(file).constData(), there_.constData(), nullptr, MS_BIND,
-                                   nullptr) == 0;
-    }
-    ~SecondMount()
-    {
-        if (made_)
-            ::umount2(there_.constData(), MNT_DETACH);
-    }
-    SecondMount(const SecondMount&) = delete;
-    SecondMount& operator=(const SecondMount&) = delete;
-    bool made() const { return made_; }
-
-private:
-    QByteArray there_;
-    bool made_ = false;
-};
 
 // The file the run would replace is the one it copies, under a second path: nothing is copied
 // onto it, and the run is reported done. A hard link, and a second mount of the file, where a
@@ -275,7 +256,7 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
                 ASSERT_EQ(::link(QFile::encodeName(sorgente).constData(), QFile::encodeName(bersaglio).constData()),
                           0);
             }
-            std::optional<SecondMount> montato;
+            std::optional<test::PrivateMount> montato;
             if (via == Mount && !montato.emplace(sorgente, bersaglio).made())
                 GTEST_SKIP() << "no mount can be made here";
             const QByteArray prima = leggo(sorgente);
@@ -295,6 +276,44 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
                       QStringList{QFileInfo(bersaglio).fileName()});
         }
     }
+}
+
+// A link where a run puts its file, leading to a set-id program of root's (left on a medium, or
+// made by anyone who may write there): the run replaces the link, never what it leads to, and
+// the new file takes none of that program's owner or rights. A run that leaves such an entry
+// out leaves the link and the program as they were.
+TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
+{
+    QTemporaryDir sistema;
+    const QString programmaDiRoot = sistema.filePath(QStringLiteral("tool"));
+    const QByteArray daRoot = QFile::encodeName(programmaDiRoot);
+    int sostituiti = 0;
+    for (const Percorso& p : percorsi) {
+        SCOPED_TRACE(p.nome);
+        Officina o;
+        scrivo(programmaDiRoot, "root's program");
+        if (::chown(daRoot.constData(), 0, 0) != 0)
+            GTEST_SKIP() << "no file of root's can be made here";
+        ASSERT_EQ(::chmod(daRoot.constData(), 06755), 0);
+        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+        const QByteArray nuovo = contenuto(bersaglio, "new content");
+        scrivo(radiceSorgente(o, p) + u'/' + QLatin1String(p.file), nuovo);
+        ASSERT_TRUE(QFile::remove(bersaglio));
+        ASSERT_TRUE(QFile::link(programmaDiRoot, bersaglio));
+
+        p.eseguo(o);
+        struct stat st{};
+        ASSERT_EQ(::lstat(QFile::encodeName(bersaglio).constData(), &st), 0);
+        if (S_ISREG(st.st_mode)) {
+            ++sostituiti;
+            EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u) << std::oct << st.st_mode;
+            EXPECT_EQ(leggo(bersaglio), nuovo);
+        }
+        EXPECT_EQ(leggo(programmaDiRoot), "root's program");
+        ASSERT_EQ(::stat(daRoot.constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 06755u);
+    }
+    EXPECT_GT(sostituiti, 0);
 }
 
 } // namespace
