@@ -6,6 +6,7 @@
 #include "archive/CopieSchede.h"
 #include "core/Encoding.h"
 #include "core/Feedback.h"
+#include "support/FolderReading.h"
 #include "support/FileRights.h"
 #include "support/NamedProgramFolder.h"
 
@@ -77,6 +78,7 @@ TEST_F(PartialAndMaps, OneOfThreeCardsGoesAndComesBackWithItsFile)
     altro.NomeLingua = QStringLiteral("INGLESE");
     RipriP f(altro, messaggi, &watchdog, TabellaDATI);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     ASSERT_EQ(voci(f.ElencoEsi()), QStringList{"OPEL Corsa"});
     scelgo(f.ElencoEsi(), {"OPEL Corsa"});
     f.ElencoEsi_Click(0);
@@ -120,6 +122,7 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
 
     CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriPM);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"A", "B", "C"}));
     scelgo(f.ElencoEsi(), {"A", "B"});
     // Only the restore of A, which the working maps still hold, asks.
@@ -156,6 +159,7 @@ TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
     scrivoMappa(programma(), QStringLiteral("B"), "changed");
     CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriM);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     for (const int si : {RispostaNo, RispostaSi}) {
         risposta = si;
         mostrati.clear();
@@ -224,6 +228,7 @@ TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
         QFile::remove(mappa(programma(), QStringLiteral("A")));
         CopieMappe f(settings, messaggi, &watchdog, modo);
         f.ImpostoCartella(chiavetta.path());
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         if (modo == CopieMappe::RipriPM) {
             auto* elenco = f.findChild<QListWidget*>(QStringLiteral("ElencoEsi"));
             scelgo(elenco, {"A", "X"});
@@ -300,6 +305,7 @@ TEST_F(PartialAndMaps, TheProgramsMapsFolderLinkedToTheMediumsIsNotBackedUpThere
             f.NomeFileS()->setText(chiavetta.path());
         else
             f.ImpostoCartella(chiavetta.path());
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         if (f.ElencoEsi())
             scelgo(f.ElencoEsi(), {"B"});
         f.Azione_Click();
@@ -373,6 +379,7 @@ TEST(MapsBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForT
                 f.NomeFileS()->setText(scelta);
             else
                 f.ImpostoCartella(scelta);
+            EXPECT_TRUE(test::untilAnswered(f.Lettore()));
             f.Azione_Click();
             stato = f.Segnalazione()->text();
         }

@@ -15,6 +15,7 @@
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
 #include "support/ProgramFolder.h"
+#include "support/FolderReading.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -152,6 +153,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          Ripri f(o.settings, o.messaggi, &o.watchdog, TabellaEEPROM);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          // The card is the archive's already: Yes, replace it.
          test::clickInNextModal(QStringLiteral("TastoYes"));
          f.Ripristina_Click();
@@ -168,6 +170,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          CopieMappe f(o.settings, o.messaggi, &o.watchdog, CopieMappe::RipriM);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          f.Azione_Click();
          return f.Segnalazione()->text();
      }},
@@ -183,6 +186,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          CopieS19 f(o.settings, o.messaggi, &o.watchdog, false);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          f.ElencoEsi()->selectAll();
          f.Azione_Click();
          return f.Segnalazione()->text();
