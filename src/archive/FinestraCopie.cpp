@@ -203,6 +203,7 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     directory_->setModel(modello_);
     directory_->header()->hide();
     directory_->setMinimumSize(320, 220);
+    KeepCurrentRowInSight(directory_);
     if (conNome) {
         nomeFileS_ = new QLineEdit(this);
         nomeFileS_->setObjectName(QStringLiteral("NomeFileS"));

@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
+#include <QTreeView>
 
 #include <algorithm>
 #include <functional>
@@ -337,6 +338,18 @@ bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const
 void FolderTreeModel::fetchMore(const QModelIndex& parent)
 {
     list(node(parent));
+}
+
+void KeepCurrentRowInSight(QTreeView* vista)
+{
+    QObject::connect(vista->model(), &QAbstractItemModel::rowsInserted, vista, [vista](const QModelIndex& padre) {
+        for (QModelIndex i = vista->currentIndex().parent(); i.isValid(); i = i.parent()) {
+            if (i == padre) {
+                vista->scrollTo(vista->currentIndex());
+                return;
+            }
+        }
+    });
 }
 
 } // namespace torvex

@@ -17,6 +17,8 @@
 #include <memory>
 #include <vector>
 
+class QTreeView;
+
 namespace torvex {
 
 class FolderTreeModel : public QAbstractItemModel {
@@ -78,5 +80,9 @@ private:
     // Every row shows the same folder icon, asked of the style once.
     QIcon iconaCartella_;
 };
+
+// The tree's rows come in as their folders answer: the view keeps its current row in sight while
+// the folders above it fill in.
+void KeepCurrentRowInSight(QTreeView* vista);
 
 } // namespace torvex

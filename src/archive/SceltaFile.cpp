@@ -41,6 +41,7 @@ SceltaFile::SceltaFile(const ProgramSettings& settings, const DiskView& disco, c
     albero_->setModel(modello_);
     albero_->header()->hide();
     albero_->setMinimumSize(300, 260);
+    KeepCurrentRowInSight(albero_);
     file_ = new QListWidget(this);
     file_->setObjectName(QStringLiteral("ElencoFile"));
     file_->setMinimumWidth(200);
