@@ -494,8 +494,10 @@ void collegoAccessoServizio(Torvex& f, AppContext& ctx)
     QObject::connect(&ctx.live, &Live::RichiestaPassWord, &f, [&f, &ctx, visore] {
         try {
             AccessoServizio(ctx.settings, ctx.edition, &f, [&f, &ctx, visore] {
-                if (!*visore)
+                if (!*visore) {
                     *visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, &f);
+                    (*visore)->Disco = ctx.disk;
+                }
                 MostroSopra(**visore, &f);
                 DentroLoSchermo(**visore);
                 (*visore)->raise();

@@ -527,19 +527,24 @@ QString TestoAvvisoArchivio(const ProgramSettings& settings, const AvvisoArchivi
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,
                             const ProgramSettings& settings)
 {
+    return LeggoListaArchivio(elenco, chiavi, tipo, percorsoDb) ? QString()
+                                                                 : settings.LeggoTesto("ERRORI", "ERRORE_1");
+}
+
+bool LeggoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb)
+{
     elenco.clear();
     chiavi.clear();
-    const QString errore = settings.LeggoTesto("ERRORI", "ERRORE_1");
     const QString tabella = nomeTabella(tipo);
     if (tabella.isEmpty())
-        return errore;
+        return false;
     ArchiveConnection c(percorsoDb);
     if (!c.open())
-        return errore;
+        return false;
     QSqlQuery q(c.db());
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT MARCA, MODELLO, FILE FROM %1 %2").arg(tabella, QLatin1String(OrdineSchede))))
-        return errore;
+        return false;
     QList<SchedaVeicolo> schede;
     while (q.next()) {
         if (q.value(0).isNull() || q.value(1).isNull())
@@ -555,7 +560,7 @@ QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, 
         elenco << s.MARCA.toUpper() + QLatin1Char(' ') + s.MODELLO;
         chiavi << ChiaveScheda(upperCaseByLetter(s.MARCA), s.MODELLO, s.FILE);
     }
-    return q.lastError().isValid() ? errore : QString();
+    return !q.lastError().isValid();
 }
 
 QString ChiaveScheda(const QString& marca, const QString& modello, const QString& file)

@@ -131,6 +131,9 @@ bool SchedaPrima(const SchedaVeicolo& a, const SchedaVeicolo& b);
 // entries added before a failure stay. The database is not created when missing.
 QString CaricoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb,
                             const ProgramSettings& settings);
+// The same without a text: false on failure. It touches nothing but the database, so it may run
+// off the GUI thread.
+bool LeggoListaArchivio(QStringList& elenco, QStringList& chiavi, int tipo, const QString& percorsoDb);
 
 // Card key: brand and model each left-aligned in 50 characters (cut to 50), then the file key.
 QString ChiaveScheda(const QString& marca, const QString& modello, const QString& file);

@@ -22,12 +22,18 @@ namespace torvex {
 
 namespace {
 
-// CaricoElencoFileB into a list: the names, no entry current.
-void riempio(QListWidget* elenco, const QString& cartella)
+// The names into a list, no entry current.
+void riempio(QListWidget* elenco, const QStringList& nomi)
 {
     elenco->clear();
-    elenco->addItems(CaricoElencoFileB(cartella));
+    elenco->addItems(nomi);
     elenco->setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+}
+
+// CaricoElencoFileB into a list.
+void riempio(QListWidget* elenco, const QString& cartella)
+{
+    riempio(elenco, CaricoElencoFileB(cartella));
 }
 
 // The list click shared by the windows with a list: the map of `cartella` shown, or emptied.
@@ -127,8 +133,18 @@ CopieMappe::CopieMappe(const ProgramSettings& settings, MessageBox& messaggi, QT
     if (mappa_)
         Corpo()->addWidget(mappa_, 1);
     connect(Azione(), &QPushButton::clicked, this, &CopieMappe::Azione_Click);
-    if (modo == RipriPM)
-        connect(this, &FinestraCopie::CartellaCambiata, this, [this] { riempio(elencoEsi_, CartellaElenco()); });
+    if (modo == RipriPM) {
+        // The maps of the folder the tree is on, read off the GUI thread; meanwhile none shown.
+        connect(this, &FinestraCopie::CartellaCambiata, this, [this] {
+            riempio(elencoEsi_, QStringList());
+            LeggoCartella<QStringList>(
+                [](const DiskView& d, const QString& cartella) {
+                    return d.folder(cartella) ? CaricoElencoFileB(BackupSubfolder(cartella, CartellaMappe))
+                                              : QStringList();
+                },
+                [this](QStringList nomi) { riempio(elencoEsi_, nomi); });
+        });
+    }
     ImpostoCartella(settings_.PercorsoProgramma);
     if (modo == SalvatPM)
         riempio(elencoEsi_, CartellaLavoro());

@@ -157,7 +157,7 @@ CopiaParziale::CopiaParziale(const ProgramSettings& settings, MessageBox& messag
         box->setObjectName(QStringLiteral("TipoFS_%1").arg(i));
         box->setChecked(true);
         connect(box, &QCheckBox::clicked, this, [this] {
-            Elenco();
+            Rielenco();
             scheda_->Pulisco();
         });
         tipi->addWidget(box);
@@ -185,6 +185,14 @@ QString CopiaParziale::Elenco()
     elencoEsi_->addItems(elenco);
     nomeEsi_->addItems(chiavi);
     return esito;
+}
+
+void CopiaParziale::Riempio(const QStringList& elenco, const QStringList& chiavi)
+{
+    elencoEsi_->clear();
+    nomeEsi_->clear();
+    elencoEsi_->addItems(elenco);
+    nomeEsi_->addItems(chiavi);
 }
 
 QStringList CopiaParziale::ChiaviScelte() const
@@ -271,19 +279,44 @@ RipriP::RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* ti
 
 QString RipriP::DatabaseElenco() const
 {
-    if (Percorso().isEmpty())
-        return {};
-    const QString db = PercorsoSulDisco(Percorso() + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia);
-    return QFileInfo(db).isFile() ? db : QString();
+    return dbElenco_;
 }
+
+namespace {
+
+struct SchedeLette {
+    QString db;
+    QStringList elenco;
+    QStringList chiavi;
+    bool ok = false;
+};
+
+} // namespace
 
 void RipriP::Directory_Change()
 {
-    if (DatabaseElenco().isEmpty()) {
-        Elenco();
-        return;
-    }
-    Stato(Elenco());
+    // Nothing of the folder left is shown, nor taken, while the new one is read.
+    dbElenco_.clear();
+    Riempio({}, {});
+    const int tipo = tipoArchivio_;
+    LeggoCartella<SchedeLette>(
+        [tipo](const DiskView& d, const QString& cartella) {
+            SchedeLette letto;
+            if (!d.folder(cartella))
+                return letto;
+            const QString db = PercorsoSulDisco(cartella + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipo).copia);
+            if (!QFileInfo(db).isFile())
+                return letto;
+            letto.db = db;
+            letto.ok = LeggoListaArchivio(letto.elenco, letto.chiavi, tipo, db);
+            return letto;
+        },
+        [this](SchedeLette letto) {
+            dbElenco_ = letto.db;
+            Riempio(letto.elenco, letto.chiavi);
+            if (!letto.db.isEmpty())
+                Stato(letto.ok ? QString() : settings_.LeggoTesto("ERRORI", "ERRORE_1"));
+        });
 }
 
 void RipriP::Ripristina_Click()

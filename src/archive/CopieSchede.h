@@ -61,6 +61,10 @@ protected:
     virtual QString DatabaseElenco() const = 0;
     // Lists the cards of DatabaseElenco(); returns CaricoListaArchivio's text ("" when listed).
     QString Elenco();
+    // The list as given, in place of the one shown.
+    void Riempio(const QStringList& elenco, const QStringList& chiavi);
+    // What a click on a unit kind box does: the cards listed again.
+    virtual void Rielenco() { Elenco(); }
     // The keys of the selected lines, in list order.
     QStringList ChiaviScelte() const;
 
@@ -91,11 +95,17 @@ public:
     RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
            const DiskView& disco = DiskView::system(), QWidget* parent = nullptr);
     void Ripristina_Click();
-    // The folder change: the backup of the kind under the chosen folder, listed.
+    // The folder change: the list emptied at once, then the backup of the kind under the chosen
+    // folder listed once the folder reader answers.
     void Directory_Change();
 
 protected:
     QString DatabaseElenco() const override;
+    void Rielenco() override { Directory_Change(); }
+
+private:
+    // The backup's database the list comes from, as the reader found it.
+    QString dbElenco_;
 };
 
 } // namespace torvex

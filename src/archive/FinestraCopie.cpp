@@ -22,6 +22,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <unistd.h>
+
 namespace torvex {
 
 namespace {
@@ -151,6 +153,30 @@ QStringList BackupPlaces(const QStringList& mountPoints, const QString& home)
     return luoghi;
 }
 
+namespace {
+
+class SenzaRotella : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* oggetto, QEvent* evento) override
+    {
+        return evento->type() == QEvent::Wheel || QObject::eventFilter(oggetto, evento);
+    }
+};
+
+} // namespace
+
+QComboBox* ElencoLuoghi(QWidget* padre, const DiskView& disco)
+{
+    auto* luoghi = new QComboBox(padre);
+    luoghi->setObjectName(QStringLiteral("DiscoDest"));
+    luoghi->addItems(BackupPlaces(MountPoints(disco.mountTable()), QDir::homePath()));
+    luoghi->installEventFilter(new SenzaRotella(luoghi));
+    return luoghi;
+}
+
 FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati,
                              const QString& nome, const QString& azione, bool conNome, const char* cartellaCopie,
                              const DiskView& disco, QWidget* parent)
@@ -165,15 +191,19 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     labsalva_ = new QLabel(this);
     labsalva_->setObjectName(QStringLiteral("Labsalva"));
     labsalva_->setWordWrap(true);
-    disco_ = new QComboBox(this);
-    disco_->setObjectName(QStringLiteral("DiscoDest"));
-    disco_->addItems(BackupPlaces(MountPoints(disk_.mountTable()), QDir::homePath()));
-    modello_ = new FolderTreeModel(disk_, this);
+    disco_ = ElencoLuoghi(this, disk_);
+    lettore_ = new FolderReader(disk_, this);
+    testoSilenzio_ = settings_.LeggoTesto("ERRORI", "CARTELLA_NON_RISPONDE");
+    modello_ = new FolderTreeModel(*lettore_, this);
+    modello_->setNotAnsweringText(settings_.LeggoTesto("ERRORI", "NON_RISPONDE"));
+    connect(modello_, &FolderTreeModel::folderNotAnswering, this, &FinestraCopie::nonRisponde);
+    connect(modello_, &FolderTreeModel::answeredLate, this, [this] { nonRisponde(QString()); });
     directory_ = new QTreeView(this);
     directory_->setObjectName(QStringLiteral("Directory"));
     directory_->setModel(modello_);
     directory_->header()->hide();
     directory_->setMinimumSize(320, 220);
+    KeepCurrentRowInSight(directory_);
     if (conNome) {
         nomeFileS_ = new QLineEdit(this);
         nomeFileS_->setObjectName(QStringLiteral("NomeFileS"));
@@ -204,7 +234,7 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
                 percorso_ = senzaBarraFinale(modello_->filePath(indice));
                 if (nomeFileS_)
                     nomeFileS_->setText(percorso_);
-                emit CartellaCambiata(percorso_);
+                cartellaCambiata();
             });
 }
 
@@ -227,45 +257,105 @@ void FinestraCopie::ImpostoCartella(const QString& cartella)
         scelgoIndice(c);
     }
     percorso_ = c;
-    // The place list shows the place the folder lies in, as written or as resolved. Only the
-    // folder itself is looked at: a place is known by its name, so one that no longer answers
-    // holds nothing up.
-    const QString risolta = disk_.resolved(c);
-    const auto dentro = [&](const QString& luogo) {
-        return DentroCartellaTesto(c, luogo) || DentroCartellaTesto(risolta, luogo);
+    // The place list shows the place the folder lies in, as written, and once the reader has
+    // resolved it, as resolved. Only the folder itself is looked at: a place is known by its
+    // name, so one that no longer answers holds nothing up.
+    const auto luogoDi = [this](const QStringList& percorsi) {
+        int luogo = 0;
+        for (int i = 1; i < disco_->count(); ++i) {
+            bool dentro = false;
+            for (const QString& p : percorsi)
+                dentro = dentro || DentroCartellaTesto(p, disco_->itemText(i));
+            if (dentro && disco_->itemText(i).size() > disco_->itemText(luogo).size())
+                luogo = i;
+        }
+        return luogo;
     };
-    int luogo = 0;
-    for (int i = 1; i < disco_->count(); ++i) {
-        if (dentro(disco_->itemText(i)) && disco_->itemText(i).size() > disco_->itemText(luogo).size())
-            luogo = i;
-    }
-    disco_->setCurrentIndex(luogo);
+    disco_->setCurrentIndex(luogoDi({c}));
     if (nomeFileS_)
         nomeFileS_->setText(percorso_);
+    cartellaCambiata();
+    const quint64 giro = giro_;
+    lettore_->read<QString>([c](const DiskView& d) { return d.resolved(c); },
+                            [this, c, giro, luogoDi](QString risolta) {
+                                if (giro == giro_ && !risolta.isEmpty())
+                                    disco_->setCurrentIndex(luogoDi({c, risolta}));
+                            });
+}
+
+void FinestraCopie::cartellaCambiata()
+{
+    ++giro_;
+    nonRisponde(QString());
     emit CartellaCambiata(percorso_);
 }
 
+void FinestraCopie::nonRisponde(const QString& cartella)
+{
+    if (!cartella.isEmpty())
+        segnalazione_->setText(testoSilenzio_.arg(cartella));
+    else if (segnalazione_->text().startsWith(testoSilenzio_.section(QStringLiteral("%1"), 0, 0)) &&
+             segnalazione_->text().endsWith(testoSilenzio_.section(QStringLiteral("%1"), -1)))
+        segnalazione_->clear();
+}
+
+namespace {
+
+// What the place check found.
+enum class Luogo { Pronto, Assente, NonLeggibile, NonPronto };
+
+Luogo controllo(const DiskView& d, const QString& luogo)
+{
+    if (d.folder(luogo)) {
+        const QByteArray nome = QFile::encodeName(luogo);
+        if (::access(nome.constData(), R_OK | X_OK) == 0)
+            return Luogo::Pronto;
+    }
+    const QFileInfo info(luogo);
+    return !info.exists() ? Luogo::Assente : !info.isReadable() ? Luogo::NonLeggibile : Luogo::NonPronto;
+}
+
+} // namespace
+
 void FinestraCopie::DiscoDest_Change(int indice)
 {
-    const QString luogo = disco_->itemText(indice);
     azione_->setEnabled(true);
     segnalazione_->clear();
-    for (;;) {
-        const QFileInfo info(luogo);
-        if (info.isDir() && info.isReadable() && QDir(luogo).isReadable()) {
-            discoPrecedente_ = indice;
-            ImpostoCartella(luogo);
-            return;
-        }
-        Beep();
-        const char* chiave = !info.exists() ? "ERRORE_7" : !info.isReadable() ? "ERRORE_8" : "ERRORE_9";
-        const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QString::fromLatin1(chiave));
-        if (messaggi_.showNotice(testo, PulsantiRiprovaAnnulla + IconaInformazione) != RispostaRiprova) {
+    controlloLuogo(indice);
+}
+
+void FinestraCopie::controlloLuogo(int indice)
+{
+    const QString luogo = disco_->itemText(indice);
+    const quint64 scelta = ++sceltaLuogo_;
+    lettore_->read<Luogo>(
+        [luogo](const DiskView& d) { return controllo(d, luogo); },
+        [this, indice, luogo, scelta](Luogo esito) {
+            // Another place picked meanwhile: that one counts.
+            if (scelta != sceltaLuogo_)
+                return;
+            nonRisponde(QString());
+            if (esito == Luogo::Pronto) {
+                discoPrecedente_ = indice;
+                ImpostoCartella(luogo);
+                return;
+            }
+            Beep();
+            const char* chiave = esito == Luogo::Assente        ? "ERRORE_7"
+                                 : esito == Luogo::NonLeggibile ? "ERRORE_8"
+                                                                : "ERRORE_9";
+            const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QString::fromLatin1(chiave));
+            if (messaggi_.showNotice(testo, PulsantiRiprovaAnnulla + IconaInformazione) == RispostaRiprova) {
+                controlloLuogo(indice);
+                return;
+            }
             // The tree keeps its folder; the list shows the new place, as the installer left it.
             azione_->setEnabled(false);
-            return;
-        }
-    }
+        },
+        [this, luogo, scelta] {
+            if (scelta == sceltaLuogo_)
+                nonRisponde(luogo);
+        });
 }
 
 QString FinestraCopie::CartellaScelta()

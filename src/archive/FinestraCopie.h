@@ -5,6 +5,7 @@
 // "Labsalva", the status line "Segnalazione", the action button (F1) and "Esci" (Esc). A run
 // stops the live-data watchdog and gives it back its state at every exit.
 #include "core/FolderIdentity.h"
+#include "core/FolderReader.h"
 
 #include <QDialog>
 #include <QString>
@@ -103,6 +104,11 @@ QString TestoConRifiutate(const ProgramSettings& settings, const QString& testo,
 // so a mount that no longer answers cannot hold the window that lists it.
 QStringList BackupPlaces(const QStringList& mountPoints, const QString& home);
 
+// The place list "DiscoDest" of the folder choosers, made in padre with the places of
+// BackupPlaces from disco's mount table: only keys and clicks pick a place, never the wheel
+// over the closed list, which a hand passing over it turns without choosing anything.
+QComboBox* ElencoLuoghi(QWidget* padre, const DiskView& disco);
+
 class FinestraCopie : public QDialog {
     Q_OBJECT
 public:
@@ -128,11 +134,16 @@ public:
     // The folder the tree shows (absolute, no trailing "/"), as the tree's own path.
     QString Percorso() const { return percorso_; }
     // Moves the tree (and the destination box) to cartella; the place list shows the place it
-    // lies in, known by its path alone: no other place is looked at.
+    // lies in, known by its path at once and by the path as resolved once the reader answers:
+    // no other place is looked at.
     void ImpostoCartella(const QString& cartella);
-    // Picks place `indice` of DiscoDest: the tree moves there; a place that cannot be read
-    // asks Retry or Cancel, and Cancel disables the action button and keeps the tree where it was.
+    // Picks place `indice` of DiscoDest: once the reader finds it is a folder that can be read
+    // the tree moves there, unless another place was picked meanwhile; a place that cannot be
+    // read asks Retry or Cancel, and Cancel disables the action button and keeps the tree where
+    // it was. A place that has not answered in time is said to be not answering.
     void DiscoDest_Change(int indice);
+    // Every look at a folder the window makes to show or list anything.
+    FolderReader& Lettore() const { return *lettore_; }
 
 signals:
     void CartellaCambiata(const QString& cartella);
@@ -143,6 +154,26 @@ protected:
     // empty, with a message, when it or its folder of the window's runs is one of the program's
     // own folders or lies inside one (ReachesProgramFolder).
     QString CartellaScelta();
+    // Reads, through the window's reader, what the window lists of the folder the tree is on:
+    // work(disk, folder) off the GUI thread; done(its result) only while the tree is still on
+    // that folder. A folder that has not answered in time is said to be not answering.
+    template <typename T>
+    void LeggoCartella(std::function<T(const DiskView&, const QString&)> work, std::function<void(T)> done)
+    {
+        const QString cartella = percorso_;
+        const quint64 giro = giro_;
+        lettore_->read<T>([work = std::move(work), cartella](const DiskView& d) { return work(d, cartella); },
+                          [this, done = std::move(done), giro](T risposta) {
+                              if (giro != giro_)
+                                  return;
+                              nonRisponde(QString());
+                              done(std::move(risposta));
+                          },
+                          [this, cartella, giro] {
+                              if (giro == giro_)
+                                  nonRisponde(cartella);
+                          });
+    }
     // Where the window adds its own controls, between the chooser and the buttons.
     QVBoxLayout* Corpo() const { return corpo_; }
     void Stato(const QString& testo);
@@ -166,6 +197,12 @@ protected:
 
 private:
     void scelgoIndice(const QString& cartella);
+    // The tree is on percorso_ now: what was read for another folder no longer counts.
+    void cartellaCambiata();
+    // The status line says cartella is not answering; with an empty cartella, that text goes
+    // (only that one).
+    void nonRisponde(const QString& cartella);
+    void controlloLuogo(int indice);
 
     QComboBox* disco_ = nullptr;
     QTreeView* directory_ = nullptr;
@@ -178,8 +215,14 @@ private:
     QVBoxLayout* corpo_ = nullptr;
     const char* cartellaCopie_;
     const DiskView& disk_;
+    FolderReader* lettore_ = nullptr;
     QString percorso_;
     int discoPrecedente_ = 0;
+    // Counts the tree's moves and the place list's picks, so a late answer for a folder or a
+    // place left meanwhile is dropped.
+    quint64 giro_ = 0;
+    quint64 sceltaLuogo_ = 0;
+    QString testoSilenzio_;
 };
 
 } // namespace torvex

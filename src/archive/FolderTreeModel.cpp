@@ -2,9 +2,15 @@
 
 #include <QAbstractFileIconProvider>
 #include <QDir>
+#include <QFont>
 #include <QIcon>
+#include <QPalette>
+#include <QPointer>
+#include <QTreeView>
 
 #include <algorithm>
+#include <functional>
+#include <utility>
 #include <iterator>
 
 namespace torvex {
@@ -18,7 +24,14 @@ struct FolderTreeModel::Node {
     QString name;
     Node* parent;
     int row = 0;
-    bool listed = false;
+    enum { NotListed, Listing, Listed } state = NotListed;
+    // The listing is out beyond the reader's patience.
+    bool silent = false;
+    // Made by its name when gone to by path, before its folder's listing said what it is.
+    bool byPath = false;
+    // Taken out of the tree (its folder's listing holds no such folder): kept for the reads
+    // still out about it, which then change nothing.
+    bool gone = false;
     std::vector<std::unique_ptr<Node>> children;
 
     Node* child(const QString& nome) const
@@ -68,12 +81,19 @@ bool prima(const QString& a, const QString& b)
 } // namespace
 
 FolderTreeModel::FolderTreeModel(const DiskView& disco, QObject* parent)
+    : FolderTreeModel(*new FolderReader(disco), parent)
+{
+    lettore_->setParent(this);
+}
+
+FolderTreeModel::FolderTreeModel(FolderReader& lettore, QObject* parent)
     : QAbstractItemModel(parent)
-    , disco_(disco)
+    , lettore_(&lettore)
     , top_(std::make_unique<Node>(QString(), nullptr))
+    , testoSilenzio_(QStringLiteral("(not answering)"))
     , iconaCartella_(QAbstractFileIconProvider().icon(QAbstractFileIconProvider::Folder))
 {
-    top_->listed = true;
+    top_->state = Node::Listed;
     top_->children.push_back(std::make_unique<Node>(QStringLiteral("/"), top_.get()));
 }
 
@@ -95,21 +115,26 @@ QModelIndex FolderTreeModel::index(const QString& path)
     if (!pulito.startsWith(QLatin1Char('/')))
         return {};
     Node* n = top_->children.front().get();
-    QString percorso = QStringLiteral("/");
     for (const QString& nome : pulito.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         list(n);
-        percorso = percorso.endsWith(QLatin1Char('/')) ? percorso + nome : percorso + QLatin1Char('/') + nome;
-        Node* figlio = n->child(nome);
-        // A hidden folder, or one made since its folder was listed: only the folder gone to is looked at.
-        if (!figlio) {
-            if (!disco_.folder(percorso))
-                return {};
+        // A hidden folder, or one its folder has not listed yet: it is put in by its name, and
+        // the listing, when it answers, fills in around it.
+        if (!n->child(nome)) {
             insert(n, {nome});
-            figlio = n->child(nome);
+            Node* nuovo = n->child(nome);
+            nuovo->byPath = true;
+            // Its folder already listed (it is hidden, or made since): it is looked at alone.
+            if (n->state == Node::Listed)
+                check(nuovo);
         }
-        n = figlio;
+        n = n->child(nome);
     }
     return indexOf(n);
+}
+
+bool FolderTreeModel::notAnswering(const QModelIndex& index) const
+{
+    return index.isValid() && node(index)->silent;
 }
 
 QString FolderTreeModel::filePath(const QModelIndex& index) const
@@ -125,15 +150,110 @@ QString FolderTreeModel::filePath(const QModelIndex& index) const
 
 void FolderTreeModel::list(Node* n)
 {
-    if (n->listed)
+    if (n->state != Node::NotListed)
         return;
-    n->listed = true;
-    QStringList nuovi;
-    for (const QString& nome : disco_.subfolders(filePath(indexOf(n)))) {
+    n->state = Node::Listing;
+    const QString percorso = filePath(indexOf(n));
+    const QPointer<FolderTreeModel> vivo(this);
+    // Nodes are never taken out of the tree: n lasts as long as the model.
+    lettore_->read<DiskView::Subfolders>(
+        [percorso](const DiskView& d) { return d.subfolders(percorso); },
+        [this, vivo, n, percorso](DiskView::Subfolders trovate) {
+            if (!vivo || n->gone)
+                return;
+            n->state = Node::Listed;
+            // A folder gone to by path that the listing does not hold is none (a file, a name
+            // that is not there): it leaves the tree.
+            for (size_t r = n->children.size(); r-- > 0;) {
+                Node* figlio = n->children[r].get();
+                if (figlio->byPath && !trovate.folders.contains(figlio->name) && !trovate.links.contains(figlio->name))
+                    remove(figlio);
+                else
+                    figlio->byPath = false;
+            }
+            const bool eraSilente = std::exchange(n->silent, false);
+            QStringList nuovi;
+            for (const QString& nome : trovate.folders) {
+                if (!nome.startsWith(QLatin1Char('.')) && !n->child(nome))
+                    nuovi << nome;
+            }
+            insert(n, nuovi);
+            if (eraSilente) {
+                emit dataChanged(indexOf(n), indexOf(n));
+                emit answeredLate(percorso);
+            }
+            links(n, trovate.links);
+        },
+        [this, vivo, n, percorso] {
+            if (!vivo || n->gone)
+                return;
+            n->silent = true;
+            emit dataChanged(indexOf(n), indexOf(n));
+            emit folderNotAnswering(percorso);
+        });
+}
+
+void FolderTreeModel::links(Node* n, const QStringList& nomi)
+{
+    QStringList visibili;
+    for (const QString& nome : nomi) {
         if (!nome.startsWith(QLatin1Char('.')) && !n->child(nome))
-            nuovi << nome;
+            visibili << nome;
     }
-    insert(n, nuovi);
+    if (visibili.isEmpty())
+        return;
+    const QString percorso = filePath(indexOf(n));
+    const QPointer<FolderTreeModel> vivo(this);
+    // What a link leads to may be a share that no longer answers: it is followed off the GUI
+    // thread, and a link that leads to no folder (a device, a file, nothing) is never shown.
+    lettore_->read<QStringList>(
+        [percorso, visibili](const DiskView& d) {
+            QStringList cartelle;
+            const QString base = percorso.endsWith(QLatin1Char('/')) ? percorso : percorso + QLatin1Char('/');
+            for (const QString& nome : visibili) {
+                if (d.folder(base + nome))
+                    cartelle << nome;
+            }
+            return cartelle;
+        },
+        [this, vivo, n](QStringList cartelle) {
+            if (!vivo || n->gone)
+                return;
+            cartelle.removeIf([n](const QString& nome) { return n->child(nome) != nullptr; });
+            insert(n, cartelle);
+        });
+}
+
+void FolderTreeModel::check(Node* n)
+{
+    const QPointer<FolderTreeModel> vivo(this);
+    const QString percorso = filePath(indexOf(n));
+    lettore_->read<bool>([percorso](const DiskView& d) { return d.folder(percorso).has_value(); },
+                         [this, vivo, n](bool cartella) {
+                             if (!vivo || n->gone || !n->byPath)
+                                 return;
+                             n->byPath = false;
+                             if (!cartella)
+                                 remove(n);
+                         });
+}
+
+void FolderTreeModel::remove(Node* n)
+{
+    Node* padre = n->parent;
+    const int riga = n->row;
+    beginRemoveRows(indexOf(padre), riga, riga);
+    const std::function<void(Node*)> via = [&via](Node* x) {
+        x->gone = true;
+        for (const auto& c : x->children)
+            via(c.get());
+    };
+    via(n);
+    gone_.push_back(std::move(padre->children[size_t(riga)]));
+    padre->children.erase(padre->children.begin() + riga);
+    for (size_t r = size_t(riga); r < padre->children.size(); ++r)
+        padre->children[r]->row = int(r);
+    endRemoveRows();
 }
 
 void FolderTreeModel::insert(Node* n, QStringList names)
@@ -193,28 +313,43 @@ bool FolderTreeModel::hasChildren(const QModelIndex& parent) const
 {
     // A folder not yet listed may hold folders: finding out would look into it.
     const Node* n = node(parent);
-    return !n->listed || !n->children.empty();
+    return n->state != Node::Listed || !n->children.empty();
 }
 
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid())
         return {};
+    const Node* n = node(index);
     if (role == Qt::DisplayRole)
-        return node(index)->name;
+        return n->silent ? n->name + QLatin1Char(' ') + testoSilenzio_ : n->name;
     if (role == Qt::DecorationRole)
         return iconaCartella_;
+    if (role == Qt::ForegroundRole && n->silent)
+        return QPalette().brush(QPalette::Disabled, QPalette::Text);
     return {};
 }
 
 bool FolderTreeModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !node(parent)->listed;
+    return node(parent)->state == Node::NotListed;
 }
 
 void FolderTreeModel::fetchMore(const QModelIndex& parent)
 {
     list(node(parent));
+}
+
+void KeepCurrentRowInSight(QTreeView* vista)
+{
+    QObject::connect(vista->model(), &QAbstractItemModel::rowsInserted, vista, [vista](const QModelIndex& padre) {
+        for (QModelIndex i = vista->currentIndex().parent(); i.isValid(); i = i.parent()) {
+            if (i == padre) {
+                vista->scrollTo(vista->currentIndex());
+                return;
+            }
+        }
+    });
 }
 
 } // namespace torvex

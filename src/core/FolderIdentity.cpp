@@ -84,15 +84,23 @@ QStringList DiskView::entries(const QString& folder) const
     return listing(folder, [](DIR*, const dirent*) { return true; });
 }
 
-QStringList DiskView::subfolders(const QString& folder) const
+DiskView::Subfolders DiskView::subfolders(const QString& folder) const
 {
-    return listing(folder, [](DIR* d, const dirent* voce) {
-        if (voce->d_type != DT_UNKNOWN)
-            return voce->d_type == DT_DIR || voce->d_type == DT_LNK;
-        struct stat st{};
-        return ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-               (S_ISDIR(st.st_mode) || S_ISLNK(st.st_mode));
+    Subfolders trovate;
+    listing(folder, [&](DIR* d, const dirent* voce) {
+        unsigned char tipo = voce->d_type;
+        if (tipo == DT_UNKNOWN) {
+            struct stat st{};
+            if (::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+                tipo = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        }
+        if (tipo == DT_DIR)
+            trovate.folders << QFile::decodeName(voce->d_name);
+        else if (tipo == DT_LNK)
+            trovate.links << QFile::decodeName(voce->d_name);
+        return false;
     });
+    return trovate;
 }
 
 QByteArray DiskView::mountTable() const
@@ -104,8 +112,8 @@ QByteArray DiskView::mountTable() const
 
 const DiskView& DiskView::system()
 {
-    static const DiskView disco;
-    return disco;
+    static const DiskView* const disco = new DiskView;
+    return *disco;
 }
 
 QStringList MountPoints(const QByteArray& tabella)

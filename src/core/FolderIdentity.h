@@ -36,14 +36,20 @@ public:
     virtual QString resolved(const QString& path) const;
     // The names the folder lists.
     virtual QStringList entries(const QString& folder) const;
-    // The names the folder lists as folders or links, by the listing's own word: what a link
-    // leads to, and a mount among them, is not looked at. Only on a disk whose listing does not
-    // say is an entry looked at, without following it.
-    virtual QStringList subfolders(const QString& folder) const;
+    // The names the folder lists as folders, and apart from them those it lists as links, by
+    // the listing's own word: what a link leads to, and a mount among them, is not looked at.
+    // Only on a disk whose listing does not say is an entry looked at, without following it.
+    struct Subfolders {
+        QStringList folders;
+        QStringList links;
+    };
+    virtual Subfolders subfolders(const QString& folder) const;
     // The mount table as the system gives it ("/proc/self/mountinfo"): reading it looks at none
     // of the mounts it names. Empty when there is none.
     virtual QByteArray mountTable() const;
 
+    // The file system itself; it lasts as long as the program, for reads left behind in a
+    // mount that no longer answers.
     static const DiskView& system();
 };
 

@@ -1,5 +1,6 @@
 #include "eeprom/LeggoEEPROM.h"
 
+#include "archive/SceltaFile.h"
 #include "core/AvvisoFinestra.h"
 #include "core/Edition.h"
 #include "core/Feedback.h"
@@ -14,7 +15,6 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -460,17 +460,14 @@ void LeggoEEPROM::MenuF_Click(int indice)
     }
 }
 
-QString LeggoEEPROM::ScelgoFileDialogo(bool salva, const QString& proposto)
+QString LeggoEEPROM::ScelgoFileDialogo(bool, const QString& proposto)
 {
-    QFileDialog dialogo(this, QStringLiteral("File EEPROM TORVEX"), settings_.PercorsoProgramma,
-                        QStringLiteral("File eeprom (*.QVN *.qvn)"));
-    dialogo.setAcceptMode(salva ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-    dialogo.setOption(QFileDialog::DontConfirmOverwrite);  // asked with the program's own box
-    if (!proposto.isEmpty())
-        dialogo.selectFile(proposto);
-    if (dialogo.exec() != QDialog::Accepted || dialogo.selectedFiles().isEmpty())
+    // Replacing a file is asked with the program's own box.
+    SceltaFile dialogo(settings_, *Disco, QStringLiteral("File EEPROM TORVEX"), settings_.PercorsoProgramma,
+                       QStringLiteral(".QVN"), proposto, this);
+    if (dialogo.exec() != QDialog::Accepted)
         return {};
-    return dialogo.selectedFiles().constFirst();
+    return dialogo.Scelto();
 }
 
 void LeggoEEPROM::AproFile()

@@ -9,6 +9,7 @@
 // Closed during its read, the read ends without it (the continuations it leaves are
 // harmless). A second serial operation cannot start meanwhile: the link refuses it.
 #include "archive/LetturaArchivio.h"
+#include "core/FolderIdentity.h"
 #include "eeprom/CelleEEPROM.h"
 
 #include <QPointer>
@@ -47,8 +48,10 @@ public:
     ~LeggoEEPROM() override;
 
     // The file dialog: (save, proposed name) -> the chosen path, empty when cancelled.
-    // Tests replace it; by default the platform's file dialog in the program folder.
+    // Tests replace it; by default the program's own file box (SceltaFile) in the program
+    // folder, reading Disco, which outlives the viewer.
     std::function<QString(bool salva, const QString& proposto)> ScelgoFile;
+    const DiskView* Disco = &DiskView::system();
     // Shows a modal window of the viewer (the cell editor, the cell-name editor). Tests may
     // replace it; by default exec().
     std::function<void(QDialog&)> AproModale;

@@ -255,9 +255,24 @@ CopieS19::CopieS19(const ProgramSettings& settings, MessageBox& messaggi, QTimer
             [this](QListWidgetItem* voce) { mostroVoce(scheda_, voce, DatabaseElenco()); });
     connect(Azione(), &QPushButton::clicked, this, &CopieS19::Azione_Click);
     if (!salvo_) {
+        // The archive of the folder the tree is on, read off the GUI thread; meanwhile nothing
+        // of the folder left is shown, nor taken.
         connect(this, &FinestraCopie::CartellaCambiata, this, [this] {
-            const QString db = DatabaseElenco();
-            riempio(elencoEsi_, QFileInfo(db).isFile() ? CaricoListaS19(db) : QStringList());
+            dbElenco_.clear();
+            riempio(elencoEsi_, QStringList());
+            scheda_->Pulisco();
+            LeggoCartella<std::pair<QString, QStringList>>(
+                [](const DiskView& d, const QString& cartella) {
+                    if (!d.folder(cartella))
+                        return std::pair<QString, QStringList>();
+                    const QString db = PercorsoSulDisco(cartella + QStringLiteral("/SOFTWARE/DBS19.MDB"));
+                    return QFileInfo(db).isFile() ? std::pair(db, CaricoListaS19(db))
+                                                  : std::pair<QString, QStringList>();
+                },
+                [this](std::pair<QString, QStringList> letto) {
+                    dbElenco_ = letto.first;
+                    riempio(elencoEsi_, letto.second);
+                });
         });
     }
     ImpostoCartella(settings_.PercorsoProgramma);
@@ -269,7 +284,7 @@ QString CopieS19::DatabaseElenco() const
 {
     if (salvo_)
         return settings_.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB"));
-    return PercorsoSulDisco(Percorso() + QStringLiteral("/SOFTWARE/DBS19.MDB"));
+    return dbElenco_;
 }
 
 void CopieS19::Azione_Click()

@@ -91,6 +91,8 @@ private:
     void Aggiorno();
 
     bool salvo_;
+    // The update's archive the list comes from, as the folder reader found it.
+    QString dbElenco_;
     QListWidget* elencoEsi_ = nullptr;
     SchedaS19* scheda_ = nullptr;
 };

@@ -13,7 +13,12 @@
 #include "core/Feedback.h"
 #include "core/Helpers.h"
 #include "link/Link.h"
+#include "archive/SceltaFile.h"
+#include "eeprom/LeggoEEPROM.h"
+#include "support/BlockingDisk.h"
 #include "support/Dialogs.h"
+#include "support/FolderReading.h"
+#include "support/SilentShare.h"
 #include "support/MountedDisk.h"
 #include "support/ProgramFolder.h"
 
@@ -21,6 +26,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWheelEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -32,7 +43,11 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <functional>
+#include <iostream>
+#include <mutex>
+#include <thread>
 
 namespace torvex {
 namespace {
@@ -351,8 +366,10 @@ TEST_F(MenuTest, ArchiveItemsOpenTheirWindowsOnTheirArchiveUnderTheMenuCaption)
                 salvat->NomeFileS()->setText(copie.path());
                 salvat->Salva_Click();
             } else if (auto* parziale = qobject_cast<CopiaParziale*>(m)) {
-                if (auto* ripri = qobject_cast<RipriP*>(m))
+                if (auto* ripri = qobject_cast<RipriP*>(m)) {
                     ripri->ImpostoCartella(copie.path());
+                    EXPECT_TRUE(test::untilAnswered(ripri->Lettore()));
+                }
                 for (int i = 0; i < parziale->ElencoEsi()->count(); ++i)
                     elencate << parziale->ElencoEsi()->item(i)->text().section(u' ', 0, 0);
             }
@@ -401,11 +418,11 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
             return QDir::cleanPath(path) == programma ? QStringLiteral("/media/u/STICK/torvex")
                                                       : MountedDisk::resolved(path);
         }
-        QStringList subfolders(const QString& cartella) const override
+        Subfolders subfolders(const QString& cartella) const override
         {
-            QStringList nomi = MountedDisk::subfolders(cartella);
+            Subfolders nomi = MountedDisk::subfolders(cartella);
             if (QDir::cleanPath(cartella) == QFileInfo(programma).path())
-                nomi << QStringLiteral("nas_beside");
+                nomi.folders << QStringLiteral("nas_beside");
             return nomi;
         }
         QString programma;
@@ -439,6 +456,7 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
             auto* copie = qobject_cast<FinestraCopie*>(m);
             if (!copie)
                 return;
+            EXPECT_TRUE(test::untilAnswered(copie->Lettore()));
             finestre << m->objectName();
             QStringList luoghi;
             for (int i = 0; i < copie->DiscoDest()->count(); ++i)
@@ -460,6 +478,179 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
     finestre.sort();
     EXPECT_EQ(finestre, (QStringList{"Ripri", "RipriF", "RipriM", "RipriP", "RipriPM", "Salvat", "SalvatF", "SalvatM",
                                      "SalvatP", "SalvatPM"}));
+}
+
+// The event loop turns: a 100 ms timer fires, within a second of being set.
+bool cicloGira()
+{
+    QElapsedTimer tempo;
+    tempo.start();
+    bool scattato = false;
+    QEventLoop ciclo;
+    QTimer::singleShot(100, &ciclo, [&] {
+        scattato = true;
+        ciclo.quit();
+    });
+    QTimer::singleShot(10000, &ciclo, &QEventLoop::quit);
+    ciclo.exec();
+    return scattato && tempo.elapsed() < 1000;
+}
+
+// Runs the event loop until fatto holds (at most 10 s); whether it does.
+bool finche(const std::function<bool()>& fatto)
+{
+    QElapsedTimer tempo;
+    tempo.start();
+    while (!fatto() && tempo.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return fatto();
+}
+
+// A step of the installer's in a folder chooser: it returns at once, and the event loop turns
+// after it.
+void passo(const char* cosa, const std::function<void()>& fai)
+{
+    SCOPED_TRACE(cosa);
+    QElapsedTimer tempo;
+    tempo.start();
+    fai();
+    EXPECT_LT(tempo.elapsed(), 1000) << cosa;
+    EXPECT_TRUE(cicloGira()) << cosa;
+}
+
+// Every folder chooser of both menus and the viewer's file box, on a disk where looking at a
+// folder does not answer: a stand-in whose every look blocks, and a real share under /mnt whose
+// server is silent, as a mount of the system's own disk view. In each: the tree's row moved
+// with the arrow keys, the wheel over the closed place list (which picks nothing), the next
+// places picked with the Down key, the row put on the silent share, and the window closed;
+// after each step the event loop turns. Whatever has not answered is said to be not answering.
+TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
+{
+    const QString share = QStringLiteral("/mnt/old_nas");
+    for (const bool vera : {false, true}) {
+        SCOPED_TRACE(vera ? "a real silent share" : "a stand-in disk that blocks");
+        std::optional<test::BlockingDisk> bloccato;
+        std::optional<test::SilentShare> silenziosa;
+        if (vera) {
+            if (!silenziosa.emplace(share).made()) {
+                std::cout << "[  SKIPPED ] the real share's row: " << silenziosa->why() << '\n';
+                continue;
+            }
+            ctx.disk = &DiskView::system();
+        } else {
+            bloccato.emplace("22 1 8:1 / / rw - ext4 /dev/sda1 rw\n"
+                             "32 22 0:50 / " + QFile::encodeName(share) + " rw - fuse.sshfs nas: rw\n");
+            ctx.disk = &*bloccato;
+        }
+        // Should a look on the GUI thread reach the silent share after all, the share is cut off
+        // in the end, so the test reports it instead of hanging.
+        std::mutex m;
+        std::condition_variable cv;
+        bool finito = false;
+        std::thread guardia([&] {
+            std::unique_lock<std::mutex> lock(m);
+            if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return finito; }) && silenziosa)
+                silenziosa->stopWaiting();
+        });
+        const QString nonRisponde = testo("ERRORI", "CARTELLA_NON_RISPONDE").section(QStringLiteral("%1"), 0, 0);
+
+        QStringList finestre;
+        QElapsedTimer chiusura;
+        test::ModalCloser chiudo([&](QWidget* w) {
+            auto* luoghi = w->findChild<QComboBox*>(QStringLiteral("DiscoDest"));
+            auto* albero = w->findChild<QTreeView*>(QStringLiteral("Directory"));
+            auto* lettore = w->findChild<FolderReader*>();
+            auto* modello = albero ? qobject_cast<FolderTreeModel*>(albero->model()) : nullptr;
+            if (!luoghi || !lettore || !modello)
+                return;
+            SCOPED_TRACE(w->objectName().toStdString());
+            finestre << w->objectName();
+            passo("opened", [] {});
+            albero->setFocus();
+            passo("Up on the tree", [&] { QTest::keyClick(albero, Qt::Key_Up); });
+            passo("Down on the tree", [&] { QTest::keyClick(albero, Qt::Key_Down); });
+            const int luogo = luoghi->currentIndex();
+            QSignalSpy scelte(luoghi, &QComboBox::activated);
+            passo("the wheel over the closed place list", [&] {
+                const QPointF punto(5, 5);
+                QWheelEvent rotella(punto, luoghi->mapToGlobal(punto), QPoint(), QPoint(0, -120), Qt::NoButton,
+                                    Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(luoghi, &rotella);
+            });
+            EXPECT_EQ(luoghi->currentIndex(), luogo);
+            EXPECT_EQ(scelte.count(), 0);
+            // Down picks the next place, up to the share.
+            while (luoghi->currentText() != share && luoghi->currentIndex() + 1 < luoghi->count())
+                passo("Down on the place list", [&] { QTest::keyClick(luoghi, Qt::Key_Down); });
+            EXPECT_EQ(luoghi->currentText(), share);
+            EXPECT_GT(scelte.count(), 0);
+            if (vera) {
+                // The row onto the share, from the folder above it, which answers.
+                passo("to the folder above the share", [&] {
+                    if (auto* copie = qobject_cast<FinestraCopie*>(w))
+                        copie->ImpostoCartella(QStringLiteral("/mnt"));
+                    else if (auto* box = qobject_cast<SceltaFile*>(w))
+                        box->VadoA(QStringLiteral("/mnt"));
+                    albero->expand(albero->currentIndex());
+                });
+                EXPECT_TRUE(finche([&] { return modello->rowCount(albero->currentIndex()) > 0; }));
+                passo("Down onto the share", [&] { QTest::keyClick(albero, Qt::Key_Down); });
+                EXPECT_EQ(modello->filePath(albero->currentIndex()), share);
+                passo("the share opened", [&] { albero->expand(albero->currentIndex()); });
+            }
+            passo("the reads out for too long", [&] { lettore->patienceRunsOut(); });
+            auto* stato = w->findChild<QLabel*>(QStringLiteral("Segnalazione"));
+            ASSERT_NE(stato, nullptr);
+            EXPECT_TRUE(stato->text().startsWith(nonRisponde)) << stato->text().toStdString();
+            chiusura.start();
+        });
+        QList<QAction*> voci;
+        const std::function<void(QMenu*)> raccolgo = [&](QMenu* menu) {
+            for (QAction* a : menu->actions()) {
+                if (a->menu())
+                    raccolgo(a->menu());
+                else if (!a->isSeparator())
+                    voci << a;
+            }
+        };
+        raccolgo(finestra->MainMenu[2]->menu());
+        raccolgo(finestra->MainMenu[7]->menu());
+        ctx.linkState.ModoAcquisizione = 0;
+        for (QAction* voce : voci) {
+            chiusura.invalidate();
+            voce->trigger();
+            if (chiusura.isValid()) {
+                EXPECT_LT(chiusura.elapsed(), 1000) << "closing " << voce->objectName().toStdString();
+            }
+        }
+        ctx.linkState.ModoAcquisizione = -1;
+        {
+            auto* visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, finestra.get());
+            visore->Disco = ctx.disk;
+            visore->show();
+            chiusura.invalidate();
+            visore->MenuF[0]->trigger();
+            EXPECT_TRUE(chiusura.isValid()) << "the viewer's file box";
+            if (chiusura.isValid()) {
+                EXPECT_LT(chiusura.elapsed(), 1000) << "closing the viewer's file box";
+            }
+            delete visore;
+        }
+        finestre.removeDuplicates();
+        finestre.sort();
+        EXPECT_EQ(finestre, (QStringList{"Ripri", "RipriF", "RipriM", "RipriP", "RipriPM", "Salvat", "SalvatF",
+                                         "SalvatM", "SalvatP", "SalvatPM", "SceltaFile"}));
+        if (bloccato) {
+            EXPECT_GT(bloccato->asked(), 0);
+        }
+        {
+            const std::lock_guard<std::mutex> lock(m);
+            finito = true;
+        }
+        cv.notify_all();
+        guardia.join();
+        ctx.disk = &DiskView::system();
+    }
 }
 
 TEST(MenuPagine, ItemsGiveTheirPages)

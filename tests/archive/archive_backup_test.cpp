@@ -8,6 +8,8 @@
 #include "archive/CopieSchede.h"
 #include "archive/FinestraCopie.h"
 #include "archive/FolderTreeModel.h"
+#include "support/BlockingDisk.h"
+#include "support/FolderReading.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
 #include "support/Dialogs.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,6 +81,7 @@ protected:
         altro.NomeLingua = QStringLiteral("INGLESE");
         Ripri f(altro, messaggi, &watchdog, tipo);
         f.ImpostoCartella(cartella);
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         f.Ripristina_Click();
         EXPECT_TRUE(watchdog.isActive());
         return f.Segnalazione()->text();
@@ -337,6 +341,7 @@ TEST_F(ArchiveBackup, EnterWhilePickingTheFolderStartsNoBackup)
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     for (QWidget* w : {static_cast<QWidget*>(f.Directory()), static_cast<QWidget*>(f.DiscoDest())}) {
         w->setFocus();
         QTest::keyClick(w, Qt::Key_Return);
@@ -365,6 +370,7 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     const int n = f.DiscoDest()->count();
 
     f.DiscoDest_Change(n - 2);
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     const QString assente = settings.LeggoTesto("ERRORI", "ERRORE_7");
     EXPECT_EQ(mostrati, (QStringList{assente, assente}));
     EXPECT_FALSE(f.Azione()->isEnabled());
@@ -373,6 +379,7 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     EXPECT_TRUE(f.Segnalazione()->text().isEmpty());
 
     f.DiscoDest_Change(n - 1);
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     EXPECT_TRUE(f.Azione()->isEnabled());
     EXPECT_EQ(f.NomeFileS()->text(), chiavetta.path());
     auto* modello = qobject_cast<FolderTreeModel*>(f.Directory()->model());
@@ -381,6 +388,7 @@ TEST_F(ArchiveBackup, ThePlaceListAndTheFolderTreeChooseTheFolder)
     const QModelIndex luogo = modello->index(chiavetta.path());
     EXPECT_EQ(modello->rowCount(luogo), 0);
     f.Directory()->expand(luogo);
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     ASSERT_EQ(modello->rowCount(luogo), 1);
     EXPECT_EQ(modello->filePath(modello->index(0, 0, luogo)), sub);
     f.Directory()->setCurrentIndex(modello->index(sub));
@@ -410,14 +418,24 @@ TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
     QFile file(r + QStringLiteral("/file"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     FolderTreeModel modello(DiskView::system());
-    const QModelIndex nascosta = modello.index(r + QStringLiteral("/.hidden"));
+    const QPersistentModelIndex nascosta = modello.index(r + QStringLiteral("/.hidden"));
     ASSERT_TRUE(nascosta.isValid());
     EXPECT_EQ(modello.filePath(nascosta), r + QStringLiteral("/.hidden"));
     const QPersistentModelIndex c = modello.index(r + QStringLiteral("/c"));
     ASSERT_TRUE(c.isValid());
     EXPECT_TRUE(modello.canFetchMore(c));
-    EXPECT_FALSE(modello.index(r + QStringLiteral("/file")).isValid());
-    EXPECT_FALSE(modello.index(r + QStringLiteral("/missing")).isValid());
+    // Gone to before the folder's listing answered, and after it: no row stays for either.
+    const QPersistentModelIndex primaFile = modello.index(r + QStringLiteral("/file"));
+    const QPersistentModelIndex primaMancante = modello.index(r + QStringLiteral("/missing"));
+    ASSERT_TRUE(test::untilAnswered(modello.reader()));
+    EXPECT_FALSE(primaFile.isValid());
+    EXPECT_FALSE(primaMancante.isValid());
+    const QPersistentModelIndex dopoFile = modello.index(r + QStringLiteral("/file"));
+    const QPersistentModelIndex dopoMancante = modello.index(r + QStringLiteral("/missing"));
+    ASSERT_TRUE(test::untilAnswered(modello.reader()));
+    EXPECT_FALSE(dopoFile.isValid());
+    EXPECT_FALSE(dopoMancante.isValid());
+    ASSERT_TRUE(nascosta.isValid());
     const QModelIndex cartella = modello.index(r);
     EXPECT_FALSE(modello.canFetchMore(cartella));
     QStringList nomi;
@@ -430,8 +448,72 @@ TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
     EXPECT_EQ(QModelIndex(c), modello.index(r + QStringLiteral("/c")));
     EXPECT_EQ(c.data().toString(), QStringLiteral("c"));
     modello.fetchMore(c);
+    ASSERT_TRUE(test::untilAnswered(modello.reader()));
     EXPECT_EQ(modello.rowCount(c), 1);
     EXPECT_EQ(modello.filePath(modello.index(0, 0, c)), r + QStringLiteral("/c/d"));
+}
+
+// A link is a row only when it leads to a folder, which is found out off the GUI thread: not a
+// serial port's link, a link to a file, one that leads nowhere or one that leads round in a
+// loop.
+TEST(FolderTreeModel, ALinkIsShownOnlyWhenItLeadsToAFolder)
+{
+    QTemporaryDir radice;
+    const QString r = DiskView::system().resolved(radice.path());
+    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/dir")));
+    QFile file(r + QStringLiteral("/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::pair<const char*, QString> collegamenti[] = {
+        {"COM1", QStringLiteral("/dev/ttyUSB0-none")}, {"tty", QStringLiteral("/dev/null")},
+        {"toFile", r + QStringLiteral("/file")},       {"nowhere", r + QStringLiteral("/missing")},
+        {"loop", r + QStringLiteral("/loop")},         {"toDir", r + QStringLiteral("/dir")},
+        {"toRoot", QStringLiteral("/")},
+    };
+    for (const auto& [nome, meta] : collegamenti)
+        ASSERT_TRUE(QFile::link(meta, r + u'/' + QLatin1String(nome))) << nome;
+    test::BlockingDisk disco;
+    FolderReader lettore(disco);
+    FolderTreeModel modello(lettore);
+    const QPersistentModelIndex cartella = modello.index(r);
+    modello.fetchMore(cartella);
+    // Nothing is known of the folder yet: the GUI thread looked at nothing.
+    EXPECT_EQ(modello.rowCount(cartella), 0);
+    disco.release();
+    ASSERT_TRUE(test::untilAnswered(lettore));
+    QStringList nomi;
+    for (int i = 0; i < modello.rowCount(cartella); ++i)
+        nomi << modello.index(i, 0, cartella).data().toString();
+    EXPECT_EQ(nomi, (QStringList{"dir", "toDir", "toRoot"}));
+}
+
+// A folder whose listing is out beyond the reader's patience is shown as not answering, and
+// said to be; once it answers, its folders are there and the mark goes.
+TEST(FolderTreeModel, AFolderThatDoesNotAnswerIsShownSoUntilItDoes)
+{
+    QTemporaryDir radice;
+    const QString r = DiskView::system().resolved(radice.path());
+    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/share/inside")));
+    test::BlockingDisk disco;
+    FolderReader lettore(disco);
+    FolderTreeModel modello(lettore);
+    modello.setNotAnsweringText(QStringLiteral("(silent)"));
+    QSignalSpy silenziose(&modello, &FolderTreeModel::folderNotAnswering);
+    QSignalSpy tardive(&modello, &FolderTreeModel::answeredLate);
+    const QPersistentModelIndex share = modello.index(r + QStringLiteral("/share"));
+    modello.fetchMore(share);
+    EXPECT_FALSE(modello.notAnswering(share));
+    lettore.patienceRunsOut();
+    EXPECT_TRUE(modello.notAnswering(share));
+    EXPECT_EQ(share.data().toString(), QStringLiteral("share (silent)"));
+    EXPECT_TRUE(silenziose.contains(QVariantList{r + QStringLiteral("/share")}));
+    EXPECT_TRUE(modello.hasChildren(share));
+    disco.release();
+    ASSERT_TRUE(test::untilAnswered(lettore));
+    EXPECT_FALSE(modello.notAnswering(share));
+    EXPECT_EQ(share.data().toString(), QStringLiteral("share"));
+    EXPECT_TRUE(tardive.contains(QVariantList{r + QStringLiteral("/share")}));
+    ASSERT_EQ(modello.rowCount(share), 1);
+    EXPECT_EQ(modello.index(0, 0, share).data().toString(), QStringLiteral("inside"));
 }
 
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
@@ -760,6 +842,7 @@ TEST(ArchiveBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenF
         case RipristinoTutti: {
             Ripri f(settings, messaggi, &watchdog, 3);
             f.ImpostoCartella(scelta);
+            EXPECT_TRUE(test::untilAnswered(f.Lettore()));
             f.Ripristina_Click();
             stato = f.Segnalazione()->text();
             break;
@@ -767,6 +850,7 @@ TEST(ArchiveBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenF
         case RipristinoScelte: {
             RipriP f(settings, messaggi, &watchdog, TabellaEEPROM);
             f.ImpostoCartella(scelta);
+            EXPECT_TRUE(test::untilAnswered(f.Lettore()));
             // The program's own working copy listed as the backup's.
             ASSERT_EQ(f.ElencoEsi()->count(), 2);
             f.ElencoEsi()->selectAll();
@@ -826,6 +910,7 @@ TEST(ArchiveBackupBesideTheProgram, AProgramFolderOfAnotherNameBacksUpToItsParen
     {
         Ripri f(p.settings, p.messaggi, &watchdog, 3);
         f.ImpostoCartella(p.parent(true));
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         f.Ripristina_Click();
         EXPECT_EQ(f.Segnalazione()->text(), p.settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"));
     }

@@ -7,6 +7,7 @@
 #include "core/Encoding.h"
 #include "core/Feedback.h"
 #include "model/ImageFile.h"
+#include "support/FolderReading.h"
 #include "support/FileRights.h"
 #include "support/NamedProgramFolder.h"
 
@@ -80,6 +81,7 @@ TEST_F(PartialAndMaps, OneOfThreeCardsGoesAndComesBackWithItsFile)
     altro.NomeLingua = QStringLiteral("INGLESE");
     RipriP f(altro, messaggi, &watchdog, TabellaDATI);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     ASSERT_EQ(voci(f.ElencoEsi()), QStringList{"OPEL Corsa"});
     scelgo(f.ElencoEsi(), {"OPEL Corsa"});
     f.ElencoEsi_Click(0);
@@ -123,6 +125,7 @@ TEST_F(PartialAndMaps, BaseMapsAreBackedUpDeletedAndRestored)
 
     CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriPM);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"A", "B", "C"}));
     scelgo(f.ElencoEsi(), {"A", "B"});
     // Only the restore of A, which the working maps still hold, asks.
@@ -159,6 +162,7 @@ TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
     scrivoMappa(programma(), QStringLiteral("B"), "changed");
     CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriM);
     f.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(f.Lettore()));
     for (const int si : {RispostaNo, RispostaSi}) {
         risposta = si;
         mostrati.clear();
@@ -296,6 +300,7 @@ TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
         QFile::remove(mappa(programma(), QStringLiteral("A")));
         CopieMappe f(settings, messaggi, &watchdog, modo);
         f.ImpostoCartella(chiavetta.path());
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         if (modo == CopieMappe::RipriPM) {
             auto* elenco = f.findChild<QListWidget*>(QStringLiteral("ElencoEsi"));
             scelgo(elenco, {"A", "X"});
@@ -372,6 +377,7 @@ TEST_F(PartialAndMaps, TheProgramsMapsFolderLinkedToTheMediumsIsNotBackedUpThere
             f.NomeFileS()->setText(chiavetta.path());
         else
             f.ImpostoCartella(chiavetta.path());
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         if (f.ElencoEsi())
             scelgo(f.ElencoEsi(), {"B"});
         f.Azione_Click();
@@ -445,6 +451,7 @@ TEST(MapsBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForT
                 f.NomeFileS()->setText(scelta);
             else
                 f.ImpostoCartella(scelta);
+            EXPECT_TRUE(test::untilAnswered(f.Lettore()));
             f.Azione_Click();
             stato = f.Segnalazione()->text();
         }

@@ -7,6 +7,7 @@
 #include "archive/CardBrowser.h"
 #include "archive/CopieSchede.h"
 #include "model/StatoUnita.h"
+#include "support/FolderReading.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -93,6 +94,7 @@ TEST_F(CardKeys, ChosenCardsGoIntoThePartialBackupAndComeBack)
     altro.NomeLingua = QStringLiteral("INGLESE");
     RipriP r(altro, messaggi, &watchdog, TabellaEEPROM);
     r.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(r.Lettore()));
     ASSERT_EQ(r.ElencoEsi()->count(), 1);
     r.ElencoEsi()->item(0)->setSelected(true);
     r.Ripristina_Click();

@@ -17,6 +17,7 @@
 #include "support/FileRights.h"
 #include "support/PrivateMount.h"
 #include "support/ProgramFolder.h"
+#include "support/FolderReading.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -159,6 +160,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          Ripri f(o.settings, o.messaggi, &o.watchdog, TabellaEEPROM);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          // The card is the archive's already: Yes, replace it.
          test::clickInNextModal(QStringLiteral("TastoYes"));
          f.Ripristina_Click();
@@ -175,6 +177,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          CopieMappe f(o.settings, o.messaggi, &o.watchdog, CopieMappe::RipriM);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          f.Azione_Click();
          return f.Segnalazione()->text();
      }},
@@ -190,6 +193,7 @@ const Percorso percorsi[] = {
      [](Officina& o) {
          CopieS19 f(o.settings, o.messaggi, &o.watchdog, false);
          f.ImpostoCartella(o.chiavetta.path());
+         EXPECT_TRUE(test::untilAnswered(f.Lettore()));
          f.ElencoEsi()->selectAll();
          f.Azione_Click();
          return f.Segnalazione()->text();

@@ -9,6 +9,7 @@
 #include "support/FileRights.h"
 #include "support/NamedProgramFolder.h"
 #include "support/ProgramFolder.h"
+#include "support/FolderReading.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -396,6 +397,7 @@ TEST_F(SoftwareArchive, TheBackupAndUpdateWindowsCopyTheChosenEntries)
     EXPECT_EQ(r.objectName(), "RipriF");
     EXPECT_EQ(r.ElencoEsi()->count(), 0);
     r.ImpostoCartella(chiavetta.path());
+    EXPECT_TRUE(test::untilAnswered(r.Lettore()));
     ASSERT_EQ(r.ElencoEsi()->count(), 2);
     // Nothing chosen: nothing copied, and the archive is not said to be updated.
     r.Azione_Click();
@@ -466,6 +468,7 @@ TEST(SoftwareBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTaken
                 f.NomeFileS()->setText(scelta);
             else
                 f.ImpostoCartella(scelta);
+            EXPECT_TRUE(test::untilAnswered(f.Lettore()));
             // For an update, the program's own working copy listed as the backup's.
             ASSERT_EQ(f.ElencoEsi()->count(), 3);
             f.ElencoEsi()->selectAll();
@@ -516,6 +519,7 @@ TEST(SoftwareBackupBesideTheProgram, AProgramFolderOfAnotherNameBacksUpToItsPare
     {
         CopieS19 f(p.settings, p.messaggi, &watchdog, false);
         f.ImpostoCartella(p.parent(true));
+        EXPECT_TRUE(test::untilAnswered(f.Lettore()));
         ASSERT_EQ(f.ElencoEsi()->count(), 2);
         f.ElencoEsi()->item(1)->setSelected(true);
         f.Azione_Click();

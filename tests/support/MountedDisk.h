@@ -55,7 +55,7 @@ public:
             return {};
         return DiskView::entries(underlying(walked(cartella)));
     }
-    QStringList subfolders(const QString& cartella) const override
+    Subfolders subfolders(const QString& cartella) const override
     {
         if (touchesSilent(cartella))
             return {};
