@@ -637,8 +637,13 @@ void PagineAltreOff::CollegoGemelli()
         const auto copio = [](QLineEdit* da, QLineEdit* a) {
             return [da, a] {
                 const QString t = da->text().trimmed();
-                if (a->text().trimmed() != t)
-                    a->setText(t.isEmpty() ? t : (QString(a->maxLength(), QLatin1Char(' ')) + t).right(a->maxLength()));
+                if (a->text().trimmed() == t)
+                    return;
+                a->setText(t.isEmpty() ? t : (QString(a->maxLength(), QLatin1Char(' ')) + t).right(a->maxLength()));
+                // The twin now holds this figure: whatever its leaving moves (a partner's range)
+                // follows it, or a check would still judge the partner by the figure it replaced.
+                if (auto* v = qobject_cast<CasellaValore*>(a); v && v->uscita)
+                    v->uscita(v->Indice());
             };
         };
         connect(a, &QLineEdit::textChanged, this, copio(a, b));

@@ -407,6 +407,36 @@ TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
     }
 }
 
+// The top rpm breakpoint is the over-rev threshold's cell, shown on both pages. A refused figure
+// put right there is saved at the next Save: the threshold's box, left holding the refused
+// figure, kept the release's range that figure gave it, and the next Save was refused again with
+// the over-rev text.
+TEST_F(AltreOffTest, ATopBreakpointPutRightAfterARefusalIsSavedAtOnce)
+{
+    std::vector<Byte> scheda{{3150, 2, 6200}, {3148, 2, 6000}};
+    for (int k = 0; k < 15; ++k)
+        scheda.push_back({2 * k, 2, quint32(1000 + 300 * k)});
+    auto w = apro(scheda, VXA);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* giri = box(*w, "Giri_15");
+    const auto digitoDavvero = [&](const char* testo) {
+        w->Cartelle()->setCurrentIndex(19);
+        giri->setFocus(Qt::MouseFocusReason);
+        giri->selectAll();
+        QTest::keyClicks(giri, QString::fromLatin1(testo));
+    };
+    digitoDavvero("0");
+    w->Salva_Click();
+    EXPECT_NE(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3150, 2), "1838");
+    digitoDavvero("6300");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3150, 2), "189C");
+}
+
 TEST_F(AltreOffTest, AnRpmZoneTakesPastedTextOnlyAsTypedDigits)
 {
     // The keys let only digits into a zone box; a paste must not let a minus in either: -500
