@@ -549,7 +549,8 @@ void PagineAltreOff::CreoMappaBase()
     for (int r = 0; r < 8; ++r) {
         const Parametro* cella = &CelleMAPV[size_t(r)];
         QLineEdit* map = NuovaCasella(19, QStringLiteral("MAPV"), r, LunghezzaDato,
-                                      {LunghezzaDato, [cella] { return Num(*cella, 1); }, Casella::Numero, r, QStringLiteral("#0"), cella});
+                                      {LunghezzaDato, [cella] { return Num(*cella, 1); }, Casella::Numero, r,
+                                       QStringLiteral("#0"), cella});
         TestoBlu(map);
         griglia->addWidget(map, 7 - r, 0);
     }
@@ -558,7 +559,8 @@ void PagineAltreOff::CreoMappaBase()
             const int k = 8 * c + r;
             const Parametro* cella = &CelleLambdaRicco[size_t(k)];
             QLineEdit* box = NuovaCasella(19, QStringLiteral("LambdaRicco"), k, 3,
-                                          {3, [cella] { return Num(*cella, 1); }, Casella::Lambda, k, QStringLiteral("#0"), cella});
+                                          {3, [cella] { return Num(*cella, 1); }, Casella::Lambda, k,
+                                           QStringLiteral("#0"), cella});
             box->setReadOnly(true);
             griglia->addWidget(box, 7 - r, c + 1);
             lambdaRicco_[size_t(k)] = box;
@@ -566,7 +568,8 @@ void PagineAltreOff::CreoMappaBase()
         // Five digits: a zone of 10000 rpm or more must show whole.
         const Parametro* zona = &ctx_.MemoriaOff.RPMZone[c];
         QLineEdit* giri = NuovaCasella(19, QStringLiteral("Giri"), c, 5,
-                                       {5, [zona] { return Num(*zona, 1); }, Casella::Numero, c, QStringLiteral("#0"), zona});
+                                       {5, [zona] { return Num(*zona, 1); }, Casella::Numero, c,
+                                        QStringLiteral("#0"), zona});
         // Pasted text only as the keys let it in, digits (blanks are the alignment): a pasted
         // minus went into the image in two's complement, -500 as 65036 rpm.
         giri->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), giri));

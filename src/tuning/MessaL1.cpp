@@ -566,8 +566,9 @@ bool MessaL1::ComeLetta(int r) const
 {
     const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
     const bool letta = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)]);
-    const bool ridigitata = mapv_[size_t(r)]->isModified() &&
-                            MapShownAtFloor(mapvGrezzo_[size_t(r)], 1, s_.tramaLunga ? s_.tramaLunga() : 0, s_.tarature);
+    const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
+    const bool ridigitata =
+        mapv_[size_t(r)]->isModified() && MapShownAtFloor(mapvGrezzo_[size_t(r)], 1, lunga, s_.tarature);
     return letta && !ridigitata;
 }
 
@@ -628,10 +629,12 @@ void MessaL1::Memorizza_Click()
     const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
     for (int k = 0; k < mappa::Colonne; ++k)
         giri[size_t(k)] = ConvertoNumero(giri_[size_t(k)]->text());
+    // Every row the check let through either goes back as read or has a reading.
     for (int r = 0; r < mappa::Righe; ++r)
         mapGrezzo[size_t(r)] =
             ComeLetta(r) ? mapvGrezzo_[size_t(r)]
-                         : double(toInteger(*MapEntryReading(ConvertoNumero(mapv_[size_t(r)]->text()), 0, lunga, s_.tarature)));
+                         : double(toInteger(
+                               *MapEntryReading(ConvertoNumero(mapv_[size_t(r)]->text()), 0, lunga, s_.tarature)));
     for (int i = 0; i < mappa::Celle; ++i)
         celle[size_t(i)] = ConvertoNumero(celle_[size_t(i)]->text());
 

@@ -560,7 +560,9 @@ TEST_F(LiveOfflineRanges, EveryBaseMapBoxTakesOfflineWhatItsLiveBoxTakes)
                   },
                   [&live](const QLineEdit* casella) {
                       const MessaL1::Rifiuto r = live.Controllo();
-                      return !r.casella ? Esito::Presa : r.casella == casella ? Esito::Rifiutata : Esito::AltroveRifiutata;
+                      return !r.casella               ? Esito::Presa
+                             : r.casella == casella ? Esito::Rifiutata
+                                                    : Esito::AltroveRifiutata;
                   }};
         ASSERT_EQ(fuori.caselle.size(), size_t(16 + 8 + 128));
         PercorroPagina(vivo, fuori);
