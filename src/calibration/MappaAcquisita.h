@@ -4,6 +4,7 @@
 // acquired cell carries over its column, the completion of the table and the frames of the
 // opening exchange, the store and the leaving. No window and no port here.
 #include "calibration/Acquisizione.h"
+#include "model/LimitiSoglie.h"
 #include "model/Tarature.h"
 
 #include <QString>
@@ -19,8 +20,8 @@ namespace mappabase {
 inline constexpr int Punti = 7;
 inline constexpr int Righe = 8;
 inline constexpr int Colonne = 16;
-inline constexpr int CellaMin = 5;
-inline constexpr int CellaMax = 210;
+inline constexpr int CellaMin = int(limiti::ValoreCellaMappa.minimo);
+inline constexpr int CellaMax = int(limiti::ValoreCellaMappa.massimo);
 // Frames of the opening exchange: 16 rpm zones, 8 blocks of the table, 14 cells read, 13
 // cells overridden and the last fixed write.
 inline constexpr int FrameApertura = 52;

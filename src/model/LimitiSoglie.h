@@ -6,6 +6,7 @@
 #include "core/Edition.h"
 
 #include <algorithm>
+#include <span>
 
 namespace torvex::limiti {
 
@@ -68,6 +69,26 @@ inline Campo SogliaConRilascio(double rilascio)
     const double rilascioTenuto =
         Tenuto(rilascio, {MinimoRilascioFuoriGiri, SogliaFuoriGiri.massimo - ScartoRilascioFuoriGiri});
     return {std::max(SogliaFuoriGiri.minimo, rilascioTenuto + ScartoRilascioFuoriGiri), SogliaFuoriGiri.massimo};
+}
+
+// The base map's cells: one byte each, which every writer of the map (typing, interpolation,
+// acquisition) keeps within this range.
+inline constexpr Campo ValoreCellaMappa{5, 210};
+
+// The base map's rpm breakpoints, `giri` all of them, the last being the over-rev threshold itself
+// (whose release is `rilascio`): each of the others from 0 up to the last, and the last within the
+// threshold's range and not below any other, so that with every box at an end of its range the
+// map still holds. A figure that bounds another box is first held within its own range (Tenuto).
+inline Campo PuntoGiri(std::span<const double> giri, size_t k, double rilascio)
+{
+    const Campo soglia = SogliaConRilascio(rilascio);
+    const size_t ultimo = giri.size() - 1;
+    if (k < ultimo)
+        return {0, Tenuto(giri[ultimo], soglia)};
+    double minimo = soglia.minimo;
+    for (size_t j = 0; j < ultimo; ++j)
+        minimo = std::max(minimo, Tenuto(giri[j], {0, soglia.massimo}));
+    return {minimo, soglia.massimo};
 }
 
 // A time the unit keeps in half units in two bytes (the cut-off's and idle's delay boxes): the

@@ -179,6 +179,10 @@ PagineAltreOff::PagineAltreOff(VisOff& finestra, ContestoOff& contesto, PagineOf
     CreoMappaBase();
     CreoIdentificazione();
     CollegoGemelli();
+    // The top rpm breakpoint is the over-rev threshold: its range follows the release's box.
+    rilascio_ = w_.findChild<QLineEdit*>(QStringLiteral("ValFG_1"));
+    if (rilascio_)
+        connect(rilascio_, &QLineEdit::textChanged, this, &PagineAltreOff::PunteGiri);
 
     pagine.PassiMessaP.push_back([this](const ImmagineEEPROM& i) { return DecodificoMessaP(i); });
     pagine.PassiImposta.push_back([this](const ImmagineEEPROM& i) { return DecodificoImposta(i); });
@@ -545,7 +549,8 @@ void PagineAltreOff::CreoMappaBase()
     for (int r = 0; r < 8; ++r) {
         const Parametro* cella = &CelleMAPV[size_t(r)];
         QLineEdit* map = NuovaCasella(19, QStringLiteral("MAPV"), r, LunghezzaDato,
-                                      {LunghezzaDato, [cella] { return Num(*cella, 1); }, Casella::Numero, r});
+                                      {LunghezzaDato, [cella] { return Num(*cella, 1); }, Casella::Numero, r,
+                                       QStringLiteral("#0"), cella});
         TestoBlu(map);
         griglia->addWidget(map, 7 - r, 0);
     }
@@ -554,19 +559,25 @@ void PagineAltreOff::CreoMappaBase()
             const int k = 8 * c + r;
             const Parametro* cella = &CelleLambdaRicco[size_t(k)];
             QLineEdit* box = NuovaCasella(19, QStringLiteral("LambdaRicco"), k, 3,
-                                          {3, [cella] { return Num(*cella, 1); }, Casella::Lambda, k});
+                                          {3, [cella] { return Num(*cella, 1); }, Casella::Lambda, k,
+                                           QStringLiteral("#0"), cella});
             box->setReadOnly(true);
             griglia->addWidget(box, 7 - r, c + 1);
+            lambdaRicco_[size_t(k)] = box;
         }
         // Five digits: a zone of 10000 rpm or more must show whole.
         const Parametro* zona = &ctx_.MemoriaOff.RPMZone[c];
         QLineEdit* giri = NuovaCasella(19, QStringLiteral("Giri"), c, 5,
-                                       {5, [zona] { return Num(*zona, 1); }, Casella::Numero, c});
+                                       {5, [zona] { return Num(*zona, 1); }, Casella::Numero, c,
+                                        QStringLiteral("#0"), zona});
         // Pasted text only as the keys let it in, digits (blanks are the alignment): a pasted
         // minus went into the image in two's complement, -500 as 65036 rpm.
         giri->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ 0-9]*")), giri));
         TestoBlu(giri);
         griglia->addWidget(giri, 8, c + 1);
+        giri_[size_t(c)] = giri;
+        // The other breakpoints' ranges follow every figure typed here.
+        connect(giri, &QLineEdit::textChanged, this, &PagineAltreOff::PunteGiri);
     }
     auto* distribuisci = new QPushButton(ctx_.settings.LeggoTesto("TASTI", "DISTRIBUISCI.0"), pagina);
     distribuisci->setObjectName(QStringLiteral("Distribuisci"));
@@ -629,8 +640,13 @@ void PagineAltreOff::CollegoGemelli()
         const auto copio = [](QLineEdit* da, QLineEdit* a) {
             return [da, a] {
                 const QString t = da->text().trimmed();
-                if (a->text().trimmed() != t)
-                    a->setText(t.isEmpty() ? t : (QString(a->maxLength(), QLatin1Char(' ')) + t).right(a->maxLength()));
+                if (a->text().trimmed() == t)
+                    return;
+                a->setText(t.isEmpty() ? t : (QString(a->maxLength(), QLatin1Char(' ')) + t).right(a->maxLength()));
+                // The twin now holds this figure: whatever its leaving moves (a partner's range)
+                // follows it, or a check would still judge the partner by the figure it replaced.
+                if (auto* v = qobject_cast<CasellaValore*>(a); v && v->uscita)
+                    v->uscita(v->Indice());
             };
         };
         connect(a, &QLineEdit::textChanged, this, copio(a, b));
@@ -817,7 +833,9 @@ void PagineAltreOff::Lascio(QLineEdit* casella)
         casella->setText(casella->text().toUpper().leftJustified(c.Lunghezza, QLatin1Char(' '), true));
         return;
     case Casella::Lambda: {
-        const int v = CellaLambda(ConvertoNumero(casella->text()));
+        // Rounded, never limited: a figure the cell cannot hold stays as typed, and the page's
+        // check refuses it with its range.
+        const int v = int(std::nearbyint(ConvertoNumero(casella->text())));
         casella->setText(Allineato(v, 3));
         casella->setReadOnly(true);
         // The first cell of the map follows the second cell of the second column.
@@ -886,6 +904,26 @@ impostazioni::ValoriPagina PagineAltreOff::ValoriSerbatoio() const
 impostazioni::Opzioni OpzioniImposta(const ContestoOff& ctx)
 {
     return {ctx.risoluzione.Risoluzione10Bit, ctx.edizione.VersioneVXA, ctx.edizione.VersioneEN};
+}
+
+limiti::Campo PagineAltreOff::CampoGiri(int k) const
+{
+    std::array<double, 16> giri{};
+    for (int j = 0; j < 16; ++j)
+        giri[size_t(j)] = ConvertoNumero(giri_[size_t(j)]->text());
+    return limiti::PuntoGiri(giri, size_t(k), rilascio_ ? ConvertoNumero(rilascio_->text()) : 0);
+}
+
+void PagineAltreOff::PunteGiri()
+{
+    if (!giri_.back())
+        return;
+    for (int k = 0; k < 16; ++k) {
+        QLineEdit* box = giri_[size_t(k)];
+        const limiti::Campo c = CampoGiri(k);
+        box->setToolTip(formatNumber(c.minimo, QStringLiteral("#0")) + QStringLiteral(" - ") +
+                        formatNumber(c.massimo, QStringLiteral("#0")));
+    }
 }
 
 void PagineAltreOff::PunteSerbatoio()

@@ -5,6 +5,7 @@
 // fills them from an image, checks them before a save, tells whether they changed and
 // patches what was edited into the image.
 #include "model/ImageFile.h"
+#include "model/LimitiSoglie.h"
 #include "model/Parametro.h"
 #include "settings/Pagine.h"
 
@@ -157,6 +158,15 @@ private:
     void LascioSerbatoio(QLineEdit* casella, int i, double mostrato);
     impostazioni::ValoriPagina ValoriSerbatoio() const;
     void PunteSerbatoio();
+    // The base map's ranges: rpm breakpoint k given every breakpoint's figure and the over-rev
+    // release's box; every rpm box's tip from them.
+    limiti::Campo CampoGiri(int k) const;
+    void PunteGiri();
+    // The base map's rpm boxes and cells and the over-rev release's box, looked up once: the
+    // tips move with every figure typed into an rpm box or the release, and the check reads all.
+    std::array<QLineEdit*, 16> giri_{};
+    std::array<QLineEdit*, 128> lambdaRicco_{};
+    QPointer<QLineEdit> rilascio_;
 
     VisOff& w_;
     ContestoOff& ctx_;

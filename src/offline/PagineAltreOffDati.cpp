@@ -169,9 +169,9 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         Limiti(p, 0, alto);
         QLineEdit* box = Box(QStringLiteral("Giri"), i);
         box->setText(Allineato(v, box->maxLength()));
-        box->setToolTip(Punta(p));
         Colore(box, false);
     }
+    PunteGiri();
     const TabellaTarature& t = ctx_.TaratureOff;
     const quint8 tipo = w_.TipoConversioneMAPOff;
     const double basso = ConvertoMAP(ValoreImmagine(immagine, 3104, 2), 1, tipo, t);
@@ -196,7 +196,8 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         const double v = grezzo(p);
         p.ImpostoValore(0, v);
         p.Dato[1] = p.Dato[0];
-        Limiti(p, 0, 255);
+        // The range a typed figure must keep; a byte outside it on the card stays as it is.
+        Limiti(p, limiti::ValoreCellaMappa.minimo, limiti::ValoreCellaMappa.massimo);
         QLineEdit* box = Box(QStringLiteral("LambdaRicco"), k);
         box->setText(Allineato(v, 3));
         box->setToolTip(Punta(p));
@@ -327,10 +328,13 @@ bool PagineAltreOff::Controllo(int pagina)
                        QStringLiteral("CTRLAUTOAM"));
     }
     case 19:
-        // A zone box shows five digits; the zone itself has two bytes.
+        // An edited breakpoint or cell is held to what its tip states; one as the card holds it
+        // is the card's own and is kept, as the writer keeps its bytes.
         for (int i = 0; i < 16; ++i) {
-            QLineEdit* box = Box(QStringLiteral("Giri"), i);
-            if (ConvertoNumero(box->text()) > 65535)
+            QLineEdit* box = giri_[size_t(i)];
+            const double v = ConvertoNumero(box->text());
+            const limiti::Campo c = CampoGiri(i);
+            if (v != Num(m.RPMZone[i], 1) && (v < c.minimo || v > c.massimo))
                 return Fallisco(pagina, box, QStringLiteral("CTRLGIRI"));
         }
         // An edited load row is saved as the sensor's reading of it: one it cannot read is refused.
@@ -339,6 +343,13 @@ bool PagineAltreOff::Controllo(int pagina)
             const double mbar = ConvertoNumero(box->text());
             if ((mbar != Num(CelleMAPV[size_t(r)], 1) || RigaRidigitata(r)) && !std::isfinite(GrezzoMAPV(mbar)))
                 return Fallisco(pagina, box, QStringLiteral("CTRLMAPV"));
+        }
+        for (int k = 0; k < 128; ++k) {
+            QLineEdit* box = lambdaRicco_[size_t(k)];
+            const double v = ConvertoNumero(box->text());
+            const Parametro& p = CelleLambdaRicco[size_t(k)];
+            if (v != Num(p, 1) && (v < p.LimiteMin || v > p.LimiteMax))
+                return Fallisco(pagina, box, QStringLiteral("CTRLCELLA"));
         }
         return true;
     default: break;

@@ -3,6 +3,8 @@
 // each of the 128 cells (cell of rpm column c and MAP row r: index 8c + r). Plain logic of
 // the base-map window: where the live operating point falls, the interpolation of a
 // column, and the frames that store the whole map with what each of them carries.
+#include "model/LimitiSoglie.h"
+
 #include <QChar>
 #include <QString>
 
@@ -15,8 +17,10 @@ namespace mappa {
 inline constexpr int Colonne = 16;
 inline constexpr int Righe = 8;
 inline constexpr int Celle = Colonne * Righe;
-inline constexpr int CellaMin = 5;
-inline constexpr int CellaMax = 210;
+inline constexpr int CellaMin = int(limiti::ValoreCellaMappa.minimo);
+inline constexpr int CellaMax = int(limiti::ValoreCellaMappa.massimo);
+inline constexpr int IndirizzoMAP = 32;         // the MAP breakpoints in the external EEPROM
+inline constexpr int IndirizzoCelle = 48;       // the cells in the external EEPROM
 inline constexpr int IndirizzoCelleRAM = 1064;  // the cells in the working memory
 inline constexpr int CelleBlocco = 16;          // cells of one re-read
 } // namespace mappa

@@ -22,6 +22,8 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include <limits>
+
 namespace torvex {
 
 namespace {
@@ -63,12 +65,12 @@ CasellaMappa::CasellaMappa(Tipo tipo, int indice, QWidget* parent)
     // An rpm breakpoint read from the unit may have five digits (up to 65535): the box holds
     // them all, since a box shorter than its text cuts it and a store would send it cut.
     setMaxLength(tipo == Tipo::Giri ? 5 : tipo == Tipo::MAPV ? 8 : 3);
-    // An rpm breakpoint takes digits pasted as typed (blanks are the alignment), four at most
-    // as it always took: it is stored unlimited, so a pasted minus would reach the unit in
-    // two's complement, -500 as 65036, and five typed digits could pass 65535.
+    // An rpm breakpoint takes digits pasted as typed (blanks are the alignment), five as the
+    // over-rev threshold's 10000 needs: a pasted minus would reach the unit in two's complement,
+    // -500 as 65036; the store's check holds every figure to its range.
     if (tipo == Tipo::Giri)
         setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(?: *[0-9]){0,4} *")), this));
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("(?: *[0-9]){0,5} *")), this));
     setAlignment(Qt::AlignRight);
     ImpostoRosso(this, false);
     coloreTesto(this, tipo == Tipo::Cella ? QColor(Qt::black) : QColor(0, 0, 192));
@@ -214,6 +216,10 @@ void MessaL1::Costruisco()
     const int larghezza = fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 6;
     auto casella = [&](CasellaMappa::Tipo tipo, int indice) {
         auto* c = new CasellaMappa(tipo, indice, this);
+        // The memory cell the box writes, as the offline page's box of the same value names it.
+        c->setProperty(ProprietaCella, tipo == CasellaMappa::Tipo::Giri   ? int(s_.memoria.RPMZone[indice].Indirizzo)
+                                       : tipo == CasellaMappa::Tipo::MAPV ? mappa::IndirizzoMAP + 2 * indice
+                                                                          : mappa::IndirizzoCelle + indice);
         c->setFixedWidth(tipo == CasellaMappa::Tipo::MAPV ? larghezza + fontMetrics().horizontalAdvance(u'0') : larghezza);
         c->entrata = [this](CasellaMappa* b) { Entrata(b); };
         c->uscita = [this](CasellaMappa* b) { Uscita(b); };
@@ -231,7 +237,10 @@ void MessaL1::Costruisco()
         }
         giri_[size_t(c)] = casella(CasellaMappa::Tipo::Giri, c);
         griglia->addWidget(giri_[size_t(c)], mappa::Righe, 2 + c);
+        // The other breakpoints' ranges follow every figure typed here.
+        connect(giri_[size_t(c)], &QLineEdit::textChanged, this, &MessaL1::Punte);
     }
+    Punte();
     // Markers of the rows the interpolation keeps (1 and 7).
     const int righeFisse[2] = {1, 7};
     for (int m = 0; m < 2; ++m) {
@@ -421,8 +430,10 @@ void MessaL1::Libero()
 void MessaL1::Completata(int codice)
 {
     Libero();
-    if (codice == codice::LetturaMappaBase)
+    if (codice == codice::LetturaMappaBase) {
+        Punte();
         TVis.start();
+    }
 }
 
 void MessaL1::Rifiutata(int codice)
@@ -465,7 +476,9 @@ void MessaL1::Uscita(CasellaMappa* c)
     const double v = ConvertoNumero(c->text());
     double nuovo = 0;
     if (c->TipoCasella() == CasellaMappa::Tipo::Cella) {
-        nuovo = LimitoCella(v);
+        // Rounded, never limited: a figure the cell cannot hold stays as typed, and the store's
+        // check refuses it with its range.
+        nuovo = double(toInteger(v));
         c->setText(allineato(qint64(nuovo), 3));
         // The unit's first cell follows the one above it.
         if (c->Indice() == 9)
@@ -479,6 +492,84 @@ void MessaL1::Uscita(CasellaMappa* c)
         if (c->TipoCasella() == CasellaMappa::Tipo::Cella)
             s_.celle.StatoCelleLambdaRicco[c->Indice()] = 2;
     }
+}
+
+double MessaL1::RilascioFuoriGiri() const
+{
+    // The last breakpoint is the over-rev threshold: it keeps its distance from the release
+    // the unit holds, stored or working, whichever is higher.
+    const Parametro& r = s_.memoria.FuoriGiri[1];
+    return std::max(ConvertoNumero(r.Dato[0]), ConvertoNumero(r.Dato[1]));
+}
+
+limiti::Campo MessaL1::CampoGiri(int k) const
+{
+    std::array<double, mappa::Colonne> giri{};
+    for (int j = 0; j < mappa::Colonne; ++j)
+        giri[size_t(j)] = ConvertoNumero(giri_[size_t(j)]->text());
+    return limiti::PuntoGiri(giri, size_t(k), RilascioFuoriGiri());
+}
+
+std::optional<std::pair<double, double>> MessaL1::CampoMAP() const
+{
+    return MapEntryRange(-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0,
+                         s_.tramaLunga ? s_.tramaLunga() : 0, s_.tarature);
+}
+
+void MessaL1::Punte()
+{
+    const auto tra = [](double a, double b) { return QString::number(a) + QStringLiteral(" - ") + QString::number(b); };
+    for (int k = 0; k < mappa::Colonne; ++k) {
+        if (!giri_[size_t(k)])
+            return;
+        const limiti::Campo c = CampoGiri(k);
+        giri_[size_t(k)]->setToolTip(tra(c.minimo, c.massimo));
+    }
+    const auto map = CampoMAP();
+    for (CasellaMappa* b : mapv_)
+        b->setToolTip(map ? tra(map->first, map->second) : QString());
+    for (CasellaMappa* b : celle_)
+        b->setToolTip(tra(limiti::ValoreCellaMappa.minimo, limiti::ValoreCellaMappa.massimo));
+}
+
+MessaL1::Rifiuto MessaL1::Controllo() const
+{
+    // A box is held to its tip once edited (red until stored): what the unit gave is the unit's
+    // own and goes back as it came. Breakpoints first, each against the others' figures.
+    const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
+    for (int k = 0; k < mappa::Colonne; ++k) {
+        CasellaMappa* b = giri_[size_t(k)];
+        const double v = ConvertoNumero(b->text());
+        const limiti::Campo c = CampoGiri(k);
+        if (Rosso(b) && (v < c.minimo || v > c.massimo))
+            return {b, QStringLiteral("CTRLGIRI")};
+    }
+    for (int r = 0; r < mappa::Righe; ++r) {
+        // A row showing the figure read goes back as it came, unless the installer typed into it
+        // while it shows its reading at the window's floor: that figure is not the reading's
+        // pressure, so the same figure typed means the pressure typed. Any other row the sensor
+        // cannot read, or the window cannot show, is refused: stored as the end of the reading,
+        // or as a reading shown back as 100, the unit would work with another row than the one
+        // the window shows.
+        if (!ComeLetta(r) && !MapEntryReading(ConvertoNumero(mapv_[size_t(r)]->text()), 0, lunga, s_.tarature))
+            return {mapv_[size_t(r)], QStringLiteral("CTRLMAPV")};
+    }
+    for (CasellaMappa* b : celle_) {
+        const double v = ConvertoNumero(b->text());
+        if (Rosso(b) && (v < limiti::ValoreCellaMappa.minimo || v > limiti::ValoreCellaMappa.massimo))
+            return {b, QStringLiteral("CTRLCELLA")};
+    }
+    return {};
+}
+
+bool MessaL1::ComeLetta(int r) const
+{
+    const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
+    const bool letta = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)]);
+    const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
+    const bool ridigitata =
+        mapv_[size_t(r)]->isModified() && MapShownAtFloor(mapvGrezzo_[size_t(r)], 1, lunga, s_.tarature);
+    return letta && !ridigitata;
 }
 
 void MessaL1::Modifica_Click(int indice)
@@ -525,35 +616,25 @@ void MessaL1::Memorizza_Click()
         return;
     setFocus();
     segnalazione_->clear();
+    if (const Rifiuto rifiuto = Controllo(); rifiuto.casella) {
+        // Nothing is sent: the box that cannot be stored says so and takes the focus.
+        Beep();
+        segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("MessaL1"), rifiuto.chiave));
+        rifiuto.casella->setFocus();
+        return;
+    }
     std::array<double, mappa::Colonne> giri{};
     std::array<double, mappa::Righe> mapGrezzo{};
     std::array<double, mappa::Celle> celle{};
     const quint8 lunga = s_.tramaLunga ? s_.tramaLunga() : 0;
     for (int k = 0; k < mappa::Colonne; ++k)
         giri[size_t(k)] = ConvertoNumero(giri_[size_t(k)]->text());
-    for (int r = 0; r < mappa::Righe; ++r) {
-        const double mbar = ConvertoNumero(mapv_[size_t(r)]->text());
-        // A row showing the figure read goes back as it came, unless the installer typed into it
-        // while it shows its reading at the window's floor: that figure is not the reading's
-        // pressure, so the same figure typed means the pressure typed.
-        const bool comeLetta = !mapvLetto_[size_t(r)].isEmpty() && mbar == ConvertoNumero(mapvLetto_[size_t(r)]);
-        const bool ridigitata =
-            mapv_[size_t(r)]->isModified() && MapShownAtFloor(mapvGrezzo_[size_t(r)], 1, lunga, s_.tarature);
-        if (comeLetta && !ridigitata) {
-            mapGrezzo[size_t(r)] = mapvGrezzo_[size_t(r)];
-            continue;
-        }
-        // A load row the sensor cannot read, or the window cannot show, is refused: stored as
-        // the end of the reading, or as a reading shown back as 100, the unit would work with
-        // another row than the one the window shows.
-        const std::optional<double> lettura = MapEntryReading(mbar, 0, lunga, s_.tarature);
-        if (!lettura) {
-            segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("MessaL1"), QStringLiteral("CTRLMAPV")));
-            mapv_[size_t(r)]->setFocus();
-            return;
-        }
-        mapGrezzo[size_t(r)] = double(toInteger(*lettura));
-    }
+    // Every row the check let through either goes back as read or has a reading.
+    for (int r = 0; r < mappa::Righe; ++r)
+        mapGrezzo[size_t(r)] =
+            ComeLetta(r) ? mapvGrezzo_[size_t(r)]
+                         : double(toInteger(
+                               *MapEntryReading(ConvertoNumero(mapv_[size_t(r)]->text()), 0, lunga, s_.tarature)));
     for (int i = 0; i < mappa::Celle; ++i)
         celle[size_t(i)] = ConvertoNumero(celle_[size_t(i)]->text());
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class QLabel;
 class QPushButton;
@@ -117,6 +119,15 @@ public:
     // F3, F5 and Esc, only without Shift, Ctrl or Alt.
     void Form_KeyDown(int tasto, Qt::KeyboardModifiers modificatori);
 
+    // The store's check: the first box holding a figure it cannot store, with the key of the
+    // text that says why ("MessaL1" section); no box when the map can be stored. Each box's tip
+    // states the range this check holds it to.
+    struct Rifiuto {
+        CasellaMappa* casella = nullptr;
+        QString chiave;
+    };
+    Rifiuto Controllo() const;
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -139,6 +150,14 @@ private:
     void ImpostoMappaGrezzo(int r, double grezzo);
     QString TestoLambda() const;
     CasellaMappa* Casella(CasellaMappa::Tipo tipo, int indice) const;
+    // The ranges of the rpm breakpoint k (given every breakpoint's figure) and of the load rows.
+    double RilascioFuoriGiri() const;
+    limiti::Campo CampoGiri(int k) const;
+    std::optional<std::pair<double, double>> CampoMAP() const;
+    // Every box's tip from the ranges above.
+    void Punte();
+    // Load row r goes back as the reading it came with.
+    bool ComeLetta(int r) const;
 
     const ServiziMessaL1 s_;
     SequenzaTrame sequenza_;

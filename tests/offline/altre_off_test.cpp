@@ -362,8 +362,11 @@ TEST_F(AltreOffTest, BaseMapCellsAndTheirEditing)
     EXPECT_TRUE(box(*w, "LambdaRicco_9")->isReadOnly());
     EXPECT_FALSE(pagine(*w)->Cambiato(19));
 
+    // Rounded halves to even, never held to the cells' range: the page's check refuses what a
+    // cell cannot hold (250 was shown as 210 without a word).
+    EXPECT_EQ(box(*w, "LambdaRicco_20")->toolTip(), "5 - 210");
     for (const auto& [scritto, atteso] : std::vector<std::pair<const char*, const char*>>{
-             {"3", "  5"}, {"250", "210"}, {"7.5", "  8"}, {"6.5", "  6"}}) {
+             {"3", "  3"}, {"250", "250"}, {"7.5", "  8"}, {"6.5", "  6"}}) {
         digito(*w, "LambdaRicco_20", scritto);
         EXPECT_EQ(testo(*w, "LambdaRicco_20"), atteso) << scritto;
         EXPECT_TRUE(box(*w, "LambdaRicco_20")->isReadOnly());
@@ -395,11 +398,43 @@ TEST_F(AltreOffTest, AnRpmZoneTwoBytesCannotHoldIsNotSaved)
         digito(*w, "Giri_3", "70000");
         Rifiutato(*w, 19, "Giri_3", "CTRLGIRI", 6, 2);
 
-        digito(*w, "Giri_3", "65535");
+        // The top of the range its tip states is saved.
+        const QString cima = box(*w, "Giri_3")->toolTip().section(QStringLiteral(" - "), 1);
+        digito(*w, "Giri_3", cima);
         w->Salva_Click();
         EXPECT_EQ(w->Segnalazione()->text(), "");
-        EXPECT_EQ(cifre(6, 2), "FFFF");
+        EXPECT_EQ(cifre(6, 2), QStringLiteral("%1").arg(cima.toInt(), 4, 16, QLatin1Char('0')).toUpper());
     }
+}
+
+// The top rpm breakpoint is the over-rev threshold's cell, shown on both pages. A refused figure
+// put right there is saved at the next Save: the threshold's box, left holding the refused
+// figure, kept the release's range that figure gave it, and the next Save was refused again with
+// the over-rev text.
+TEST_F(AltreOffTest, ATopBreakpointPutRightAfterARefusalIsSavedAtOnce)
+{
+    std::vector<Byte> scheda{{3150, 2, 6200}, {3148, 2, 6000}};
+    for (int k = 0; k < 15; ++k)
+        scheda.push_back({2 * k, 2, quint32(1000 + 300 * k)});
+    auto w = apro(scheda, VXA);
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QLineEdit* giri = box(*w, "Giri_15");
+    const auto digitoDavvero = [&](const char* testo) {
+        w->Cartelle()->setCurrentIndex(19);
+        giri->setFocus(Qt::MouseFocusReason);
+        giri->selectAll();
+        QTest::keyClicks(giri, QString::fromLatin1(testo));
+    };
+    digitoDavvero("0");
+    w->Salva_Click();
+    EXPECT_NE(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3150, 2), "1838");
+    digitoDavvero("6300");
+    w->Salva_Click();
+    EXPECT_EQ(w->Segnalazione()->text(), "");
+    EXPECT_EQ(cifre(3150, 2), "189C");
 }
 
 TEST_F(AltreOffTest, AnRpmZoneTakesPastedTextOnlyAsTypedDigits)
@@ -433,9 +468,12 @@ TEST_F(AltreOffTest, ABaseMapEditGoesIntoEveryCopyOfTheMap)
 {
     // The unit keeps the map twice in its external memory (and the top rpm breakpoint beside
     // the over-rev threshold too); an image programmed with one copy edited held two maps.
-    auto w = apro({{6, 2, 2000}, {310, 2, 2000}, {30, 2, 6000}, {334, 2, 6000}, {3150, 2, 6000},
-                   {36, 2, 300}, {340, 2, 300}, {68, 1, 120}, {372, 1, 120}},
-                  VXA);
+    // The other zones in order below the top, in the first copy only.
+    std::vector<Byte> scheda{{6, 2, 2000}, {310, 2, 2000}, {30, 2, 6000}, {334, 2, 6000}, {3150, 2, 6000},
+                             {36, 2, 300},  {340, 2, 300},  {68, 1, 120},  {372, 1, 120}};
+    for (int k : {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14})
+        scheda.push_back({2 * k, 2, quint32(1000 + 300 * k)});
+    auto w = apro(scheda, VXA);
     digito(*w, "Giri_3", "2500");
     digito(*w, "Giri_15", "6200");
     digito(*w, "MAPV_2", "1500");

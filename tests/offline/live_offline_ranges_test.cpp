@@ -17,6 +17,7 @@
 #include "support/InstalledImage.h"
 #include "tuning/CasellaValore.h"
 #include "tuning/InstalledUnitFixture.h"
+#include "tuning/MessaL1.h"
 
 #include <QDir>
 #include <QLabel>
@@ -502,6 +503,71 @@ TEST_F(LiveOfflineRanges, TheOfflineTankTopTipsTheInputsScale)
             passa = passa && controllo(cartella);
         EXPECT_EQ(passa, presa) << testo;
     }
+}
+
+// The boxes of a grid by the cell each writes, locked ones included (a locked cell opens to the
+// first key typed).
+std::map<int, QLineEdit*> CaselleGriglia(QWidget* dentro)
+{
+    std::map<int, QLineEdit*> perCella;
+    for (QLineEdit* b : dentro->findChildren<QLineEdit*>())
+        if (const QVariant cella = b->property(ProprietaCella); cella.isValid() && b->isVisibleTo(dentro))
+            perCella[cella.toInt()] = b;
+    return perCella;
+}
+
+// The base-map grid, live and offline, in every edition: every rpm breakpoint, load row and cell
+// against its twin, walked at the ends its tip states as the value boxes are (each breakpoint's
+// partners again at both ends of its range). Caught: cells tipped 0 - 255 that turned 211-255
+// into 210 without a word, breakpoints tipped up to the over-rev threshold that took 9999, and the
+// top breakpoint (the threshold's own cell) tipped 0 - 6200 while it refused 0 and took 6300.
+TEST_F(LiveOfflineRanges, EveryBaseMapBoxTakesOfflineWhatItsLiveBoxTakes)
+{
+    for (const auto& [nome, edizione] : {std::pair{"base", Base}, std::pair{"VXA", VXA}, std::pair{"EN", EN}}) {
+        SCOPED_TRACE(nome);
+        Scheda({});
+        ASSERT_NO_FATAL_FAILURE(Leggo(edizione, true));
+        const auto off = AproOff(edizione);
+        ASSERT_TRUE(off);
+        auto* altre = off->findChild<offline::PagineAltreOff*>();
+        ASSERT_TRUE(altre);
+        constexpr int pagina = 19;
+        Lato fuori{CaselleGriglia(off->Pagina(pagina)),
+                   [altre](QLineEdit* casella, const QString& testo) {
+                       altre->Entro(casella);
+                       casella->setText(testo);
+                       altre->Lascio(casella);
+                   },
+                   [&off](const QLineEdit* casella) {
+                       bool passa = true;
+                       for (const auto& controllo : off->Pagine.Controllo)
+                           passa = passa && controllo(pagina);
+                       return passa                            ? Esito::Presa
+                              : off->focusWidget() == casella ? Esito::Rifiutata
+                                                              : Esito::AltroveRifiutata;
+                   }};
+        MessaL1 live(ServiziMessaL1{settings, link, memoria, tarature, celle, edizione, risoluzione,
+                                    [](int) { return QString(); }, [] { return QStringLiteral("#0"); },
+                                    [] { return quint8(1); }});
+        ASSERT_TRUE(live.Form_Load());
+        ASSERT_TRUE(fine());
+        Lato vivo{CaselleGriglia(&live),
+                  [](QLineEdit* casella, const QString& testo) {
+                      auto* b = static_cast<CasellaMappa*>(casella);
+                      b->Entro();
+                      b->setText(testo);
+                      b->Lascio();
+                  },
+                  [&live](const QLineEdit* casella) {
+                      const MessaL1::Rifiuto r = live.Controllo();
+                      return !r.casella               ? Esito::Presa
+                             : r.casella == casella ? Esito::Rifiutata
+                                                    : Esito::AltroveRifiutata;
+                  }};
+        ASSERT_EQ(fuori.caselle.size(), size_t(16 + 8 + 128));
+        PercorroPagina(vivo, fuori);
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
 
 // A card holding a value its live page takes, where the offline page used to refuse it: any

@@ -233,7 +233,7 @@ TEST_F(BaseMapWindow, TypingAndInterpolatingFollowTheCellRules)
         int cella;
         const char* digitato;
         const char* mostrato;
-    } casi[] = {{40, "255", "210"}, {41, "3", "5"}, {42, "", "5"}, {43, "150", "150"}};
+    } casi[] = {{40, "255", "255"}, {41, "3", "3"}, {42, "", "0"}, {43, "150", "150"}};
     for (const auto& c : casi) {
         digito(mappa->LambdaRicco(c.cella), c.digitato);
         EXPECT_EQ(mappa->LambdaRicco(c.cella)->text(), QString::fromLatin1(c.mostrato).rightJustified(3)) << c.cella;
@@ -411,19 +411,67 @@ TEST_F(BaseMapWindow, FiveDigitBreakpointsShowWholeAndAStoreKeepsThem)
 
     mappa->Modifica_Click(0);
     digito(mappa->LambdaRicco(1), "10");
-    // Entering and leaving a five-digit box changes nothing; typing keeps to four digits.
+    // Entering and leaving a five-digit box changes nothing; typing keeps to five digits.
     mappa->Giri(15)->Entro();
     mappa->Giri(15)->Lascio();
-    digito(mappa->Giri(3), "12345");
+    digito(mappa->Giri(3), "123456");
     EXPECT_EQ(mappa->Giri(15)->text(), "10000");
     EXPECT_FALSE(Rosso(mappa->Giri(15)));
-    EXPECT_EQ(mappa->Giri(3)->text(), "1234");
+    EXPECT_EQ(mappa->Giri(3)->text(), "12345");
+    digito(mappa->Giri(3), "1234");
     mappa->Memorizza_Click();
     ASSERT_TRUE(fine());
     for (int ee : {28, 30, 304 + 28, 304 + 30, 3150})
         EXPECT_EQ(leggo(unit.eeprom, ee, 2), 10000) << ee;
     EXPECT_EQ(leggo(unit.liveMemory, 39, 2), 10000);
     EXPECT_EQ(tarature.SogliaFG.Dato, 10000);
+}
+
+// A figure a box cannot hold is refused by the store with the reason and nothing sent, never
+// changed in the box: a cell typed 255 was stored as 210, a breakpoint above the last one (the
+// over-rev threshold, 8000 here) was stored as typed, and so was a threshold the over-rev page
+// refuses. The ends of each box's tip are stored.
+TEST_F(BaseMapWindow, AFigureABoxCannotHoldIsRefusedWithNothingSent)
+{
+    enum Tipo { Cella, Giri };
+    const struct {
+        Tipo tipo;
+        int indice;
+        const char* digitato;
+        const char* rifiuto; // the text's key; none: stored
+    } casi[] = {
+        {Cella, 40, "211", "CTRLCELLA"}, {Cella, 41, "4", "CTRLCELLA"},  {Cella, 42, "210", nullptr},
+        {Cella, 43, "5", nullptr},       {Giri, 3, "8001", "CTRLGIRI"},   {Giri, 3, "8000", nullptr},
+        {Giri, 15, "4499", "CTRLGIRI"},  {Giri, 15, "10001", "CTRLGIRI"}, {Giri, 15, "10000", nullptr},
+        // Not below another breakpoint (7500 beside it).
+        {Giri, 15, "7499", "CTRLGIRI"},  {Giri, 15, "7500", nullptr},
+    };
+    const QByteArray eeprom = unit.eeprom, lavoro = unit.liveMemory;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.indice << " := " << c.digitato);
+        unit.eeprom = eeprom;
+        unit.liveMemory = lavoro;
+        apriMappa();
+        mappa->Modifica_Click(0);
+        CasellaMappa* b = c.tipo == Cella ? mappa->LambdaRicco(c.indice) : mappa->Giri(c.indice);
+        EXPECT_EQ(b->toolTip(), c.tipo == Cella ? "5 - 210" : c.indice == 15 ? "7500 - 10000" : "0 - 8000");
+        digito(b, QString::fromLatin1(c.digitato));
+        EXPECT_EQ(b->text().trimmed(), c.digitato);
+        const int prima = int(unit.received().size());
+        mappa->Memorizza_Click();
+        ASSERT_TRUE(fine());
+        if (c.rifiuto) {
+            EXPECT_EQ(mappa->Segnalazione()->text(), settings.LeggoTesto("MessaL1", c.rifiuto));
+            EXPECT_EQ(mappa->focusWidget(), b);
+            EXPECT_EQ(ricevute(prima), QStringList());
+            continue;
+        }
+        EXPECT_EQ(mappa->Segnalazione()->text(), "");
+        const int v = QString::fromLatin1(c.digitato).toInt();
+        EXPECT_EQ(c.tipo == Cella ? leggo(unit.liveMemory, 1064 + c.indice, 1)
+                                  : leggo(unit.eeprom, c.indice == 15 ? 3150 : 2 * c.indice, 2),
+                  v);
+    }
 }
 
 TEST_F(BaseMapWindow, APastedSignOrLetterDoesNotReachTheStore)
