@@ -220,7 +220,9 @@ void CopieMappe::Salvo(const QStringList& nomi, const QString& dest)
         esito = SalvoMappe(settings_.PercorsoProgramma, dest, nomi);
     }
     Beep();
-    Esito(esito, TestoDi("SalvatM", "SEGNALAZIONE_3"), TestoDi("SalvatM", "SEGNALAZIONE_4"));
+    // With a map left out, the maps have not all been backed up.
+    Esito(esito, TestoDi("SalvatM", esito.escluse.isEmpty() ? "SEGNALAZIONE_3" : "SEGNALAZIONE_5"),
+          TestoDi("SalvatM", "SEGNALAZIONE_4"));
 }
 
 void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const QString& fallito)

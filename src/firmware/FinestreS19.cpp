@@ -299,9 +299,11 @@ void CopieS19::Salvo()
         esito = SalvoS19(settings_.PercorsoProgramma, dest, VociScelte(elencoEsi_));
     }
     Beep();
-    Stato(TestoConEscluse(settings_,
-                          esito.ok ? Testo("SEGNALAZIONE_4") : TestoFallimento(esito.classe, "SEGNALAZIONE_5"),
-                          "VOCI_RIFIUTATE", esito.escluse));
+    // With an entry left out, the chosen entries have not all been backed up.
+    const QString testo = !esito.ok                ? TestoFallimento(esito.classe, "SEGNALAZIONE_5")
+                          : esito.escluse.isEmpty() ? Testo("SEGNALAZIONE_4")
+                                                    : Testo("SEGNALAZIONE_6");
+    Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse));
 }
 
 void CopieS19::Aggiorno()

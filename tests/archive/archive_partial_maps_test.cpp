@@ -181,7 +181,7 @@ TEST_F(PartialAndMaps, AChosenMapGoneBeforeTheBackupIsNamedAsLeftOut)
     ASSERT_TRUE(QFile::remove(mappa(programma(), QStringLiteral("A"))));
     f.NomeFileS()->setText(chiavetta.path());
     f.Azione_Click();
-    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3") + u'\n' +
+    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_5") + u'\n' +
                                             settings.LeggoTesto("ERRORI", "MAPPE_ESCLUSE") + QStringLiteral(" A"));
     EXPECT_EQ(CaricoElencoFileB(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"))), QStringList{"B"});
 }
