@@ -5,6 +5,7 @@
 #include "core/FileNames.h"
 #include "core/FolderIdentity.h"
 #include "core/Helpers.h"
+#include "core/ProgramSettings.h"
 #include "core/SaveFile.h"
 #include "model/ImageFile.h"
 
@@ -820,6 +821,15 @@ QString FileMappa(const QString& cartella, const QString& nome)
     return PercorsoInArchivio(cartella, {nome}, QStringLiteral(".QVB"));
 }
 
+QString TestoConEscluse(const ProgramSettings& settings, const QString& testo, const char* chiave,
+                        const QStringList& escluse)
+{
+    if (escluse.isEmpty())
+        return testo;
+    return testo + QLatin1Char('\n') + settings.LeggoTesto("ERRORI", chiave) + QLatin1Char(' ') +
+           escluse.join(QStringLiteral("; "));
+}
+
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
 {
     const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
@@ -839,10 +849,13 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     RemovePartCopies(destinazione, false,
                      [](const QString& f) { return f.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive); });
     CopieInAttesa copie;
+    QStringList escluse;
     for (const QString& nome : nomi) {
         const QString da = FileMappa(lavoro, nome);
-        if (da.isEmpty() || !QFileInfo(da).isFile())
+        if (da.isEmpty() || !QFileInfo(da).isFile()) {
+            escluse << nome;
             continue;
+        }
         if (EsitoCopia esito; !copie.Aggiungo(da, destinazione + QLatin1Char('/') + QFileInfo(da).fileName(), esito))
             return esito;
     }
@@ -855,7 +868,9 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         if (!tenuti.contains(f))
             d.remove(f);
     }
-    return copie.Sostituisco();
+    EsitoCopia esito = copie.Sostituisco();
+    esito.escluse = escluse;
+    return esito;
 }
 
 } // namespace torvex

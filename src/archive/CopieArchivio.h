@@ -67,8 +67,17 @@ int ClasseErrore(int numeroErrore);
 struct EsitoCopia {
     bool ok = true;
     int classe = NessunaClasse; // meaningful when !ok
-    static EsitoCopia fallita(int classe) { return {false, classe}; }
+    // The entries a run of several left out, by name, while it copied the others: the run is
+    // then not done as a whole, and its window names them (see TestoConEscluse).
+    QStringList escluse;
+    static EsitoCopia fallita(int classe) { return {false, classe, {}}; }
 };
+
+// The status text of a run with the line naming the entries it left out, under the reason
+// ERRORI/chiave; the text alone when it left none out. Every backup, restore and update window
+// words it so, whatever else it reports.
+QString TestoConEscluse(const ProgramSettings& settings, const QString& testo, const char* chiave,
+                        const QStringList& escluse);
 
 // Copies da into a new file beside a (same folder, temporary name) and returns its path (see
 // CopyBeside), or an empty text: with esito.ok, da and a are one file under two paths and
@@ -200,7 +209,8 @@ QString FileMappa(const QString& cartella, const QString& nome);
 
 // Backs up the base maps `nomi` (without ".QVB") of the program's working folder into
 // dest + "/MAPPE_CILINDRATE". The destination ends holding exactly those maps: what it held
-// before is removed only after every copy is complete.
+// before is removed only after every copy is complete. A map whose name cannot name a file, or
+// whose file is gone, is left out and named in the result's `escluse`.
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi);
 
 } // namespace torvex

@@ -236,15 +236,17 @@ void CopieMappe::Salvo(const QStringList& nomi, const QString& dest)
         esito = SalvoMappe(settings_.PercorsoProgramma, dest, nomi);
     }
     Beep();
-    Esito(esito, TestoDi("SalvatM", "SEGNALAZIONE_3"), TestoDi("SalvatM", "SEGNALAZIONE_4"));
+    // With a map left out, the maps have not all been backed up.
+    Esito(esito, TestoDi("SalvatM", esito.escluse.isEmpty() ? "SEGNALAZIONE_3" : "SEGNALAZIONE_5"),
+          TestoDi("SalvatM", "SEGNALAZIONE_4"));
 }
 
 void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const QString& fallito)
 {
-    if (esito.ok)
-        Stato(riuscito);
-    else
-        Stato(esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "") : fallito);
+    const QString testo = esito.ok                         ? riuscito
+                          : esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "")
+                                                          : fallito;
+    Stato(TestoConEscluse(settings_, testo, "MAPPE_ESCLUSE", esito.escluse));
 }
 
 void CopieMappe::Ripristino(const QString& src)
@@ -253,6 +255,7 @@ void CopieMappe::Ripristino(const QString& src)
     const QString w = CartellaLavoro();
     const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
     QStringList nonMappe;
+    QStringList escluse;
     EsitoCopia esito;
     {
         Occupato occupato(this);
@@ -264,8 +267,10 @@ void CopieMappe::Ripristino(const QString& src)
             const QString da = FileMappa(b, nome);
             // A link on the medium to a file elsewhere would copy that file in among the
             // maps, and the next backup would carry it out to the medium.
-            if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b))
+            if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b)) {
+                escluse << nome;
                 continue;
+            }
             // A file that is not a base map is not brought among the working maps, where the
             // displacement list would offer it, and nothing of it is laid out in the window.
             if (!mappa_->Mostro(da, QFileInfo(da).fileName())) {
@@ -289,8 +294,11 @@ void CopieMappe::Ripristino(const QString& src)
         }
     }
     Beep();
+    esito.escluse = escluse;
     if (esito.ok && !nonMappe.isEmpty())
-        Stato(settings_.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), nonMappe.join(u", ")));
+        Stato(TestoConEscluse(
+            settings_, settings_.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), nonMappe.join(u", ")),
+            "MAPPE_ESCLUSE", escluse));
     else if (modo_ == RipriM)
         Esito(esito, TestoDi("Ripri", "SEGNALAZIONE_2"), TestoDi("Ripri", "SEGNALAZIONE_3"));
     else

@@ -53,7 +53,8 @@ private:
     void Salvo(const QStringList& nomi, const QString& dest);
     void Ripristino(const QString& src);
     QString TestoDi(const char* sezione, const char* chiave) const;
-    // The status after a run: riuscito, the file class's text, or fallito.
+    // The status after a run: riuscito, the file class's text, or fallito; then the maps it
+    // left out, by name.
     void Esito(const EsitoCopia& esito, const QString& riuscito, const QString& fallito);
 
     Modo modo_;

@@ -234,6 +234,7 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     if (!CreoArchivioS19(dest, QStringLiteral("DBS19.NEW")))
         return EsitoCopia::fallita(NessunaClasse);
     EsitoCopia esito;
+    QStringList escluse;
     {
         ArchiveConnection sorgente(databaseSoftware(programma));
         ArchiveConnection bersaglio(nuovo);
@@ -253,8 +254,13 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
                     continue;
                 const QString daFile = FileS19(programma, voce->NOMES19);
                 const QString aFile = FileS19(dest, voce->NOMES19);
-                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce))
+                // Its file cannot be read or written there (a name that cannot name a file, a
+                // link leading out of the folder): the entry is left out, the others copied, and
+                // the run names it rather than report every chosen entry backed up.
+                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce)) {
+                    escluse << voce->NOMES19.trimmed();
                     continue;
+                }
                 if (!a.salvo(*voce)) {
                     esito = EsitoCopia::fallita(NessunaClasse);
                     break;
@@ -272,7 +278,9 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
         return esito;
     }
     QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
-    return SostituiscoCon(nuovo, PercorsoSulDisco(software + u'/' + Copia));
+    esito = SostituiscoCon(nuovo, PercorsoSulDisco(software + u'/' + Copia));
+    esito.escluse = escluse;
+    return esito;
 }
 
 EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, const QStringList& nomi,

@@ -51,7 +51,8 @@ bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, cons
 
 // Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
 // with their files; the backup database replaces an older one only once complete. The part
-// copies of firmware files an earlier backup ended before its end left there go first.
+// copies of firmware files an earlier backup ended before its end left there go first. An entry
+// whose file cannot be read or written there is left out and named in the result's `escluse`.
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);
 
 struct AgganciAggiornamento {

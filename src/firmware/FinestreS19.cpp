@@ -314,7 +314,11 @@ void CopieS19::Salvo()
         esito = SalvoS19(settings_.PercorsoProgramma, dest, VociScelte(elencoEsi_));
     }
     Beep();
-    Stato(esito.ok ? Testo("SEGNALAZIONE_4") : TestoFallimento(esito.classe, "SEGNALAZIONE_5"));
+    // With an entry left out, the chosen entries have not all been backed up.
+    const QString testo = !esito.ok                ? TestoFallimento(esito.classe, "SEGNALAZIONE_5")
+                          : esito.escluse.isEmpty() ? Testo("SEGNALAZIONE_4")
+                                                    : Testo("SEGNALAZIONE_6");
+    Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse));
 }
 
 void CopieS19::Aggiorno()
@@ -350,13 +354,10 @@ void CopieS19::Aggiorno()
     Beep();
     // Every chosen entry kept as it was (each replacement declined, or refused): nothing was
     // updated, and the installer is not told it was.
-    QString testo = !esito.copia.ok     ? TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4")
-                    : esito.portate > 0 ? Testo("SEGNALAZIONE_3")
-                                        : Testo("SEGNALAZIONE_6");
-    if (!esito.rifiutate.isEmpty())
-        testo += QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "VOCI_RIFIUTATE") + QLatin1Char(' ') +
-                 esito.rifiutate.join(QStringLiteral("; "));
-    Stato(testo);
+    const QString testo = !esito.copia.ok     ? TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4")
+                          : esito.portate > 0 ? Testo("SEGNALAZIONE_3")
+                                              : Testo("SEGNALAZIONE_6");
+    Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.rifiutate));
 }
 
 } // namespace torvex

@@ -174,6 +174,22 @@ TEST_F(PartialAndMaps, ChosenBaseMapsAreBackedUpAndEveryOneIsRestored)
     EXPECT_EQ(test::contenuto(mappa(programma(), "A")), "'a\r\n");
 }
 
+// A chosen map gone from the working folder by the time the backup runs (deleted meanwhile from
+// another window) is named as left out, and the map beside it is backed up all the same.
+TEST_F(PartialAndMaps, AChosenMapGoneBeforeTheBackupIsNamedAsLeftOut)
+{
+    scrivoMappa(programma(), QStringLiteral("A"), mappaCon("'a\r\n"));
+    scrivoMappa(programma(), QStringLiteral("B"), mappaCon("'b\r\n"));
+    CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatPM);
+    scelgo(f.ElencoEsi(), {"A", "B"});
+    ASSERT_TRUE(QFile::remove(mappa(programma(), QStringLiteral("A"))));
+    f.NomeFileS()->setText(chiavetta.path());
+    f.Azione_Click();
+    EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_5") + u'\n' +
+                                            settings.LeggoTesto("ERRORI", "MAPPE_ESCLUSE") + QStringLiteral(" A"));
+    EXPECT_EQ(CaricoElencoFileB(chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"))), QStringList{"B"});
+}
+
 // A file named as a base map that is none (one endless line, a map cut short or with more after
 // it, more comments than a map holds) is never laid out in a window, which one such line would
 // hold for minutes, nor brought among the working maps: the box says what it is, the status
@@ -283,7 +299,8 @@ TEST_F(PartialAndMaps, ABaseMapThatCannotBeDeletedIsNotReportedDeleted)
 }
 
 // A map on the medium that is a link to a file elsewhere is not a map of the medium: restoring
-// it would copy that file among the working maps, and the next backup would carry it out.
+// it would copy that file among the working maps, and the next backup would carry it out. The
+// restore names it as left out rather than report every map restored.
 TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
 {
     QTemporaryDir altrove;
@@ -308,6 +325,9 @@ TEST_F(PartialAndMaps, ALinkOnTheMediumToAFileElsewhereIsNotRestored)
         f.Azione_Click();
         EXPECT_EQ(test::contenuto(mappa(programma(), "A")), mappaCon("'a\r\n")) << modo;
         EXPECT_EQ(CaricoElencoFileB(programma() + QStringLiteral("/MAPPE_CILINDRATE")), QStringList{"A"}) << modo;
+        EXPECT_EQ(f.Segnalazione()->text().section(u'\n', -1),
+                  settings.LeggoTesto("ERRORI", "MAPPE_ESCLUSE") + QStringLiteral(" X"))
+            << modo;
     }
 }
 

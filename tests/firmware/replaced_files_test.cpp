@@ -285,7 +285,8 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
 // A link where a run puts its file, leading to a set-id program of root's (left on a medium, or
 // made by anyone who may write there): the run replaces the link, never what it leads to, and
 // the new file takes none of that program's owner or rights. A run that leaves such an entry
-// out leaves the link and the program as they were.
+// out leaves the link and the program as they were, and says so: its status names the entry
+// and is not the plain "done".
 TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
 {
     QTemporaryDir sistema;
@@ -305,13 +306,17 @@ TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
         ASSERT_TRUE(QFile::remove(bersaglio));
         ASSERT_TRUE(QFile::link(programmaDiRoot, bersaglio));
 
-        p.eseguo(o);
+        const QString stato = p.eseguo(o);
         struct stat st{};
         ASSERT_EQ(::lstat(QFile::encodeName(bersaglio).constData(), &st), 0);
         if (S_ISREG(st.st_mode)) {
             ++sostituiti;
             EXPECT_EQ(st.st_mode & (S_ISUID | S_ISGID), 0u) << std::oct << st.st_mode;
             EXPECT_EQ(leggo(bersaglio), nuovo);
+        } else {
+            const QString voce = QFileInfo(QLatin1String(p.file)).completeBaseName();
+            EXPECT_NE(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+            EXPECT_TRUE(stato.section(u'\n', -1).endsWith(u' ' + voce)) << stato.toStdString();
         }
         EXPECT_EQ(leggo(programmaDiRoot), "root's program");
         ASSERT_EQ(::stat(daRoot.constData(), &st), 0);
