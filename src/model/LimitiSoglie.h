@@ -74,6 +74,10 @@ inline Campo SogliaConRilascio(double rilascio)
 // largest figure a box takes, so its tip stops where the bytes do.
 inline constexpr double MassimoMezzi = 65535 / 2.0;
 
+// A control speed (steps per second): the unit keeps its period, and a speed of 0 has none (its
+// count would read back as 977), so every speed box starts at 1.
+inline constexpr Campo VelocitaControllo{1, 130};
+
 // The threshold pairs of the cut-off and idle pages: as pressures (mbar, further held to what
 // the sensor's calibration reads) or as throttle readings on the 10-bit scale.
 inline constexpr Campo SoglieCutOffMAP{0, 1000};
