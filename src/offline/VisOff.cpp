@@ -188,10 +188,9 @@ void VisOff::CreoPagine()
     for (int p = 12; p <= 18; ++p)
         CreoPaginaImpostazioni(p);
     CreoPaginaTarature();
-    // Pages of the VXA edition only.
-    for (int p : {6, 7, 8, 10, 15, 16}) {
-        cartelle_->setTabVisible(p, ctx_.edizione.VersioneVXA);
-        cartelle_->setTabEnabled(p, ctx_.edizione.VersioneVXA);
+    for (int p = 0; p < offline::NumeroPagine; ++p) {
+        cartelle_->setTabVisible(p, offline::PaginaOfferta(p, ctx_.edizione));
+        cartelle_->setTabEnabled(p, offline::PaginaOfferta(p, ctx_.edizione));
     }
 }
 
