@@ -4,6 +4,7 @@
 // offline editor all take them from here, so a card the live page takes is never refused by
 // the offline editor (nor the reverse).
 #include "core/Edition.h"
+#include "model/Conversioni.h"
 
 #include <algorithm>
 
@@ -50,6 +51,27 @@ inline Campo GiriCutOff(double uscitaMinimo, double fuoriGiri)
 inline double Tenuto(double x, Campo comune)
 {
     return std::clamp(x, comune.minimo, std::max(comune.minimo, comune.massimo));
+}
+
+// The box of such a pair whose figure lies outside `comune`, the lower one first: a page refuses
+// it before it looks at the pair's order. Its partner's range only follows that figure held
+// within `comune` (Tenuto), so an order check first would send the installer to the box that is
+// right. Every pair check of the live pages and the offline editor starts here.
+enum class Lato { Nessuno, Basso, Alto };
+
+inline Lato FuoriComune(double basso, double alto, Campo comune)
+{
+    const auto fuori = [&](double x) { return x < comune.minimo || x > comune.massimo; };
+    return fuori(basso) ? Lato::Basso : fuori(alto) ? Lato::Alto : Lato::Nessuno;
+}
+
+// The range a pair of pressures shares, as far as the sensor's calibration reads whole pressures
+// in it (MapEntryRange, kind `tipo`, bank 0): a figure past what it reads is its own box's fault.
+// As given when it reads none of them: the write refuses those pressures with its own text.
+inline Campo ComunePressioni(Campo comune, quint8 tipo, const TabellaTarature& tarature)
+{
+    const auto letto = MapEntryRange(comune.minimo, comune.massimo, 0, tipo, tarature);
+    return letto ? Campo{letto->first, letto->second} : comune;
 }
 
 // The over-rev threshold (rpm) and its release, at least 150 rpm below it: what each box takes

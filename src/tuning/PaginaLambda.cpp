@@ -557,6 +557,9 @@ PaginaMessaP::Esito PaginaLambda::Controllo()
     } else if (modo == 1) {
         const double f1 = valLam_[1]->Valore();
         const double f2 = valLam_[2]->Valore();
+        // A box outside the range its pair shares is refused before the pair's order.
+        if (QWidget* w = pagine::FuoriComune(valLam_[1], valLam_[2], {lo, hi}))
+            return fallisce(w);
         if (f1 < lo || f2 < f1)
             return fallisce(valLam_[1]);
         if (f2 > hi)
