@@ -205,6 +205,7 @@ void VisOff::CreoPaginaImpostazioni(int pagina)
         if (!nome.contains(QLatin1Char('_'))) {
             auto* combo = new QComboBox(Pagina(pagina));
             combo->setObjectName(nome);
+            combo->setProperty(ProprietaCella, offline::RecordDi(ctx_.MemoriaOff, r).Indirizzo);
             combo->addItems({QString(), QString()});
             WheelOnlyWhenFocused(combo);
             w = combo;

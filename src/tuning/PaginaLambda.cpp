@@ -86,6 +86,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
 
     scelgoMAP_ = new QComboBox(cornice);
     scelgoMAP_->setObjectName(QStringLiteral("ScelgoMAP"));
+    scelgoMAP_->setProperty(ProprietaCella, ctx_.memoria.Lambda[0].Indirizzo);
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.0")));
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.1")));
     scelgoMAP_->setCurrentIndex(-1);
