@@ -483,8 +483,11 @@ bool PagineMessaPOff::CtrlCutOff()
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
         const bool altroTipo = soglia != int(Caricato(c[2]));
         const limiti::Campo comune{soglie(c[3].LimiteMin), soglie(c[4].LimiteMax)};
-        if (QWidget* w = pagine::FuoriComune(valCut_[3], valCut_[4], soglia == 0 ? Pressioni(comune) : comune))
+        if (QWidget* w = pagine::FuoriComune(valCut_[3], valCut_[4], comune))
             return Fallisco(1, w, k);
+        // A pressure the card's calibration does not read says so.
+        if (QWidget* w = soglia == 0 ? pagine::FuoriComune(valCut_[3], valCut_[4], Pressioni(comune)) : nullptr)
+            return Fallisco(1, w, Pressione);
         if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax))
             return Fallisco(1, valCut_[3], k);
         if (soglia == 0 && MAPNonLeggibile(valCut_[3], c[3], 0, altroTipo))
@@ -563,8 +566,11 @@ bool PagineMessaPOff::CtrlMinimo()
         return Fallisco(2, sogliaMin_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
         const limiti::Campo comune{soglie(mi[3].LimiteMin), soglie(mi[4].LimiteMax)};
-        if (QWidget* w = pagine::FuoriComune(valMin_[3], valMin_[4], soglia == 0 ? Pressioni(comune) : comune))
+        if (QWidget* w = pagine::FuoriComune(valMin_[3], valMin_[4], comune))
             return Fallisco(2, w, k);
+        // A pressure the card's calibration does not read says so.
+        if (QWidget* w = soglia == 0 ? pagine::FuoriComune(valMin_[3], valMin_[4], Pressioni(comune)) : nullptr)
+            return Fallisco(2, w, Pressione);
         for (int i : {3, 4}) {
             if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax))
                 return Fallisco(2, valMin_[size_t(i)], k);
@@ -614,8 +620,11 @@ bool PagineMessaPOff::CtrlPienoCarico()
     // A box outside the range its pair shares is refused before the pair's order.
     if (QWidget* w = pagine::FuoriComune(valPC_[1], valPC_[0], {pc[1].LimiteMin, pc[0].LimiteMax}))
         return Fallisco(3, w, k);
-    if (QWidget* w = pagine::FuoriComune(valPC_[3], valPC_[2], Pressioni({pc[3].LimiteMin, pc[2].LimiteMax})))
+    if (QWidget* w = pagine::FuoriComune(valPC_[3], valPC_[2], {pc[3].LimiteMin, pc[2].LimiteMax}))
         return Fallisco(3, w, k);
+    // A pressure the card's calibration does not read says so.
+    if (QWidget* w = pagine::FuoriComune(valPC_[3], valPC_[2], Pressioni({pc[3].LimiteMin, pc[2].LimiteMax})))
+        return Fallisco(3, w, Pressione);
     for (int i = 0; i <= 3; ++i) {
         if (Fuori(v(i), pc[i]))
             return Fallisco(3, valPC_[size_t(i)], k);

@@ -575,8 +575,11 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
         const auto scala = [&](double v) { return tipo == 1 ? Disp(v) : v; };
         const double lo = scala(P(3).LimiteMin), hi = scala(P(3).LimiteMax), hi4 = scala(P(4).LimiteMax);
         const limiti::Campo comune{lo, hi4};
-        if (QWidget* w = FuoriComune(valCut_[3], valCut_[4], tipo == 0 ? ComunePressioni(ctx_, comune) : comune))
+        if (QWidget* w = FuoriComune(valCut_[3], valCut_[4], comune))
             return {false, w, chiave};
+        // A pressure the sensor's calibration does not read says so.
+        if (QWidget* w = tipo == 0 ? FuoriComune(valCut_[3], valCut_[4], ComunePressioni(ctx_, comune)) : nullptr)
+            return {false, w, QStringLiteral("CTRLPRESSIONE")};
         if (x(3) < lo || x(3) > hi)
             return {false, valCut_[3], chiave};
         if (x(3) + 1 > x(4) || x(4) > hi4)

@@ -396,8 +396,11 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
     if (SoglieModificabili(tipo)) {
         const auto scala = [&](double v) { return tipo == 1 ? Disp(ctx_, v) : v; };
         const limiti::Campo comune{scala(P(3).LimiteMin), scala(P(4).LimiteMax)};
-        if (QWidget* w = FuoriComune(valMin_[3], valMin_[4], tipo == 0 ? ComunePressioni(ctx_, comune) : comune))
+        if (QWidget* w = FuoriComune(valMin_[3], valMin_[4], comune))
             return {false, w, chiave};
+        // A pressure the sensor's calibration does not read says so.
+        if (QWidget* w = tipo == 0 ? FuoriComune(valMin_[3], valMin_[4], ComunePressioni(ctx_, comune)) : nullptr)
+            return {false, w, QStringLiteral("CTRLPRESSIONE")};
         for (int i : {3, 4}) {
             const double lo = tipo == 1 ? Disp(ctx_, P(i).LimiteMin) : P(i).LimiteMin;
             const double hi = tipo == 1 ? Disp(ctx_, P(i).LimiteMax) : P(i).LimiteMax;

@@ -653,8 +653,11 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     // A box outside the range its pair shares is refused before the pair's order.
     if (QWidget* w = FuoriComune(valPC_[1], valPC_[0], {P(1).LimiteMin, P(0).LimiteMax}))
         return {false, w, chiave};
-    if (QWidget* w = FuoriComune(valPC_[3], valPC_[2], ComunePressioni(ctx_, {P(3).LimiteMin, P(2).LimiteMax})))
+    if (QWidget* w = FuoriComune(valPC_[3], valPC_[2], {P(3).LimiteMin, P(2).LimiteMax}))
         return {false, w, chiave};
+    // A pressure the sensor's calibration does not read says so.
+    if (QWidget* w = FuoriComune(valPC_[3], valPC_[2], ComunePressioni(ctx_, {P(3).LimiteMin, P(2).LimiteMax})))
+        return {false, w, QStringLiteral("CTRLPRESSIONE")};
     for (int k = 0; k <= 3; ++k)
         if (fuori(P(k), x(k)))
             return {false, valPC_[k], chiave};
