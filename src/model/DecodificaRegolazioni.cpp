@@ -222,8 +222,13 @@ void FuoriGiri(const Contesto& c)
 void Transitori(const Contesto& c)
 {
     static const Regola regole[7] = {
-        {Flag, 0, 1},       {Nessuna, 0, 65535}, {Frequenza, 0, 130}, {Nessuna, 0, 65535},
-        {Nessuna, 0, 65535}, {Flag, 0, 1},       {Riscala8Bit, 0, 1023},
+        {Flag, 0, 1},
+        {Nessuna, 0, 65535},
+        {Frequenza, limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo},
+        {Nessuna, 0, 65535},
+        {Nessuna, 0, 65535},
+        {Flag, 0, 1},
+        {Riscala8Bit, 0, 1023},
     };
     Gruppo(c, c.Memoria.Transitori, regole);
 }

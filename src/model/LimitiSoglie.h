@@ -4,6 +4,7 @@
 // offline editor all take them from here, so a card the live page takes is never refused by
 // the offline editor (nor the reverse).
 #include "core/Edition.h"
+#include "model/Conversioni.h"
 
 #include <algorithm>
 #include <span>
@@ -53,6 +54,27 @@ inline double Tenuto(double x, Campo comune)
     return std::clamp(x, comune.minimo, std::max(comune.minimo, comune.massimo));
 }
 
+// The box of such a pair whose figure lies outside `comune`, the lower one first: a page refuses
+// it before it looks at the pair's order. Its partner's range only follows that figure held
+// within `comune` (Tenuto), so an order check first would send the installer to the box that is
+// right. Every pair check of the live pages and the offline editor starts here.
+enum class Lato { Nessuno, Basso, Alto };
+
+inline Lato FuoriComune(double basso, double alto, Campo comune)
+{
+    const auto fuori = [&](double x) { return x < comune.minimo || x > comune.massimo; };
+    return fuori(basso) ? Lato::Basso : fuori(alto) ? Lato::Alto : Lato::Nessuno;
+}
+
+// The range a pair of pressures shares, as far as the sensor's calibration reads whole pressures
+// in it (MapEntryRange, kind `tipo`, bank 0): a figure past what it reads is its own box's fault.
+// As given when it reads none of them: the write refuses those pressures with its own text.
+inline Campo ComunePressioni(Campo comune, quint8 tipo, const TabellaTarature& tarature)
+{
+    const auto letto = MapEntryRange(comune.minimo, comune.massimo, 0, tipo, tarature);
+    return letto ? Campo{letto->first, letto->second} : comune;
+}
+
 // The over-rev threshold (rpm) and its release, at least 150 rpm below it: what each box takes
 // given the other's figure, that figure first held within its own range (as Tenuto).
 inline constexpr Campo SogliaFuoriGiri{4500, 10000};
@@ -94,6 +116,10 @@ inline Campo PuntoGiri(std::span<const double> giri, size_t k, double rilascio)
 // A time the unit keeps in half units in two bytes (the cut-off's and idle's delay boxes): the
 // largest figure a box takes, so its tip stops where the bytes do.
 inline constexpr double MassimoMezzi = 65535 / 2.0;
+
+// A control speed (steps per second): the unit keeps its period, and a speed of 0 has none (its
+// count would read back as 977), so every speed box starts at 1.
+inline constexpr Campo VelocitaControllo{1, 130};
 
 // The threshold pairs of the cut-off and idle pages: as pressures (mbar, further held to what
 // the sensor's calibration reads) or as throttle readings on the 10-bit scale.

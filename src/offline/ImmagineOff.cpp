@@ -26,7 +26,7 @@ QList<int> PagineFinoA(int ultima, const Edizione& e)
 {
     QList<int> pagine;
     for (int p = 0; p <= ultima; ++p)
-        if (e.VersioneVXA || !PaginaSoloVXA(p))
+        if (PaginaOfferta(p, e))
             pagine << p;
     return pagine;
 }
@@ -70,16 +70,16 @@ QString DidascaliaPagina(int pagina)
     return pagina >= 0 && pagina < NumeroPagine ? QString::fromLatin1(Didascalie[size_t(pagina)]) : QString();
 }
 
-bool PaginaSoloVXA(int pagina)
+bool PaginaOfferta(int pagina, const Edizione& e)
 {
     switch (pagina) {
+    case 7: return e.VersioneVXA || e.VersioneEN;
     case 6:
-    case 7:
     case 8:
     case 10:
     case 15:
-    case 16: return true;
-    default: return false;
+    case 16: return e.VersioneVXA;
+    default: return true;
     }
 }
 

@@ -20,8 +20,10 @@ inline constexpr int PaginaTarature = 20;
 
 // The fixed caption of a page's tab (part of the window's layout, never translated).
 QString DidascaliaPagina(int pagina);
-// Pages whose tab, check and change test exist only in the VXA edition.
-bool PaginaSoloVXA(int pagina);
+// Whether an edition has a page's tab, check and change test: some pages are the VXA edition's
+// only, and the EN edition also has the control-frequency page (the one speed its live page
+// offers).
+bool PaginaOfferta(int pagina, const Edizione& e);
 // The pages whose check runs before a save and whose change test runs before leaving
 // (0 to 19), in order, for an edition.
 QList<int> PagineControllate(const Edizione& e);

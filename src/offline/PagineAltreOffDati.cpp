@@ -294,8 +294,12 @@ bool PagineAltreOff::Controllo(int pagina)
         return true;
     };
     switch (pagina) {
-    case 7: return caselle(QStringLiteral("ValFreq"), m.FreqCtrl, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                           QStringLiteral("CTRLFREQ"));
+    case 7:
+        // The EN edition shows one speed: a hidden one keeps its loaded bytes and cannot be put right.
+        return caselle(QStringLiteral("ValFreq"), m.FreqCtrl,
+                       ctx_.edizione.VersioneEN ? std::vector<int>{3}
+                                                : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+                       QStringLiteral("CTRLFREQ"));
     case 8: return caselle(QStringLiteral("ValStechio"), m.Stechiometria, {0, 1, 2}, QStringLiteral("CTRLSTECHIO"));
     case 9: {
         if (!vxa)

@@ -195,6 +195,8 @@ private:
     // The save patches the box's figure as its own reading (riscrivo: whatever it shows), rather
     // than leaving the bytes it was loaded with.
     bool MAPRiscritta(const CasellaValore* box, const Parametro& p, bool riscrivo) const;
+    // limiti::ComunePressioni with the image's calibration.
+    limiti::Campo Pressioni(limiti::Campo comune) const;
 
     // The values of page p (0 to 6) as the controls show them now.
     std::vector<VoceOff> VociDi(int pagina);

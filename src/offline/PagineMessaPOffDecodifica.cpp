@@ -572,6 +572,7 @@ bool PagineMessaPOff::DecodificoTransitori(const ImmagineEEPROM& img)
         t[i].LimiteMin = 0;
         t[i].LimiteMax = massimi[size_t(i)];
     }
+    t[2].LimiteMin = limiti::VelocitaControllo.minimo;
     for (int i = 0; i <= 6; ++i) {
         const double v = ValoreImm(img, t[i]);
         switch (i) {

@@ -9,6 +9,7 @@
 #include "model/Memoria.h"
 #include "offline/ImmagineOff.h"
 #include "tuning/CasellaValore.h"
+#include "tuning/ControlliPagina.h"
 #include "tuning/GraficoLambda.h"
 #include "tuning/GrigliaTabella.h"
 #include "tuning/ListaScelta.h"
@@ -381,6 +382,11 @@ bool PagineMessaPOff::MAPInOrdine(const CasellaValore* basso, const Parametro& p
                           w_.TipoConversioneMAPOff, ctx_.TaratureOff, stretta);
 }
 
+limiti::Campo PagineMessaPOff::Pressioni(limiti::Campo comune) const
+{
+    return limiti::ComunePressioni(comune, w_.TipoConversioneMAPOff, ctx_.TaratureOff);
+}
+
 bool PagineMessaPOff::Controllo(int pagina)
 {
     switch (pagina) {
@@ -441,6 +447,9 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
             return grafico(labRPM_[0]);
     }
     if (tipo == 1 || !vxa_) {
+        // A box outside the range its pair shares is refused before the pair's order.
+        if (QWidget* w = pagine::FuoriComune(valLam_[1], valLam_[2], {lmin, lmax}))
+            return Fallisco(0, w, k);
         const double v1 = N(valLam_[1]);
         const double v2 = N(valLam_[2]);
         if (v1 < lmin || v2 < v1)
@@ -462,6 +471,9 @@ bool PagineMessaPOff::CtrlCutOff()
     const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
     const int soglia = sogliaTM_->currentIndex();
     auto soglie = [&](double x) { return soglia == 1 ? Scala8(x, dieci) : x; };
+    // A box outside the range its pair shares is refused before the pair's order.
+    if (QWidget* w = pagine::FuoriComune(valCut_[1], valCut_[0], {c[1].LimiteMin, c[0].LimiteMax}))
+        return Fallisco(1, w, k);
     if (v(1) > v(0) || v(0) > c[0].LimiteMax)
         return Fallisco(1, valCut_[0], k);
     if (v(1) < c[1].LimiteMin || v(0) < v(1))
@@ -470,6 +482,12 @@ bool PagineMessaPOff::CtrlCutOff()
         return Fallisco(1, sogliaTM_, k);
     if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
         const bool altroTipo = soglia != int(Caricato(c[2]));
+        const limiti::Campo comune{soglie(c[3].LimiteMin), soglie(c[4].LimiteMax)};
+        if (QWidget* w = pagine::FuoriComune(valCut_[3], valCut_[4], comune))
+            return Fallisco(1, w, k);
+        // A pressure the card's calibration does not read says so.
+        if (QWidget* w = soglia == 0 ? pagine::FuoriComune(valCut_[3], valCut_[4], Pressioni(comune)) : nullptr)
+            return Fallisco(1, w, Pressione);
         if (v(3) < soglie(c[3].LimiteMin) || v(3) > soglie(c[3].LimiteMax))
             return Fallisco(1, valCut_[3], k);
         if (soglia == 0 && MAPNonLeggibile(valCut_[3], c[3], 0, altroTipo))
@@ -536,6 +554,9 @@ bool PagineMessaPOff::CtrlMinimo()
         if (Fuori(v(0), mi[0]))
             return Fallisco(2, valMin_[0], k);
     } else {
+        // A box outside the range its pair shares is refused before the pair's order.
+        if (QWidget* w = pagine::FuoriComune(valMin_[0], valMin_[1], {mi[0].LimiteMin, mi[1].LimiteMax}))
+            return Fallisco(2, w, k);
         if (v(0) < mi[0].LimiteMin || v(1) < v(0))
             return Fallisco(2, valMin_[0], k);
         if (v(0) > v(1) || v(1) > mi[1].LimiteMax)
@@ -543,16 +564,25 @@ bool PagineMessaPOff::CtrlMinimo()
     }
     if (Fuori(soglia, mi[2]))
         return Fallisco(2, sogliaMin_, k);
-    if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0)
+    if (ctx_.TaratureOff.TPS[5].Dato == 0 || soglia == 0) {
+        const limiti::Campo comune{soglie(mi[3].LimiteMin), soglie(mi[4].LimiteMax)};
+        if (QWidget* w = pagine::FuoriComune(valMin_[3], valMin_[4], comune))
+            return Fallisco(2, w, k);
+        // A pressure the card's calibration does not read says so.
+        if (QWidget* w = soglia == 0 ? pagine::FuoriComune(valMin_[3], valMin_[4], Pressioni(comune)) : nullptr)
+            return Fallisco(2, w, Pressione);
         for (int i : {3, 4}) {
             if (v(i) < soglie(mi[i].LimiteMin) || v(i) > soglie(mi[i].LimiteMax))
                 return Fallisco(2, valMin_[size_t(i)], k);
             if (soglia == 0 && MAPNonLeggibile(valMin_[size_t(i)], mi[i], 0, soglia != int(Caricato(mi[2]))))
                 return Fallisco(2, valMin_[size_t(i)], Pressione);
         }
+    }
     // Figures in order may still be saved as readings out of order, and reopen so.
     if (soglia == 0 && !MAPInOrdine(valMin_[3], mi[3], valMin_[4], mi[4], false, soglia != int(Caricato(mi[2]))))
         return Fallisco(2, valMin_[4], k);
+    if (QWidget* w = pagine::FuoriComune(valMin_[5], valMin_[6], {l5, h6}))
+        return Fallisco(2, w, k);
     if (v(5) < l5 || v(6) < v(5))
         return Fallisco(2, valMin_[5], k);
     if (v(5) > v(6) || v(6) > h6)
@@ -579,12 +609,22 @@ bool PagineMessaPOff::CtrlPienoCarico()
     const int gestione = gestStep_->currentIndex();
     const int controllo = pcFunz_->currentIndex();
     auto coppia = [&]() -> int {
+        if (QWidget* w = pagine::FuoriComune(valPC_[11], valPC_[12], {l11, h12}))
+            return w == valPC_[11] ? 11 : 12;
         if (v(11) < l11 || v(12) < v(11))
             return 11;
         if (v(11) > v(12) || v(12) > h12)
             return 12;
         return 0;
     };
+    // A box outside the range its pair shares is refused before the pair's order.
+    if (QWidget* w = pagine::FuoriComune(valPC_[1], valPC_[0], {pc[1].LimiteMin, pc[0].LimiteMax}))
+        return Fallisco(3, w, k);
+    if (QWidget* w = pagine::FuoriComune(valPC_[3], valPC_[2], {pc[3].LimiteMin, pc[2].LimiteMax}))
+        return Fallisco(3, w, k);
+    // A pressure the card's calibration does not read says so.
+    if (QWidget* w = pagine::FuoriComune(valPC_[3], valPC_[2], Pressioni({pc[3].LimiteMin, pc[2].LimiteMax})))
+        return Fallisco(3, w, Pressione);
     for (int i = 0; i <= 3; ++i) {
         if (Fuori(v(i), pc[i]))
             return Fallisco(3, valPC_[size_t(i)], k);

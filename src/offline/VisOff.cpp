@@ -188,10 +188,9 @@ void VisOff::CreoPagine()
     for (int p = 12; p <= 18; ++p)
         CreoPaginaImpostazioni(p);
     CreoPaginaTarature();
-    // Pages of the VXA edition only.
-    for (int p : {6, 7, 8, 10, 15, 16}) {
-        cartelle_->setTabVisible(p, ctx_.edizione.VersioneVXA);
-        cartelle_->setTabEnabled(p, ctx_.edizione.VersioneVXA);
+    for (int p = 0; p < offline::NumeroPagine; ++p) {
+        cartelle_->setTabVisible(p, offline::PaginaOfferta(p, ctx_.edizione));
+        cartelle_->setTabEnabled(p, offline::PaginaOfferta(p, ctx_.edizione));
     }
 }
 
@@ -206,6 +205,7 @@ void VisOff::CreoPaginaImpostazioni(int pagina)
         if (!nome.contains(QLatin1Char('_'))) {
             auto* combo = new QComboBox(Pagina(pagina));
             combo->setObjectName(nome);
+            combo->setProperty(ProprietaCella, offline::RecordDi(ctx_.MemoriaOff, r).Indirizzo);
             combo->addItems({QString(), QString()});
             WheelOnlyWhenFocused(combo);
             w = combo;

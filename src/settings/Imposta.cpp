@@ -224,6 +224,7 @@ QComboBox* Imposta::NuovaLista(int pagina, int record, const QString& nome, QWid
     auto* c = new QComboBox(padre);
     c->setObjectName(nome);
     c->setProperty("record", record);
+    c->setProperty(ProprietaCella, Gruppo(s_.memoria, pagina)[size_t(record)].Indirizzo);
     c->installEventFilter(this);
     c->setMinimumWidth(Pixel(2400));
     Colore(c, false);

@@ -122,8 +122,7 @@ QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const O
     // A limit wider than the record's bytes once the value is scaled for the unit (a halved time
     // up to 65535) stops at the last figure of the record's format that the bytes hold: the
     // check's write rule refuses any figure past it.
-    const double fattore =
-        ciclo || BoxNonScritto(pagina, record, o) ? 0 : ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
+    const double fattore = ciclo ? 0 : ValoreGrezzo(pagina, record, 1, o.Risoluzione10Bit);
     if (fattore > 0 && ValoreGrezzo(pagina, record, massimo, o.Risoluzione10Bit) > MassimoNByte(r.NByte)) {
         const int punto = r.Formato.indexOf(u'.');
         const double passo = punto < 0 ? 1 : std::pow(10.0, -(r.Formato.size() - punto - 1));
@@ -498,7 +497,11 @@ EsitoControllo ControlloPagina(const MemoriaCentralina& m, const ValoriPagina& v
             continue;
         if (ConvertoNumero(v.Testo[r]) == Numero(g[r], 1))
             continue;
-        const qint64 grezzo = GrezzoDaScrivere(m, v, Sorgente::Controlli, o, r);
+        // A time the EN edition's Apply leaves as read still goes to a card as typed: it is held
+        // to the same bytes.
+        const qint64 grezzo = BoxNonScritto(v.Pagina, r, o)
+                                  ? toInteger(ValoreGrezzo(v.Pagina, r, ConvertoNumero(v.Testo[r]), o.Risoluzione10Bit))
+                                  : GrezzoDaScrivere(m, v, Sorgente::Controlli, o, r);
         if (grezzo < 0 || double(grezzo) > MassimoNByte(g[r].NByte))
             return Fallito(r, ChiavePagina(v.Pagina));
     }

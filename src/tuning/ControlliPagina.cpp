@@ -200,6 +200,21 @@ QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parame
     return campo ? Tra(compagno, campo->first, campo->second, separatore) : QString();
 }
 
+QWidget* FuoriComune(QLineEdit* basso, QLineEdit* alto, limiti::Campo comune)
+{
+    switch (limiti::FuoriComune(ConvertoNumero(basso->text()), ConvertoNumero(alto->text()), comune)) {
+    case limiti::Lato::Basso: return basso;
+    case limiti::Lato::Alto: return alto;
+    case limiti::Lato::Nessuno: break;
+    }
+    return nullptr;
+}
+
+limiti::Campo ComunePressioni(const ContestoPagina& c, limiti::Campo comune)
+{
+    return limiti::ComunePressioni(comune, Trama(c), c.tarature);
+}
+
 bool MAPInOrdine(const ContestoPagina& c, double letturaBassa, double letturaAlta, bool stretta)
 {
     return MapPairInOrder(letturaBassa, letturaAlta, 0, Trama(c), c.tarature, stretta);

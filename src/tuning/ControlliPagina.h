@@ -3,6 +3,7 @@
 // arrays, plain-text labels, showing a control with its enabled state, the display scales
 // of the load and lambda thresholds, option-list positions, and the linking of a pair of
 // records that bound each other.
+#include "model/LimitiSoglie.h"
 #include "tuning/GrigliaZone.h"
 #include "tuning/PaginaMessaP.h"
 
@@ -18,6 +19,7 @@
 
 class QComboBox;
 class QGridLayout;
+class QLineEdit;
 
 namespace torvex {
 
@@ -97,6 +99,11 @@ QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagno
 QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parametro& lasciato, bool compagnoSopra,
                       double limite,
                       std::optional<double> lettura, bool stretta, const char* separatore);
+// The box of a pair (lower, upper) whose figure lies outside `comune`, the range both share, as
+// limiti::FuoriComune has it; null when both lie within it.
+QWidget* FuoriComune(QLineEdit* basso, QLineEdit* alto, limiti::Campo comune);
+// limiti::ComunePressioni with the page's sensor.
+limiti::Campo ComunePressioni(const ContestoPagina& c, limiti::Campo comune);
 // Two pressures of a pair as they go out: the lower one's reading stands for a pressure not
 // above the upper one's (`stretta`: below it, never the same count). A reading that is no
 // number is left to the write, which refuses it with its own text.

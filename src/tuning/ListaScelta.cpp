@@ -15,6 +15,7 @@ ListaScelta::ListaScelta(Parametro& record, bool soloFrecce, QWidget* parent)
     , record_(record)
     , soloFrecce_(soloFrecce)
 {
+    setProperty(ProprietaCella, record.Indirizzo);
     ImpostoRosso(this, false);
     WheelOnlyWhenFocused(this);
     connect(this, &QComboBox::activated, this, [this](int indice) {

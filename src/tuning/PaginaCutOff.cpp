@@ -561,6 +561,9 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
     // A list with no item is refused: its value has no frame form.
     auto listaFuori = [&](const ListaScelta* l, int k) { return l->currentIndex() < 0 || fuori(k, l->currentIndex()); };
 
+    // A box outside the range its pair shares is refused before the pair's order.
+    if (QWidget* w = FuoriComune(valCut_[1], valCut_[0], {P(1).LimiteMin, P(0).LimiteMax}))
+        return {false, w, chiave};
     if (x(0) > P(0).LimiteMax || x(1) > x(0))
         return {false, valCut_[0], chiave};
     if (x(1) < P(1).LimiteMin || x(0) < x(1))
@@ -571,6 +574,12 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
     if (tipo == 0 || !Tarato()) {
         const auto scala = [&](double v) { return tipo == 1 ? Disp(v) : v; };
         const double lo = scala(P(3).LimiteMin), hi = scala(P(3).LimiteMax), hi4 = scala(P(4).LimiteMax);
+        const limiti::Campo comune{lo, hi4};
+        if (QWidget* w = FuoriComune(valCut_[3], valCut_[4], comune))
+            return {false, w, chiave};
+        // A pressure the sensor's calibration does not read says so.
+        if (QWidget* w = tipo == 0 ? FuoriComune(valCut_[3], valCut_[4], ComunePressioni(ctx_, comune)) : nullptr)
+            return {false, w, QStringLiteral("CTRLPRESSIONE")};
         if (x(3) < lo || x(3) > hi)
             return {false, valCut_[3], chiave};
         if (x(3) + 1 > x(4) || x(4) > hi4)

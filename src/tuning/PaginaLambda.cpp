@@ -86,6 +86,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
 
     scelgoMAP_ = new QComboBox(cornice);
     scelgoMAP_->setObjectName(QStringLiteral("ScelgoMAP"));
+    scelgoMAP_->setProperty(ProprietaCella, ctx_.memoria.Lambda[0].Indirizzo);
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.0")));
     scelgoMAP_->addItem(ctx_.settings.LeggoTesto(QStringLiteral("SCELGOMAP"), QStringLiteral("TIPO.1")));
     scelgoMAP_->setCurrentIndex(-1);
@@ -557,6 +558,9 @@ PaginaMessaP::Esito PaginaLambda::Controllo()
     } else if (modo == 1) {
         const double f1 = valLam_[1]->Valore();
         const double f2 = valLam_[2]->Valore();
+        // A box outside the range its pair shares is refused before the pair's order.
+        if (QWidget* w = pagine::FuoriComune(valLam_[1], valLam_[2], {lo, hi}))
+            return fallisce(w);
         if (f1 < lo || f2 < f1)
             return fallisce(valLam_[1]);
         if (f2 > hi)

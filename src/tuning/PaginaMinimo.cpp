@@ -383,6 +383,9 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
     auto fuori = [this](int i, double v) { return v < P(i).LimiteMin || v > P(i).LimiteMax; };
     const bool tutte = VXAoEN();
 
+    // A box outside the range its pair shares is refused before the pair's order.
+    if (QWidget* w = tutte ? FuoriComune(valMin_[0], valMin_[1], {P(0).LimiteMin, P(1).LimiteMax}) : nullptr)
+        return {false, w, chiave};
     if (tutte ? (x(0) < P(0).LimiteMin || x(1) < x(0)) : fuori(0, x(0)))
         return {false, valMin_[0], chiave};
     if (tutte && (x(0) > x(1) || x(1) > P(1).LimiteMax))
@@ -391,6 +394,13 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
     if (fuori(2, tipo))
         return {false, sogliaMin_, chiave};
     if (SoglieModificabili(tipo)) {
+        const auto scala = [&](double v) { return tipo == 1 ? Disp(ctx_, v) : v; };
+        const limiti::Campo comune{scala(P(3).LimiteMin), scala(P(4).LimiteMax)};
+        if (QWidget* w = FuoriComune(valMin_[3], valMin_[4], comune))
+            return {false, w, chiave};
+        // A pressure the sensor's calibration does not read says so.
+        if (QWidget* w = tipo == 0 ? FuoriComune(valMin_[3], valMin_[4], ComunePressioni(ctx_, comune)) : nullptr)
+            return {false, w, QStringLiteral("CTRLPRESSIONE")};
         for (int i : {3, 4}) {
             const double lo = tipo == 1 ? Disp(ctx_, P(i).LimiteMin) : P(i).LimiteMin;
             const double hi = tipo == 1 ? Disp(ctx_, P(i).LimiteMax) : P(i).LimiteMax;
@@ -401,6 +411,8 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
         if (tipo == 0 && !MAPInOrdine(ctx_, Voce(3, Fonte::Controlli).grezzo, Voce(4, Fonte::Controlli).grezzo, false))
             return {false, valMin_[4], chiave};
     }
+    if (QWidget* w = FuoriComune(valMin_[5], valMin_[6], {P(5).LimiteMin, LamDisp(ctx_, P(6).LimiteMax)}))
+        return {false, w, chiave};
     if (x(5) < P(5).LimiteMin || x(6) < x(5))
         return {false, valMin_[5], chiave};
     if (x(5) > x(6) || x(6) > LamDisp(ctx_, P(6).LimiteMax))

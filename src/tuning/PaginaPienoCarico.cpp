@@ -650,6 +650,14 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
     auto fuori = [](const Parametro& r, double v) { return v < r.LimiteMin || v > r.LimiteMax; };
     const double lo = LamDisp(ctx_, P(11).LimiteMin), hi = LamDisp(ctx_, P(12).LimiteMax);
 
+    // A box outside the range its pair shares is refused before the pair's order.
+    if (QWidget* w = FuoriComune(valPC_[1], valPC_[0], {P(1).LimiteMin, P(0).LimiteMax}))
+        return {false, w, chiave};
+    if (QWidget* w = FuoriComune(valPC_[3], valPC_[2], {P(3).LimiteMin, P(2).LimiteMax}))
+        return {false, w, chiave};
+    // A pressure the sensor's calibration does not read says so.
+    if (QWidget* w = FuoriComune(valPC_[3], valPC_[2], ComunePressioni(ctx_, {P(3).LimiteMin, P(2).LimiteMax})))
+        return {false, w, QStringLiteral("CTRLPRESSIONE")};
     for (int k = 0; k <= 3; ++k)
         if (fuori(P(k), x(k)))
             return {false, valPC_[k], chiave};
@@ -685,6 +693,8 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
         }
     }
     auto coppia = [&]() -> Esito {
+        if (QWidget* w = FuoriComune(valPC_[11], valPC_[12], {lo, hi}))
+            return {false, w, chiave};
         const double magro = x(11), ricco = x(12);
         if (magro < lo || ricco < magro)
             return {false, valPC_[11], chiave};

@@ -251,7 +251,8 @@ TEST(DecodeTuningGroups, OtherPages)
         {"FuoriGiri", 0, {}, "6500", 4500, 10000},
         {"FuoriGiri", 1, {{3148, 2, 2000}}, "2000", 1500, 6500},
         {"Transitori", 0, {{3598, 1, 3}}, "1", 0, 1},
-        {"Transitori", 2, {{3262, 2, 50}}, "20", 0, 130},
+        // The pump speed starts at 1 like every control speed: 0 has no period to send.
+        {"Transitori", 2, {{3262, 2, 50}}, "20", 1, 130},
         {"Transitori", 5, {{3652, 1, 0}}, "0", 0, 1},
         {"Transitori", 6, {{3660, 2, 0x3FF}}, "255", 0, 1023},
         {"Transitori", 6, {{3660, 2, 0x3FF}}, "1023", 0, 1023, Ed::Base, true},

@@ -19,6 +19,7 @@
 #include "tuning/InstalledUnitFixture.h"
 #include "tuning/MessaL1.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -33,6 +34,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +114,23 @@ std::ostream& operator<<(std::ostream& os, Esito e)
 
 class LiveOfflineRanges : public test::InstalledUnitFixture {
 protected:
+    // An offline box typed into and left as the installer does: a tuning page's box handles it
+    // itself, the other pages' boxes through their page set.
+    static void DigitoOff(VisOff& off, QLineEdit* casella, const QString& testo)
+    {
+        if (auto* b = qobject_cast<CasellaValore*>(casella)) {
+            b->Entro();
+            b->setText(testo);
+            b->Lascio();
+            return;
+        }
+        auto* altre = off.findChild<offline::PagineAltreOff*>();
+        ASSERT_TRUE(altre);
+        altre->Entro(casella);
+        casella->setText(testo);
+        altre->Lascio(casella);
+    }
+
     static void Digito(QWidget& finestra, const char* nome, const QString& testo)
     {
         auto* casella = finestra.findChild<CasellaValore*>(nome);
@@ -225,11 +244,12 @@ std::optional<Estremi> EstremiDi(const QString& punta)
 }
 
 // One side of a page: its value boxes by the cell each writes, how the installer types into
-// one and leaves it, and what the page's check answers for a box.
+// one and leaves it, and what the page's check answers for a control; its lists by cell.
 struct Lato {
     std::map<int, QLineEdit*> caselle;
     std::function<void(QLineEdit*, const QString&)> digito;
-    std::function<Esito(const QLineEdit*)> esito;
+    std::function<Esito(const QWidget*)> esito;
+    std::map<int, QComboBox*> liste = {};
 };
 
 // The boxes the installer can type into, by the cell each writes.
@@ -244,6 +264,27 @@ std::map<int, QLineEdit*> CaselleDi(QWidget* dentro)
         perCella[cella.toInt()] = b;
     }
     return perCella;
+}
+
+// The lists the installer can choose in, by the cell each writes.
+std::map<int, QComboBox*> ListeDi(QWidget* dentro)
+{
+    std::map<int, QComboBox*> perCella;
+    for (QComboBox* l : dentro->findChildren<QComboBox*>()) {
+        const QVariant cella = l->property(ProprietaCella);
+        if (!cella.isValid() || !l->isVisibleTo(dentro) || !l->isEnabled())
+            continue;
+        EXPECT_FALSE(perCella.count(cella.toInt())) << l->objectName().toStdString() << " shares its cell";
+        perCella[cella.toInt()] = l;
+    }
+    return perCella;
+}
+
+// An item chosen as the installer does, with the list's reaction.
+void Scelgo(QComboBox* lista, int indice)
+{
+    lista->setCurrentIndex(indice);
+    emit lista->activated(indice);
 }
 
 // The range the twins' tips state: the live tip's, which the offline tip repeats; where the live
@@ -293,8 +334,39 @@ void Percorro(Lato& vivo, Lato& fuori, int cella, const std::string& dove)
     fuori.digito(f, fTesto);
 }
 
+// A box and its partner, each the other's only one: the box typed one beyond either end of the
+// range the two tips share together (the lower one's floor, the upper one's top), with the partner
+// as it stands, is refused at that box on both sides, never at the partner, whose range only
+// follows the figure held within the pair's range. (A chain, such as the tank levels, has no range
+// two neighbours share.)
+void PercorroFuoriCoppia(Lato& vivo, Lato& fuori, int cella, int compagno)
+{
+    QLineEdit* v = vivo.caselle.at(cella);
+    QLineEdit* f = fuori.caselle.at(cella);
+    SCOPED_TRACE(f->objectName().toStdString() + " beside " + fuori.caselle.at(compagno)->objectName().toStdString());
+    const std::optional<Estremi> campo = CampoDi(v, f);
+    const std::optional<Estremi> altro = CampoDi(vivo.caselle.at(compagno), fuori.caselle.at(compagno));
+    if (!campo || !altro)
+        return;
+    const double passo = std::max(campo->passo, altro->passo);
+    const QString vTesto = v->text(), fTesto = f->text();
+    for (const double figura : {std::min(campo->basso, altro->basso) - passo, std::max(campo->alto, altro->alto) + passo}) {
+        SCOPED_TRACE(figura);
+        const QString testo = QString::number(figura);
+        const auto esito = [&](Lato& lato, QLineEdit* casella) {
+            lato.digito(casella, testo);
+            return ConvertoNumero(casella->text()) != figura ? Esito::Rifiutata : lato.esito(casella);
+        };
+        EXPECT_EQ(esito(vivo, v), Esito::Rifiutata) << "live";
+        EXPECT_EQ(esito(fuori, f), Esito::Rifiutata) << "offline";
+    }
+    vivo.digito(v, vTesto);
+    fuori.digito(f, fTesto);
+}
+
 // Every box of a page pair, then each box's partners (a box whose tip moves when this one is typed
-// into) with this box at each end of its own range.
+// into) with this box at each end of its own range, and each box of a pair beyond the range the
+// pair shares.
 void PercorroPagina(Lato& vivo, Lato& fuori)
 {
     for (const auto& [cella, b] : fuori.caselle)
@@ -309,6 +381,7 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
             t[cella] += b->toolTip();
         return t;
     };
+    std::map<int, std::set<int>> compagni;
     for (const auto& [cella, f] : fuori.caselle) {
         if (!vivo.caselle.count(cella))
             continue;
@@ -324,12 +397,45 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
             fuori.digito(f, QString::number(estremo));
             for (const auto& [compagno, punta] : punte())
                 if (compagno != cella && punta != prima.at(compagno) && fuori.caselle.count(compagno) &&
-                    vivo.caselle.count(compagno))
+                    vivo.caselle.count(compagno)) {
                     Percorro(vivo, fuori, compagno,
                              " with " + f->objectName().toStdString() + " at " + QString::number(estremo).toStdString());
+                    compagni[cella].insert(compagno);
+                    compagni[compagno].insert(cella);
+                }
             vivo.digito(v, vTesto);
             fuori.digito(f, fTesto);
         }
+    }
+    for (const auto& [cella, suoi] : compagni)
+        if (suoi.size() == 1 && compagni[*suoi.begin()] == std::set{cella})
+            PercorroFuoriCoppia(vivo, fuori, cella, *suoi.begin());
+}
+
+// Every list of a page pair: the live list's items on both sides, and each item chosen answered
+// alike by both checks.
+void PercorroListe(Lato& vivo, Lato& fuori)
+{
+    for (const auto& [cella, l] : fuori.liste)
+        EXPECT_TRUE(vivo.liste.count(cella)) << l->objectName().toStdString() << " has no live list";
+    for (const auto& [cella, l] : vivo.liste)
+        EXPECT_TRUE(fuori.liste.count(cella)) << l->objectName().toStdString() << " has no offline list";
+    for (const auto& [cella, f] : fuori.liste) {
+        if (!vivo.liste.count(cella))
+            continue;
+        QComboBox* v = vivo.liste.at(cella);
+        SCOPED_TRACE(f->objectName().toStdString());
+        ASSERT_EQ(f->count(), v->count());
+        const int vIndice = v->currentIndex(), fIndice = f->currentIndex();
+        for (int i = 0; i < v->count(); ++i) {
+            SCOPED_TRACE(v->itemText(i).toStdString());
+            EXPECT_EQ(f->itemText(i), v->itemText(i));
+            Scelgo(v, i);
+            Scelgo(f, i);
+            EXPECT_EQ(fuori.esito(f), vivo.esito(v));
+        }
+        Scelgo(v, vIndice);
+        Scelgo(f, fIndice);
     }
 }
 
@@ -337,9 +443,13 @@ void PercorroPagina(Lato& vivo, Lato& fuori)
 // live box that writes the same cell: its tip is the range the live tip states (or, where that
 // names it in words, a range), both ends of it are taken and the figure one beyond each is
 // refused, on both sides alike; and again with each box's partner at both ends of its own range.
-// No list of boxes: a box added to a page is walked as it comes. Caught on the tank page: tips
-// left at the loaded levels after the levels moved, and the live page proposing an extra-full
-// level past the 8-bit scale, which its check then refused, where the offline page held it.
+// Each box of a pair typed beyond the range the pair shares is refused at that box, and each item
+// of every list is answered alike on both sides. No list of boxes: a box or list added to a page
+// is walked as it comes. Caught on the tank page: tips left at the loaded levels after the levels
+// moved, and the live page proposing an extra-full level past the 8-bit scale, which its check
+// then refused, where the offline page held it. Caught on every pair (lambda, cut-off, idle and
+// full-load speeds, thresholds, pressures): a figure past the pair's range sent the focus to the
+// partner, whose tip then named only the held figure.
 TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
 {
     // The cut-off and idle thresholds on the throttle, not calibrated (typed).
@@ -362,27 +472,17 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
         ASSERT_TRUE(off);
         auto* altre = off->findChild<offline::PagineAltreOff*>();
         ASSERT_TRUE(altre);
-        const auto digitoFuori = [altre](QLineEdit* casella, const QString& testo) {
-            if (auto* b = qobject_cast<CasellaValore*>(casella)) {
-                b->Entro();
-                b->setText(testo);
-                b->Lascio();
-            } else {
-                altre->Entro(casella);
-                casella->setText(testo);
-                altre->Lascio(casella);
-            }
-        };
+        const auto digitoFuori = [&off](QLineEdit* casella, const QString& testo) { DigitoOff(*off, casella, testo); };
         const auto fuoriDi = [&](int p) {
 
-            return Lato{CaselleDi(off->Pagina(p)), digitoFuori, [&off, p](const QLineEdit* casella) {
+            return Lato{CaselleDi(off->Pagina(p)), digitoFuori, [&off, p](const QWidget* casella) {
                             bool passa = true;
                             for (const auto& controllo : off->Pagine.Controllo)
                                 passa = passa && controllo(p);
                             return passa                                ? Esito::Presa
                                    : off->focusWidget() == casella ? Esito::Rifiutata
                                                                        : Esito::AltroveRifiutata;
-                        }};
+                        }, ListeDi(off->Pagina(p))};
         };
         for (int p = pagina::Lambda; p <= pagina::AutoAM; ++p) {
             SCOPED_TRACE(testing::Message() << "tuning page " << p);
@@ -402,7 +502,7 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
                       // The page's check, then what Apply and Store would send: a value the
                       // record cannot hold, or a pressure the sensor cannot read, is refused there
                       // (a value only stored is sent by Store alone).
-                      [&live](const QLineEdit* casella) {
+                      [&live](const QWidget* casella) {
                           PaginaMessaP& pagina = *live->Pagina();
                           const PaginaMessaP::Esito e = pagina.Controllo();
                           if (!e.ok)
@@ -413,8 +513,10 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
                                              ? Esito::Rifiutata
                                              : Esito::AltroveRifiutata;
                           return Esito::Presa;
-                      }};
+                      },
+                      ListeDi(live.get())};
             PercorroPagina(vivo, fuori);
+            PercorroListe(vivo, fuori);
         }
         const impostazioni::Opzioni opzioni{c.dieciBit, c.edizione.VersioneVXA, c.edizione.VersioneEN};
         for (int g = 0; g < impostazioni::NumeroPagine; ++g) {
@@ -434,13 +536,15 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
                           casella->setText(testo);
                           live.Casella_LostFocus(record);
                       },
-                      [&live](const QLineEdit* casella) {
+                      [&live](const QWidget* casella) {
                           return live.PaginaValida()                   ? Esito::Presa
                                  : live.focusWidget() == casella ? Esito::Rifiutata
                                                                      : Esito::AltroveRifiutata;
-                      }};
+                      },
+                      ListeDi(&live)};
             Lato fuori = fuoriDi(cartella);
             PercorroPagina(vivo, fuori);
+            PercorroListe(vivo, fuori);
         }
     }
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
@@ -570,6 +674,59 @@ TEST_F(LiveOfflineRanges, EveryBaseMapBoxTakesOfflineWhatItsLiveBoxTakes)
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
 
+// A figure at an end of what an offline box's tip states is saved so that the card reopens with
+// it, and the figure one beyond is refused. The pump speed took 0, saved as a period of one count
+// that reopens as 977 steps per second; the EN edition's changeover times took up to 65535 s, which
+// their bytes hold only halved; the EN edition's control speed, which its live page offers, could
+// not be typed into at all.
+TEST_F(LiveOfflineRanges, AFigureAtAnEndOfAnOfflineTipReopensAsTyped)
+{
+    const struct {
+        const char* nome;
+        Edizione edizione;
+        const char* casella;
+        bool alto; // a speed's top lands on the unit's coarse grid of periods: its floor alone
+    } casi[] = {
+        {"VXA pump speed", VXA, "ValTrans_2", false},    {"EN pump speed", EN, "ValTrans_2", false},
+        {"EN control speed", EN, "ValFreq_3", false},    {"EN changeover time", EN, "ValCom_4", true},
+        {"EN changeover delay", EN, "ValCom_5", true},   {"EN changeover wait", EN, "ValCom_6", true},
+        {"VXA changeover wait", VXA, "ValCom_6", true},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_NO_FATAL_FAILURE(Leggo(c.edizione, true));
+        for (const bool alto : {false, true}) {
+            if (alto && !c.alto)
+                continue;
+            Scheda({});
+            double figura = 0;
+            {
+                const auto off = AproOff(c.edizione);
+                ASSERT_TRUE(off);
+                auto* box = off->findChild<QLineEdit*>(QString::fromLatin1(c.casella));
+                ASSERT_TRUE(box && !box->isHidden() && box->isEnabled()) << "no box to type into";
+                const std::optional<Estremi> campo = EstremiDi(box->toolTip());
+                ASSERT_TRUE(campo) << box->toolTip().toStdString();
+                figura = alto ? campo->alto : campo->basso;
+                SCOPED_TRACE(figura);
+                // The figure one beyond is refused by the save, whose checks are the pages' own.
+                ASSERT_NO_FATAL_FAILURE(DigitoOff(*off, box, QString::number(figura + (alto ? 1 : -1))));
+                off->Salva_Click();
+                EXPECT_NE(off->Segnalazione()->text(), "") << "one beyond saved";
+                ASSERT_NO_FATAL_FAILURE(DigitoOff(*off, box, QString::number(figura)));
+                off->Salva_Click();
+                EXPECT_EQ(off->Segnalazione()->text(), "");
+                off->Indietro_Click();
+            }
+            const auto riaperta = AproOff(c.edizione);
+            ASSERT_TRUE(riaperta);
+            EXPECT_EQ(ConvertoNumero(riaperta->findChild<QLineEdit*>(QString::fromLatin1(c.casella))->text()), figura);
+            riaperta->Indietro_Click();
+        }
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
 // A card holding a value its live page takes, where the offline page used to refuse it: any
 // other edit is saved, with that value kept as loaded.
 TEST_F(LiveOfflineRanges, ACardHoldingWhatTheLivePageTakesIsSaved)
@@ -587,6 +744,8 @@ TEST_F(LiveOfflineRanges, ACardHoldingWhatTheLivePageTakesIsSaved)
         // Below the throttle's closed reading (104).
         {"idle throttle entry below the throttle's closed end", VXA, pagina::Minimo,
          {MinimoSuFarfalla[0], MinimoSuFarfalla[1], {3112, 2, 60}, {3114, 2, 500}}},
+        // A period of one count (977 steps per second) behind a speed the EN edition hides.
+        {"hidden control speed past its range", EN, pagina::FreqCtrl, {{3254, 2, 1}}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.nome);
