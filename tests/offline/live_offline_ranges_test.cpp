@@ -642,7 +642,7 @@ TEST_F(LiveOfflineRanges, EveryBaseMapBoxTakesOfflineWhatItsLiveBoxTakes)
                        casella->setText(testo);
                        altre->Lascio(casella);
                    },
-                   [&off](const QLineEdit* casella) {
+                   [&off](const QWidget* casella) {
                        bool passa = true;
                        for (const auto& controllo : off->Pagine.Controllo)
                            passa = passa && controllo(pagina);
@@ -662,7 +662,7 @@ TEST_F(LiveOfflineRanges, EveryBaseMapBoxTakesOfflineWhatItsLiveBoxTakes)
                       b->setText(testo);
                       b->Lascio();
                   },
-                  [&live](const QLineEdit* casella) {
+                  [&live](const QWidget* casella) {
                       const MessaL1::Rifiuto r = live.Controllo();
                       return !r.casella               ? Esito::Presa
                              : r.casella == casella ? Esito::Rifiutata
