@@ -76,6 +76,8 @@ struct E2eScritturaSenzaRisposta : test::E2eFixture, ::testing::WithParamInterfa
         ctx->link.TimeOutComandi_Timer();
         ASSERT_TRUE(libero());
         esco();
+        // Whatever leaving sends goes out and is answered.
+        ASSERT_TRUE(runUntil([&] { return !finestra->isVisible() && ctx->link.OperazioneInCorso == -1; }, 5000));
     }
 };
 
@@ -165,7 +167,7 @@ TEST_P(E2eScritturaSenzaRisposta, NoCopyOfTheUnitsMemoryNorBeliefOutlivesTheLost
     }
     // The window gone, the next live frame reads the unit again.
     unit.sendLiveFrame();
-    ASSERT_TRUE(connected(15000)) << "the unit was not read again";
+    EXPECT_TRUE(connected(8000)) << "the unit was not read again";
     ctx->link.TimeOutDati.stop();
     ctx->linkState.FlussoDatiAttivo = false;
 
