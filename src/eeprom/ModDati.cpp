@@ -222,9 +222,9 @@ void ModDati::TimeOut()
     Beep();
     AbilitoControlli(true);
     MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
-    // The link has taken the copies of the unit's memory away already, as for every EEPROM
-    // write never answered; the viewer, marked as a writer when the cell went out, holds the
-    // read again until it closes.
+    // Once this case has run, the link takes the copies of the unit's memory away, as for every
+    // EEPROM write never answered; the viewer, marked as a writer when the cell went out, holds
+    // the read again until it closes.
     if (link_.Stato.FlussoDatiAttivo)
         link_.TimeOutDati.start();
     else

@@ -110,7 +110,12 @@ TEST_P(E2eScritturaSenzaRisposta, NoCopyOfTheUnitsMemoryNorBeliefOutlivesTheLost
         modale([&](QWidget* m) {
             auto* f = qobject_cast<MessaP*>(m);
             ASSERT_TRUE(f);
-            memorizzoELascio(f, f->InMemor(), [&] { f->Esci()->click(); }, tempo);
+            // Putting the stored values back (F2), then leaving with every question answered Yes.
+            memorizzoELascio(f, f->InMemor(), [&] {
+                f->Applica(1)->click();
+                EXPECT_EQ(f->Segnalazione()->text(), ctx->settings.LeggoTesto("MessaP", "SALVATI_IGNOTI"));
+                f->Esci()->click();
+            }, tempo);
         });
         break;
     case Tipo::MappaBase:

@@ -488,8 +488,8 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceDoesNotCarryOnAFailedStep)
 }
 
 // Whichever operation sends it, a frame that writes the unit's EEPROM and gets no reply leaves
-// the unit's memory marked as possibly rewritten, once, after the operation's time-out case
-// has run, or when the link is reset first. A write the unit refused or answered, and an unanswered
+// the unit's memory marked as possibly rewritten, once: after the operation's time-out case has
+// run, or when the link is reset first. A write the unit refused or answered, and an unanswered
 // frame that writes no EEPROM, leave it as it was.
 TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewritten)
 {
