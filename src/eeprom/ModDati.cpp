@@ -222,11 +222,9 @@ void ModDati::TimeOut()
     Beep();
     AbilitoControlli(true);
     MessaggioVisore(settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
-    // A write never answered may have been carried out: the copies of the unit's memory no
-    // longer say what the cell and its word neighbour hold, and a window that later writes
-    // nothing must not claim the memory is as it was read.
-    link_.unitMemoryRewritten(visore_, Link::UnitCopies::Stale);
-    link_.Stato.ForseScritta = true;
+    // Once this case has run, the link takes the copies of the unit's memory away, as for every
+    // EEPROM write never answered; the viewer, marked as a writer when the cell went out, holds
+    // the read again until it closes.
     if (link_.Stato.FlussoDatiAttivo)
         link_.TimeOutDati.start();
     else

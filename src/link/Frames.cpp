@@ -85,6 +85,12 @@ std::optional<Richiesta> LeggoRichiesta(QStringView trama)
     return Richiesta{lettera, int(*indirizzo), int(*conteggio)};
 }
 
+bool ScriveEEPROM(QStringView trama)
+{
+    const auto richiesta = LeggoRichiesta(trama);
+    return richiesta && (richiesta->lettera == u'I' || richiesta->lettera == u'S');
+}
+
 bool RispostaOk(QStringView trama)
 {
     return trama.size() >= 4 && trama.mid(2, 2) == u"ok";

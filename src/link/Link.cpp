@@ -6,9 +6,11 @@
 #include "core/ProgramSettings.h"
 #include "model/ImageFile.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QMainWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -46,6 +48,17 @@ QString NomeCodice(int codice)
     const QString nome = voce ? QString::fromLatin1(voce->operazione.data(), qsizetype(voce->operazione.size()))
                               : QStringLiteral("(none)");
     return QString::number(codice) + u' ' + nome;
+}
+
+// The window the installer works in as a frame goes out: the modal window on top, else the
+// active window. The main window counts as none: it stays open for the program's life, and a
+// unit read again only once it closes would never be read again.
+QWidget* FinestraInUso()
+{
+    QWidget* finestra = QApplication::activeModalWidget();
+    if (!finestra)
+        finestra = QApplication::activeWindow();
+    return qobject_cast<QMainWindow*>(finestra) ? nullptr : finestra;
 }
 
 } // namespace
@@ -246,6 +259,13 @@ bool Link::ScrivoPorta(const QString& testo)
         qCWarning(lcLink) << "frame not sent:" << porta_.errorString();
         return false;
     }
+    // From here the unit may carry out an EEPROM write whatever becomes of its reply.
+    for (QString resto = testo; ContieneTrama(resto); resto = TolgoPrimaTrama(resto)) {
+        if (ScriveEEPROM(PrimaTrama(resto))) {
+            scritturaInAttesa_ = true;
+            finestraScrittura_ = FinestraInUso();
+        }
+    }
     return true;
 }
 
@@ -283,6 +303,9 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
     if (RifiutoOperazione(codice))
         return false;
     AbbandonoLetturaABlocchi();
+    // A write whose reply was never taken (its time-out stopped by a window that went) is
+    // given up on now: no reply after this can be taken for it.
+    ScritturaAbbandonata();
     CodaComandi = coda;
     OperazioneInCorso = codice;
     TimeOutDati.stop();
@@ -609,12 +632,20 @@ void Link::ElaboroRisposta(const QString& trama)
             return;
         }
     }
-    // Told before the continuation, which may send the next frame over the last request.
-    if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()
-        && RispostaOk(trama) && ScritturaEEPROMAccettata) {
+    // Told before the continuation, which may send the next frame over the last request. A
+    // refusal changes nothing; an acceptance is followed by the copies of the unit's memory.
+    if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()) {
         const QString dati = DatiRisposta(ultimaRichiesta_).mid(8);  // after address and count
-        if (dati.size() == 2 * qsizetype(richiesta->conteggio))
-            ScritturaEEPROMAccettata(richiesta->indirizzo, dati);
+        if (!RispostaOk(trama)) {
+            scritturaInAttesa_ = false;
+        } else if (dati.size() == 2 * qsizetype(richiesta->conteggio)) {
+            scritturaInAttesa_ = false;
+            if (ScritturaEEPROMAccettata)
+                ScritturaEEPROMAccettata(richiesta->indirizzo, dati);
+        } else {
+            // Taken, but the copies cannot follow what they cannot read.
+            ScritturaAbbandonata();
+        }
     }
     // Copy: a continuation may register again and replace itself while it runs.
     const Continuazione continuazione = it->second;
@@ -727,18 +758,29 @@ void Link::TimeOutComandi_Timer()
     TimeOutComandi.stop();
     trappolaArmata_ = false;
     setHourglass(false);
+    // An EEPROM write left unanswered is marked once the case has run, as a writer that marked
+    // it itself did: the case says first that the write failed, then the copies go. Taken over
+    // here, so a frame the case sends meanwhile is told apart from it.
+    const bool scrittura = scritturaInAttesa_;
+    const QPointer<QWidget> finestra = finestraScrittura_;
+    scritturaInAttesa_ = false;
     const auto it = timeOut_.find(OperazioneInCorso);
     if (it != timeOut_.end()) {
         const auto caso = it->second;
         const int scadutoPrima = codiceScaduto_;
+        const bool scritturaPrima = scritturaScaduta_;
         codiceScaduto_ = OperazioneInCorso;
+        scritturaScaduta_ = scrittura;
         try {
             caso();
         } catch (const std::exception& e) {
             qCWarning(lcLink) << "time-out case of code" << NomeCodice(OperazioneInCorso) << "failed:" << e.what();
         }
         codiceScaduto_ = scadutoPrima;
+        scritturaScaduta_ = scritturaPrima;
     }
+    if (scrittura)
+        MemoriaForseRiscritta(finestra);
     OperazioneInCorso = -1;
 }
 
@@ -751,8 +793,24 @@ void Link::TimeOutDati_Timer()
         AzzeroCollegamento();
 }
 
+void Link::ScritturaAbbandonata()
+{
+    if (!scritturaInAttesa_)
+        return;
+    scritturaInAttesa_ = false;
+    MemoriaForseRiscritta(finestraScrittura_);
+}
+
+void Link::MemoriaForseRiscritta(QWidget* finestra)
+{
+    qCInfo(lcLink) << "an EEPROM write got no reply: the unit's memory may have changed";
+    unitMemoryRewritten(finestra, UnitCopies::Stale);
+    Stato.ForseScritta = true;
+}
+
 void Link::AzzeroCollegamento()
 {
+    ScritturaAbbandonata();
     AbbandonoLetturaABlocchi();
     TimeOutDati.stop();
     OperazioneInCorso = -1;

@@ -25,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 #include <QStringView>
@@ -70,6 +71,8 @@ struct Richiesta {
     int conteggio = 0;
 };
 std::optional<Richiesta> LeggoRichiesta(QStringView trama);
+// True for a whole frame that writes the unit's EEPROM: "I" (external) or "S" (internal).
+bool ScriveEEPROM(QStringView trama);
 
 // Replies. A reply frame is STX, the lower-case letter, the payload, ETX.
 // True when characters 3 and 4 are exactly "ok" (an accepted write).
@@ -388,6 +391,8 @@ public:
     // only for a write that is followed byte for byte once the unit takes it
     // (ScritturaEEPROMAccettata) and that is known to be taken or refused. Otherwise they are
     // no longer the unit's, and nothing may show them as such or take a byte from them.
+    // The link does this itself for every EEPROM write ("I", "S") that gets no reply, whichever
+    // window sent it (see TimeOutComandi_Timer): callers mark only for reasons of their own.
     enum class UnitCopies { Stale, Followed };
     std::function<void(UnitCopies copie)> onUnitMemoryRewritten;
     void unitMemoryRewritten(QWidget* finestra, UnitCopies copie = UnitCopies::Stale)
@@ -408,7 +413,14 @@ public:
     // buffer are handed over in the same call, followed by the reply.
     void SmistoRisposte();
     // Reply time-out: timer stopped, normal pointer, the code's registered case, code -1.
+    // When the frame left unanswered writes the unit's EEPROM, the unit may have carried it
+    // out: once the case has run, the unit's memory is marked as possibly rewritten
+    // (unitMemoryRewritten with Stale, by the window that was in use when the frame went out,
+    // and ForseScritta). A write the unit refused, or took and answered, changes nothing here.
     void TimeOutComandi_Timer();
+    // True while the time-out case of an EEPROM write left unanswered runs: what the window
+    // believed the unit stores may no longer be so.
+    bool ScritturaSenzaRisposta() const { return scritturaScaduta_; }
     // Watchdog expiry: timer stopped, RipristinoDopoTimeOut.
     void TimeOutDati_Timer();
     // The watchdog after an operation that ends without a live frame re-arming it: running
@@ -427,7 +439,8 @@ public:
     // fresh time-out) replies of the code reach no continuation.
     void GestioneErroreRisposta(int codiceSalvato);
     // The link part of the reset after a lost link: watchdog stopped, no pending code,
-    // empty receive buffer, FlussoDatiAttivo false, AttesaRiconnessione true.
+    // empty receive buffer, FlussoDatiAttivo false, AttesaRiconnessione true. An EEPROM write
+    // still waiting for its reply is given up on as a time-out gives it up.
     void AzzeroCollegamento();
 
     // ---- transmit log: each frame of coda as one line of "TXMESS.TXT", replacing the
@@ -473,6 +486,11 @@ private:
     void SegnaloVoceScomparsa();
     // TimeOutComandi started at intervallo, its end kept; trappola: it is the error trap's.
     void AvvioTimeOut(int intervallo, bool trappola);
+    // An EEPROM write went out and no reply to it will be taken any more (a time-out, a lost
+    // link, a new operation in its place): the unit's memory is marked as possibly rewritten.
+    void ScritturaAbbandonata();
+    // The unit's memory marked as possibly rewritten by finestra (Stale, ForseScritta).
+    void MemoriaForseRiscritta(QWidget* finestra);
 
     const ProgramSettings& settings_;
     QSerialPort porta_;
@@ -494,6 +512,11 @@ private:
     // replies of its code then reach no continuation).
     qint64 scadenzaRisposta_ = 0;
     bool trappolaArmata_ = false;
+    // An EEPROM write is on the wire with no reply taken yet, and the window in use when it
+    // went out (the one whose closing lets the unit be read again).
+    bool scritturaInAttesa_ = false;
+    QPointer<QWidget> finestraScrittura_;
+    bool scritturaScaduta_ = false;   // the time-out case of such a write is running
     // The block read running (its first code, -1 when none), whether one of its requests
     // waits for its reply, when that request went out and the slowest answer so far.
     int letturaAttiva_ = -1;

@@ -191,6 +191,8 @@ void MessaP::Scaduta(int codice)
             s_.link.TimeOutDati.start();
         return;
     }
+    if (s_.link.ScritturaSenzaRisposta())
+        salvatiIgnoti_ = true;
     segnalazione_->setText(s_.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_3")));
     mp1_->setEnabled(true);
     setEnabled(true);
@@ -260,6 +262,11 @@ void MessaP::Applica_Click(int indice)
         if (!ControlloPagina([this] { return pagina_->Modificati(); }, coda))
             return;
     } else {
+        if (salvatiIgnoti_) {
+            Beep();
+            Rifiuto(nullptr, QStringLiteral("SALVATI_IGNOTI"));
+            return;
+        }
         coda = pagina_->Iniziali();
         if (!coda.Valida()) {
             Rifiuto(coda);
@@ -308,6 +315,14 @@ MessaP::Uscita MessaP::EsitoUscita()
             RiprendoLeggoTPS();
             return Uscita::Resta;
         }
+    }
+    if (salvatiIgnoti_) {
+        // Putting back what the page believed could undo a store the unit carried out. The unit
+        // is read again once the window is closed, and the page shows the truth then.
+        Beep();
+        s_.messaggi.showNotice(s_.settings.LeggoTesto(QStringLiteral("MessaP"), QStringLiteral("SALVATI_IGNOTI")),
+                               PulsantiOK + IconaEsclamazione);
+        return Uscita::Chiudi;
     }
     if (!nonMemorizzati)
         return Uscita::Chiudi;

@@ -119,6 +119,9 @@ private:
     bool chiusa_ = false;
     bool sondaggio_ = false;  // the page polls live values (its read started LeggoTPS)
     bool letta_ = false;      // the opening read came to its end
+    // A store of this window got no answer: the unit may hold what was sent or what it held,
+    // so the stored values the page shows are a belief, never to be sent back.
+    bool salvatiIgnoti_ = false;
 };
 
 } // namespace torvex

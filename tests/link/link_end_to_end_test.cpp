@@ -486,3 +486,65 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceDoesNotCarryOnAFailedStep)
     EXPECT_EQ(timedOut, QList<int>{164});
     EXPECT_EQ(link.OperazioneInCorso, -1);
 }
+
+// Whichever operation sends it, a frame that writes the unit's EEPROM and gets no reply leaves
+// the unit's memory marked as possibly rewritten, once: after the operation's time-out case has
+// run, or when the link is reset first. A write the unit refused or answered, and an unanswered
+// frame that writes no EEPROM, leave it as it was.
+TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewritten)
+{
+    enum class Unita { Risponde, Rifiuta, PerdeLaRisposta, Tace };
+    struct Case {
+        const char* body;
+        Unita unita;
+        bool azzero;  // the link is reset before the time-out
+        bool marcata;
+    } cases[] = {
+        {"S315000021B58", Unita::Risponde, false, false},
+        {"S315000021B58", Unita::Rifiuta, false, false},
+        {"S315000021B58", Unita::PerdeLaRisposta, false, true},
+        {"I00400001C8", Unita::Tace, false, true},
+        {"S33240002FFFF", Unita::Tace, true, true},
+        {"W01270001AA", Unita::Tace, false, false},
+        {"R10640002", Unita::Tace, false, false},
+    };
+    QStringList segni;
+    link.onUnitMemoryRewritten = [&](Link::UnitCopies c) {
+        segni << (c == Link::UnitCopies::Stale ? "stale" : "followed");
+    };
+    link.onReply({100}, u"wisr", [&](const QString&) { link.OperazioneInCorso = -1; });
+    QString nelCaso;
+    link.onTimeOut({100}, [&] {
+        nelCaso = QString::number(segni.size()) + (link.ScritturaSenzaRisposta() ? "+" : "-");
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        segni.clear();
+        nelCaso.clear();
+        stato.ForseScritta = false;
+        link.Riletture.started();
+        const int n = int(unit.received().size());
+        if (c.unita == Unita::Rifiuta)
+            unit.refuseAt(n, "ko");
+        else if (c.unita == Unita::PerdeLaRisposta)
+            unit.loseAnswerAt(n);
+        else if (c.unita == Unita::Tace)
+            unit.silentAt(n);
+        ASSERT_TRUE(link.InvioTrama(100, framed(c.body)));
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > n; }));
+        settle(50);
+        const bool risposta = c.unita == Unita::Risponde || c.unita == Unita::Rifiuta;
+        EXPECT_EQ(link.OperazioneInCorso == -1, risposta);
+        if (c.azzero)
+            link.AzzeroCollegamento();
+        if (link.TimeOutComandi.isActive())
+            link.TimeOutComandi_Timer();
+        EXPECT_EQ(segni, c.marcata ? QStringList{"stale"} : QStringList{});
+        EXPECT_EQ(stato.ForseScritta, c.marcata);
+        EXPECT_EQ(link.Riletture.due(), c.marcata);
+        if (!risposta && !c.azzero) {
+            EXPECT_EQ(nelCaso, c.marcata ? "0+" : "0-") << "as the time-out case saw it";
+        }
+        EXPECT_FALSE(link.ScritturaSenzaRisposta());
+    }
+}

@@ -325,11 +325,25 @@ void SimulatedUnit::readMaster()
     }
 }
 
+void SimulatedUnit::loseNextAnswerTo(char letter, bool carryOut)
+{
+    lostLetter_ = letter;
+    lostCarriedOut_ = carryOut;
+    lostFrame.clear();
+}
+
 void SimulatedUnit::handleFrame(const QByteArray& body)
 {
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
+    if (lostLetter_ != 0 && body.startsWith(lostLetter_)) {
+        lostLetter_ = 0;
+        lostFrame = body;
+        if (lostCarriedOut_)
+            answer(body);
+        return;
+    }
     const bool answerLost = lostAnswers_.contains(index) && !body.isEmpty();
     if (answerLost)
         answer(body); // carried out all the same; only its answer goes

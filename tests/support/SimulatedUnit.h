@@ -132,6 +132,11 @@ public:
     // The frame is carried out (a write is written) but its answer is lost on the way: to the
     // program it is a frame left unanswered. With hangUpAt, the line goes after the unit took it.
     void loseAnswerAt(int index);
+    // The next frame of the given letter (e.g. 'S', a write of the internal EEPROM) gets no
+    // answer, whenever it comes: with carryOut it is carried out all the same (its answer lost
+    // on the way), without it the unit ignores it altogether. Its body is kept in lostFrame.
+    void loseNextAnswerTo(char letter, bool carryOut);
+    QByteArray lostFrame;
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
     // While set, each answer frame (STX to ETX, after the settings above) goes to this instead
@@ -175,6 +180,8 @@ private:
     QSet<QByteArray> silentBodies_;
     QSet<int> hangUps_;
     QSet<int> lostAnswers_;
+    char lostLetter_ = 0;
+    bool lostCarriedOut_ = false;
     bool silent_ = false;
 };
 
