@@ -233,8 +233,9 @@ void Transitori(const Contesto& c)
     Gruppo(c, c.Memoria.Transitori, regole);
 }
 
-void TabellaBande(const Contesto& c, RigaTabella (&tabella)[4], const double (&minimi)[6], const double (&massimi)[6])
+void TabellaBande(const Contesto& c, RigaTabella (&tabella)[4], const double (&massimi)[6])
 {
+    static constexpr double minimi[6] = {0, 0, 5, 0, 0, 0};
     for (RigaTabella& riga : tabella) {
         for (Parametro& p : riga.Colonna)
             Decodifico(c, p, Nessuna);
@@ -328,11 +329,9 @@ void DecodificoRegolazioni(Contesto& c)
     Uniforme(c, m.FreqCtrl, Frequenza, 1, 130);
     FuoriGiri(c);
     Transitori(c);
-    TabellaBande(c, m.TabTransitori, {0, 0, 5, 0, 0, 0}, {10000, 10000, 9999, 65535, 65535, 255});
+    TabellaBande(c, m.TabTransitori, {10000, 10000, 9999, 65535, 65535, 255});
     Rilasci(c);
-    // Column 3 of the releases is a control speed: 0 has no period to send, so it starts at 1.
-    TabellaBande(c, m.TabRilasci, {0, 0, 5, limiti::VelocitaControllo.minimo, 0, 0},
-                 {10000, 10000, 9999, limiti::VelocitaControllo.massimo, 65535, 125});
+    TabellaBande(c, m.TabRilasci, {10000, 10000, 9999, 130, 65535, 125});
     AutoA(c);
     AutoAE(c);
     AutoAM(c);

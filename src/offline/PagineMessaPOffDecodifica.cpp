@@ -622,12 +622,7 @@ bool PagineMessaPOff::DecodificoRilasci(const ImmagineEEPROM& img)
     Scelta(abilRil_, r0[0], ValoreImm(img, r0[0]) != 0 ? 1 : 0, false);
     Mostra(valRil_, r0[1], ValoreImm(img, r0[1]));
     constexpr std::array<std::array<double, 2>, 6> limiti{
-        {{0, 10000},
-         {0, 10000},
-         {5, 9999},
-         {limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo},
-         {0, 65535},
-         {0, 125}}};
+        {{0, 10000}, {0, 10000}, {5, 9999}, {0, 130}, {0, 65535}, {0, 125}}};
     for (int r = 0; r < 4; ++r) {
         for (int g = 1; g <= 6; ++g) {
             const int c = CampoDiRiga[size_t(g)];
