@@ -222,6 +222,7 @@ TEST_F(PartialAndMaps, AFileThatIsNotABaseMapIsNeitherShownNorRestored)
             ASSERT_TRUE(QDir(programma() + QStringLiteral("/MAPPE_CILINDRATE")).removeRecursively());
             CopieMappe f(settings, messaggi, &watchdog, modo);
             f.ImpostoCartella(chiavetta.path());
+            ASSERT_TRUE(test::untilAnswered(f.Lettore()));
             QPlainTextEdit* commenti = f.Mappa()->Commenti();
             if (modo == CopieMappe::RipriPM) {
                 ASSERT_EQ(voci(f.ElencoEsi()), (QStringList{"G", "N"}));
