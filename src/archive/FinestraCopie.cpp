@@ -11,7 +11,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -198,12 +197,7 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
     modello_->setNotAnsweringText(settings_.LeggoTesto("ERRORI", "NON_RISPONDE"));
     connect(modello_, &FolderTreeModel::folderNotAnswering, this, &FinestraCopie::nonRisponde);
     connect(modello_, &FolderTreeModel::answeredLate, this, [this] { nonRisponde(QString()); });
-    directory_ = new QTreeView(this);
-    directory_->setObjectName(QStringLiteral("Directory"));
-    directory_->setModel(modello_);
-    directory_->header()->hide();
-    directory_->setMinimumSize(320, 220);
-    KeepCurrentRowInSight(directory_);
+    directory_ = VistaCartelle(this, modello_, QSize(320, 220));
     if (conNome) {
         nomeFileS_ = new QLineEdit(this);
         nomeFileS_->setObjectName(QStringLiteral("NomeFileS"));

@@ -3,6 +3,7 @@
 #include <QAbstractFileIconProvider>
 #include <QDir>
 #include <QFont>
+#include <QHeaderView>
 #include <QIcon>
 #include <QPalette>
 #include <QPointer>
@@ -350,6 +351,17 @@ void KeepCurrentRowInSight(QTreeView* vista)
             }
         }
     });
+}
+
+QTreeView* VistaCartelle(QWidget* padre, FolderTreeModel* modello, QSize minima)
+{
+    auto* vista = new QTreeView(padre);
+    vista->setObjectName(QStringLiteral("Directory"));
+    vista->setModel(modello);
+    vista->header()->hide();
+    vista->setMinimumSize(minima);
+    KeepCurrentRowInSight(vista);
+    return vista;
 }
 
 } // namespace torvex

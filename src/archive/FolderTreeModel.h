@@ -84,5 +84,8 @@ private:
 // The tree's rows come in as their folders answer: the view keeps its current row in sight while
 // the folders above it fill in.
 void KeepCurrentRowInSight(QTreeView* vista);
+// The folder tree as every chooser shows it: a view named "Directory" on modello, with no header,
+// at least minima in size, keeping its current row in sight.
+QTreeView* VistaCartelle(QWidget* padre, FolderTreeModel* modello, QSize minima);
 
 } // namespace torvex

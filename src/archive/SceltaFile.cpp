@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,12 +35,7 @@ SceltaFile::SceltaFile(const ProgramSettings& settings, const DiskView& disco, c
     luoghi_ = ElencoLuoghi(this, disco);
     modello_ = new FolderTreeModel(*lettore_, this);
     modello_->setNotAnsweringText(settings_.LeggoTesto("ERRORI", "NON_RISPONDE"));
-    albero_ = new QTreeView(this);
-    albero_->setObjectName(QStringLiteral("Directory"));
-    albero_->setModel(modello_);
-    albero_->header()->hide();
-    albero_->setMinimumSize(300, 260);
-    KeepCurrentRowInSight(albero_);
+    albero_ = VistaCartelle(this, modello_, QSize(300, 260));
     file_ = new QListWidget(this);
     file_->setObjectName(QStringLiteral("ElencoFile"));
     file_->setMinimumWidth(200);

@@ -52,6 +52,24 @@
 namespace torvex {
 namespace {
 
+// Every item of the programming and utilities menus, submenus included: between them they open
+// every backup, restore and update window.
+QList<QAction*> VociCopie(const Torvex& finestra)
+{
+    QList<QAction*> voci;
+    const std::function<void(QMenu*)> raccolgo = [&](QMenu* menu) {
+        for (QAction* a : menu->actions()) {
+            if (a->menu())
+                raccolgo(a->menu());
+            else if (!a->isSeparator())
+                voci << a;
+        }
+    };
+    raccolgo(finestra.MainMenu[2]->menu());
+    raccolgo(finestra.MainMenu[7]->menu());
+    return voci;
+}
+
 // Closes every modal window that shows up while it lives and remembers its name, so a test
 // that expects nothing to open fails instead of hanging.
 class GuardiaModali {
@@ -437,17 +455,7 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
         attesi << QDir::homePath();
     attesi << QStringLiteral("/media/u/STICK") << QStringLiteral("/mnt/nas") << QStringLiteral("/run/media/u/My Disk");
 
-    QList<QAction*> voci;
-    const std::function<void(QMenu*)> raccolgo = [&](QMenu* menu) {
-        for (QAction* a : menu->actions()) {
-            if (a->menu())
-                raccolgo(a->menu());
-            else if (!a->isSeparator())
-                voci << a;
-        }
-    };
-    raccolgo(f.MainMenu[2]->menu());
-    raccolgo(f.MainMenu[7]->menu());
+    const QList<QAction*> voci = VociCopie(f);
     ctx.linkState.ModoAcquisizione = 0;
     QStringList finestre;
     for (QAction* voce : voci) {
@@ -604,17 +612,7 @@ TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
             EXPECT_TRUE(stato->text().startsWith(nonRisponde)) << stato->text().toStdString();
             chiusura.start();
         });
-        QList<QAction*> voci;
-        const std::function<void(QMenu*)> raccolgo = [&](QMenu* menu) {
-            for (QAction* a : menu->actions()) {
-                if (a->menu())
-                    raccolgo(a->menu());
-                else if (!a->isSeparator())
-                    voci << a;
-            }
-        };
-        raccolgo(finestra->MainMenu[2]->menu());
-        raccolgo(finestra->MainMenu[7]->menu());
+        const QList<QAction*> voci = VociCopie(*finestra);
         ctx.linkState.ModoAcquisizione = 0;
         for (QAction* voce : voci) {
             chiusura.invalidate();
