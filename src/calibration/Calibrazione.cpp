@@ -123,7 +123,7 @@ void Calibrazione::ScrivoValoreAMP(const QString& nome, const Taratura& t) const
 
 bool Calibrazione::InvioOperazione(int codice, const QString& coda, Invio modo)
 {
-    if (!link_.InvioTrama(codice, coda, modo))
+    if (!link_.InvioTrama(codice, coda, modo, finestra_))
         return false;
     AbilitoFinestra(false);
     return true;

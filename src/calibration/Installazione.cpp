@@ -239,7 +239,7 @@ void InstallazioneGuidata::Cilindrata_Avanti()
     QString coda;
     for (const QString& t : scelta1.Trame)
         coda += TramaSeriale(t);
-    if (link_.InvioTrama(Codice::MappaBaseCilindrata, coda, Invio::TestaTolta))
+    if (link_.InvioTrama(Codice::MappaBaseCilindrata, coda, Invio::TestaTolta, f))
         f->setEnabled(false);
 }
 
@@ -507,7 +507,7 @@ void InstallazioneGuidata::ProseguoAcq_Salva()
         f->Segnalo(Testo(QStringLiteral("AutoTar"), QStringLiteral("FILE_NON_SCRITTO")));
         return;
     }
-    if (link_.InvioTrama(Codice::ProseguoAcquisizione, esito.CodaComandi))
+    if (link_.InvioTrama(Codice::ProseguoAcquisizione, esito.CodaComandi, Invio::Testa, f))
         f->setEnabled(false);
 }
 

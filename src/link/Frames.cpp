@@ -96,6 +96,11 @@ bool RispostaOk(QStringView trama)
     return trama.size() >= 4 && trama.mid(2, 2) == u"ok";
 }
 
+bool RispostaKo(QStringView trama)
+{
+    return trama.size() >= 4 && trama.mid(2, 2) == u"ko";
+}
+
 QString DatiRisposta(QStringView trama)
 {
     if (trama.size() < 2)

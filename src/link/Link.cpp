@@ -263,7 +263,7 @@ bool Link::ScrivoPorta(const QString& testo)
     for (QString resto = testo; ContieneTrama(resto); resto = TolgoPrimaTrama(resto)) {
         if (ScriveEEPROM(PrimaTrama(resto))) {
             scritturaInAttesa_ = true;
-            finestraScrittura_ = FinestraInUso();
+            finestraScrittura_ = OperazioneInCorso != -1 ? finestraOperazione_.data() : FinestraInUso();
         }
     }
     return true;
@@ -298,10 +298,16 @@ bool Link::RifiutoOperazione(int codice) const
     return true;
 }
 
-bool Link::InvioTrama(int codice, const QString& coda, Invio modo)
+bool Link::InvioTrama(int codice, const QString& coda, Invio modo, QWidget* finestra)
 {
     if (RifiutoOperazione(codice))
         return false;
+    // Whose writes these are: a step of the running operation carries on for its window, even
+    // while the installer works in another one.
+    if (finestra)
+        finestraOperazione_ = finestra;
+    else if (passiInCorso_ == 0 || OperazioneInCorso == -1)
+        finestraOperazione_ = FinestraInUso();
     AbbandonoLetturaABlocchi();
     // A write whose reply was never taken (its time-out stopped by a window that went) is
     // given up on now: no reply after this can be taken for it.
@@ -636,7 +642,14 @@ void Link::ElaboroRisposta(const QString& trama)
     // refusal changes nothing; an acceptance is followed by the copies of the unit's memory.
     if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()) {
         const QString dati = DatiRisposta(ultimaRichiesta_).mid(8);  // after address and count
-        if (!RispostaOk(trama)) {
+        if (!RispostaOk(trama) && !RispostaKo(trama)) {
+            // Neither taken nor refused (a reply damaged on the line): the unit may have carried
+            // the write out. It ends as one left unanswered, so no window takes it for a refusal.
+            qCWarning(lcLink) << "a write of code" << NomeCodice(codiceSalvato) << "answered neither ok nor ko";
+            TimeOutComandi_Timer();
+            return;
+        }
+        if (RispostaKo(trama)) {
             scritturaInAttesa_ = false;
         } else if (dati.size() == 2 * qsizetype(richiesta->conteggio)) {
             scritturaInAttesa_ = false;
@@ -791,6 +804,16 @@ void Link::TimeOutDati_Timer()
         RipristinoDopoTimeOut();
     else
         AzzeroCollegamento();
+}
+
+CodiceInCorso& CodiceInCorso::operator=(int codice)
+{
+    // Only the end or the replacement of a running operation gives its write up.
+    const bool finita = codice_ != -1 && codice != codice_;
+    codice_ = codice;
+    if (finita)
+        link_.ScritturaAbbandonata();
+    return *this;
 }
 
 void Link::ScritturaAbbandonata()

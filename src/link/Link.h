@@ -77,6 +77,9 @@ bool ScriveEEPROM(QStringView trama);
 // Replies. A reply frame is STX, the lower-case letter, the payload, ETX.
 // True when characters 3 and 4 are exactly "ok" (an accepted write).
 bool RispostaOk(QStringView trama);
+// True when characters 3 and 4 are exactly "ko": the unit refused an EEPROM write ("i", "s")
+// and left its memory as it was. Of an EEPROM write, only this reply is a refusal.
+bool RispostaKo(QStringView trama);
 // The payload: the characters between the letter and the final ETX.
 QString DatiRisposta(QStringView trama);
 // Byte i (from 0) of a read reply, the hexadecimal pair at characters 3 + 2i and 4 + 2i.
@@ -202,6 +205,29 @@ enum class Invio {
     Tutta,        // the whole queue is written at once
 };
 
+class Link;
+
+// The pending-operation code (-1 when none), as a number. Whoever changes it ends the operation
+// that was running: when that operation's EEPROM write still waits for its reply, no reply can be
+// taken for it any more (a window that went and stopped its operation, a new operation), so the
+// link gives the write up there and then, before anything can be built from a copy of the unit's
+// memory that the unit may no longer hold.
+class CodiceInCorso {
+public:
+    explicit CodiceInCorso(Link& link)
+        : link_(link)
+    {
+    }
+    CodiceInCorso(const CodiceInCorso&) = delete;
+    CodiceInCorso& operator=(const CodiceInCorso&) = delete;
+    operator int() const { return codice_; }
+    CodiceInCorso& operator=(int codice);
+
+private:
+    Link& link_;
+    int codice_ = -1;
+};
+
 class Link : public QObject {
     Q_OBJECT
 public:
@@ -211,7 +237,7 @@ public:
     ~Link() override;
 
     // ---- state shared with the senders and continuations (the old module-level globals)
-    int OperazioneInCorso = -1;   // pending code, -1 when none
+    CodiceInCorso OperazioneInCorso{*this};   // pending code, -1 when none
     QString CodaComandi;          // frames of the running operation
     QString BufferRicezione;      // received, not yet cut into frames
     int IndiceParametro = -1;     // per-operation counters, set by the senders
@@ -274,7 +300,13 @@ public:
     // waiting window too.
     // One operation at a time: while another one is pending (OperazioneLibera false for
     // codice) nothing is sent or changed, the refusal beeps and the result is false.
-    bool InvioTrama(int codice, const QString& coda, Invio modo = Invio::Testa);
+    // finestra is the window the operation belongs to: an EEPROM write of the operation that
+    // ends unanswered lets the unit be read again once that window has closed. By default it
+    // is the window in use as the operation starts, or, for an operation that a reply or
+    // time-out step carries on under a code of its family, the window of the operation it
+    // carries on. A window shown without blocking names itself: the installer may be working
+    // in another one when its frames go out.
+    bool InvioTrama(int codice, const QString& coda, Invio modo = Invio::Testa, QWidget* finestra = nullptr);
     // True when an operation under codice may start now: none is pending, the pending one
     // has that same code (an operation starting again after a wait of its own), or the
     // call comes from a reply, time-out or live-data step run by the engine, where the
@@ -391,8 +423,10 @@ public:
     // only for a write that is followed byte for byte once the unit takes it
     // (ScritturaEEPROMAccettata) and that is known to be taken or refused. Otherwise they are
     // no longer the unit's, and nothing may show them as such or take a byte from them.
-    // The link does this itself for every EEPROM write ("I", "S") that gets no reply, whichever
-    // window sent it (see TimeOutComandi_Timer): callers mark only for reasons of their own.
+    // The link does this itself for every EEPROM write ("I", "S") that ends other than with
+    // "ok" or "ko", whichever window sent it: no reply (TimeOutComandi_Timer), a reply that is
+    // neither (ElaboroRisposta), its operation ended or replaced while it waits
+    // (CodiceInCorso), a link reset. Callers mark only for reasons of their own.
     enum class UnitCopies { Stale, Followed };
     std::function<void(UnitCopies copie)> onUnitMemoryRewritten;
     void unitMemoryRewritten(QWidget* finestra, UnitCopies copie = UnitCopies::Stale)
@@ -415,8 +449,10 @@ public:
     // Reply time-out: timer stopped, normal pointer, the code's registered case, code -1.
     // When the frame left unanswered writes the unit's EEPROM, the unit may have carried it
     // out: once the case has run, the unit's memory is marked as possibly rewritten
-    // (unitMemoryRewritten with Stale, by the window that was in use when the frame went out,
-    // and ForseScritta). A write the unit refused, or took and answered, changes nothing here.
+    // (unitMemoryRewritten with Stale, by the window of the operation that sent the frame,
+    // and ForseScritta). A write the unit refused ("ko"), or took and answered ("ok"), changes
+    // nothing here. A write answered with anything else (a reply damaged on the line) comes
+    // here at once, as one left unanswered: it may have been carried out.
     void TimeOutComandi_Timer();
     // True while the time-out case of an EEPROM write left unanswered runs: what the window
     // believed the unit stores may no longer be so.
@@ -487,8 +523,9 @@ private:
     // TimeOutComandi started at intervallo, its end kept; trappola: it is the error trap's.
     void AvvioTimeOut(int intervallo, bool trappola);
     // An EEPROM write went out and no reply to it will be taken any more (a time-out, a lost
-    // link, a new operation in its place): the unit's memory is marked as possibly rewritten.
+    // link, its operation ended or replaced): the unit's memory is marked as possibly rewritten.
     void ScritturaAbbandonata();
+    friend class CodiceInCorso;
     // The unit's memory marked as possibly rewritten by finestra (Stale, ForseScritta).
     void MemoriaForseRiscritta(QWidget* finestra);
 
@@ -516,6 +553,8 @@ private:
     // went out (the one whose closing lets the unit be read again).
     bool scritturaInAttesa_ = false;
     QPointer<QWidget> finestraScrittura_;
+    // The window the running operation belongs to (see InvioTrama).
+    QPointer<QWidget> finestraOperazione_;
     bool scritturaScaduta_ = false;   // the time-out case of such a write is running
     // The block read running (its first code, -1 when none), whether one of its requests
     // waits for its reply, when that request went out and the slowest answer so far.

@@ -1,7 +1,9 @@
-// Every window that stores into the unit's EEPROM, with the reply to its store lost: the unit
-// may hold what was sent, so the program's copies of its memory are no longer taken for the
-// unit's, nothing the program believed is put back on leaving, the unit is read again once the
-// window is closed, and the service viewer's next cell sends no byte from before.
+// Every window that stores into the unit's EEPROM, with its store ended other than by "ok" or
+// "ko" (the reply lost, the reply damaged on the line, the window closed while it waits): the
+// unit may hold what was sent, so the program's copies of its memory are no longer taken for
+// the unit's, nothing the program believed is put back on leaving, the unit is read again once
+// the window is closed (and not before), and the service viewer's next cell sends no byte from
+// before.
 #include "E2eFixture.h"
 
 #include "calibration/AutoTar.h"
@@ -17,10 +19,13 @@
 #include "support/Dialogs.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -30,6 +35,9 @@ namespace torvex {
 namespace {
 
 enum class Tipo { Pagina, MappaBase, Impostazioni, Taratura };
+// How the store ends: its reply lost (given up by the time-out), its "ok" damaged on the line
+// ("oj"), or the window closed by its close box while the reply is awaited.
+enum class Fine { Persa, Danneggiata, Chiusa };
 
 struct Scrivente {
     const char* nome;
@@ -40,6 +48,7 @@ struct Scrivente {
     // write holds another byte than the unit there.
     int indirizzo;
     bool eseguita = true;  // the unit carries the frame out (only its reply is lost)
+    Fine fine = Fine::Persa;
 };
 
 void PrintTo(const Scrivente& s, std::ostream* os)
@@ -62,22 +71,39 @@ struct E2eScritturaSenzaRisposta : test::E2eFixture, ::testing::WithParamInterfa
         });
     }
 
-    // The store lost, given up on by the time-out, the window left. `tempo` is where the frames
-    // sent after the time-out begin.
+    // The store ended without "ok" or "ko" as the row says, the window left. `tempo` is where
+    // the frames sent after the store's end begin.
     void memorizzoELascio(QWidget* finestra, QPushButton* memorizza, const std::function<void()>& esco,
                           qsizetype& tempo)
     {
+        const Scrivente& s = GetParam();
         ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-        unit.loseNextAnswerTo('S', GetParam().eseguita);
+        unit.loseNextAnswerTo('S', s.eseguita, s.fine == Fine::Danneggiata ? QByteArray("oj") : QByteArray());
         memorizza->click();
         ASSERT_TRUE(runUntil([&] { return !unit.lostFrame.isEmpty(); }, 10000)) << "no store went out";
-        settle(50);
+        if (s.fine != Fine::Danneggiata)
+            settle(50);
         tempo = unit.received().size();
-        ctx->link.TimeOutComandi_Timer();
-        ASSERT_TRUE(libero());
-        esco();
-        // Whatever leaving sends goes out and is answered.
-        ASSERT_TRUE(runUntil([&] { return !finestra->isVisible() && ctx->link.OperazioneInCorso == -1; }, 5000));
+        if (s.fine == Fine::Chiusa) {
+            QCloseEvent chiusura;  // the close box, as the window system delivers it
+            QCoreApplication::sendEvent(finestra->windowHandle(), &chiusura);
+        } else {
+            if (s.fine == Fine::Persa)
+                ctx->link.TimeOutComandi_Timer();
+            ASSERT_TRUE(libero());
+            // Not read again while the window that wrote is open: its text would go unseen.
+            ASSERT_TRUE(oneFrame());
+            ctx->link.TimeOutDati.stop();
+            ctx->linkState.FlussoDatiAttivo = false;
+            EXPECT_FALSE(ctx->connessione.Finestra()) << "the unit is read again under the window that wrote";
+            ASSERT_TRUE(finestra->isVisible());
+            esco();
+        }
+        // Whatever leaving sends goes out and is answered. A window closed while it waits ends
+        // its operation as it goes, once its run has returned.
+        ASSERT_TRUE(runUntil(
+            [&] { return !finestra->isVisible() && (s.fine == Fine::Chiusa || ctx->link.OperazioneInCorso == -1); },
+            5000));
     }
 };
 
@@ -147,6 +173,9 @@ TEST_P(E2eScritturaSenzaRisposta, NoCopyOfTheUnitsMemoryNorBeliefOutlivesTheLost
         AutoTar* f = ctx->calibrazione.Finestra();
         ASSERT_TRUE(f);
         ASSERT_TRUE(runUntil([&] { return !unit.received().isEmpty() && unit.received().last() == "W01270001FF"; }));
+        // The set-up window is shown without blocking: its store is its own even while the
+        // installer works in the main window.
+        QApplication::setActiveWindow(w.get());
         const std::array<QComboBox*, 7> liste{f->TipoS, f->DirInv, f->Assorb, f->TTPS, f->AutoAdatt, f->Fonica, f->CompP1};
         for (QComboBox* l : liste)
             l->setCurrentIndex(0);
@@ -222,7 +251,17 @@ INSTANTIATE_TEST_SUITE_P(
                       Scrivente{"FullLoadInhibition", Tipo::Impostazioni, "MenuImp_11", 3180},
                       Scrivente{"Faults", Tipo::Impostazioni, "MenuImp_12", 3936},
                       Scrivente{"LedFunction", Tipo::Impostazioni, "MenuImp_14", 3324},
-                      Scrivente{"CalibrationSetUp", Tipo::Taratura, "MenuImp_0", 3074}),
+                      Scrivente{"CalibrationSetUp", Tipo::Taratura, "MenuImp_0", 3074},
+                      Scrivente{"OverRevsReplyDamaged", Tipo::Pagina, "MenuPunto_4", 3150, true, Fine::Danneggiata},
+                      Scrivente{"BaseMapReplyDamaged", Tipo::MappaBase, "MenuPunto_14", 3150, true, Fine::Danneggiata},
+                      Scrivente{"LedFunctionReplyDamaged", Tipo::Impostazioni, "MenuImp_14", 3324, true,
+                                Fine::Danneggiata},
+                      Scrivente{"CalibrationSetUpReplyDamaged", Tipo::Taratura, "MenuImp_0", 3074, true,
+                                Fine::Danneggiata},
+                      Scrivente{"ChangeoverClosedWhileWaiting", Tipo::Impostazioni, "MenuImp_6", 3082, true,
+                                Fine::Chiusa},
+                      Scrivente{"LedFunctionClosedWhileWaiting", Tipo::Impostazioni, "MenuImp_14", 3324, true,
+                                Fine::Chiusa}),
     [](const ::testing::TestParamInfo<Scrivente>& info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -398,8 +398,8 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceAnswersNoLaterFrame)
         QStringList answers;
         const char* name;
     } cases[] = {
-        {Invio::Testa, false, {"ok", "no"}, "writes, head kept"},
-        {Invio::TestaTolta, false, {"ok", "no"}, "writes, head dropped"},
+        {Invio::Testa, false, {"ok", "ko"}, "writes, head kept"},
+        {Invio::TestaTolta, false, {"ok", "ko"}, "writes, head dropped"},
         {Invio::Testa, true, {"11", "22", "33"}, "reads"},
     };
     for (const Case& c : cases) {
@@ -458,7 +458,7 @@ TEST_F(LinkFixture, AnAnswerStillInThePortAnswersNoLaterFrame)
     link.InvioTrama(90, queueOf(Writes));
     ASSERT_TRUE(runUntil([&] { return ended; }));
     settle(50);
-    EXPECT_EQ(answers, QStringList({"ok", "no"}));
+    EXPECT_EQ(answers, QStringList({"ok", "ko"}));
     EXPECT_EQ(bodies(unit.received().mid(before)), Writes.mid(0, 2));
 }
 
@@ -487,45 +487,61 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceDoesNotCarryOnAFailedStep)
     EXPECT_EQ(link.OperazioneInCorso, -1);
 }
 
-// Whichever operation sends it, a frame that writes the unit's EEPROM and gets no reply leaves
-// the unit's memory marked as possibly rewritten, once: after the operation's time-out case has
-// run, or when the link is reset first. A write the unit refused or answered, and an unanswered
-// frame that writes no EEPROM, leave it as it was.
+// Whichever operation sends it, a frame that writes the unit's EEPROM and ends other than with
+// "ok" or "ko" leaves the unit's memory marked as possibly rewritten, once: no reply (after the
+// operation's time-out case has run), a reply damaged on the line (at once, through the same
+// case), the link reset, the operation ended by its window while the write waits, or started
+// again over it. A write the unit refused or answered, and an unanswered frame that writes no
+// EEPROM, leave it as it was.
 TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewritten)
 {
-    enum class Unita { Risponde, Rifiuta, PerdeLaRisposta, Tace };
+    enum class Unita { Risponde, Rifiuta, Danneggia, PerdeLaRisposta, Tace };
+    // What happens before the time-out: nothing, a link reset, the window ending its operation
+    // (its time-out stopped, no code pending), or starting it again with a read.
+    enum class Poi { Niente, Azzero, Chiudo, Riparto };
     struct Case {
         const char* body;
         Unita unita;
-        bool azzero;  // the link is reset before the time-out
+        Poi poi;
         bool marcata;
     } cases[] = {
-        {"S315000021B58", Unita::Risponde, false, false},
-        {"S315000021B58", Unita::Rifiuta, false, false},
-        {"S315000021B58", Unita::PerdeLaRisposta, false, true},
-        {"I00400001C8", Unita::Tace, false, true},
-        {"S33240002FFFF", Unita::Tace, true, true},
-        {"W01270001AA", Unita::Tace, false, false},
-        {"R10640002", Unita::Tace, false, false},
+        {"S315000021B58", Unita::Risponde, Poi::Niente, false},
+        {"S315000021B58", Unita::Rifiuta, Poi::Niente, false},
+        {"S315000021B58", Unita::Danneggia, Poi::Niente, true},
+        {"S315000021B58", Unita::PerdeLaRisposta, Poi::Niente, true},
+        {"I00400001C8", Unita::Tace, Poi::Niente, true},
+        {"S33240002FFFF", Unita::Tace, Poi::Azzero, true},
+        {"S33240002FFFF", Unita::PerdeLaRisposta, Poi::Chiudo, true},
+        {"S33240002FFFF", Unita::PerdeLaRisposta, Poi::Riparto, true},
+        {"W01270001AA", Unita::Tace, Poi::Niente, false},
+        {"W01270001AA", Unita::Danneggia, Poi::Niente, false},
+        {"R10640002", Unita::Tace, Poi::Niente, false},
     };
     QStringList segni;
     link.onUnitMemoryRewritten = [&](Link::UnitCopies c) {
         segni << (c == Link::UnitCopies::Stale ? "stale" : "followed");
     };
-    link.onReply({100}, u"wisr", [&](const QString&) { link.OperazioneInCorso = -1; });
+    QStringList risposte;
+    link.onReply({100}, u"wisr", [&](const QString& t) {
+        risposte << DatiRisposta(t);
+        link.OperazioneInCorso = -1;
+    });
     QString nelCaso;
     link.onTimeOut({100}, [&] {
         nelCaso = QString::number(segni.size()) + (link.ScritturaSenzaRisposta() ? "+" : "-");
     });
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.body);
+        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(int(c.unita)) + " " + std::to_string(int(c.poi)));
         segni.clear();
+        risposte.clear();
         nelCaso.clear();
         stato.ForseScritta = false;
         link.Riletture.started();
         const int n = int(unit.received().size());
         if (c.unita == Unita::Rifiuta)
             unit.refuseAt(n, "ko");
+        else if (c.unita == Unita::Danneggia)
+            unit.refuseAt(n, "oj");
         else if (c.unita == Unita::PerdeLaRisposta)
             unit.loseAnswerAt(n);
         else if (c.unita == Unita::Tace)
@@ -533,17 +549,38 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
         ASSERT_TRUE(link.InvioTrama(100, framed(c.body)));
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > n; }));
         settle(50);
-        const bool risposta = c.unita == Unita::Risponde || c.unita == Unita::Rifiuta;
+        const bool risposta = c.unita == Unita::Risponde || c.unita == Unita::Rifiuta || c.unita == Unita::Danneggia;
         EXPECT_EQ(link.OperazioneInCorso == -1, risposta);
-        if (c.azzero)
+        switch (c.poi) {
+        case Poi::Niente:
+            break;
+        case Poi::Azzero:
             link.AzzeroCollegamento();
+            break;
+        case Poi::Chiudo:
+            link.TimeOutComandi.stop();
+            link.OperazioneInCorso = -1;
+            EXPECT_EQ(segni, QStringList{"stale"}) << "marked only once another frame goes out";
+            break;
+        case Poi::Riparto:
+            link.TimeOutComandi.stop();
+            ASSERT_TRUE(link.InvioTrama(100, framed("R10640002")));
+            EXPECT_EQ(segni, QStringList{"stale"}) << "marked only once the read is answered";
+            ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+            break;
+        }
         if (link.TimeOutComandi.isActive())
             link.TimeOutComandi_Timer();
         EXPECT_EQ(segni, c.marcata ? QStringList{"stale"} : QStringList{});
         EXPECT_EQ(stato.ForseScritta, c.marcata);
         EXPECT_EQ(link.Riletture.due(), c.marcata);
-        if (!risposta && !c.azzero) {
+        if (c.poi == Poi::Niente && (!risposta || (c.unita == Unita::Danneggia && c.marcata))) {
             EXPECT_EQ(nelCaso, c.marcata ? "0+" : "0-") << "as the time-out case saw it";
+        }
+        // A damaged reply to a write is not handed over as an answer the window could take for
+        // a refusal; to a working-memory write it is the refusal it always was.
+        if (c.unita == Unita::Danneggia && c.marcata) {
+            EXPECT_TRUE(risposte.isEmpty()) << risposte.join(u',').toStdString();
         }
         EXPECT_FALSE(link.ScritturaSenzaRisposta());
     }

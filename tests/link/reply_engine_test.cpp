@@ -380,7 +380,8 @@ TEST_F(ReplyEngineTest, AnAcceptedEEPROMWriteIsToldWithTheAddressAndDigitsItCarr
     } cases[] = {
         {TramaSeriale(u'I', 100, 1, u"C8"), framed("iok"), {"E100:C8", "i100"}},
         {TramaSeriale(u'S', 3172, 2, u"0FFF"), framed("sok"), {"E3172:0FFF", "s100"}},
-        {TramaSeriale(u'I', 100, 1, u"C8"), framed("ino"), {"i100"}},        // refused
+        {TramaSeriale(u'I', 100, 1, u"C8"), framed("iko"), {"i100"}},        // refused
+        {TramaSeriale(u'I', 100, 1, u"C8"), framed("ino"), {}},              // neither: it ends unanswered
         {TramaSeriale(u'I', 100, 1, u"C8"), framed("sok"), {"s100"}},        // answers another letter
         {TramaSeriale(u'W', 127, 1, u"C8"), framed("wok"), {"w100"}},        // the working copy, not the EEPROM
         {TramaSeriale(u'I', 100, 2, u"C8"), framed("iok"), {"i100"}},        // fewer digits than its count

@@ -325,10 +325,11 @@ void SimulatedUnit::readMaster()
     }
 }
 
-void SimulatedUnit::loseNextAnswerTo(char letter, bool carryOut)
+void SimulatedUnit::loseNextAnswerTo(char letter, bool carryOut, const QByteArray& instead)
 {
     lostLetter_ = letter;
     lostCarriedOut_ = carryOut;
+    lostInstead_ = instead;
     lostFrame.clear();
 }
 
@@ -342,6 +343,8 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
         lostFrame = body;
         if (lostCarriedOut_)
             answer(body);
+        if (!lostInstead_.isEmpty())
+            sendRaw(QByteArray(1, Stx) + char(QChar::toLower(char16_t(body[0]))) + lostInstead_ + Etx);
         return;
     }
     const bool answerLost = lostAnswers_.contains(index) && !body.isEmpty();

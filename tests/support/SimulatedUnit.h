@@ -118,7 +118,7 @@ public:
     // ---- behaviour, by the index of a received frame (0 = the first since construction)
     // The frame is answered with its reply letter followed by payload instead (a write is
     // not carried out): a refused write, or a garbled read reply.
-    void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("no"));
+    void refuseAt(int index, const QByteArray& payload = QByteArrayLiteral("ko"));
     // The frame gets no answer at all.
     void silentAt(int index);
     // The frame's answer is sent twice (a unit that repeats itself): back to back, or the
@@ -135,7 +135,9 @@ public:
     // The next frame of the given letter (e.g. 'S', a write of the internal EEPROM) gets no
     // answer, whenever it comes: with carryOut it is carried out all the same (its answer lost
     // on the way), without it the unit ignores it altogether. Its body is kept in lostFrame.
-    void loseNextAnswerTo(char letter, bool carryOut);
+    // With instead, the program gets that payload after the reply letter in place of the
+    // answer (an "ok" damaged on the line, such as "oj").
+    void loseNextAnswerTo(char letter, bool carryOut, const QByteArray& instead = {});
     QByteArray lostFrame;
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
@@ -182,6 +184,7 @@ private:
     QSet<int> lostAnswers_;
     char lostLetter_ = 0;
     bool lostCarriedOut_ = false;
+    QByteArray lostInstead_;
     bool silent_ = false;
 };
 
