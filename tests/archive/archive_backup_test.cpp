@@ -516,6 +516,35 @@ TEST(FolderTreeModel, AFolderThatDoesNotAnswerIsShownSoUntilItDoes)
     EXPECT_EQ(modello.index(0, 0, share).data().toString(), QStringLiteral("inside"));
 }
 
+// A folder gone to by path in a folder whose listing is refused (a folder of mode 0711, a share
+// that refuses listings) stays in the tree, being a folder all the same; a file or a name that is
+// not there, gone to the same way, goes.
+TEST(FolderTreeModel, AFolderGoneToStaysWhenItsFolderCannotBeListed)
+{
+    QTemporaryDir radice;
+    const QString r = DiskView::system().resolved(radice.path());
+    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/locked/inside")));
+    QFile file(r + QStringLiteral("/locked/file"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    struct ElencoRifiutato : DiskView {
+        QString rifiutata;
+        Subfolders subfolders(const QString& cartella) const override
+        {
+            return QDir::cleanPath(cartella) == rifiutata ? Subfolders{} : DiskView::subfolders(cartella);
+        }
+    } disco;
+    disco.rifiutata = r + QStringLiteral("/locked");
+    FolderTreeModel modello(disco);
+    const QPersistentModelIndex dentro = modello.index(r + QStringLiteral("/locked/inside"));
+    const QPersistentModelIndex aFile = modello.index(r + QStringLiteral("/locked/file"));
+    const QPersistentModelIndex mancante = modello.index(r + QStringLiteral("/locked/missing"));
+    ASSERT_TRUE(test::untilAnswered(modello.reader()));
+    ASSERT_TRUE(dentro.isValid());
+    EXPECT_EQ(modello.filePath(dentro), r + QStringLiteral("/locked/inside"));
+    EXPECT_FALSE(aFile.isValid());
+    EXPECT_FALSE(mancante.isValid());
+}
+
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
 {
     const QString collegamento = chiavetta.filePath(QStringLiteral("link"));
