@@ -453,16 +453,23 @@ TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
     EXPECT_EQ(modello.filePath(modello.index(0, 0, c)), r + QStringLiteral("/c/d"));
 }
 
+// The temporary folder radice, resolved, holding the folder `cartella` and the empty file `file`.
+QString cartellaEFile(const QTemporaryDir& radice, const QString& cartella, const QString& file)
+{
+    const QString r = DiskView::system().resolved(radice.path());
+    EXPECT_TRUE(QDir().mkpath(r + u'/' + cartella));
+    QFile f(r + u'/' + file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return r;
+}
+
 // A link is a row only when it leads to a folder, which is found out off the GUI thread: not a
 // serial port's link, a link to a file, one that leads nowhere or one that leads round in a
 // loop.
 TEST(FolderTreeModel, ALinkIsShownOnlyWhenItLeadsToAFolder)
 {
     QTemporaryDir radice;
-    const QString r = DiskView::system().resolved(radice.path());
-    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/dir")));
-    QFile file(r + QStringLiteral("/file"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString r = cartellaEFile(radice, QStringLiteral("dir"), QStringLiteral("file"));
     const std::pair<const char*, QString> collegamenti[] = {
         {"COM1", QStringLiteral("/dev/ttyUSB0-none")}, {"tty", QStringLiteral("/dev/null")},
         {"toFile", r + QStringLiteral("/file")},       {"nowhere", r + QStringLiteral("/missing")},
@@ -522,10 +529,7 @@ TEST(FolderTreeModel, AFolderThatDoesNotAnswerIsShownSoUntilItDoes)
 TEST(FolderTreeModel, AFolderGoneToStaysWhenItsFolderCannotBeListed)
 {
     QTemporaryDir radice;
-    const QString r = DiskView::system().resolved(radice.path());
-    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/locked/inside")));
-    QFile file(r + QStringLiteral("/locked/file"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString r = cartellaEFile(radice, QStringLiteral("locked/inside"), QStringLiteral("locked/file"));
     struct ElencoRifiutato : DiskView {
         QString rifiutata;
         Subfolders subfolders(const QString& cartella) const override
