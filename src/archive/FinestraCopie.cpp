@@ -226,8 +226,16 @@ FinestraCopie::FinestraCopie(const ProgramSettings& settings, MessageBox& messag
                 if (!indice.isValid())
                     return;
                 percorso_ = senzaBarraFinale(modello_->filePath(indice));
-                if (nomeFileS_)
-                    nomeFileS_->setText(percorso_);
+                // A folder chosen in the tree wins over a place picked before it: the place's
+                // check, should it answer later, no longer moves the tree, and the list shows
+                // the place the folder lies in.
+                ++sceltaLuogo_;
+                if (!AzioneAttiva()) {
+                    luogoAtteso_.clear();
+                    luogoRifiutato_ = false;
+                    disco_->setCurrentIndex(luogoDi({percorso_}));
+                }
+                aggiornoAzione();
                 cartellaCambiata();
             });
 }
@@ -243,6 +251,19 @@ void FinestraCopie::scelgoIndice(const QString& cartella)
     }
 }
 
+int FinestraCopie::luogoDi(const QStringList& percorsi) const
+{
+    int luogo = 0;
+    for (int i = 1; i < disco_->count(); ++i) {
+        bool dentro = false;
+        for (const QString& p : percorsi)
+            dentro = dentro || DentroCartellaTesto(p, disco_->itemText(i));
+        if (dentro && disco_->itemText(i).size() > disco_->itemText(luogo).size())
+            luogo = i;
+    }
+    return luogo;
+}
+
 void FinestraCopie::ImpostoCartella(const QString& cartella)
 {
     const QString c = senzaBarraFinale(QDir(cartella).absolutePath());
@@ -251,30 +272,34 @@ void FinestraCopie::ImpostoCartella(const QString& cartella)
         scelgoIndice(c);
     }
     percorso_ = c;
+    // A folder set wins over a place picked before, as one chosen in the tree does.
+    const quint64 scelta = ++sceltaLuogo_;
+    luogoAtteso_.clear();
+    luogoRifiutato_ = false;
     // The place list shows the place the folder lies in, as written, and once the reader has
     // resolved it, as resolved. Only the folder itself is looked at: a place is known by its
     // name, so one that no longer answers holds nothing up.
-    const auto luogoDi = [this](const QStringList& percorsi) {
-        int luogo = 0;
-        for (int i = 1; i < disco_->count(); ++i) {
-            bool dentro = false;
-            for (const QString& p : percorsi)
-                dentro = dentro || DentroCartellaTesto(p, disco_->itemText(i));
-            if (dentro && disco_->itemText(i).size() > disco_->itemText(luogo).size())
-                luogo = i;
-        }
-        return luogo;
-    };
     disco_->setCurrentIndex(luogoDi({c}));
-    if (nomeFileS_)
-        nomeFileS_->setText(percorso_);
+    aggiornoAzione();
     cartellaCambiata();
-    const quint64 giro = giro_;
     lettore_->read<QString>([c](const DiskView& d) { return d.resolved(c); },
-                            [this, c, giro, luogoDi](QString risolta) {
-                                if (giro == giro_ && !risolta.isEmpty())
+                            [this, c, scelta](QString risolta) {
+                                // Not over a folder or a place chosen since, even a place still
+                                // being checked.
+                                if (scelta == sceltaLuogo_ && !risolta.isEmpty())
                                     disco_->setCurrentIndex(luogoDi({c, risolta}));
                             });
+}
+
+void FinestraCopie::aggiornoAzione()
+{
+    azione_->setEnabled(AzioneAttiva());
+    if (!nomeFileS_)
+        return;
+    // While a place is checked the box offers nothing: the folder it held is no longer the one
+    // chosen, and the place is not known to be one yet.
+    nomeFileS_->setEnabled(luogoAtteso_.isEmpty());
+    nomeFileS_->setText(luogoAtteso_.isEmpty() ? percorso_ : QString());
 }
 
 void FinestraCopie::cartellaCambiata()
@@ -313,7 +338,6 @@ Luogo controllo(const DiskView& d, const QString& luogo)
 
 void FinestraCopie::DiscoDest_Change(int indice)
 {
-    azione_->setEnabled(true);
     segnalazione_->clear();
     controlloLuogo(indice);
 }
@@ -322,10 +346,13 @@ void FinestraCopie::controlloLuogo(int indice)
 {
     const QString luogo = disco_->itemText(indice);
     const quint64 scelta = ++sceltaLuogo_;
+    luogoAtteso_ = luogo;
+    luogoRifiutato_ = false;
+    aggiornoAzione();
     lettore_->read<Luogo>(
         [luogo](const DiskView& d) { return controllo(d, luogo); },
         [this, indice, luogo, scelta](Luogo esito) {
-            // Another place picked meanwhile: that one counts.
+            // Another place or a folder chosen meanwhile: that one counts.
             if (scelta != sceltaLuogo_)
                 return;
             nonRisponde(QString());
@@ -339,12 +366,18 @@ void FinestraCopie::controlloLuogo(int indice)
                                  : esito == Luogo::NonLeggibile ? "ERRORE_8"
                                                                 : "ERRORE_9";
             const QString testo = settings_.LeggoTesto(QStringLiteral("ERRORI"), QString::fromLatin1(chiave));
-            if (messaggi_.showNotice(testo, PulsantiRiprovaAnnulla + IconaInformazione) == RispostaRiprova) {
+            const int risposta = messaggi_.showNotice(testo, PulsantiRiprovaAnnulla + IconaInformazione);
+            if (scelta != sceltaLuogo_)
+                return;
+            if (risposta == RispostaRiprova) {
                 controlloLuogo(indice);
                 return;
             }
-            // The tree keeps its folder; the list shows the new place, as the installer left it.
-            azione_->setEnabled(false);
+            // The tree keeps its folder; the list shows the new place, as the installer left it,
+            // and the action stays off until a folder is chosen.
+            luogoAtteso_.clear();
+            luogoRifiutato_ = true;
+            aggiornoAzione();
         },
         [this, luogo, scelta] {
             if (scelta == sceltaLuogo_)
@@ -354,6 +387,15 @@ void FinestraCopie::controlloLuogo(int indice)
 
 QString FinestraCopie::CartellaScelta()
 {
+    // Every run asks here first, however it was started: none runs on the folder a place just
+    // picked is taking over from.
+    if (!AzioneAttiva()) {
+        Beep();
+        if (!luogoAtteso_.isEmpty())
+            segnalazione_->setText(settings_.LeggoTesto("ERRORI", "LUOGO_IN_ATTESA").arg(luogoAtteso_));
+        disco_->setFocus();
+        return {};
+    }
     const QString testo = nomeFileS_ ? nomeFileS_->text().trimmed() : percorso_.trimmed();
     if (testo.isEmpty()) {
         Beep();

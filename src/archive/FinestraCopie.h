@@ -133,15 +133,19 @@ public:
 
     // The folder the tree shows (absolute, no trailing "/"), as the tree's own path.
     QString Percorso() const { return percorso_; }
-    // Moves the tree (and the destination box) to cartella; the place list shows the place it
-    // lies in, known by its path at once and by the path as resolved once the reader answers:
-    // no other place is looked at.
+    // Moves the tree (and the destination box) to cartella, over any place picked before; the
+    // place list shows the place it lies in, known by its path at once and by the path as
+    // resolved once the reader answers: no other place is looked at.
     void ImpostoCartella(const QString& cartella);
     // Picks place `indice` of DiscoDest: once the reader finds it is a folder that can be read
-    // the tree moves there, unless another place was picked meanwhile; a place that cannot be
-    // read asks Retry or Cancel, and Cancel disables the action button and keeps the tree where
-    // it was. A place that has not answered in time is said to be not answering.
+    // the tree moves there, unless another place or a folder was chosen meanwhile; a place that
+    // cannot be read asks Retry or Cancel, and Cancel keeps the tree where it was. Until the
+    // place has answered, and after Cancel until a folder is chosen, the action is off and the
+    // destination box empty: nothing runs on the folder left. A place that has not answered in
+    // time is said to be not answering.
     void DiscoDest_Change(int indice);
+    // Whether the action may run: no place picked is still being checked or was given up.
+    bool AzioneAttiva() const { return luogoAtteso_.isEmpty() && !luogoRifiutato_; }
     // Every look at a folder the window makes to show or list anything.
     FolderReader& Lettore() const { return *lettore_; }
 
@@ -150,9 +154,10 @@ signals:
 
 protected:
     // The chosen folder: the trimmed destination box (backup) or the tree's path (restore),
-    // without a closing "/". Empty, with a beep and the focus on the tree, when there is none;
-    // empty, with a message, when it or its folder of the window's runs is one of the program's
-    // own folders or lies inside one (ReachesProgramFolder).
+    // without a closing "/". Empty, with a beep, while the action is off (AzioneAttiva), saying
+    // so while a place is being checked; empty, with a beep and the focus on the tree, when
+    // there is none; empty, with a message, when it or its folder of the window's runs is one
+    // of the program's own folders or lies inside one (ReachesProgramFolder).
     QString CartellaScelta();
     // Reads, through the window's reader, what the window lists of the folder the tree is on:
     // work(disk, folder) off the GUI thread; done(its result) only while the tree is still on
@@ -203,6 +208,10 @@ private:
     // (only that one).
     void nonRisponde(const QString& cartella);
     void controlloLuogo(int indice);
+    // The action button and the destination box as AzioneAttiva has them.
+    void aggiornoAzione();
+    // The place of DiscoDest the folders lie in: the longest that holds one of them.
+    int luogoDi(const QStringList& percorsi) const;
 
     QComboBox* disco_ = nullptr;
     QTreeView* directory_ = nullptr;
@@ -218,10 +227,15 @@ private:
     FolderReader* lettore_ = nullptr;
     QString percorso_;
     int discoPrecedente_ = 0;
-    // Counts the tree's moves and the place list's picks, so a late answer for a folder or a
-    // place left meanwhile is dropped.
+    // Count the tree's moves (giro_) and every choice of folder or place (sceltaLuogo_: a place
+    // picked, a folder clicked or set), so a late answer for a folder or a place left meanwhile
+    // is dropped.
     quint64 giro_ = 0;
     quint64 sceltaLuogo_ = 0;
+    // The place picked whose check is out; empty when none is.
+    QString luogoAtteso_;
+    // The place picked could not be read and the installer gave it up.
+    bool luogoRifiutato_ = false;
     QString testoSilenzio_;
 };
 

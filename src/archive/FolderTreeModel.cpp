@@ -163,12 +163,13 @@ void FolderTreeModel::list(Node* n)
             if (!vivo || n->gone)
                 return;
             n->state = Node::Listed;
-            // A folder gone to by path that the listing does not hold is none (a file, a name
-            // that is not there): it leaves the tree.
+            // A folder gone to by path that the listing does not hold may be none (a file, a
+            // name that is not there), or one in a folder whose listing is refused (mode 0711):
+            // it is looked at alone, and leaves the tree only if it is no folder.
             for (size_t r = n->children.size(); r-- > 0;) {
                 Node* figlio = n->children[r].get();
                 if (figlio->byPath && !trovate.folders.contains(figlio->name) && !trovate.links.contains(figlio->name))
-                    remove(figlio);
+                    check(figlio);
                 else
                     figlio->byPath = false;
             }

@@ -31,8 +31,9 @@ public:
     ~FolderTreeModel() override;
 
     // The folder at path (absolute, cleaned as text: links are not followed), made by its name
-    // where its folder's listing has not shown it yet, and taken out again should the listing
-    // show no such folder; the folders above it are listed on the way, as they answer.
+    // where its folder's listing has not shown it yet, and taken out again should it be no
+    // folder (a folder its folder's listing leaves out, or that cannot be listed, is looked at
+    // itself); the folders above it are listed on the way, as they answer.
     // Invalid for a relative path.
     QModelIndex index(const QString& path);
     // True while the folder's listing is out for longer than the reader's patience.

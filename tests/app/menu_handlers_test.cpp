@@ -1,12 +1,13 @@
 // The main menu handlers: which items act while an acquisition run is open, the windows the
 // configuration menu opens with their captions, the end of the program after a new language,
 // the refusals of the programming and calibration items, the graph window's service key, the
-// archive windows each archive item opens on its own archive, and the places the backup windows
-// list without waiting on a mount.
+// archive windows each archive item opens on its own archive, the places the backup windows
+// list without waiting on a mount, and the place a backup window acts on.
 #include "app/AppContext.h"
 #include "app/MenuHandlers.h"
 #include "app/Torvex.h"
 #include "archive/ArchiveDb.h"
+#include "archive/ArchiveFixture.h"
 #include "archive/CopieSchede.h"
 #include "archive/FinestraCopie.h"
 #include "archive/FolderTreeModel.h"
@@ -15,7 +16,11 @@
 #include "link/Link.h"
 #include "archive/SceltaFile.h"
 #include "eeprom/LeggoEEPROM.h"
+#include "firmware/ArchivioS19.h"
+#include "firmware/SoftwareDb.h"
+#include "model/ImageFile.h"
 #include "support/BlockingDisk.h"
+#include "support/BlockingPlace.h"
 #include "support/Dialogs.h"
 #include "support/FolderReading.h"
 #include "support/SilentShare.h"
@@ -46,6 +51,7 @@
 #include <condition_variable>
 #include <functional>
 #include <iostream>
+#include <list>
 #include <mutex>
 #include <thread>
 
@@ -649,6 +655,136 @@ TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
         guardia.join();
         ctx.disk = &DiskView::system();
     }
+}
+
+// A card of each archive, a base map and a software entry, all named after nome, with their
+// files, in the program folder radice.
+void filoTutto(const QString& radice, const QString& nome)
+{
+    test::filoScheda(radice, TabellaEEPROM, QStringLiteral("Lancia"), nome, QStringLiteral("E") + nome,
+                     "image " + nome.toLatin1());
+    test::filoScheda(radice, TabellaDATI, QStringLiteral("Lancia"), nome, QStringLiteral("D") + nome,
+                     "recording " + nome.toLatin1());
+    const auto scrivo = [&](const QString& file, const QByteArray& contenuto) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(radice + u'/' + file).path()));
+        QFile f(radice + u'/' + file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(contenuto);
+    };
+    scrivo(QStringLiteral("MAPPE_CILINDRATE/") + nome + QStringLiteral(".QVB"),
+           "'map " + nome.toLatin1() + '\n' + ImmagineEEPROM::cancellata().testo());
+    if (!QFileInfo::exists(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"))) {
+        ASSERT_TRUE(CreoArchivioS19(radice, QStringLiteral("SOFTWARE.MDB")));
+    }
+    {
+        ArchiveConnection c(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaS19(c).salvo({nome.toUpper(), QStringLiteral("01.04"), QStringLiteral("note")}));
+    }
+    scrivo(QStringLiteral("SOFTWARE/FILES19/") + nome.toUpper() + QStringLiteral(".S19"), "S0 " + nome.toLatin1());
+}
+
+// Every backup, restore and update window of both menus, with a place that answers and one that
+// is slow to (a share waking up) beside the others. The first place picked and answered, the
+// entries chosen there, then the second one picked: pressed by its key and past the button,
+// the action does nothing anywhere, and says the place has not answered. Once the place has
+// answered the window shows it and the action runs there: a backup writes there, a restore
+// brings its entries in, while the first place, emptied meanwhile, stays untouched.
+TEST_F(MenuTest, EveryBackupWindowActsOnlyOnThePlaceItShows)
+{
+    filoTutto(folder.path(), QStringLiteral("Punto"));
+    const QList<QAction*> voci = VociCopie(*finestra);
+    ctx.linkState.ModoAcquisizione = 0;
+    // Each window's disk, left for the reads the window leaves behind.
+    std::list<test::BlockingPlace> dischi;
+    QStringList finestre;
+    int giro = 0;
+    for (QAction* voce : voci) {
+        SCOPED_TRACE(voce->objectName().toStdString());
+        QTemporaryDir primo, secondo;
+        const QString a = DiskView::system().resolved(primo.path());
+        const QString b = DiskView::system().resolved(secondo.path());
+        // Backups of other entries, whose restore asks nothing.
+        const QString nome = QStringLiteral("Tag%1").arg(++giro);
+        test::TempProgramFolder altro(false);
+        filoTutto(altro.path(), nome);
+        for (const QString& luogo : {a, b}) {
+            ASSERT_TRUE(SalvoArchivio(altro.path(), luogo, TabellaEEPROM, nullptr).ok);
+            ASSERT_TRUE(SalvoArchivio(altro.path(), luogo, TabellaDATI, nullptr).ok);
+            ASSERT_TRUE(SalvoMappe(altro.path(), luogo, {nome}).ok);
+            ASSERT_TRUE(SalvoS19(altro.path(), luogo, {nome.toUpper()}).ok);
+        }
+        test::BlockingPlace& disco = dischi.emplace_back(b);
+        ctx.disk = &disco;
+        test::ModalCloser chiudo([&](QWidget* m) {
+            auto* copie = qobject_cast<FinestraCopie*>(m);
+            if (!copie)
+                return;
+            SCOPED_TRACE(m->objectName().toStdString());
+            finestre << m->objectName();
+            const auto scelgo = [copie](const QString& luogo) {
+                const int i = copie->DiscoDest()->findText(luogo);
+                copie->DiscoDest()->setCurrentIndex(i);
+                copie->DiscoDest_Change(i);
+            };
+            const auto scelgoTutte = [m] {
+                if (auto* elenco = m->findChild<QListWidget*>(QStringLiteral("ElencoEsi")))
+                    elenco->selectAll();
+            };
+            const bool salvo = copie->NomeFileS() != nullptr;
+            copie->DiscoDest()->addItems({a, b});
+            scelgo(a);
+            ASSERT_TRUE(test::untilAnswered(copie->Lettore()));
+            ASSERT_EQ(copie->Percorso(), a);
+            scelgoTutte();
+            const QStringList programma = test::entriesUnder(folder.path());
+            const QStringList inA = test::entriesUnder(a), inB = test::entriesUnder(b);
+            messaggi.clear();
+
+            scelgo(b);
+            EXPECT_FALSE(copie->Azione()->isEnabled());
+            if (salvo) {
+                EXPECT_EQ(copie->NomeFileS()->text(), QString());
+            }
+            QTest::keyClick(copie, Qt::Key_F1);
+            emit copie->Azione()->clicked();
+            EXPECT_EQ(copie->Segnalazione()->text(), testo("ERRORI", "LUOGO_IN_ATTESA").arg(b));
+            EXPECT_EQ(test::entriesUnder(folder.path()), programma);
+            EXPECT_EQ(test::entriesUnder(a), inA);
+            EXPECT_EQ(test::entriesUnder(b), inB);
+            EXPECT_EQ(messaggi, QStringList());
+
+            // From here on a run on the first place would find nothing there.
+            ASSERT_TRUE(QDir(a).removeRecursively());
+            ASSERT_TRUE(QDir().mkpath(a));
+            disco.release();
+            ASSERT_TRUE(test::untilAnswered(copie->Lettore()));
+            EXPECT_EQ(copie->DiscoDest()->currentText(), b);
+            EXPECT_EQ(copie->Percorso(), b);
+            if (salvo) {
+                EXPECT_EQ(copie->NomeFileS()->text(), b);
+            }
+            ASSERT_TRUE(copie->Azione()->isEnabled());
+            scelgoTutte();
+            copie->Azione()->click();
+            EXPECT_TRUE(test::untilAnswered(copie->Lettore()));
+            EXPECT_EQ(test::entriesUnder(a), QStringList());
+            // What the run brought: the program's entries to the place, or the place's into the
+            // program.
+            QStringList nuove = test::entriesUnder(salvo ? b : folder.path());
+            nuove.removeIf([&](const QString& riga) { return (salvo ? inB : programma).contains(riga); });
+            EXPECT_TRUE(nuove.join(u'\n').contains(salvo ? QStringLiteral("Punto") : nome, Qt::CaseInsensitive))
+                << copie->Segnalazione()->text().toStdString() << '\n'
+                << nuove.join(u'\n').toStdString();
+        });
+        voce->trigger();
+    }
+    ctx.linkState.ModoAcquisizione = -1;
+    ctx.disk = &DiskView::system();
+    finestre.removeDuplicates();
+    finestre.sort();
+    EXPECT_EQ(finestre, (QStringList{"Ripri", "RipriF", "RipriM", "RipriP", "RipriPM", "Salvat", "SalvatF", "SalvatM",
+                                     "SalvatP", "SalvatPM"}));
 }
 
 TEST(MenuPagine, ItemsGiveTheirPages)

@@ -453,16 +453,23 @@ TEST(FolderTreeModel, AFolderIsListedOnceInOrderWithTheFoldersGoneToInPlace)
     EXPECT_EQ(modello.filePath(modello.index(0, 0, c)), r + QStringLiteral("/c/d"));
 }
 
+// The temporary folder radice, resolved, holding the folder `cartella` and the empty file `file`.
+QString cartellaEFile(const QTemporaryDir& radice, const QString& cartella, const QString& file)
+{
+    const QString r = DiskView::system().resolved(radice.path());
+    EXPECT_TRUE(QDir().mkpath(r + u'/' + cartella));
+    QFile f(r + u'/' + file);
+    EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+    return r;
+}
+
 // A link is a row only when it leads to a folder, which is found out off the GUI thread: not a
 // serial port's link, a link to a file, one that leads nowhere or one that leads round in a
 // loop.
 TEST(FolderTreeModel, ALinkIsShownOnlyWhenItLeadsToAFolder)
 {
     QTemporaryDir radice;
-    const QString r = DiskView::system().resolved(radice.path());
-    ASSERT_TRUE(QDir().mkpath(r + QStringLiteral("/dir")));
-    QFile file(r + QStringLiteral("/file"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString r = cartellaEFile(radice, QStringLiteral("dir"), QStringLiteral("file"));
     const std::pair<const char*, QString> collegamenti[] = {
         {"COM1", QStringLiteral("/dev/ttyUSB0-none")}, {"tty", QStringLiteral("/dev/null")},
         {"toFile", r + QStringLiteral("/file")},       {"nowhere", r + QStringLiteral("/missing")},
@@ -514,6 +521,32 @@ TEST(FolderTreeModel, AFolderThatDoesNotAnswerIsShownSoUntilItDoes)
     EXPECT_TRUE(tardive.contains(QVariantList{r + QStringLiteral("/share")}));
     ASSERT_EQ(modello.rowCount(share), 1);
     EXPECT_EQ(modello.index(0, 0, share).data().toString(), QStringLiteral("inside"));
+}
+
+// A folder gone to by path in a folder whose listing is refused (a folder of mode 0711, a share
+// that refuses listings) stays in the tree, being a folder all the same; a file or a name that is
+// not there, gone to the same way, goes.
+TEST(FolderTreeModel, AFolderGoneToStaysWhenItsFolderCannotBeListed)
+{
+    QTemporaryDir radice;
+    const QString r = cartellaEFile(radice, QStringLiteral("locked/inside"), QStringLiteral("locked/file"));
+    struct ElencoRifiutato : DiskView {
+        QString rifiutata;
+        Subfolders subfolders(const QString& cartella) const override
+        {
+            return QDir::cleanPath(cartella) == rifiutata ? Subfolders{} : DiskView::subfolders(cartella);
+        }
+    } disco;
+    disco.rifiutata = r + QStringLiteral("/locked");
+    FolderTreeModel modello(disco);
+    const QPersistentModelIndex dentro = modello.index(r + QStringLiteral("/locked/inside"));
+    const QPersistentModelIndex aFile = modello.index(r + QStringLiteral("/locked/file"));
+    const QPersistentModelIndex mancante = modello.index(r + QStringLiteral("/locked/missing"));
+    ASSERT_TRUE(test::untilAnswered(modello.reader()));
+    ASSERT_TRUE(dentro.isValid());
+    EXPECT_EQ(modello.filePath(dentro), r + QStringLiteral("/locked/inside"));
+    EXPECT_FALSE(aFile.isValid());
+    EXPECT_FALSE(mancante.isValid());
 }
 
 TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)

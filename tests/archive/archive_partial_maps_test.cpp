@@ -1,12 +1,15 @@
 // Partial backup and restore of chosen cards, and the base maps: backup, restore with the
-// question for maps that exist, deletion, and the refusal of destinations in the program folder.
+// question for maps that exist, deletion, the refusal of destinations in the program folder, and
+// the answers about a folder or place the window has left.
 #include "ArchiveFixture.h"
 
 #include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
+#include "archive/FolderTreeModel.h"
 #include "core/Encoding.h"
 #include "core/Feedback.h"
 #include "model/ImageFile.h"
+#include "support/BlockingPlace.h"
 #include "support/FolderReading.h"
 #include "support/FileRights.h"
 #include "support/NamedProgramFolder.h"
@@ -14,10 +17,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
+#include <functional>
 #include <string>
 
 namespace torvex {
@@ -434,6 +442,66 @@ TEST_F(PartialAndMaps, ALinkToTheMediumInTheProgramFolderLeavesTheMediumABackupP
 // maps it copies, deleting everything else there; a restore from there would take the program's
 // files for a backup's. Each is refused, writes nothing and leaves the program folder as it was;
 // a program folder of another name backs its maps up to its parent.
+// A window that has left a place or a folder for another takes no answer about the one left:
+// not the place's check (the window stays on the folder chosen since, whether picked, clicked
+// in the tree or set), not the folder's resolved name, nor its maps, nor its silence.
+TEST_F(PartialAndMaps, AnAnswerForAPlaceOrFolderLeftChangesNothing)
+{
+    QTemporaryDir lento, pronto;
+    const QString b = DiskView::system().resolved(lento.path());
+    const QString c = DiskView::system().resolved(pronto.path());
+    scrivoMappa(b, QStringLiteral("B1"), mappaCon("'b\n"));
+    scrivoMappa(c, QStringLiteral("C1"), mappaCon("'c\n"));
+    const auto scelgo = [](const QString& luogo) {
+        return [luogo](CopieMappe& f) {
+            const int i = f.DiscoDest()->findText(luogo);
+            f.DiscoDest()->setCurrentIndex(i);
+            f.DiscoDest_Change(i);
+        };
+    };
+    const auto imposto = [](const QString& cartella) {
+        return [cartella](CopieMappe& f) { f.ImpostoCartella(cartella); };
+    };
+    const auto clicco = [](const QString& cartella) {
+        return [cartella](CopieMappe& f) {
+            auto* modello = qobject_cast<FolderTreeModel*>(f.Directory()->model());
+            f.Directory()->setCurrentIndex(modello->index(cartella));
+        };
+    };
+    const struct {
+        const char* caso;
+        std::function<void(CopieMappe&)> vado;   // to the slow place
+        std::function<void(CopieMappe&)> lascio; // for the other
+    } casi[] = {
+        {"a place picked, then another", scelgo(b), scelgo(c)},
+        {"a place picked, then a folder clicked in the tree", scelgo(b), clicco(c)},
+        {"a folder set, then another", imposto(b), imposto(c)},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.caso);
+        test::BlockingPlace disco(b);
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::RipriPM, disco);
+        f.DiscoDest()->addItems({b, c});
+        ASSERT_TRUE(test::untilAnswered(f.Lettore()));
+        caso.vado(f);
+        caso.lascio(f);
+        const auto suC = [&](const char* quando) {
+            SCOPED_TRACE(quando);
+            EXPECT_EQ(f.Percorso(), c);
+            EXPECT_EQ(f.DiscoDest()->currentText(), c);
+            EXPECT_TRUE(f.Azione()->isEnabled());
+            EXPECT_EQ(voci(f.ElencoEsi()), QStringList{"C1"});
+            EXPECT_EQ(f.Segnalazione()->text(), QString());
+        };
+        ASSERT_TRUE(QTest::qWaitFor([&] { return voci(f.ElencoEsi()) == QStringList{"C1"}; }));
+        f.Lettore().patienceRunsOut();
+        suC("the slow place still out, and out too long");
+        disco.release();
+        ASSERT_TRUE(test::untilAnswered(f.Lettore()));
+        suC("the slow place answered");
+    }
+}
+
 TEST(MapsBackupBesideTheProgram, AProgramFolderNamedLikeTheBackupsIsNotTakenForThem)
 {
     enum Via { Genitore, Collegamento };
