@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -220,17 +219,11 @@ QString BackupBuildFolderPrefix(const QString& programma)
 
 void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
 {
-    if (cartella.isEmpty() || !QFileInfo(cartella).isDir())
-        return;
     // Links are not followed: what lies behind one is not the folder's.
-    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System,
-                    sottocartelle ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString finale = PartCopyTarget(info.fileName());
-        if (!finale.isEmpty() && vale(finale))
-            QFile::remove(info.filePath());
-    }
+    RemoveFilesNamed(cartella, sottocartelle, [&vale](const QString& nome) {
+        const QString finale = PartCopyTarget(nome);
+        return !finale.isEmpty() && vale(finale);
+    });
 }
 
 // ---- cards --------------------------------------------------------------------------------
@@ -721,8 +714,10 @@ void RimuovoCopieLavoro(const QString& programma)
     // The folders of backups ended before their end; only this user's, never through a link.
     const QFileInfo prefisso(BackupBuildFolderPrefix(programma));
     for (const QFileInfo& info : prefisso.dir().entryInfoList({prefisso.fileName() + QStringLiteral("??????")},
-                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!info.isSymLink() && info.ownerId() == ::geteuid())
+                                                              QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                                  QDir::NoDotAndDotDot)) {
+        // The link checked first: asking whether an entry is a folder follows it.
+        if (!info.isSymLink() && info.isDir() && info.ownerId() == ::geteuid())
             QDir(info.absoluteFilePath()).removeRecursively();
     }
 }

@@ -3,13 +3,14 @@
 #include "core/FolderIdentity.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -240,15 +241,49 @@ QString SaveFileTarget(const QString& name)
 
 void RemoveSaveFileTemporaries(const QString& folder, bool subfolders)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    RemoveFilesNamed(folder, subfolders, [](const QString& name) { return !SaveFileTarget(name).isEmpty(); });
+}
+
+namespace {
+
+// The folder open at fd (which this takes over), then its subfolders one by one: one folder
+// open per level, each opened from its parent without following a link.
+void removeFilesIn(int fd, bool subfolders, const std::function<bool(const QString&)>& goes)
+{
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
         return;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (!SaveFileTarget(info.fileName()).isEmpty())
-            QFile::remove(info.filePath());
     }
+    QList<QByteArray> sotto;
+    while (const dirent* voce = ::readdir(d)) {
+        if (std::strcmp(voce->d_name, ".") == 0 || std::strcmp(voce->d_name, "..") == 0)
+            continue;
+        unsigned char tipo = voce->d_type;
+        if (struct stat st{}; tipo == DT_UNKNOWN && ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            tipo = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        if (tipo == DT_REG && goes(QFile::decodeName(voce->d_name)))
+            ::unlinkat(::dirfd(d), voce->d_name, 0);
+        else if (tipo == DT_DIR && subfolders)
+            sotto << QByteArray(voce->d_name);
+    }
+    for (const QByteArray& nome : sotto) {
+        // A link put in the folder's place since it was listed is not followed either.
+        if (const int figlio = ::openat(::dirfd(d), nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            figlio >= 0)
+            removeFilesIn(figlio, true, goes);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+void RemoveFilesNamed(const QString& folder, bool subfolders, const std::function<bool(const QString&)>& goes)
+{
+    if (folder.isEmpty())
+        return;
+    if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0)
+        removeFilesIn(fd, subfolders, goes);
 }
 
 } // namespace torvex

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace torvex {
 
 // How a whole-file write ended.
@@ -67,5 +69,12 @@ QString SaveFileTarget(const QString& name);
 // cut) left there. Only the program's own copies go; every other name stays, whatever it looks
 // like.
 void RemoveSaveFileTemporaries(const QString& folder, bool subfolders);
+
+// Removes from `folder`, and with subfolders from the folders below it, the files whose names
+// `goes` accepts; nothing but files goes. Every entry is taken for what it is itself, by the
+// listing's word (or a look that does not follow it): a link is neither followed nor removed,
+// and what it leads to is never looked at, so a link to a share that has stopped answering
+// holds nothing up. `folder` itself may be reached through a link.
+void RemoveFilesNamed(const QString& folder, bool subfolders, const std::function<bool(const QString&)>& goes);
 
 } // namespace torvex
