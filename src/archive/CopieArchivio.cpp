@@ -498,7 +498,9 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
                 continue;
             const QString daFile = fileScheda(programma, tipo, s.MARCA, s.MODELLO, s.FILE);
             const QString aFile = fileScheda(dest, tipo, s.MARCA, s.MODELLO, s.FILE);
-            if (daFile.isEmpty() || aFile.isEmpty() || !SchedaNeiLimiti(s)) {
+            // A card without its file (none, or a folder or a FIFO in its place) is left out too:
+            // its record alone restores nothing. A FIFO is never opened: it would hold the run.
+            if (daFile.isEmpty() || aFile.isEmpty() || !SchedaNeiLimiti(s) || !QFileInfo(daFile).isFile()) {
                 esito.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
                 continue;
             }
@@ -507,7 +509,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             errno = 0;
             if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
                 return fallito(ClasseErrore(errno));
-            if (EsitoCopia c; QFileInfo(daFile).isFile() && !copie.Aggiungo(daFile, aFile, c))
+            if (EsitoCopia c; !copie.Aggiungo(daFile, aFile, c))
                 return fallito(c.classe);
         }
         if (!copia.db().commit())

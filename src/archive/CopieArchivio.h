@@ -124,7 +124,8 @@ NomiArchivio nomiArchivio(int tipo);
 bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
                     const QString& modello, const QString& file);
 
-// A card the copy left out because its brand, model or file key cannot name a path there.
+// A card the copy left out because its brand, model or file key cannot name a path there, or,
+// in a backup, because it has no file (none, or a folder or a FIFO in its place).
 struct SchedaRifiutata {
     QString marca, modello, file;
 };
@@ -143,7 +144,8 @@ struct EsitoArchivi {
 // database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
 // the cards to copy, or null for every card. The backup database is built under a temporary
 // name and replaces an older one only once complete. The part copies an earlier backup ended
-// before its end left there go first, of both kinds whatever `tipo` is.
+// before its end left there go first, of both kinds whatever `tipo` is. A card without its file
+// is left out and named in `rifiutate`.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and
