@@ -90,13 +90,16 @@ namespace {
 // cards and firmware in. Any other entry under the program folder (a link to a stick, to the
 // root, a mount) is the installer's own, and what lies behind it is no concern of the check: it
 // is never walked, so it can neither refuse a backup nor hold the window.
+// The last three file the cards and the firmware, each in folders of its own below it (brand and
+// model).
+constexpr const char* CartelleSchedate[] = {"/ARCHIVI/EEPROM", "/ARCHIVI/DIR_DATI", "/SOFTWARE/FILES19"};
 constexpr const char* CartelleProprie[] = {"",
                                            "/ARCHIVI",
                                            "/SOFTWARE",
                                            "/MAPPE_CILINDRATE",
-                                           "/ARCHIVI/EEPROM",
-                                           "/ARCHIVI/DIR_DATI",
-                                           "/SOFTWARE/FILES19"};
+                                           CartelleSchedate[0],
+                                           CartelleSchedate[1],
+                                           CartelleSchedate[2]};
 
 } // namespace
 
@@ -108,6 +111,17 @@ QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskVie
             cartelle << *id;
     }
     return cartelle;
+}
+
+void RemoveProgramFolderTemporaries(const QString& programma)
+{
+    // Only the folders below the filing ones are the program's: anything else under its folders
+    // (a link, a share mounted there) is the installer's, and is never looked into.
+    for (const char* nome : CartelleProprie) {
+        const bool sotto = std::find(std::begin(CartelleSchedate), std::end(CartelleSchedate), nome) !=
+                           std::end(CartelleSchedate);
+        RemoveSaveFileTemporaries(PercorsoSulDisco(programma + QLatin1String(nome)), sotto);
+    }
 }
 
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma, const DiskView& disco)

@@ -45,6 +45,12 @@ QString BackupSubfolder(const QString& scelta, const char* nome);
 // folders the program keeps its card and firmware files in under them. Those missing are left out.
 QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco = DiskView::system());
 
+// Start-up: removes the copies whole-file writes ended before their end left in the program's own
+// folders (see ProgramsOwnFolders, RemoveSaveFileTemporaries). Only the folders the program files
+// its cards and firmware in are walked down; a link or a mount anywhere under them is not
+// entered, so a share that has stopped answering holds nothing up.
+void RemoveProgramFolderTemporaries(const QString& programma);
+
 // True when a backup into `scelta`, or a restore or an update from it, would reach into the
 // program's own folders: `scelta` itself, its BackupSubfolder `nome`, or a folder the run files
 // in there under a name of the program's own (its "EEPROM", "DIR_DATI", "FILES19"), is one of

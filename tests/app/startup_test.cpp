@@ -344,9 +344,10 @@ TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheN
     QDir(altrui).removeRecursively();
 }
 
-// A link an installer put in the program's folders to a share whose server has stopped: the
-// start-up sweeps read each link as a link and never what it leads to, so the program starts,
-// and the left-overs beside the links still go.
+// A share whose server has stopped, linked in the program's folders by an installer, or
+// mounted in one of them: the start-up sweeps read each link as a link and never what it leads
+// to, and go into no folder but the program's own, so the program starts, and the left-overs
+// beside the links still go.
 TEST_F(StartupTest, ALinkToAShareThatDoesNotAnswerHoldsNothingUpAndTheLeftoversBesideItGo)
 {
     noPort();
@@ -354,6 +355,9 @@ TEST_F(StartupTest, ALinkToAShareThatDoesNotAnswerHoldsNothingUpAndTheLeftoversB
     test::SilentShare condivisa(zona.filePath("nas"));
     if (!condivisa.made())
         GTEST_SKIP() << condivisa.why();
+    ASSERT_TRUE(QDir().mkpath(folder.file("ARCHIVI/MEDIA")));
+    test::SilentShare montata(folder.file("ARCHIVI/MEDIA/NAS"));
+    ASSERT_TRUE(montata.made()) << montata.why();
     const char* leftovers[] = {
         ".CONFIG.INI.aBcDeF.torvex-write",       ".DBEEPROM.MDB.0.part",
         "ARCHIVI/.ARCHIVIO.RIP.x9YzAb.torvex-write", "ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part",
@@ -377,6 +381,7 @@ TEST_F(StartupTest, ALinkToAShareThatDoesNotAnswerHoldsNothingUpAndTheLeftoversB
         if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return avviato; })) {
             tagliato = true;
             condivisa.stopWaiting();
+            montata.stopWaiting();
         }
     });
     const std::unique_ptr<Torvex> w = Main(context());
