@@ -40,7 +40,6 @@
 #include <map>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -1164,38 +1163,21 @@ TEST_F(ArchiveBackup, ACardWithoutItsFileIsNamedAsLeftOutByTheBackup)
 TEST_F(ArchiveBackup, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
 {
     ASSERT_TRUE(SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr).ok);
-    const auto diritti = [&] {
-        QStringList visti;
-        QDirIterator it(chiavetta.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            visti << QFileInfo(file).fileName() + u' ' + QString::number(QFileInfo(file).permissions(), 16);
-        }
-        visti.sort();
-        return visti;
-    };
-    QDirIterator it(chiavetta.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ASSERT_TRUE(QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                         QFile::WriteUser));
-    const QStringList privati = diritti();
+    test::makePrivate(chiavetta.path());
+    const QStringList privati = test::rightsUnder(chiavetta.path());
     test::HeldRead lettura(folder.file(QStringLiteral("ARCHIVI/EEPROM/Opel/Astra/B2.QVN")));
     if (!lettura.ready())
         GTEST_SKIP() << "no held read here";
     EsitoArchivi esito;
     esito.ok = false;
-    std::thread salvataggio([&] { esito = SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr); });
-    const bool fermo = lettura.waitForReader();
-    QStringList durante;
-    if (fermo)
-        durante = diritti();
-    lettura.release();
-    salvataggio.join();
-    ASSERT_TRUE(fermo) << "the backup never read B2's file";
-    for (const QString& visto : durante)
-        EXPECT_TRUE(visto.endsWith(" 6600")) << visto.toStdString();
+    const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(), [&] {
+        esito = SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr);
+    });
+    ASSERT_TRUE(durante) << "the backup never read B2's file";
+    for (const QString& visto : *durante)
+        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
     EXPECT_TRUE(esito.ok);
-    EXPECT_EQ(diritti(), privati);
+    EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }
 
 TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)

@@ -123,7 +123,8 @@ TEST(SaveFile, OnlyAFileIsCopiedAndAFifoIsNeverWaitedOn)
         for (int i = 0; i < 1000 && !finito; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (!finito)
-            ::close(::open(QFile::encodeName(cartella.file(QStringLiteral("FIFO"))).constData(), O_WRONLY | O_NONBLOCK));
+            ::close(::open(QFile::encodeName(cartella.file(QStringLiteral("FIFO"))).constData(),
+                           O_WRONLY | O_NONBLOCK));
     });
     const std::pair<const char*, int> casi[] = {{"FOLDER", EISDIR}, {"FIFO", EINVAL}};
     for (const auto& [nome, atteso] : casi) {

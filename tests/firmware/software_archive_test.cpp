@@ -12,7 +12,6 @@
 #include "support/FolderReading.h"
 #include "support/HeldRead.h"
 
-#include <QDirIterator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -23,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 
 #include <sys/stat.h>
 
@@ -125,9 +123,11 @@ TEST_F(SoftwareArchive, AnEntryWithoutItsFileIsNamedAsLeftOutAndNoGoodFileIsLost
         test::TempProgramFolder sorgente(false);
         QTemporaryDir supporto;
         for (const char* n : {"FW1", "FW2"})
-            aggiungo(sorgente.path(), QStringLiteral("SOFTWARE.MDB"), QString::fromLatin1(n), QByteArray("S0 new ") + n);
+            aggiungo(sorgente.path(), QStringLiteral("SOFTWARE.MDB"), QString::fromLatin1(n),
+                     QByteArray("S0 new ") + n);
         metto(sorgente.file(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), posto);
-        const EsitoCopia salvato = SalvoS19(sorgente.path(), supporto.path(), {QStringLiteral("FW1"), QStringLiteral("FW2")});
+        const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2")};
+        const EsitoCopia salvato = SalvoS19(sorgente.path(), supporto.path(), voci);
         EXPECT_TRUE(salvato.ok);
         EXPECT_EQ(salvato.escluse, QStringList{"FW2"});
         EXPECT_EQ(CaricoListaS19(supporto.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), QStringList{"FW1"});
@@ -142,8 +142,7 @@ TEST_F(SoftwareArchive, AnEntryWithoutItsFileIsNamedAsLeftOutAndNoGoodFileIsLost
         QStringList chiesti;
         AgganciAggiornamento agganci;
         agganci.Sovrascrivo = [&](const VoceS19& v) { return chiesti << v.NOMES19, true; };
-        const auto esito =
-            AggiornoS19(programma.path(), supporto.path(), {QStringLiteral("FW1"), QStringLiteral("FW2")}, agganci);
+        const auto esito = AggiornoS19(programma.path(), supporto.path(), voci, agganci);
         EXPECT_TRUE(esito.copia.ok);
         EXPECT_EQ(esito.rifiutate, QStringList{"FW2"});
         EXPECT_EQ(esito.portate, 1);
@@ -167,37 +166,19 @@ TEST_F(SoftwareArchive, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
 {
     const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2")};
     ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), voci).ok);
-    const auto diritti = [&] {
-        QStringList visti;
-        QDirIterator it(chiavetta.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString file = it.next();
-            visti << QFileInfo(file).fileName() + u' ' + QString::number(QFileInfo(file).permissions(), 16);
-        }
-        visti.sort();
-        return visti;
-    };
-    QDirIterator it(chiavetta.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        ASSERT_TRUE(QFile::setPermissions(it.next(), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
-                                                         QFile::WriteUser));
-    const QStringList privati = diritti();
+    test::makePrivate(chiavetta.path());
+    const QStringList privati = test::rightsUnder(chiavetta.path());
     test::HeldRead lettura(programma.file(QStringLiteral("SOFTWARE/FILES19/FW2.S19")));
     if (!lettura.ready())
         GTEST_SKIP() << "no held read here";
     EsitoCopia esito = EsitoCopia::fallita(NessunaClasse);
-    std::thread salvataggio([&] { esito = SalvoS19(programma.path(), chiavetta.path(), voci); });
-    const bool fermo = lettura.waitForReader();
-    QStringList durante;
-    if (fermo)
-        durante = diritti();
-    lettura.release();
-    salvataggio.join();
-    ASSERT_TRUE(fermo) << "the backup never read FW2's file";
-    for (const QString& visto : durante)
-        EXPECT_TRUE(visto.endsWith(" 6600")) << visto.toStdString();
+    const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(),
+                                               [&] { esito = SalvoS19(programma.path(), chiavetta.path(), voci); });
+    ASSERT_TRUE(durante) << "the backup never read FW2's file";
+    for (const QString& visto : *durante)
+        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
     EXPECT_TRUE(esito.ok);
-    EXPECT_EQ(diritti(), privati);
+    EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }
 
 TEST_F(SoftwareArchive, AReplacedEntryWhoseNewRecordCannotGoInKeepsItsOldOne)

@@ -3,12 +3,20 @@
 // this object for leave before each read of it (a permission check of fanotify). A copy of the
 // file is then caught open and half made, for the test to look at. Where the system gives no
 // such check (no right to ask for it, a kernel without it) ready() is false.
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/fanotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace torvex::test {
@@ -18,8 +26,8 @@ public:
     explicit HeldRead(const QString& file)
     {
         fd_ = ::fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
-        ready_ = fd_ >= 0 &&
-                 ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, QFile::encodeName(file).constData()) == 0;
+        const QByteArray percorso = QFile::encodeName(file);
+        ready_ = fd_ >= 0 && ::fanotify_mark(fd_, FAN_MARK_ADD, FAN_ACCESS_PERM, AT_FDCWD, percorso.constData()) == 0;
     }
     ~HeldRead()
     {
@@ -62,5 +70,43 @@ private:
     int held_ = -1;
     bool ready_ = false;
 };
+
+// Every file under folder, hidden ones too, as its name and its rights in octal ("A1.QVN 600"),
+// in name order.
+inline QStringList rightsUnder(const QString& folder)
+{
+    QStringList visti;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        struct stat st{};
+        ::lstat(QFile::encodeName(file).constData(), &st);
+        visti << QFileInfo(file).fileName() + u' ' + QString::number(st.st_mode & 07777, 8);
+    }
+    visti.sort();
+    return visti;
+}
+
+// Gives every file under folder the rights 0600.
+inline void makePrivate(const QString& folder)
+{
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ::chmod(QFile::encodeName(it.next()).constData(), 0600);
+}
+
+// Runs `run` on a thread of its own and returns rightsUnder(folder) as it is when `run` is
+// stopped at its first read of the file `held` holds; nullopt when it never read it.
+inline std::optional<QStringList> rightsWhileHeld(HeldRead& held, const QString& folder,
+                                                  const std::function<void()>& run)
+{
+    std::thread t(run);
+    std::optional<QStringList> visti;
+    if (held.waitForReader())
+        visti = rightsUnder(folder);
+    held.release();
+    t.join();
+    return visti;
+}
 
 } // namespace torvex::test
