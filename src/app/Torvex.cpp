@@ -405,11 +405,9 @@ bool Torvex::MDIForm_Load()
     // power cut) left behind: copies that are neither an archive nor a settings file.
     RimuovoCopieLavoro(s.PercorsoProgramma);
     RimuovoCopiaLavoroS19(s.PercorsoProgramma);
-    // The program writes whole files (settings, work files, card images, notes) in its folder and
-    // in the archives' folders only.
-    RemoveSaveFileTemporaries(s.PercorsoProgramma, false);
-    for (const char* cartella : {"ARCHIVI", "SOFTWARE"})
-        RemoveSaveFileTemporaries(PercorsoSulDisco(s.PercorsoProgramma + u'/' + QLatin1String(cartella)), true);
+    // The program writes whole files (settings, work files, card images, notes) in its own
+    // folders only.
+    RemoveProgramFolderTemporaries(s.PercorsoProgramma);
     // A restore or a firmware update the program was ended in the middle of is finished before
     // anything shows the entry; one that cannot be yet is tried again at the next start. Once
     // none is left, a card's copy made before its note is no one's.

@@ -13,7 +13,6 @@
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -91,13 +90,16 @@ namespace {
 // cards and firmware in. Any other entry under the program folder (a link to a stick, to the
 // root, a mount) is the installer's own, and what lies behind it is no concern of the check: it
 // is never walked, so it can neither refuse a backup nor hold the window.
+// The last three file the cards and the firmware, each in folders of its own below it (brand and
+// model).
+constexpr const char* CartelleSchedate[] = {"/ARCHIVI/EEPROM", "/ARCHIVI/DIR_DATI", "/SOFTWARE/FILES19"};
 constexpr const char* CartelleProprie[] = {"",
                                            "/ARCHIVI",
                                            "/SOFTWARE",
                                            "/MAPPE_CILINDRATE",
-                                           "/ARCHIVI/EEPROM",
-                                           "/ARCHIVI/DIR_DATI",
-                                           "/SOFTWARE/FILES19"};
+                                           CartelleSchedate[0],
+                                           CartelleSchedate[1],
+                                           CartelleSchedate[2]};
 
 } // namespace
 
@@ -109,6 +111,17 @@ QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskVie
             cartelle << *id;
     }
     return cartelle;
+}
+
+void RemoveProgramFolderTemporaries(const QString& programma)
+{
+    // Only the folders below the filing ones are the program's: anything else under its folders
+    // (a link, a share mounted there) is the installer's, and is never looked into.
+    for (const char* nome : CartelleProprie) {
+        const bool sotto = std::find(std::begin(CartelleSchedate), std::end(CartelleSchedate), nome) !=
+                           std::end(CartelleSchedate);
+        RemoveSaveFileTemporaries(PercorsoSulDisco(programma + QLatin1String(nome)), sotto);
+    }
 }
 
 bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString& programma, const DiskView& disco)
@@ -220,17 +233,11 @@ QString BackupBuildFolderPrefix(const QString& programma)
 
 void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
 {
-    if (cartella.isEmpty() || !QFileInfo(cartella).isDir())
-        return;
     // Links are not followed: what lies behind one is not the folder's.
-    QDirIterator it(cartella, QDir::Files | QDir::Hidden | QDir::System,
-                    sottocartelle ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        const QString finale = PartCopyTarget(info.fileName());
-        if (!finale.isEmpty() && vale(finale))
-            QFile::remove(info.filePath());
-    }
+    RemoveFilesNamed(cartella, sottocartelle, [&vale](const QString& nome) {
+        const QString finale = PartCopyTarget(nome);
+        return !finale.isEmpty() && vale(finale);
+    });
 }
 
 // ---- cards --------------------------------------------------------------------------------
@@ -505,7 +512,9 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
                 continue;
             const QString daFile = fileScheda(programma, tipo, s.MARCA, s.MODELLO, s.FILE);
             const QString aFile = fileScheda(dest, tipo, s.MARCA, s.MODELLO, s.FILE);
-            if (daFile.isEmpty() || aFile.isEmpty() || !SchedaNeiLimiti(s)) {
+            // A card without its file (none, or a folder or a FIFO in its place) is left out too:
+            // its record alone restores nothing. A FIFO is never opened: it would hold the run.
+            if (daFile.isEmpty() || aFile.isEmpty() || !SchedaNeiLimiti(s) || !QFileInfo(daFile).isFile()) {
                 esito.rifiutate << SchedaRifiutata{s.MARCA, s.MODELLO, s.FILE};
                 continue;
             }
@@ -514,7 +523,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             errno = 0;
             if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
                 return fallito(ClasseErrore(errno));
-            if (EsitoCopia c; QFileInfo(daFile).isFile() && !copie.Aggiungo(daFile, aFile, c))
+            if (EsitoCopia c; !copie.Aggiungo(daFile, aFile, c))
                 return fallito(c.classe);
         }
         if (!copia.db().commit())
@@ -721,8 +730,10 @@ void RimuovoCopieLavoro(const QString& programma)
     // The folders of backups ended before their end; only this user's, never through a link.
     const QFileInfo prefisso(BackupBuildFolderPrefix(programma));
     for (const QFileInfo& info : prefisso.dir().entryInfoList({prefisso.fileName() + QStringLiteral("??????")},
-                                                              QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!info.isSymLink() && info.ownerId() == ::geteuid())
+                                                              QDir::AllEntries | QDir::System | QDir::Hidden |
+                                                                  QDir::NoDotAndDotDot)) {
+        // The link checked first: asking whether an entry is a folder follows it.
+        if (!info.isSymLink() && info.isDir() && info.ownerId() == ::geteuid())
             QDir(info.absoluteFilePath()).removeRecursively();
     }
 }

@@ -45,6 +45,12 @@ QString BackupSubfolder(const QString& scelta, const char* nome);
 // folders the program keeps its card and firmware files in under them. Those missing are left out.
 QList<FolderIdentity> ProgramsOwnFolders(const QString& programma, const DiskView& disco = DiskView::system());
 
+// Start-up: removes the copies whole-file writes ended before their end left in the program's own
+// folders (see ProgramsOwnFolders, RemoveSaveFileTemporaries). Only the folders the program files
+// its cards and firmware in are walked down; a link or a mount anywhere under them is not
+// entered, so a share that has stopped answering holds nothing up.
+void RemoveProgramFolderTemporaries(const QString& programma);
+
 // True when a backup into `scelta`, or a restore or an update from it, would reach into the
 // program's own folders: `scelta` itself, its BackupSubfolder `nome`, or a folder the run files
 // in there under a name of the program's own (its "EEPROM", "DIR_DATI", "FILES19"), is one of
@@ -124,7 +130,8 @@ NomiArchivio nomiArchivio(int tipo);
 bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma, const QString& marca,
                     const QString& modello, const QString& file);
 
-// A card the copy left out because its brand, model or file key cannot name a path there.
+// A card the copy left out because its brand, model or file key cannot name a path there, or,
+// in a backup, because it has no file (none, or a folder or a FIFO in its place).
 struct SchedaRifiutata {
     QString marca, modello, file;
 };
@@ -143,7 +150,8 @@ struct EsitoArchivi {
 // database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
 // the cards to copy, or null for every card. The backup database is built under a temporary
 // name and replaces an older one only once complete. The part copies an earlier backup ended
-// before its end left there go first, of both kinds whatever `tipo` is.
+// before its end left there go first, of both kinds whatever `tipo` is. A card without its file
+// is left out and named in `rifiutate`.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and

@@ -3,13 +3,14 @@
 #include "core/FolderIdentity.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,7 +43,8 @@ QString fileFinale(const QString& path)
     return passi > 0 ? info.absoluteFilePath() : QFileInfo(path).absoluteFilePath();
 }
 
-bool scrivoTutto(int fd, const QByteArray& dati)
+// With `forzo`, the bytes are forced to the disk too.
+bool scrivoTutto(int fd, const QByteArray& dati, bool forzo = true)
 {
     for (qsizetype fatti = 0; fatti < dati.size();) {
         const ssize_t n = ::write(fd, dati.constData() + fatti, size_t(dati.size() - fatti));
@@ -54,7 +56,7 @@ bool scrivoTutto(int fd, const QByteArray& dati)
     }
     // A stick pulled out reports here what the writes did not; a file system that keeps no
     // such promise says so and is taken at its word.
-    return ::fsync(fd) == 0 || errno == EINVAL;
+    return !forzo || ::fsync(fd) == 0 || errno == EINVAL;
 }
 
 // No write right for the owner, the group or anyone else.
@@ -86,6 +88,53 @@ void prendoDirittiDi(int fd, const struct stat& st)
         ::fchmod(fd, diritti | setId);
 }
 
+// A new file at copia, never opened over anything there, to take the place of the one at finale:
+// the rights go before the data, so a private file stays private while its new content is
+// written. It has finale's owner and rights already where that is a file (taken where it is, as
+// PutInPlace takes them again: a write by its owner clears set-id bits, which come back there),
+// and `senzaFile` otherwise. -1, errno telling why, when it cannot be made.
+int creoCopia(const QByteArray& copia, const QByteArray& finale, mode_t senzaFile)
+{
+    struct stat st{};
+    const bool file = ::lstat(finale.constData(), &st) == 0 && S_ISREG(st.st_mode);
+    const int fd = ::open(copia.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, file ? 0600 : senzaFile);
+    if (fd >= 0 && file)
+        prendoDirittiDi(fd, st);
+    return fd;
+}
+
+// The rights a new file of this process gets: 0666 less its mask, read where the system shows
+// it (setting the mask to read it would change it for every thread meanwhile).
+mode_t dirittiSoliti()
+{
+    QFile stato(QStringLiteral("/proc/self/status"));
+    if (stato.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& riga : stato.readAll().split('\n')) {
+            if (!riga.startsWith("Umask:"))
+                continue;
+            bool ok = false;
+            const uint maschera = riga.mid(6).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return 0666 & ~mode_t(maschera);
+        }
+    }
+    return 0644;
+}
+
+// The next block of the file open at fd into dati, as long as it was; empty at the end.
+bool leggoBlocco(int fd, QByteArray& dati)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, dati.data(), size_t(dati.size()));
+        if (n >= 0) {
+            dati.truncate(n);
+            return true;
+        }
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 {
     QFile f(finale);
@@ -112,10 +161,7 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
         return SaveResult::Failed;
     for (int tentativo = 0; tentativo < 16; ++tentativo) {
         const QByteArray daCopia = QFile::encodeName(info.absolutePath() + u'/' + nomeCopia(info.fileName()));
-        // Made new, never opened over anything already there. A copy for a file that exists
-        // is the writer's alone until it has that file's rights.
-        const int fd =
-            ::open(daCopia.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, info.exists() ? 0600 : 0666);
+        const int fd = creoCopia(daCopia, daFinale, 0666);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
@@ -127,11 +173,6 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
                 ? SaveResult::Saved
                 : SaveResult::Failed;
         }
-        // The rights go before the data: a private file stays private while it is written. The
-        // owner and rights are taken where the file is, as PutInPlace takes them again below
-        // (a write by its owner clears set-id bits, which come back there).
-        if (struct stat st{}; ::lstat(daFinale.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            prendoDirittiDi(fd, st);
         const bool scritto = scrivoTutto(fd, dati);
         const bool chiuso = ::close(fd) == 0;
         // The file replaced keeps its owner and its rights; a new one gets the user's usual ones.
@@ -166,46 +207,60 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     error = 0;
     if (SameEntry(from, target))
         return true;
-    QFile sorgente(from);
-    errno = 0;
-    if (!sorgente.open(QIODevice::ReadOnly)) {
+    // Only a file's content is copied. Opened without waiting and checked for what it is: a
+    // FIFO would hold the run until something wrote to it.
+    const int sorgente = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (sorgente < 0) {
         error = errno;
         return false;
     }
-    const QFileInfo info(target);
-    QString provvisorio;
-    for (int n = 0; provvisorio.isEmpty() || QFileInfo::exists(provvisorio); ++n)
-        provvisorio = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
-    QFile nuova(provvisorio);
-    errno = 0;
-    if (!nuova.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        error = errno;
-        return false;
-    }
-    // A failed copy goes by its name once closed: the file's own remove() refuses while a
-    // close that cannot write the rest (a full disk) leaves it in error.
-    const auto lascio = [&](int numero) {
+    const auto chiudo = [&](int numero) {
         error = numero;
-        nuova.close();
-        QFile::remove(provvisorio);
+        ::close(sorgente);
         return false;
     };
-    constexpr qint64 Blocco = 64 * 1024;
-    QByteArray dati;
-    while (!(dati = sorgente.read(Blocco)).isEmpty()) {
+    if (struct stat st{}; ::fstat(sorgente, &st) != 0 || !S_ISREG(st.st_mode))
+        return chiudo(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
+    const QFileInfo info(target);
+    const QByteArray daFinale = QFile::encodeName(target);
+    QByteArray daCopia;
+    int fd = -1;
+    for (int n = 0; fd < 0; ++n) {
+        daCopia = QFile::encodeName(info.absolutePath() +
+                                    QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n)));
+        // Until it is whole the copy is the writer's alone, where it replaces no file.
+        fd = creoCopia(daCopia, daFinale, 0600);
+        if (fd < 0 && (errno != EEXIST || n >= 1000))
+            return chiudo(errno);
+    }
+    // A failed copy goes, and says what failed.
+    const auto lascio = [&](int numero) {
+        ::close(fd);
+        ::unlink(daCopia.constData());
+        return chiudo(numero);
+    };
+    constexpr qsizetype Blocco = 64 * 1024;
+    for (QByteArray dati(Blocco, Qt::Uninitialized);; dati.resize(Blocco)) {
+        if (!leggoBlocco(sorgente, dati))
+            return lascio(EIO);
+        if (dati.isEmpty())
+            break;
         errno = 0;
-        if (nuova.write(dati) != dati.size() || !nuova.flush())
+        if (!scrivoTutto(fd, dati, false))
             return lascio(errno);
     }
-    if (sorgente.error() != QFileDevice::NoError)
-        return lascio(EIO);
+    // A new file, whole, gets the user's usual rights, readable and writable by its owner
+    // whatever `from` was.
+    if (struct stat st{}; ::lstat(daFinale.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        ::fchmod(fd, dirittiSoliti() | S_IRUSR | S_IWUSR);
     errno = 0;
-    nuova.close();
-    if (nuova.error() != QFileDevice::NoError)
-        return lascio(errno);
-    // A copy from read-only media must be writable here, as a file of the archive is.
-    nuova.setPermissions(nuova.permissions() | QFileDevice::WriteOwner | QFileDevice::ReadOwner);
-    copy = provvisorio;
+    if (::close(fd) != 0) {
+        const int numero = errno;
+        ::unlink(daCopia.constData());
+        return chiudo(numero);
+    }
+    ::close(sorgente);
+    copy = QFile::decodeName(daCopia);
     return true;
 }
 
@@ -240,15 +295,49 @@ QString SaveFileTarget(const QString& name)
 
 void RemoveSaveFileTemporaries(const QString& folder, bool subfolders)
 {
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+    RemoveFilesNamed(folder, subfolders, [](const QString& name) { return !SaveFileTarget(name).isEmpty(); });
+}
+
+namespace {
+
+// The folder open at fd (which this takes over), then its subfolders one by one: one folder
+// open per level, each opened from its parent without following a link.
+void removeFilesIn(int fd, bool subfolders, const std::function<bool(const QString&)>& goes)
+{
+    DIR* d = ::fdopendir(fd);
+    if (!d) {
+        ::close(fd);
         return;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
-                    subfolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
-    while (it.hasNext()) {
-        const QFileInfo info = it.nextFileInfo();
-        if (!SaveFileTarget(info.fileName()).isEmpty())
-            QFile::remove(info.filePath());
     }
+    QList<QByteArray> sotto;
+    while (const dirent* voce = ::readdir(d)) {
+        if (std::strcmp(voce->d_name, ".") == 0 || std::strcmp(voce->d_name, "..") == 0)
+            continue;
+        unsigned char tipo = voce->d_type;
+        if (struct stat st{}; tipo == DT_UNKNOWN && ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            tipo = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
+        if (tipo == DT_REG && goes(QFile::decodeName(voce->d_name)))
+            ::unlinkat(::dirfd(d), voce->d_name, 0);
+        else if (tipo == DT_DIR && subfolders)
+            sotto << QByteArray(voce->d_name);
+    }
+    for (const QByteArray& nome : sotto) {
+        // A link put in the folder's place since it was listed is not followed either.
+        if (const int figlio = ::openat(::dirfd(d), nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            figlio >= 0)
+            removeFilesIn(figlio, true, goes);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+void RemoveFilesNamed(const QString& folder, bool subfolders, const std::function<bool(const QString&)>& goes)
+{
+    if (folder.isEmpty())
+        return;
+    if (const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0)
+        removeFilesIn(fd, subfolders, goes);
 }
 
 } // namespace torvex

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace torvex {
 
 // How a whole-file write ended.
@@ -45,7 +47,11 @@ bool PutInPlace(const QString& copy, const QString& target);
 
 // Copies the file `from` complete into a new file beside `target` (its folder, a name of the
 // program's own: see PartCopyTarget), for PutInPlace to put in target's place; `copy` is the
-// copy's path. The copy is readable and writable by its owner whatever `from` was. True with
+// copy's path. The copy has target's owner and rights before it holds a byte, so a private
+// file is never open to others while its new content is copied in; where target is no file it
+// is its owner's alone until whole, then gets the user's usual rights, readable and writable by
+// its owner whatever `from` was. Only a file is copied: a folder, a FIFO or a device at `from`
+// fails (EISDIR for a folder, EINVAL for the others), and a FIFO is never waited on. True with
 // `copy` empty when `from` and `target` are one file under two paths (a link, a hard link, a
 // second mount of its folder or of the file itself): there is nothing to copy, and a copy
 // would only break the link, need room and rights the target's folder may not give, or fail
@@ -67,5 +73,12 @@ QString SaveFileTarget(const QString& name);
 // cut) left there. Only the program's own copies go; every other name stays, whatever it looks
 // like.
 void RemoveSaveFileTemporaries(const QString& folder, bool subfolders);
+
+// Removes from `folder`, and with subfolders from the folders below it, the files whose names
+// `goes` accepts; nothing but files goes. Every entry is taken for what it is itself, by the
+// listing's word (or a look that does not follow it): a link is neither followed nor removed,
+// and what it leads to is never looked at, so a link to a share that has stopped answering
+// holds nothing up. `folder` itself may be reached through a link.
+void RemoveFilesNamed(const QString& folder, bool subfolders, const std::function<bool(const QString&)>& goes);
 
 } // namespace torvex

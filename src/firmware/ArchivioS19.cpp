@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <cerrno>
 
@@ -226,13 +227,19 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
-    // good, taking the room the next backups need.
+    // good, taking the room the next backups need: the firmware files' and the database's, and
+    // the database an older version of the program built on the medium itself.
     RemovePartCopies(cartellaFile(dest), false, fileS19);
     const QString software = cartellaSoftware(dest);
-    const QString nuovo = PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW"));
-    RimuovoFileDatabase(nuovo);
-    if (!CreoArchivioS19(dest, QStringLiteral("DBS19.NEW")))
+    RemovePartCopies(software, false, [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+    RimuovoFileDatabase(PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW")));
+    // The new database is built on this computer, in a folder only its user can read, and goes
+    // to the medium as one more file: there it has the rights of the backup it replaces before
+    // it holds a byte, and what the medium refuses is known by its cause.
+    QTemporaryDir locale(BackupBuildFolderPrefix(programma) + QStringLiteral("XXXXXX"));
+    if (!locale.isValid() || !CreoArchivioS19(locale.path(), Copia))
         return EsitoCopia::fallita(NessunaClasse);
+    const QString nuovo = PercorsoSulDisco(locale.path() + QStringLiteral("/SOFTWARE/") + Copia);
     EsitoCopia esito;
     QStringList escluse;
     {
@@ -255,9 +262,10 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
                 const QString daFile = FileS19(programma, voce->NOMES19);
                 const QString aFile = FileS19(dest, voce->NOMES19);
                 // Its file cannot be read or written there (a name that cannot name a file, a
-                // link leading out of the folder): the entry is left out, the others copied, and
-                // the run names it rather than report every chosen entry backed up.
-                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce)) {
+                // link leading out of the folder, no file, or a folder or a FIFO where the file
+                // should be): the entry is left out, the others copied, and the run names it
+                // rather than report every chosen entry backed up.
+                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce) || !QFileInfo(daFile).isFile()) {
                     escluse << voce->NOMES19.trimmed();
                     continue;
                 }
@@ -265,20 +273,16 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
                     esito = EsitoCopia::fallita(NessunaClasse);
                     break;
                 }
-                if (QFileInfo(daFile).isFile()) {
-                    esito = CopioFile(daFile, aFile);
-                    if (!esito.ok)
-                        break;
-                }
+                esito = CopioFile(daFile, aFile);
+                if (!esito.ok)
+                    break;
             }
         }
     }
-    if (!esito.ok) {
-        RimuovoFileDatabase(nuovo);
+    if (!esito.ok)
         return esito;
-    }
     QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
-    esito = SostituiscoCon(nuovo, PercorsoSulDisco(software + u'/' + Copia));
+    esito = CopioFile(nuovo, PercorsoSulDisco(software + u'/' + Copia));
     esito.escluse = escluse;
     return esito;
 }
@@ -324,8 +328,11 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     continue;
                 const QString daFile = FileS19(src, voce->NOMES19);
                 const QString aFile = FileS19(programma, voce->NOMES19);
-                // An entry the archive cannot hold is left out alone, not the rest of the update.
-                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce)) {
+                // An entry the archive cannot hold is left out alone, not the rest of the update;
+                // so is one the backup holds no file for (none, or a folder or a FIFO in its
+                // place): its record alone would stand for a version the program does not have,
+                // or take the program's good file away.
+                if (daFile.isEmpty() || aFile.isEmpty() || !neiLimiti(*voce) || !QFileInfo(daFile).isFile()) {
                     esito.rifiutate << voce->NOMES19.trimmed();
                     continue;
                 }
@@ -335,23 +342,19 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                 const auto esistente = a.cerco(voce->NOMES19);
                 if (esistente && !(agganci.Sovrascrivo && agganci.Sovrascrivo(*voce)))
                     continue;
-                // The new file is complete beside the old one before the record changes; an
-                // entry the backup has no file for loses its old one, as the backup says.
-                QString provvisorio;
-                if (QFileInfo(daFile).isFile()) {
-                    provvisorio = CopioAccanto(daFile, aFile, esito.copia);
-                    if (!esito.copia.ok)
+                // The new file is complete beside the old one before the record changes.
+                const QString provvisorio = CopioAccanto(daFile, aFile, esito.copia);
+                if (!esito.copia.ok)
+                    break;
+                // The backup's file is the entry's own under a second path: it is in place
+                // already, and only the record changes, in one step.
+                if (provvisorio.isEmpty()) {
+                    if (!a.salvo(*voce)) {
+                        esito.copia = EsitoCopia::fallita(NessunaClasse);
                         break;
-                    // The backup's file is the entry's own under a second path: it is in place
-                    // already, and only the record changes, in one step.
-                    if (provvisorio.isEmpty()) {
-                        if (!a.salvo(*voce)) {
-                            esito.copia = EsitoCopia::fallita(NessunaClasse);
-                            break;
-                        }
-                        ++esito.portate;
-                        continue;
                     }
+                    ++esito.portate;
+                    continue;
                 }
                 // The record and the file change in two steps: a program ended between them
                 // finishes the change at its next start (see NotaCambio.h).
@@ -366,8 +369,6 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                     esito.copia = EsitoCopia::fallita(NessunaClasse);
                     break;
                 }
-                // Without a new file an old one left under the new record would be downloaded as
-                // that version: it goes.
                 if (!FileAlPosto({{}, QFileInfo(provvisorio).fileName()}, aFile)) {
                     esito.copia = EsitoCopia::fallita(ClasseErrore(errno));
                     AnnulloCambio(nota, provvisorio);

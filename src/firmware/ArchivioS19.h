@@ -50,9 +50,10 @@ QString FileS19(const QString& radice, const QString& nome);
 bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, const QString& nome);
 
 // Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
-// with their files; the backup database replaces an older one only once complete. The part
-// copies of firmware files an earlier backup ended before its end left there go first. An entry
-// whose file cannot be read or written there is left out and named in the result's `escluse`.
+// with their files; the backup database is built on this computer and replaces an older one
+// only once complete. The part copies an earlier backup ended before its end left there go
+// first. An entry whose file cannot be read or written there, or that has no file (nothing, or a
+// folder or a FIFO in its place), is left out and named in the result's `escluse`.
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);
 
 struct AgganciAggiornamento {
@@ -63,7 +64,8 @@ struct AgganciAggiornamento {
 
 struct EsitoAggiornamento {
     EsitoCopia copia;
-    QStringList rifiutate; // names that cannot name a file, or entries with a field too long
+    QStringList rifiutate; // names that cannot name a file, entries with a field too long, and
+                           // entries the backup holds no file for (their old file stays)
     int portate = 0;       // entries brought in (an existing one the installer kept is not)
 };
 

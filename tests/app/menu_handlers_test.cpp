@@ -335,6 +335,10 @@ TEST_F(MenuTest, ArchiveItemsOpenTheirWindowsOnTheirArchiveUnderTheMenuCaption)
         s.FILE = QStringLiteral("F1");
         s.TIPOEE = QStringLiteral("0");
         ASSERT_TRUE(TabellaSchede(c, tipo).salvo(s));
+        // With its file: a card without one is left out of a backup.
+        folder.write(tipo == TabellaEEPROM ? "ARCHIVI/EEPROM/MARCAEE/MOD/F1.QVN"
+                                           : "ARCHIVI/DIR_DATI/MARCADATI/MOD/F1.DAT",
+                     "card");
     }
     // Every backup goes to a folder outside the program's; the restores list from it.
     QTemporaryDir copie;

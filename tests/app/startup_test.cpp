@@ -10,6 +10,7 @@
 #include "firmware/SoftwareDb.h"
 #include "AppFixture.h"
 #include "support/EventLoop.h"
+#include "support/SilentShare.h"
 #include "support/SimulatedUnit.h"
 
 #include <QApplication>
@@ -27,6 +28,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -336,6 +342,60 @@ TEST_F(StartupTest, TheLeftoversOfKilledBackupsRestoresAndSettingsWritesGoAtTheN
     EXPECT_FALSE(QFileInfo::exists(costruzione));
     EXPECT_TRUE(QFileInfo::exists(altrui + "/ARCHIVI/EEPROM")) << "another installation's backup under way";
     QDir(altrui).removeRecursively();
+}
+
+// A share whose server has stopped, linked in the program's folders by an installer, or
+// mounted in one of them: the start-up sweeps read each link as a link and never what it leads
+// to, and go into no folder but the program's own, so the program starts, and the left-overs
+// beside the links still go.
+TEST_F(StartupTest, ALinkToAShareThatDoesNotAnswerHoldsNothingUpAndTheLeftoversBesideItGo)
+{
+    noPort();
+    QTemporaryDir zona;
+    test::SilentShare condivisa(zona.filePath("nas"));
+    if (!condivisa.made())
+        GTEST_SKIP() << condivisa.why();
+    ASSERT_TRUE(QDir().mkpath(folder.file("ARCHIVI/MEDIA")));
+    test::SilentShare montata(folder.file("ARCHIVI/MEDIA/NAS"));
+    ASSERT_TRUE(montata.made()) << montata.why();
+    const char* leftovers[] = {
+        ".CONFIG.INI.aBcDeF.torvex-write",       ".DBEEPROM.MDB.0.part",
+        "ARCHIVI/.ARCHIVIO.RIP.x9YzAb.torvex-write", "ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.part",
+        "ARCHIVI/EEPROM/Fiat/.A1.QVN.x9YzAb.torvex-write", "SOFTWARE/FILES19/.FW1.S19.x9YzAb.torvex-write",
+        "MAPPE_CILINDRATE/.BASE1.QVB.0.part",
+    };
+    for (const char* f : leftovers)
+        folder.write(f, "left");
+    for (const char* cartella : {"", "ARCHIVI/", "ARCHIVI/EEPROM/Fiat/", "SOFTWARE/", "SOFTWARE/FILES19/",
+                                 "MAPPE_CILINDRATE/"})
+        ASSERT_TRUE(QFile::link(zona.filePath("nas"), folder.file(QLatin1String(cartella) + "NAS")));
+
+    // Should the start look behind a link after all, the share is cut off in the end, so the
+    // test reports it instead of hanging.
+    std::mutex m;
+    std::condition_variable cv;
+    bool avviato = false;
+    bool tagliato = false;
+    std::thread guardia([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(20), [&] { return avviato; })) {
+            tagliato = true;
+            condivisa.stopWaiting();
+            montata.stopWaiting();
+        }
+    });
+    const std::unique_ptr<Torvex> w = Main(context());
+    {
+        const std::lock_guard<std::mutex> lock(m);
+        avviato = true;
+    }
+    cv.notify_all();
+    guardia.join();
+    EXPECT_FALSE(tagliato) << "the start waited on the share";
+    ASSERT_TRUE(w);
+    for (const char* f : leftovers)
+        EXPECT_FALSE(folder.exists(f)) << f;
+    EXPECT_TRUE(QFileInfo(folder.file("ARCHIVI/NAS")).isSymLink());
 }
 
 TEST_F(StartupTest, ASecondInstanceInTheSameFolderIsRefusedInTheChosenLanguage)

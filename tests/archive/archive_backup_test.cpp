@@ -15,6 +15,7 @@
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
 #include "support/FullDisk.h"
+#include "support/HeldRead.h"
 #include "support/MountedDisk.h"
 #include "support/NamedProgramFolder.h"
 #include "support/PrivateMount.h"
@@ -39,6 +40,8 @@
 #include <map>
 #include <optional>
 #include <string>
+
+#include <sys/stat.h>
 
 #include <unistd.h>
 
@@ -1156,6 +1159,58 @@ TEST_F(ArchiveBackup, ACardWithAFieldTooLongIsSkippedAndReported)
     EXPECT_EQ(test::schedeIn(nuovo.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 3);
     EXPECT_TRUE(nuovo.exists(QStringLiteral("ARCHIVI/EEPROM/Seat/Ibiza/E5.QVN")));
     EXPECT_FALSE(nuovo.exists(QStringLiteral("ARCHIVI/EEPROM/Alfa")));
+}
+
+// A card whose file is missing, or has a folder or a FIFO in its place, is named as left out by
+// the backup, which copies the cards beside it: its record alone would restore nothing. The
+// FIFO is never opened: it would hold the backup for ever.
+TEST_F(ArchiveBackup, ACardWithoutItsFileIsNamedAsLeftOutByTheBackup)
+{
+    const QString a1 = folder.file(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"));
+    const std::pair<const char*, std::function<void()>> casi[] = {
+        {"no file", [] {}},
+        {"a folder", [&] { ASSERT_TRUE(QDir().mkpath(a1)); }},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(QFile::encodeName(a1).constData(), 0600), 0); }},
+    };
+    for (const auto& [caso, metto] : casi) {
+        SCOPED_TRACE(caso);
+        QDir().rmdir(a1);
+        QFile::remove(a1);
+        metto();
+        QTemporaryDir supporto;
+        const QString testo = salvo(supporto.path(), TabellaEEPROM);
+        EXPECT_EQ(testo, settings.LeggoTesto("Salvat", "SEGNALAZIONE_2") + u'\n' +
+                             settings.LeggoTesto("ERRORI", "SCHEDE_RIFIUTATE") + QStringLiteral(" Fiat Punto A1"));
+        const QList<SchedaVeicolo> salvate =
+            test::schedeIn(supporto.filePath(QStringLiteral("ARCHIVI/DBEEPROM.MDB")), TabellaEEPROM);
+        ASSERT_EQ(salvate.size(), 1);
+        EXPECT_EQ(salvate[0].FILE, "B2");
+        EXPECT_EQ(test::contenuto(supporto.filePath(QStringLiteral("ARCHIVI/EEPROM/Opel/Astra/B2.QVN"))), "image B2");
+        EXPECT_FALSE(QFileInfo::exists(supporto.filePath(QStringLiteral("ARCHIVI/EEPROM/Fiat/Punto/A1.QVN"))));
+    }
+}
+
+// A backup over a private one (its files 0600) never opens what it writes to others: caught at
+// its read of a card's file, every file it has made on the medium so far has the rights of the
+// one it replaces, and keeps them.
+TEST_F(ArchiveBackup, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
+{
+    ASSERT_TRUE(SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr).ok);
+    test::makePrivate(chiavetta.path());
+    const QStringList privati = test::rightsUnder(chiavetta.path());
+    test::HeldRead lettura(folder.file(QStringLiteral("ARCHIVI/EEPROM/Opel/Astra/B2.QVN")));
+    if (!lettura.ready())
+        GTEST_SKIP() << "no held read here";
+    EsitoArchivi esito;
+    esito.ok = false;
+    const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(), [&] {
+        esito = SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr);
+    });
+    ASSERT_TRUE(durante) << "the backup never read B2's file";
+    for (const QString& visto : *durante)
+        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    EXPECT_TRUE(esito.ok);
+    EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }
 
 TEST_F(ArchiveBackup, TheExistingEntryDialogAnswers)

@@ -26,6 +26,7 @@
 #include <QTreeView>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace torvex {
@@ -265,6 +266,41 @@ TEST_F(PartialAndMaps, AFileThatIsNotABaseMapIsNeitherShownNorRestored)
         f.Salva_Click();
         EXPECT_EQ(voci(f.ElencoEsi()), QStringList{"G"});
         EXPECT_EQ(f.Mappa()->Commenti()->placeholderText(), QString());
+    }
+}
+
+// A base map holds at most MassimoCommentiMappa bytes of comments before its image: one that
+// fills them is a map, one byte more is none, and a file of any length is refused having read
+// no more of it than a map can hold. What was read is the thread's own count of bytes read.
+TEST_F(PartialAndMaps, ABaseMapIsReadNoFurtherThanAMapCanHold)
+{
+    const auto letti = [] {
+        QFile io(QStringLiteral("/proc/thread-self/io"));
+        const QByteArray righe = io.open(QIODevice::ReadOnly) ? io.readAll() : QByteArray();
+        const qsizetype da = righe.indexOf("rchar:");
+        return da < 0 ? qint64(-1) : righe.mid(da + 6, righe.indexOf('\n', da) - da - 6).trimmed().toLongLong();
+    };
+    if (letti() < 0)
+        GTEST_SKIP() << "no count of bytes read here";
+    const QByteArray piena = "'" + QByteArray(qsizetype(MassimoCommentiMappa) - 3, 'c') + "\r\n";
+    const struct {
+        const char* caso;
+        QByteArray testa;
+        bool mappa;
+    } casi[] = {
+        {"comments that fill what a map holds", piena, true},
+        {"one byte more", "'" + piena, false},
+        {"a comment of 8 MiB", "'" + QByteArray(8 * 1024 * 1024, 'c') + "\r\n", false},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        scrivoMappa(programma(), QStringLiteral("M"), mappaCon(c.testa));
+        const qint64 prima = letti();
+        const std::optional<QString> commenti = CommentiMappa(mappa(programma(), QStringLiteral("M")));
+        const qint64 dopo = letti();
+        EXPECT_EQ(commenti.has_value(), c.mappa);
+        // The read of the count itself and a page of the file's buffer aside.
+        EXPECT_LE(dopo - prima, MassimoCommentiMappa + LunghezzaImmagine + 1 + 4096);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/SaveFile.h"
 
 #include "support/FileRights.h"
+#include "support/HeldRead.h"
 #include "support/ProgramFolder.h"
 
 #include <QDir>
@@ -10,6 +11,9 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -102,6 +106,39 @@ TEST(SaveFile, EachTargetIsWrittenWholeOrLeftAsItWasWithTheReason)
             }
         }
     }
+}
+
+// Only a file's content is copied: a folder or a FIFO where the file was is refused at once (a
+// FIFO opened to be read would wait for a writer for ever), and nothing is left beside the target.
+TEST(SaveFile, OnlyAFileIsCopiedAndAFifoIsNeverWaitedOn)
+{
+    test::TempProgramFolder cartella(false);
+    cartella.write(QStringLiteral("CARD.QVN"), "old");
+    ASSERT_TRUE(QDir().mkpath(cartella.file(QStringLiteral("FOLDER"))));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(cartella.file(QStringLiteral("FIFO"))).constData(), 0600), 0);
+    // Should the copy wait on the FIFO after all, a writer comes and goes in the end, so the
+    // test reports it instead of hanging.
+    std::atomic<bool> finito = false;
+    std::thread guardia([&] {
+        for (int i = 0; i < 1000 && !finito; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!finito)
+            ::close(::open(QFile::encodeName(cartella.file(QStringLiteral("FIFO"))).constData(),
+                           O_WRONLY | O_NONBLOCK));
+    });
+    const std::pair<const char*, int> casi[] = {{"FOLDER", EISDIR}, {"FIFO", EINVAL}};
+    for (const auto& [nome, atteso] : casi) {
+        SCOPED_TRACE(nome);
+        QString copia;
+        int errore = 0;
+        EXPECT_FALSE(CopyBeside(cartella.file(QLatin1String(nome)), cartella.file(QStringLiteral("CARD.QVN")), copia,
+                                errore));
+        EXPECT_EQ(errore, atteso);
+        EXPECT_EQ(copia, QString());
+        EXPECT_EQ(QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"CARD.QVN"});
+    }
+    finito = true;
+    guardia.join();
 }
 
 struct Proprieta {
@@ -228,34 +265,89 @@ private:
 };
 
 // A private file (a card of 0600) is never readable by others while its new content is
-// written: the copy that takes its place has the file's rights before it holds a byte of it.
+// written, whole or copied in from another file: the copy that takes its place has the file's
+// owner and rights before it holds a byte of it. A copy for a file not there yet is its writer's
+// alone until whole, then gets the user's usual rights.
 TEST(SaveFile, APrivateFileStaysPrivateWhileItIsWritten)
 {
-    for (const mode_t modo : {mode_t(0600), mode_t(0640)}) {
-        SCOPED_TRACE(QString::number(modo, 8).toStdString());
-        test::TempProgramFolder cartella(false);
-        cartella.write(QStringLiteral("CARD.QVN"), "old");
-        const QString file = cartella.file(QStringLiteral("CARD.QVN"));
-        ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), modo), 0);
-        HeldBuffer dati;
-        if (!dati.ready())
-            GTEST_SKIP() << "no held memory here";
-        SaveResult esito = SaveResult::Failed;
-        std::thread scrittore([&] { esito = ScrivoFileIntero(file, dati.bytes()); });
-        const bool fermo = dati.waitForReader();
-        if (fermo) {
-            const QStringList copie = QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            ASSERT_EQ(copie.size(), 2) << copie.join(u' ').toStdString();
-            for (const QString& nome : copie)
-                EXPECT_EQ(proprietaDi(cartella.file(nome)).modo, modo) << nome.toStdString() << std::oct << " "
-                                                                          << proprietaDi(cartella.file(nome)).modo;
+    constexpr uid_t AltroUtente = 4242;
+    constexpr gid_t AltroGruppo = 4243;
+    const mode_t maschera = ::umask(0);
+    ::umask(maschera);
+    const struct {
+        const char* caso;
+        std::optional<mode_t> modo; // the file's; none: no file there yet
+        bool altrui;                // the file is another user's (only root can make one)
+        mode_t durante, dopo;       // the copy's rights while written, and the file's after
+    } casi[] = {
+        {"private", 0600, false, 0600, 0600},
+        {"the group's", 0640, false, 0640, 0640},
+        {"another user's", 0600, true, 0600, 0600},
+        {"no file yet", std::nullopt, false, 0600, (0666 & ~maschera) | 0600},
+    };
+    enum Via { IntegralWrite, CopyPutInPlace };
+    for (const Via via : {IntegralWrite, CopyPutInPlace}) {
+        SCOPED_TRACE(via == IntegralWrite ? "written whole" : "copied and put in place");
+        for (const auto& c : casi) {
+            SCOPED_TRACE(c.caso);
+            // A file written whole where there was none is made with the usual rights at once.
+            if (via == IntegralWrite && !c.modo)
+                continue;
+            test::TempProgramFolder cartella(false);
+            test::TempProgramFolder altrove(false);
+            const QString file = cartella.file(QStringLiteral("CARD.QVN"));
+            if (c.modo) {
+                cartella.write(QStringLiteral("CARD.QVN"), "old");
+                ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), *c.modo), 0);
+                // Only root may give a file away: elsewhere there is no such file to make.
+                if (c.altrui && (::getuid() != 0 || ::chown(QFile::encodeName(file).constData(), AltroUtente,
+                                                            AltroGruppo) != 0))
+                    continue;
+            }
+            const Proprieta attese{c.altrui ? AltroUtente : ::geteuid(), c.altrui ? AltroGruppo : ::getegid(),
+                                   c.durante};
+            // The writer stops at its first look at the new content: the bytes to write, or the
+            // file they are copied from.
+            HeldBuffer dati;
+            if (!dati.ready())
+                GTEST_SKIP() << "no held memory here";
+            altrove.write(QStringLiteral("NEW.QVN"), QByteArray(qsizetype(dati.size()), 'x'));
+            const QString sorgente = altrove.file(QStringLiteral("NEW.QVN"));
+            test::HeldRead lettura(sorgente);
+            if (via == CopyPutInPlace && !lettura.ready()) {
+                std::cout << "[  SKIPPED ] " << c.caso << ", copied: no held read here\n";
+                continue;
+            }
+            bool scritto = false;
+            std::thread scrittore([&] {
+                if (via == IntegralWrite) {
+                    scritto = ScrivoFileIntero(file, dati.bytes()) == SaveResult::Saved;
+                } else {
+                    QString copia;
+                    int errore = 0;
+                    scritto = CopyBeside(sorgente, file, copia, errore) && PutInPlace(copia, file);
+                }
+            });
+            const bool fermo = via == IntegralWrite ? dati.waitForReader() : lettura.waitForReader();
+            if (fermo) {
+                const QStringList voci = QDir(cartella.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+                EXPECT_EQ(voci.size(), c.modo ? 2 : 1) << voci.join(u' ').toStdString();
+                for (const QString& nome : voci) {
+                    SCOPED_TRACE(nome.toStdString());
+                    const Proprieta viste = proprietaDi(cartella.file(nome));
+                    EXPECT_EQ(viste.modo, attese.modo) << std::oct << viste.modo;
+                    EXPECT_EQ(viste.uid, attese.uid);
+                    EXPECT_EQ(viste.gid, attese.gid);
+                }
+            }
+            dati.release('x');
+            lettura.release();
+            scrittore.join();
+            ASSERT_TRUE(fermo) << "the writer never read its data";
+            EXPECT_TRUE(scritto);
+            EXPECT_EQ(cartella.read(QStringLiteral("CARD.QVN")), QByteArray(qsizetype(dati.size()), 'x'));
+            EXPECT_EQ(proprietaDi(file).modo, c.dopo) << std::oct << proprietaDi(file).modo;
         }
-        dati.release('x');
-        scrittore.join();
-        ASSERT_TRUE(fermo) << "the write never read its data";
-        EXPECT_EQ(esito, SaveResult::Saved);
-        EXPECT_EQ(cartella.read(QStringLiteral("CARD.QVN")), QByteArray(qsizetype(dati.size()), 'x'));
-        EXPECT_EQ(proprietaDi(file).modo, modo);
     }
 }
 

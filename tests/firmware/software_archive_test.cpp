@@ -10,6 +10,7 @@
 #include "support/NamedProgramFolder.h"
 #include "support/ProgramFolder.h"
 #include "support/FolderReading.h"
+#include "support/HeldRead.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+
+#include <sys/stat.h>
 
 namespace torvex {
 namespace {
@@ -99,37 +102,83 @@ TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
     }
 }
 
-TEST_F(SoftwareArchive, AnOldFileThatCannotGoLeavesTheEntryAsItWasAndTheUpdateFails)
+// An entry whose firmware file is missing, or has a folder or a FIFO in its place, cannot be
+// backed up or brought in whole: the run names it as left out and copies the others. A backup's
+// record alone would stand for a version without its file, and an update from it would take
+// the program's good file away. The FIFO is never opened: it would hold the run for ever.
+TEST_F(SoftwareArchive, AnEntryWithoutItsFileIsNamedAsLeftOutAndNoGoodFileIsLost)
 {
-    // The backup's FW2 is a newer version without a file: replacing the entry takes the old
-    // file away. When the old file cannot go, the entry must not claim the new version over it.
-    ASSERT_TRUE(CreoArchivioS19(chiavetta.path(), QStringLiteral("DBS19.MDB")));
-    {
-        ArchiveConnection c(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB")));
-        ASSERT_TRUE(c.open());
-        ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW2"), QStringLiteral("02.00"), QStringLiteral("new")}));
-    }
-    const QString file19 = programma.file(QStringLiteral("SOFTWARE/FILES19"));
-    const auto diritti = QFile::permissions(file19);
-    ASSERT_TRUE(QFile::setPermissions(file19, QFile::ReadOwner | QFile::ExeOwner));
-    EsitoAggiornamento esito;
-    {
-        test::ObeyFileRights obbedisco;
+    enum Posto { Nulla, Cartella, Fifo };
+    const std::pair<const char*, Posto> casi[] = {{"no file", Nulla}, {"a folder", Cartella}, {"a FIFO", Fifo}};
+    const auto metto = [](const QString& file, Posto posto) {
+        QFile::remove(file);
+        if (posto == Cartella) {
+            ASSERT_TRUE(QDir().mkpath(file));
+        } else if (posto == Fifo) {
+            ASSERT_EQ(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        }
+    };
+    for (const auto& [caso, posto] : casi) {
+        SCOPED_TRACE(caso);
+        test::TempProgramFolder sorgente(false);
+        QTemporaryDir supporto;
+        for (const char* n : {"FW1", "FW2"})
+            aggiungo(sorgente.path(), QStringLiteral("SOFTWARE.MDB"), QString::fromLatin1(n),
+                     QByteArray("S0 new ") + n);
+        metto(sorgente.file(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), posto);
+        const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2")};
+        const EsitoCopia salvato = SalvoS19(sorgente.path(), supporto.path(), voci);
+        EXPECT_TRUE(salvato.ok);
+        EXPECT_EQ(salvato.escluse, QStringList{"FW2"});
+        EXPECT_EQ(CaricoListaS19(supporto.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), QStringList{"FW1"});
+
+        // A backup holding FW2, a newer version, without its file.
+        {
+            ArchiveConnection c(supporto.filePath(QStringLiteral("SOFTWARE/DBS19.MDB")));
+            ASSERT_TRUE(c.open());
+            ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW2"), QStringLiteral("02.00"), QStringLiteral("new")}));
+        }
+        metto(supporto.filePath(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), posto);
+        QStringList chiesti;
         AgganciAggiornamento agganci;
-        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
-        esito = AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW2")}, agganci);
+        agganci.Sovrascrivo = [&](const VoceS19& v) { return chiesti << v.NOMES19, true; };
+        const auto esito = AggiornoS19(programma.path(), supporto.path(), voci, agganci);
+        EXPECT_TRUE(esito.copia.ok);
+        EXPECT_EQ(esito.rifiutate, QStringList{"FW2"});
+        EXPECT_EQ(esito.portate, 1);
+        EXPECT_EQ(chiesti, QStringList{"FW1"});
+        EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 new FW1");
+        EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), "S0 FW2");
+        ArchiveConnection c(archivio(programma.path()));
+        ASSERT_TRUE(c.open());
+        const auto voce = TabellaS19(c).cerco(QStringLiteral("FW2"));
+        ASSERT_TRUE(voce);
+        EXPECT_EQ(voce->VERSIONE, "01.02");
+        EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
+        EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/S19.AGG")));
     }
-    ASSERT_TRUE(QFile::setPermissions(file19, diritti));
-    EXPECT_FALSE(esito.copia.ok);
-    EXPECT_EQ(programma.read(QStringLiteral("SOFTWARE/FILES19/FW2.S19")), "S0 FW2");
-    ArchiveConnection c(archivio(programma.path()));
-    ASSERT_TRUE(c.open());
-    const auto voce = TabellaS19(c).cerco(QStringLiteral("FW2"));
-    ASSERT_TRUE(voce);
-    EXPECT_EQ(voce->VERSIONE, "01.02");
-    EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
-    // Nothing is left for the next start to finish.
-    EXPECT_FALSE(programma.exists(QStringLiteral("SOFTWARE/S19.AGG")));
+}
+
+// A backup over a private one (its files 0600) never opens what it writes to others: caught at
+// its read of a firmware file, every file it has made on the medium so far, the new database
+// among them, has the rights of the one it replaces, and keeps them.
+TEST_F(SoftwareArchive, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
+{
+    const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2")};
+    ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), voci).ok);
+    test::makePrivate(chiavetta.path());
+    const QStringList privati = test::rightsUnder(chiavetta.path());
+    test::HeldRead lettura(programma.file(QStringLiteral("SOFTWARE/FILES19/FW2.S19")));
+    if (!lettura.ready())
+        GTEST_SKIP() << "no held read here";
+    EsitoCopia esito = EsitoCopia::fallita(NessunaClasse);
+    const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(),
+                                               [&] { esito = SalvoS19(programma.path(), chiavetta.path(), voci); });
+    ASSERT_TRUE(durante) << "the backup never read FW2's file";
+    for (const QString& visto : *durante)
+        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    EXPECT_TRUE(esito.ok);
+    EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }
 
 TEST_F(SoftwareArchive, AReplacedEntryWhoseNewRecordCannotGoInKeepsItsOldOne)
