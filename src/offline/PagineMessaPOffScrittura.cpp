@@ -697,13 +697,16 @@ bool PagineMessaPOff::CtrlPienoCarico()
 
 bool PagineMessaPOff::CtrlFuoriGiri()
 {
-    // The threshold's own range, the release aside: a pair too close is refused at the release.
+    for (int i : {0, 1})
+        if (Fuori(N(valFG_[size_t(i)]), m_.FuoriGiri[i]))
+            return Fallisco(4, valFG_[size_t(i)], "CTRLFG");
+    // The threshold is also the base map's last rpm point: an edited one is never below another
+    // point of the map, as the base map takes it (a pair too close is refused at the release). One
+    // as loaded is the card's own, as there.
     const limiti::Campo soglia = CampoSoglia(limiti::MinimoRilascioFuoriGiri);
     const double v = N(valFG_[0]);
-    if (v < soglia.minimo || v > soglia.massimo)
+    if (v != Caricato(m_.FuoriGiri[0]) && (v < soglia.minimo || v > soglia.massimo))
         return Fallisco(4, valFG_[0], "CTRLFG");
-    if (Fuori(N(valFG_[1]), m_.FuoriGiri[1]))
-        return Fallisco(4, valFG_[1], "CTRLFG");
     return true;
 }
 

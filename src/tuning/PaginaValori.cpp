@@ -240,13 +240,23 @@ std::array<double, 15> PaginaFuoriGiri::AltriGiri() const
 
 void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
 {
-    // The threshold is also the base map's last rpm point: its own range starts at the map's other
-    // points. A pair too close stays refused at the return threshold, so the release only moves
-    // the tip.
-    const std::array<double, 15> giri = AltriGiri();
-    Record(0).LimiteMin = limiti::SogliaFuoriGiriCampo(limiti::MinimoRilascioFuoriGiri, giri).minimo;
-    const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(rilascioRiga1, giri);
+    // Only the tip: a pair too close stays refused at the return threshold, checked against the
+    // threshold's own range.
+    const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(rilascioRiga1, AltriGiri());
     Casella(0)->setToolTip(pagine::Tra(Record(0), campo.minimo, campo.massimo, " - "));
+}
+
+PaginaMessaP::Esito PaginaFuoriGiri::Controllo()
+{
+    if (const Esito esito = PaginaValori::Controllo(); !esito.ok)
+        return esito;
+    // The threshold is also the base map's last rpm point: an edited one is never below another
+    // point of the map, as the base map takes it. One as read is the unit's own, as there.
+    const double v = Casella(0)->Valore();
+    const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(limiti::MinimoRilascioFuoriGiri, AltriGiri());
+    if (v != ConvertoNumero(Record(0).Dato[1]) && (v < campo.minimo || v > campo.massimo))
+        return {false, Casella(0), ChiaveControllo()};
+    return {};
 }
 
 void PaginaFuoriGiri::LavoroLetto(int riga)

@@ -88,6 +88,8 @@ class PaginaFuoriGiri : public PaginaValori {
 public:
     explicit PaginaFuoriGiri(ContestoPagina& contesto);
 
+    Esito Controllo() override;
+
 protected:
     void LavoroLetto(int riga) override;
     void CasellaLasciata(int riga) override;
