@@ -47,6 +47,8 @@ public:
     // The tip of (riga, colonna) as shown: punta's for a value cell that takes typing, none for
     // any other.
     QString Punta(int riga, int colonna) const;
+    // A value cell that takes typing.
+    bool Modificabile(int riga, int colonna) const;
 
     // One typed character on the current cell (13 = Enter). True when it changed the text.
     bool Carattere(QChar c);
@@ -72,7 +74,6 @@ protected:
 
 private:
     void Lascio(int riga, int colonna);
-    bool Modificabile(int riga, int colonna) const;
     void Avanti();
 
     int primaModificabile_;

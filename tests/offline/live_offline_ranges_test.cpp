@@ -823,7 +823,7 @@ std::vector<Posto> VelocitaDi(QWidget* dentro, const MemoriaCentralina& memoria,
         for (int riga = 1; riga < g->rowCount(); ++riga)
             for (int colonna = 0; colonna < g->columnCount(); ++colonna)
                 if (const Parametro* r = g->record ? g->record(riga, colonna) : nullptr;
-                    r && colonna >= 1 && velocita(r->Indirizzo, g->Testo(riga, colonna)) && !g->Punta(riga, colonna).isNull())
+                    r && g->Modificabile(riga, colonna) && velocita(r->Indirizzo, g->Testo(riga, colonna)))
                     posti.push_back({nullptr, g, riga, colonna});
     return posti;
 }
