@@ -56,6 +56,15 @@ const std::vector<Cella> SensoreFisso{{3312, 1, 17}, {3106, 2, 300}};
 // are narrower than the reading.
 const std::vector<Cella> MinimoSuFarfalla{{3102, 1, 0xFF}, {3078, 1, 0}};
 
+// The base map's rpm points 0 to 14 from 1000 to 3800 rpm, under every figure the over-rev
+// threshold takes.
+const std::vector<Cella> PuntiGiriBassi = [] {
+    std::vector<Cella> punti;
+    for (int k = 0; k < 15; ++k)
+        punti.push_back({2 * k, 2, quint32(1000 + 200 * k)});
+    return punti;
+}();
+
 struct Caso {
     const char* nome;
     Edizione edizione;
@@ -102,7 +111,9 @@ const Caso Casi[] = {
     {"base lambda step", Base, pagina::Lambda, 0, "ValLam_4", {}, 1, 100},
     {"VXA lambda delay", VXA, pagina::Lambda, 0, "ValLam_3", {}, 3, 100},
     {"base idle rate", Base, pagina::Minimo, 2, "ValMin_8", {}, 1, 130},
-    {"base over-rev threshold", Base, pagina::FuoriGiri, 4, "ValFG_0", {{"ValFG_1", "1500"}}, 4500, 10000},
+    // The threshold is the base map's last rpm point: the map's other points below its floor.
+    {"base over-rev threshold", Base, pagina::FuoriGiri, 4, "ValFG_0", {{"ValFG_1", "1500"}}, 4500, 10000,
+     PuntiGiriBassi},
     {"EN over-rev release", EN, pagina::FuoriGiri, 4, "ValFG_1", {{"ValFG_0", "6200"}}, 1500, 6050},
 };
 
@@ -440,6 +451,30 @@ void PercorroListe(Lato& vivo, Lato& fuori)
     }
 }
 
+// A live tuning box typed into and left as the installer does.
+void DigitoVivo(QLineEdit* casella, const QString& testo)
+{
+    auto* b = static_cast<CasellaValore*>(casella);
+    b->Entro();
+    b->setText(testo);
+    b->Lascio();
+}
+
+// A live tuning page's answer for a control: its check, then what Apply and Store would send: a
+// value the record cannot hold, or a pressure the sensor cannot read, is refused there (a value
+// only stored is sent by Store alone).
+Esito EsitoVivo(PaginaMessaP& pagina, const QWidget* controllo)
+{
+    const PaginaMessaP::Esito e = pagina.Controllo();
+    if (!e.ok)
+        return e.controllo == controllo ? Esito::Rifiutata : Esito::AltroveRifiutata;
+    for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
+        if (!coda.Valida())
+            return pagina.ControlloDi(coda.ControlloFuoriCampo()) == controllo ? Esito::Rifiutata
+                                                                              : Esito::AltroveRifiutata;
+    return Esito::Presa;
+}
+
 // Every value box of every offline page, in every edition and on both input scales, against the
 // live box that writes the same cell: its tip is the range the live tip states (or, where that
 // names it in words, a range), both ends of it are taken and the figure one beyond each is
@@ -493,28 +528,8 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
             ASSERT_TRUE(PaginaDisponibile(p));
             Lato fuori = fuoriDi(p);
             const auto live = Apro(p, c.edizione);
-            Lato vivo{CaselleDi(live.get()),
-                      [](QLineEdit* casella, const QString& testo) {
-                          auto* b = static_cast<CasellaValore*>(casella);
-                          b->Entro();
-                          b->setText(testo);
-                          b->Lascio();
-                      },
-                      // The page's check, then what Apply and Store would send: a value the
-                      // record cannot hold, or a pressure the sensor cannot read, is refused there
-                      // (a value only stored is sent by Store alone).
-                      [&live](const QWidget* casella) {
-                          PaginaMessaP& pagina = *live->Pagina();
-                          const PaginaMessaP::Esito e = pagina.Controllo();
-                          if (!e.ok)
-                              return e.controllo == casella ? Esito::Rifiutata : Esito::AltroveRifiutata;
-                          for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
-                              if (!coda.Valida())
-                                  return pagina.ControlloDi(coda.ControlloFuoriCampo()) == casella
-                                             ? Esito::Rifiutata
-                                             : Esito::AltroveRifiutata;
-                          return Esito::Presa;
-                      },
+            Lato vivo{CaselleDi(live.get()), DigitoVivo,
+                      [&live](const QWidget* casella) { return EsitoVivo(*live->Pagina(), casella); },
                       ListeDi(live.get())};
             PercorroPagina(vivo, fuori);
             PercorroListe(vivo, fuori);
@@ -874,24 +889,7 @@ TEST_F(LiveOfflineRanges, EveryFigureShownAsASpeedTakesOneTo130)
             const std::vector<Posto> posti = VelocitaDi(live.get(), memoria, unit.eeprom);
             for (const Posto& posto : posti)
                 vivi.insert(posto.Nome());
-            percorro(
-                posti,
-                [](QLineEdit* casella, const QString& testo) {
-                    auto* b = static_cast<CasellaValore*>(casella);
-                    b->Entro();
-                    b->setText(testo);
-                    b->Lascio();
-                },
-                [&live](const QWidget* controllo) {
-                    PaginaMessaP& pagina = *live->Pagina();
-                    const PaginaMessaP::Esito e = pagina.Controllo();
-                    if (!e.ok)
-                        return e.controllo == controllo ? Esito::Rifiutata : Esito::AltroveRifiutata;
-                    for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
-                        if (!coda.Valida())
-                            return Esito::AltroveRifiutata;
-                    return Esito::Presa;
-                });
+            percorro(posti, DigitoVivo, [&live](const QWidget* controllo) { return EsitoVivo(*live->Pagina(), controllo); });
         }
         const bool bande = edizione.VersioneVXA || edizione.VersioneEN;
         const auto off = AproOff(edizione);
