@@ -3,6 +3,7 @@
 #include "model/DecodificaComune.h"
 
 #include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 
 namespace torvex::decodifica {
 
@@ -45,7 +46,9 @@ void Commutazione(const Contesto& c)
         {Flag, 0, 1, "1"},          {Riscala8Bit, 0, 1023, "150"}, {Nessuna, 1500, 3000, "2000"},
         {Nessuna, 1, 240, "40"},    {Dimezzo, 0, 65535, "20"},     {Dimezzo, 0, 65535, "1"},
         {Dimezzo, 1, 65535, "20"},  {Scala1024, 0, 30, "8"},       {Scala1024, 0, 30, "5"},
-        {Nessuna, 1000, 5000, "5000"}, {Frequenza, 1, 130, "120"}, {Flag, 0, 1, "1"},
+        {Nessuna, 1000, 5000, "5000"},
+        {Frequenza, limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo, "120"},
+        {Flag, 0, 1, "1"},
     };
     Gruppo(c, c.Memoria.Commutazione, regole, &FormatoIntero);
 }

@@ -28,6 +28,9 @@ struct Regola {
     double massimo;
 };
 
+// Every record shown through the frequency conversion is a control speed, with its one range.
+constexpr Regola Velocita{Frequenza, limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo};
+
 void Decodifico(const Contesto& c, Parametro& p, Conversione conversione)
 {
     ValoreRegolazione(p, c.Converto(conversione, c.Grezzo(p)));
@@ -83,8 +86,8 @@ void Lambda(const Contesto& c)
     const double sMin = c.Cella(CellaSondaMin), sMax = c.Cella(CellaSondaMax);
     const Regola regole[7] = {
         {Nessuna, 0, 1},   {RiscalaLambda, sMin, sMax}, {RiscalaLambda, sMin, sMax},
-        {Nessuna, 3, 100}, {Nessuna, 1, 100},           {Frequenza, 1, 130},
-        {Frequenza, 1, 130},
+        {Nessuna, 3, 100}, {Nessuna, 1, 100},           Velocita,
+        Velocita,
     };
     Gruppo(c, c.Memoria.Lambda, regole);
 }
@@ -110,8 +113,8 @@ void CutOff(const Contesto& c)
     const limiti::Campo giri = limiti::GiriCutOff(c.Grezzo(c.Memoria.Minimo[1]), c.Cella(CellaFuoriGiri));
     const Regola regole[13] = {
         {Nessuna, giri.minimo, giri.massimo}, {Nessuna, giri.minimo, giri.massimo}, {Frazione, 0, 1},
-        {Nessuna, 0, 0},             {Nessuna, 0, 0},              {Frequenza, 1, 130},
-        {Frequenza, 1, 130},         {Frazione, 0, 1},             {Frequenza, 1, 130},
+        {Nessuna, 0, 0},             {Nessuna, 0, 0},              Velocita,
+        Velocita,         {Frazione, 0, 1},             Velocita,
         {Nessuna, 1, 1000},          {FlagInverso, 0, 3},          {Nessuna, 1, 100},
         {Dimezzo, 0, limiti::MassimoMezzi},
     };
@@ -132,7 +135,7 @@ void Minimo(const Contesto& c)
     const Regola regole[12] = {
         {Nessuna, entrata.minimo, entrata.massimo}, {Nessuna, uscita.minimo, uscita.massimo}, {FlagFF, 0, 1},
         {Nessuna, 0, 0},              {Nessuna, 0, 0},        {Nessuna, 0, 0},
-        {Nessuna, 0, 0},              {Frequenza, 1, 130},    {Frequenza, 1, 130},
+        {Nessuna, 0, 0},              Velocita,    Velocita,
         {Nessuna, 1, 50},             {FlagFF, 0, 1},         {Dimezzo, 1, limiti::MassimoMezzi},
     };
     const bool pressione = PassoConSoglie(c, g, regole);
@@ -162,7 +165,7 @@ void PienoCarico(const Contesto& c)
     const double sMin = c.Cella(CellaSondaMin), sMax = c.Cella(CellaSondaMax);
     const Regola regole[13] = {
         {Nessuna, 0, fuoriGiri},           {Nessuna, 0, fuoriGiri}, {Pressione, 0, 1500},
-        {Pressione, 0, 1500},              {FlagFF, 0, c.VXA() ? 2.0 : 1.0}, {Frequenza, 1, 130},
+        {Pressione, 0, 1500},              {FlagFF, 0, c.VXA() ? 2.0 : 1.0}, Velocita,
         {Nessuna, 0, 50},                  {Nessuna, 1, 65535},     {Nessuna, 1, 1000},
         {Nessuna, 0, c.VXAoEN() ? 3.0 : 1.0}, {Nessuna, 0, 1},      {Nessuna, sMin, sMax},
         {Nessuna, sMin, sMax},
@@ -224,7 +227,7 @@ void Transitori(const Contesto& c)
     static const Regola regole[7] = {
         {Flag, 0, 1},
         {Nessuna, 0, 65535},
-        {Frequenza, limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo},
+        Velocita,
         {Nessuna, 0, 65535},
         {Nessuna, 0, 65535},
         {Flag, 0, 1},
@@ -326,12 +329,15 @@ void DecodificoRegolazioni(Contesto& c)
     RPMZone(c);
 
     Uniforme(c, m.Stechiometria, Nessuna, 0, 255);
-    Uniforme(c, m.FreqCtrl, Frequenza, 1, 130);
+    Uniforme(c, m.FreqCtrl, Velocita.conversione, Velocita.minimo, Velocita.massimo);
     FuoriGiri(c);
     Transitori(c);
     TabellaBande(c, m.TabTransitori, {10000, 10000, 9999, 65535, 65535, 255});
     Rilasci(c);
-    TabellaBande(c, m.TabRilasci, {10000, 10000, 9999, 130, 65535, 125});
+    TabellaBande(c, m.TabRilasci, {10000, 10000, 9999, Velocita.massimo, 65535, 125});
+    // The releases' column 3 is a pump speed, shown by its page through the conversion.
+    for (RigaTabella& riga : m.TabRilasci)
+        limiti::LimitiVelocita(riga[3]);
     AutoA(c);
     AutoAE(c);
     AutoAM(c);

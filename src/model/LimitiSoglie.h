@@ -5,6 +5,7 @@
 // the offline editor (nor the reverse).
 #include "core/Edition.h"
 #include "model/Conversioni.h"
+#include "model/Parametro.h"
 
 #include <algorithm>
 #include <span>
@@ -97,29 +98,61 @@ inline Campo SogliaConRilascio(double rilascio)
 // acquisition) keeps within this range.
 inline constexpr Campo ValoreCellaMappa{5, 210};
 
-// The base map's rpm breakpoints, `giri` all of them, the last being the over-rev threshold itself
-// (whose release is `rilascio`): each of the others from 0 up to the last, and the last within the
-// threshold's range and not below any other, so that with every box at an end of its range the
-// map still holds. A figure that bounds another box is first held within its own range (Tenuto).
-inline Campo PuntoGiri(std::span<const double> giri, size_t k, double rilascio)
+// The over-rev threshold (rpm), which the unit also keeps as the base map's last rpm point: within
+// SogliaFuoriGiri, at least 150 above its release `rilascio`, and never below another rpm point of
+// the map (`altriGiri`, each first held within 0 up to the threshold's top). Every page that edits
+// that cell, the over-revs page and the base map, live and offline, takes and tips this range.
+inline Campo SogliaFuoriGiriCampo(double rilascio, std::span<const double> altriGiri)
 {
     const Campo soglia = SogliaConRilascio(rilascio);
+    double minimo = soglia.minimo;
+    for (const double g : altriGiri)
+        minimo = std::max(minimo, Tenuto(g, {0, soglia.massimo}));
+    return {minimo, soglia.massimo};
+}
+
+// The base map's rpm breakpoints, `giri` all of them, the last being the over-rev threshold itself
+// (whose release is `rilascio`): each of the others from 0 up to the last, and the last within the
+// threshold's range (SogliaFuoriGiriCampo), so that with every box at an end of its range the map
+// still holds. A figure that bounds another box is first held within its own range (Tenuto).
+inline Campo PuntoGiri(std::span<const double> giri, size_t k, double rilascio)
+{
     const size_t ultimo = giri.size() - 1;
     if (k < ultimo)
-        return {0, Tenuto(giri[ultimo], soglia)};
-    double minimo = soglia.minimo;
-    for (size_t j = 0; j < ultimo; ++j)
-        minimo = std::max(minimo, Tenuto(giri[j], {0, soglia.massimo}));
-    return {minimo, soglia.massimo};
+        return {0, Tenuto(giri[ultimo], SogliaConRilascio(rilascio))};
+    return SogliaFuoriGiriCampo(rilascio, giri.first(ultimo));
 }
 
 // A time the unit keeps in half units in two bytes (the cut-off's and idle's delay boxes): the
 // largest figure a box takes, so its tip stops where the bytes do.
 inline constexpr double MassimoMezzi = 65535 / 2.0;
 
-// A control speed (steps per second): the unit keeps its period, and a speed of 0 has none (its
-// count would read back as 977), so every speed box starts at 1.
+// A control speed (steps per second), shown as ConvertoFrequenza of the period count the unit
+// keeps: every box and table cell showing one takes this range, and its tip says so. A speed of 0
+// has no period (its count would read back as 977), so every speed starts at 1.
 inline constexpr Campo VelocitaControllo{1, 130};
+
+// A speed a page refuses: one typed outside VelocitaControllo. The figure as read from the unit
+// or loaded from a card (`comeLetta`: its count is kept beside it, Parametro::GrezzoDi) is the
+// unit's own and goes back as its count came, so it never blocks a write while untouched,
+// whatever it shows (count 1 shows 977, count 65535 shows 0).
+inline bool VelocitaRifiutata(double mostrato, bool comeLetta)
+{
+    return !comeLetta && (mostrato < VelocitaControllo.minimo || mostrato > VelocitaControllo.massimo);
+}
+
+// The same for a speed record whose working side (Dato[1], as read or loaded) keeps its count.
+inline bool VelocitaRifiutata(const Parametro& r, double mostrato)
+{
+    return VelocitaRifiutata(mostrato, r.GrezzoDi(1, mostrato).has_value());
+}
+
+// A speed record's range, as the decoders give it.
+inline void LimitiVelocita(Parametro& r)
+{
+    r.LimiteMin = VelocitaControllo.minimo;
+    r.LimiteMax = VelocitaControllo.massimo;
+}
 
 // The threshold pairs of the cut-off and idle pages: as pressures (mbar, further held to what
 // the sensor's calibration reads) or as throttle readings on the 10-bit scale.

@@ -4,6 +4,7 @@
 
 #include "core/Helpers.h"
 #include "model/DecodificaEEPROM.h"
+#include "model/LimitiSoglie.h"
 #include "settings/Pagine.h"
 
 #include <QFile>
@@ -41,7 +42,9 @@ const Costanti& CostantiDi(const RecordImpostazione& r)
     static const std::array<Costanti, 12> commutazione{{{0, 1, "1"}, {0, 1023, "150"}, {1500, 3000, "2000"},
                                                          {1, 240, "40"}, {0, 65535, "20"}, {0, 65535, "1"},
                                                          {1, 65535, "20"}, {0, 30, "8"}, {0, 30, "5"},
-                                                         {1000, 5000, "5000"}, {1, 130, "120"}, {0, 1, "1"}}};
+                                                         {1000, 5000, "5000"},
+                                                         {limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo, "120"},
+                                                         {0, 1, "1"}}};
     static const std::array<Costanti, 13> emulazione{{{0, 1, "0"}, {0, 32767, "225"}, {0, 32767, "265"},
                                                        {0, 32767, "112"}, {0, 32767, "133"}, {0, 32767, "112"},
                                                        {0, 32767, "133"}, {0, 32767, "112"}, {0, 32767, "133"},

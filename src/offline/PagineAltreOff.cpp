@@ -924,6 +924,9 @@ void PagineAltreOff::PunteGiri()
         box->setToolTip(formatNumber(c.minimo, QStringLiteral("#0")) + QStringLiteral(" - ") +
                         formatNumber(c.massimo, QStringLiteral("#0")));
     }
+    // The last point is the over-rev threshold: its box on the over-revs page tips the same range.
+    if (auto* soglia = w_.findChild<QLineEdit*>(QStringLiteral("ValFG_0")))
+        soglia->setToolTip(giri_.back()->toolTip());
 }
 
 void PagineAltreOff::PunteSerbatoio()

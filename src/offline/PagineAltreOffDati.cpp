@@ -41,9 +41,10 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
 
     for (int i = 0; i < 12; ++i) {
         Parametro& p = m.FreqCtrl[i];
-        p.ImpostoValore(1, ConvertoFrequenza(grezzo(p)));
+        // A speed: its count kept beside the figure, which goes back as it came.
+        p.ImpostoValore(1, ConvertoFrequenza(grezzo(p)), grezzo(p));
         p.Dato[0] = p.Dato[1];
-        Limiti(p, 1, 130);
+        limiti::LimitiVelocita(p);
         mostro(Box(QStringLiteral("ValFreq"), i), p);
     }
     for (int i = 0; i < 3; ++i) {
@@ -285,10 +286,11 @@ bool PagineAltreOff::Controllo(int pagina)
     MemoriaCentralina& m = ctx_.MemoriaOff;
     const bool vxa = ctx_.edizione.VersioneVXA;
     const auto caselle = [&](const QString& nome, std::span<const Parametro> g, const std::vector<int>& indici,
-                             const QString& chiave) {
+                             const QString& chiave, bool velocita = false) {
         for (int i : indici) {
             QLineEdit* box = Box(nome, i);
-            if (Fuori(ConvertoNumero(box->text()), g[size_t(i)]))
+            const double v = ConvertoNumero(box->text());
+            if (velocita ? limiti::VelocitaRifiutata(g[size_t(i)], v) : Fuori(v, g[size_t(i)]))
                 return Fallisco(pagina, box, chiave);
         }
         return true;
@@ -299,7 +301,7 @@ bool PagineAltreOff::Controllo(int pagina)
         return caselle(QStringLiteral("ValFreq"), m.FreqCtrl,
                        ctx_.edizione.VersioneEN ? std::vector<int>{3}
                                                 : std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
-                       QStringLiteral("CTRLFREQ"));
+                       QStringLiteral("CTRLFREQ"), true);
     case 8: return caselle(QStringLiteral("ValStechio"), m.Stechiometria, {0, 1, 2}, QStringLiteral("CTRLSTECHIO"));
     case 9: {
         if (!vxa)

@@ -262,9 +262,20 @@ void PagineMessaPOff::CollegoCoppie()
     };
     // Only the threshold's tip follows the release: a pair too close is refused at the release.
     valFG_[1]->uscita = [this](int) {
-        const limiti::Campo c = limiti::SogliaConRilascio(valFG_[1]->Valore());
+        const limiti::Campo c = CampoSoglia(valFG_[1]->Valore());
         valFG_[0]->setToolTip(pagine::Tra(m_.FuoriGiri[0], c.minimo, c.massimo, " - "));
     };
+}
+
+limiti::Campo PagineMessaPOff::CampoSoglia(double rilascio) const
+{
+    // The threshold is also the base map's last rpm point: the map's other points as they stand.
+    std::array<double, 15> giri{};
+    for (int k = 0; k < 15; ++k) {
+        const auto* box = w_.findChild<QLineEdit*>(QStringLiteral("Giri_%1").arg(k));
+        giri[size_t(k)] = box ? ConvertoNumero(box->text()) : ConvertoNumero(m_.RPMZone[k].Dato[1]);
+    }
+    return limiti::SogliaFuoriGiriCampo(rilascio, giri);
 }
 
 void PagineMessaPOff::CreoPagine()

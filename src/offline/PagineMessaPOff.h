@@ -161,6 +161,9 @@ private:
     void Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento = true,
                 std::optional<double> grezzo = std::nullopt);
     void Scelta(ListaScelta* lista, Parametro& p, double v, bool provaLista);
+    // A control speed shown from the image's count `grezzo`, which is kept beside its figure: the
+    // figure as loaded goes back as it came and is never refused while untouched.
+    void Velocita(CasellaValore* box, Parametro& p, double grezzo);
     void RiempioZoneGiri(const ImmagineEEPROM& immagine);
     void RiempioGiriRes(GrigliaTabella* griglia, const QString& giri, TabellaZone tabella);
     void RiempioGiriLambda();
@@ -195,6 +198,9 @@ private:
     // The save patches the box's figure as its own reading (riscrivo: whatever it shows), rather
     // than leaving the bytes it was loaded with.
     bool MAPRiscritta(const CasellaValore* box, const Parametro& p, bool riscrivo) const;
+    // The over-rev threshold's range (limiti::SogliaFuoriGiriCampo) with the release `rilascio` and
+    // the base map's other rpm boxes.
+    limiti::Campo CampoSoglia(double rilascio) const;
     // limiti::ComunePressioni with the image's calibration.
     limiti::Campo Pressioni(limiti::Campo comune) const;
 

@@ -120,6 +120,11 @@ void PagineMessaPOff::Scelta(ListaScelta* lista, Parametro& p, double v, bool pr
     ImpostoRosso(lista, false);
 }
 
+void PagineMessaPOff::Velocita(CasellaValore* box, Parametro& p, double grezzo)
+{
+    Mostra(box, p, ConvertoFrequenza(grezzo), true, grezzo);
+}
+
 bool PagineMessaPOff::DecodificoLambda(const ImmagineEEPROM& img)
 {
     auto cella = [&](int indirizzo) { return ValoreImmagine(img, indirizzo, 2); };
@@ -134,8 +139,8 @@ bool PagineMessaPOff::DecodificoLambda(const ImmagineEEPROM& img)
     l[3].LimiteMax = 100;
     l[4].LimiteMin = 1;
     l[4].LimiteMax = 100;
-    l[5].LimiteMin = l[6].LimiteMin = 1;
-    l[5].LimiteMax = l[6].LimiteMax = 130;
+    limiti::LimitiVelocita(l[5]);
+    limiti::LimitiVelocita(l[6]);
 
     for (int k = 0; k <= 6; ++k) {
         double v = ValoreImm(img, l[k]);
@@ -161,7 +166,7 @@ bool PagineMessaPOff::DecodificoLambda(const ImmagineEEPROM& img)
         }
         case 3:
         case 4: Mostra(valLam_[size_t(k)], l[k], v); break;
-        default: Mostra(valLam_[size_t(k)], l[k], ConvertoFrequenza(v)); break;
+        default: Velocita(valLam_[size_t(k)], l[k], v); break;
         }
     }
 
@@ -241,19 +246,14 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
     const limiti::Campo giri = limiti::GiriCutOff(ValoreImm(img, m_.Minimo[1]), cella(3150));
     c[0].LimiteMin = c[1].LimiteMin = giri.minimo;
     c[0].LimiteMax = c[1].LimiteMax = giri.massimo;
-    constexpr std::array<std::array<int, 3>, 9> fisse{{{2, 0, 1},
-                                                       {5, 1, 130},
-                                                       {6, 1, 130},
-                                                       {7, 0, 1},
-                                                       {8, 1, 130},
-                                                       {9, 1, 1000},
-                                                       {10, 0, 3},
-                                                       {11, 1, 100},
-                                                       {12, 0, 65535}}};
+    constexpr std::array<std::array<int, 3>, 6> fisse{
+        {{2, 0, 1}, {7, 0, 1}, {9, 1, 1000}, {10, 0, 3}, {11, 1, 100}, {12, 0, 65535}}};
     for (const auto& [k, a, b] : fisse) {
         c[k].LimiteMin = a;
         c[k].LimiteMax = b;
     }
+    for (int k : {5, 6, 8})
+        limiti::LimitiVelocita(c[k]);
     c[12].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int k = 0; k <= 12; ++k) {
         double v = ValoreImm(img, c[k]);
@@ -310,7 +310,7 @@ bool PagineMessaPOff::DecodificoCutOff(const ImmagineEEPROM& img)
         }
         case 5:
         case 6:
-        case 8: Mostra(valCut_[size_t(k)], c[k], ConvertoFrequenza(v)); break;
+        case 8: Velocita(valCut_[size_t(k)], c[k], v); break;
         case 7:
             if (vxa_ || en_) {
                 Scelta(tipoCutOff_, c[7], v / 255, true);
@@ -343,8 +343,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
     Parametro* mi = m_.Minimo;
     const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
     const double cima = cella(3140);
-    constexpr std::array<std::array<int, 3>, 6> fisse{
-        {{2, 0, 1}, {7, 1, 130}, {8, 1, 130}, {9, 1, 50}, {10, 0, 1}, {11, 1, 65535}}};
+    constexpr std::array<std::array<int, 3>, 4> fisse{{{2, 0, 1}, {9, 1, 50}, {10, 0, 1}, {11, 1, 65535}}};
     const limiti::Campo entrata = limiti::EntrataMinimo(cima, ctx_.edizione);
     const limiti::Campo uscita = limiti::UscitaMinimo(cima);
     mi[0].LimiteMin = entrata.minimo;
@@ -355,6 +354,8 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
         mi[k].LimiteMin = a;
         mi[k].LimiteMax = b;
     }
+    for (int k : {7, 8})
+        limiti::LimitiVelocita(mi[k]);
     mi[11].LimiteMax = limiti::MassimoMezzi; // half units in two bytes
     for (int i = 0; i <= 11; ++i) {
         double v = ValoreImm(img, mi[i]);
@@ -429,7 +430,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
             valMin_[5]->setToolTip(Suggerimento(Sonda(0), v, mi[5]));
             break;
         case 7:
-        case 8: Mostra(valMin_[b], mi[i], ConvertoFrequenza(v)); break;
+        case 8: Velocita(valMin_[b], mi[i], v); break;
         case 9: Mostra(valMin_[9], mi[9], v); break;
         case 10: Scelta(inibiz_, mi[10], v == 255 ? 1 : 0, false); break;
         default: Mostra(valMin_[11], mi[11], v / 2); break;
@@ -460,7 +461,7 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
                                                         {0, 1500},
                                                         {0, 1500},
                                                         {0, vxa_ ? 2.0 : 1.0},
-                                                        {1, 130},
+                                                        {limiti::VelocitaControllo.minimo, limiti::VelocitaControllo.massimo},
                                                         {0, 50},
                                                         {1, 65535},
                                                         {1, 1000},
@@ -497,7 +498,7 @@ bool PagineMessaPOff::DecodificoPienoCarico(const ImmagineEEPROM& img)
                 v = v == 255 ? 1 : 0;
             Scelta(gestStep_, pc[4], v, true);
             break;
-        case 5: Mostra(valPC_[5], pc[5], ConvertoFrequenza(v)); break;
+        case 5: Velocita(valPC_[5], pc[5], v); break;
         case 9:
             if (vxa_ || en_)
                 v = v <= 2 ? v + 1 : 0;
@@ -567,18 +568,18 @@ bool PagineMessaPOff::DecodificoFuoriGiri(const ImmagineEEPROM& img)
 bool PagineMessaPOff::DecodificoTransitori(const ImmagineEEPROM& img)
 {
     Parametro* t = m_.Transitori;
-    constexpr std::array<double, 7> massimi{1, 65535, 130, 65535, 65535, 1, 1023};
+    constexpr std::array<double, 7> massimi{1, 65535, 0, 65535, 65535, 1, 1023};
     for (int i = 0; i <= 6; ++i) {
         t[i].LimiteMin = 0;
         t[i].LimiteMax = massimi[size_t(i)];
     }
-    t[2].LimiteMin = limiti::VelocitaControllo.minimo;
+    limiti::LimitiVelocita(t[2]);
     for (int i = 0; i <= 6; ++i) {
         const double v = ValoreImm(img, t[i]);
         switch (i) {
         case 0: Scelta(abilTrans_, t[0], v != 0 ? 1 : 0, false); break;
         case 5: Scelta(tipoPomp_, t[5], v != 0 ? 1 : 0, false); break;
-        case 2: Mostra(valTrans_[2], t[2], ConvertoFrequenza(v)); break;
+        case 2: Velocita(valTrans_[2], t[2], v); break;
         case 6: {
             // Kept on the 10-bit scale, shown and typed on the input's.
             const bool dieci = ctx_.risoluzione.Risoluzione10Bit;
@@ -622,21 +623,23 @@ bool PagineMessaPOff::DecodificoRilasci(const ImmagineEEPROM& img)
     Scelta(abilRil_, r0[0], ValoreImm(img, r0[0]) != 0 ? 1 : 0, false);
     Mostra(valRil_, r0[1], ValoreImm(img, r0[1]));
     constexpr std::array<std::array<double, 2>, 6> limiti{
-        {{0, 10000}, {0, 10000}, {5, 9999}, {0, 130}, {0, 65535}, {0, 125}}};
+        {{0, 10000}, {0, 10000}, {5, 9999}, {0, 0}, {0, 65535}, {0, 125}}};
     for (int r = 0; r < 4; ++r) {
         for (int g = 1; g <= 6; ++g) {
             const int c = CampoDiRiga[size_t(g)];
             Parametro& p = m_.TabRilasci[r][c];
-            double v = ValoreImm(img, p);
-            if (c == 5)
-                v = Complemento256(v);
-            else if (c == 3)
-                v = ConvertoFrequenza(v);
-            p.ImpostoValore(0, v);
-            p.Dato[1] = p.Dato[0];
-            rilasciR_->ImpostoTesto(g, r + 1, p.Dato[1]);
+            const double grezzo = ValoreImm(img, p);
             p.LimiteMin = limiti[size_t(c)][0];
             p.LimiteMax = limiti[size_t(c)][1];
+            if (c == 3) {
+                // The pump speed: its count kept beside the figure, which goes back as it came.
+                limiti::LimitiVelocita(p);
+                p.ImpostoValore(1, ConvertoFrequenza(grezzo), grezzo);
+            } else {
+                p.ImpostoValore(1, c == 5 ? Complemento256(grezzo) : grezzo);
+            }
+            p.Dato[0] = p.Dato[1];
+            rilasciR_->ImpostoTesto(g, r + 1, p.Dato[1]);
         }
     }
     return true;

@@ -457,9 +457,12 @@ bool PagineMessaPOff::CtrlLambda(int tipo)
         if (v1 > v2 || v2 > lmax)
             return Fallisco(0, valLam_[2], k);
     }
-    for (int i = 3; i <= 6; ++i)
-        if ((vxa_ || i == 4 || i == 5) && Fuori(N(valLam_[size_t(i)]), l[i]))
+    for (int i = 3; i <= 6; ++i) {
+        const double v = N(valLam_[size_t(i)]);
+        // 5 and 6 are speeds.
+        if ((vxa_ || i == 4 || i == 5) && (i >= 5 ? limiti::VelocitaRifiutata(l[i], v) : Fuori(v, l[i])))
             return Fallisco(0, valLam_[size_t(i)], k);
+    }
     return true;
 }
 
@@ -500,17 +503,18 @@ bool PagineMessaPOff::CtrlCutOff()
         if (soglia == 0 && MAPNonLeggibile(valCut_[4], c[4], 0, altroTipo))
             return Fallisco(1, valCut_[4], Pressione);
     }
-    if (Fuori(v(5), c[5]))
+    if (limiti::VelocitaRifiutata(c[5], v(5)))
         return Fallisco(1, valCut_[5], k);
     // Every row the edition shows is checked.
-    if (!base_ && Fuori(v(6), c[6]))
+    if (!base_ && limiti::VelocitaRifiutata(c[6], v(6)))
         return Fallisco(1, valCut_[6], k);
     if (!base_ && Fuori(tipoCutOff_->currentIndex(), c[7]))
         return Fallisco(1, tipoCutOff_, k);
     if (!base_ && tipoCutOff_->currentIndex() == 1) {
-        for (int i : {8, 9})
-            if (Fuori(v(i), c[i]))
-                return Fallisco(1, valCut_[size_t(i)], k);
+        if (limiti::VelocitaRifiutata(c[8], v(8)))
+            return Fallisco(1, valCut_[8], k);
+        if (Fuori(v(9), c[9]))
+            return Fallisco(1, valCut_[9], k);
     } else { // 8 is stored as a period: two bytes hold any rate
         if (Negativo(v(8), c[8]))
             return Fallisco(1, valCut_[8], k);
@@ -587,11 +591,12 @@ bool PagineMessaPOff::CtrlMinimo()
         return Fallisco(2, valMin_[5], k);
     if (v(5) > v(6) || v(6) > h6)
         return Fallisco(2, valMin_[6], k);
-    if (!base_ && Fuori(v(7), mi[7]))
+    if (!base_ && limiti::VelocitaRifiutata(mi[7], v(7)))
         return Fallisco(2, valMin_[7], k);
-    for (int i : {8, 9})
-        if (Fuori(v(i), mi[i]))
-            return Fallisco(2, valMin_[size_t(i)], k);
+    if (limiti::VelocitaRifiutata(mi[8], v(8)))
+        return Fallisco(2, valMin_[8], k);
+    if (Fuori(v(9), mi[9]))
+        return Fallisco(2, valMin_[9], k);
     if (Fuori(inibiz_->currentIndex(), mi[10]))
         return Fallisco(2, inibiz_, k);
     if (inibiz_->currentIndex() == 0 ? MezziFuori(v(11), mi[11]) : NonCiSta(v(11), mi[11], 2))
@@ -639,7 +644,8 @@ bool PagineMessaPOff::CtrlPienoCarico()
     // The EN edition shows the adaptive rows whatever the type: they are checked there too.
     if ((vxa_ && gestione == 2) || en_)
         for (int i = 5; i <= 8; ++i)
-            if (Fuori(v(i), pc[i]))
+            // 5 is a speed.
+            if (i == 5 ? limiti::VelocitaRifiutata(pc[5], v(5)) : Fuori(v(i), pc[i]))
                 return Fallisco(3, valPC_[size_t(i)], k);
     if (vxa_ && gestione != 2 && Negativo(v(5), pc[5])) // 5 is stored as a period
         return Fallisco(3, valPC_[5], k);
@@ -694,6 +700,13 @@ bool PagineMessaPOff::CtrlFuoriGiri()
     for (int i : {0, 1})
         if (Fuori(N(valFG_[size_t(i)]), m_.FuoriGiri[i]))
             return Fallisco(4, valFG_[size_t(i)], "CTRLFG");
+    // The threshold is also the base map's last rpm point: an edited one is never below another
+    // point of the map, as the base map takes it (a pair too close is refused at the release). One
+    // as loaded is the card's own, as there.
+    const limiti::Campo soglia = CampoSoglia(limiti::MinimoRilascioFuoriGiri);
+    const double v = N(valFG_[0]);
+    if (v != Caricato(m_.FuoriGiri[0]) && (v < soglia.minimo || v > soglia.massimo))
+        return Fallisco(4, valFG_[0], "CTRLFG");
     return true;
 }
 
@@ -720,9 +733,12 @@ bool PagineMessaPOff::CtrlTransitori()
             }
         return true;
     }
-    for (int i = 1; i <= 4; ++i)
-        if ((!base_ || i == 1) && Fuori(N(valTrans_[size_t(i)]), t[i]))
+    for (int i = 1; i <= 4; ++i) {
+        const double v = N(valTrans_[size_t(i)]);
+        // 2 is the pump speed.
+        if ((!base_ || i == 1) && (i == 2 ? limiti::VelocitaRifiutata(t[2], v) : Fuori(v, t[i])))
             return Fallisco(5, valTrans_[size_t(i)], k);
+    }
     const int pompa = tipoPomp_->currentIndex();
     if (pompa < t[5].LimiteMin || pompa > t[1].LimiteMax)
         return Fallisco(5, tipoPomp_, k);
@@ -751,9 +767,14 @@ bool PagineMessaPOff::CtrlRilasci()
     if (Fuori(N(valRil_), m_.Rilasci[1]))
         return Fallisco(6, valRil_, k);
     for (int r = 0; r < 4; ++r)
-        for (int g = 1; g <= 6; ++g)
-            if (Fuori(ConvertoNumero(rilasciR_->Testo(g, r + 1)), m_.TabRilasci[r][CampoDiRiga[size_t(g)]]))
+        for (int g = 1; g <= 6; ++g) {
+            const int c = CampoDiRiga[size_t(g)];
+            const Parametro& p = m_.TabRilasci[r][c];
+            const double v = ConvertoNumero(rilasciR_->Testo(g, r + 1));
+            // Column 3 is the pump speed.
+            if (c == 3 ? limiti::VelocitaRifiutata(p, v) : Fuori(v, p))
                 return FalliscoCella(6, rilasciR_, g, r + 1, k);
+        }
     return true;
 }
 
@@ -784,6 +805,11 @@ void PagineMessaPOff::CollegoGriglie()
             if (riga < 1 || riga > 6 || riga >= griglia->rowCount() || colonna < 1 || colonna > 4)
                 return nullptr;
             return &tabella[colonna - 1][CampoDiRiga[size_t(riga)]];
+        };
+        // Each cell tips what the save's check takes there.
+        griglia->punta = [griglia](int riga, int colonna) {
+            const Parametro* p = griglia->record(riga, colonna);
+            return p ? IntervalloValori(*p, QStringLiteral(" - ")) : QString();
         };
         // Row 1 of a column and row 2 of the column before are the same bytes.
         griglia->cellaLasciata = [griglia](int riga, int colonna) {

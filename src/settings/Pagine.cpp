@@ -145,7 +145,10 @@ EsitoControllo CtrlCommutazione(std::span<const Parametro> g, const ValoriPagina
                 continue;
             const auto [minimo, massimo] = CampoCasella(g, PaginaCommutazione, i, o);
             const double x = ConvertoNumero(v.Testo[i]);
-            if (x < minimo || x > massimo) {
+            // 10 is a control speed: the figure as read from the unit is its own.
+            const bool fuori = i == 10 ? limiti::VelocitaRifiutata(x, x == ConvertoNumero(g[10].Dato[1]))
+                                       : x < minimo || x > massimo;
+            if (fuori) {
                 esito = Fallito(i, "CTRLCOMMUT");
                 break;
             }

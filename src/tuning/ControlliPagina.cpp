@@ -51,6 +51,7 @@ void Scollego(std::initializer_list<GrigliaTabella*> griglie)
         g->carattereAmmesso = nullptr;
         g->cellaLasciata = nullptr;
         g->entrata = nullptr;
+        g->punta = nullptr;
     }
 }
 

@@ -13,6 +13,23 @@
 
 namespace torvex {
 
+namespace {
+
+// A cell whose tip is asked of its grid when shown, so it follows the ranges of the moment.
+class VoceGriglia : public QTableWidgetItem {
+public:
+    QVariant data(int ruolo) const override
+    {
+        if (ruolo == Qt::ToolTipRole)
+            if (const auto* g = qobject_cast<const GrigliaTabella*>(tableWidget()))
+                if (const QString punta = g->Punta(row(), column()); !punta.isEmpty())
+                    return punta;
+        return QTableWidgetItem::data(ruolo);
+    }
+};
+
+} // namespace
+
 GrigliaTabella::GrigliaTabella(int colonne, int primaModificabile, Avanzo avanzo, QWidget* parent)
     : QTableWidget(1, colonne, parent)
     , primaModificabile_(primaModificabile)
@@ -49,7 +66,7 @@ void GrigliaTabella::ImpostoTesto(int riga, int colonna, const QString& testo)
         return;
     QTableWidgetItem* i = item(riga, colonna);
     if (!i) {
-        i = new QTableWidgetItem;
+        i = new VoceGriglia;
         i->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         i->setTextAlignment(riga == 0 ? Qt::Alignment(Qt::AlignCenter) : (Qt::AlignRight | Qt::AlignVCenter));
         if (riga == 0)
@@ -81,6 +98,11 @@ void GrigliaTabella::Cella(int riga, int colonna)
 bool GrigliaTabella::Modificabile(int riga, int colonna) const
 {
     return riga >= 1 && colonna >= primaModificabile_ && record && record(riga, colonna);
+}
+
+QString GrigliaTabella::Punta(int riga, int colonna) const
+{
+    return punta && Modificabile(riga, colonna) ? punta(riga, colonna) : QString();
 }
 
 bool GrigliaTabella::Carattere(QChar c)

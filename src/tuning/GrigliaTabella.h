@@ -41,6 +41,14 @@ public:
     std::function<void(int riga, int colonna)> cellaLasciata;
     // The grid received the focus.
     std::function<void()> entrata;
+    // The tip of a value cell that takes typing: what it takes, as a value box's tip says it.
+    std::function<QString(int riga, int colonna)> punta;
+
+    // The tip of (riga, colonna) as shown: punta's for a value cell that takes typing, none for
+    // any other.
+    QString Punta(int riga, int colonna) const;
+    // A value cell that takes typing.
+    bool Modificabile(int riga, int colonna) const;
 
     // One typed character on the current cell (13 = Enter). True when it changed the text.
     bool Carattere(QChar c);
@@ -66,7 +74,6 @@ protected:
 
 private:
     void Lascio(int riga, int colonna);
-    bool Modificabile(int riga, int colonna) const;
     void Avanti();
 
     int primaModificabile_;

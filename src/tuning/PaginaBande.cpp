@@ -4,7 +4,10 @@
 #include "core/Numbers.h"
 #include "core/ProgramSettings.h"
 #include "link/Link.h"
+#include "model/Conversioni.h"
+#include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
+#include "tuning/CasellaValore.h"
 #include "tuning/ControlliPagina.h"
 #include "tuning/GrigliaTabella.h"
 
@@ -59,6 +62,7 @@ PaginaBande::~PaginaBande()
             continue;
         g->record = nullptr;
         g->cellaLasciata = nullptr;
+        g->punta = nullptr;
     }
 }
 
@@ -70,6 +74,11 @@ int PaginaBande::ColonnaRiga(int riga)
 int PaginaBande::RigaColonna(int colonna)
 {
     return colonna >= 0 && colonna <= 5 ? RigheColonne[colonna] : -1;
+}
+
+double PaginaBande::Colonna3(double x) const
+{
+    return VelocitaInColonna3() ? ConvertoFrequenza(x) : x;
 }
 
 double PaginaBande::Inverto(double x, int tipoPompa)
@@ -125,6 +134,11 @@ void PaginaBande::CostruiscoTabella(QWidget* cornice, int righe, QPushButton* ta
     griglia_->record = [this](int riga, int colonna) -> const Parametro* { return RecordCella(riga, colonna); };
     grigliaDef_->record = [this](int riga, int colonna) -> const Parametro* { return RecordCella(riga, colonna); };
     griglia_->cellaLasciata = [this](int riga, int colonna) { Incateno(riga, colonna); };
+    // Each cell tips what the check takes there.
+    griglia_->punta = [this](int riga, int colonna) {
+        const Parametro* r = RecordCella(riga, colonna);
+        return r ? IntervalloValori(*r, QStringLiteral(" - ")) : QString();
+    };
 }
 
 void PaginaBande::SvuotoTabella()
@@ -297,9 +311,11 @@ PaginaMessaP::Esito PaginaBande::ControlloTabella(const QString& chiave)
 {
     for (int z = 0; z < Zone; ++z) {
         for (int riga = 1; riga <= UltimaRigaControllata(); ++riga) {
-            const Parametro& r = tabella_[z][ColonnaRiga(riga)];
+            const int colonna = ColonnaRiga(riga);
+            const Parametro& r = tabella_[z][colonna];
             const double v = ConvertoNumero(griglia_->Testo(riga, z + 1));
-            if (v < r.LimiteMin || v > r.LimiteMax) {
+            const bool velocita = colonna == 3 && VelocitaInColonna3();
+            if (velocita ? limiti::VelocitaRifiutata(r, v) : v < r.LimiteMin || v > r.LimiteMax) {
                 Tasto_Click();
                 griglia_->Cella(riga, z + 1);
                 return {false, griglia_, chiave};

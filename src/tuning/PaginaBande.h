@@ -69,9 +69,11 @@ protected:
     // Columns 4 and 5 in one request.
     SequenzaTrame::Passo Colonne45Salvate();
 
+    // Column 3 is a control speed, shown through the frequency conversion (limiti::VelocitaControllo).
+    virtual bool VelocitaInColonna3() const { return false; }
     // Shown value <-> unit value of column 3 (an involution) and of column 5, whose
     // inversion depends on the pump type (0 inverts): `lato` 0 stored, 1 working, 2 the page.
-    virtual double Colonna3(double x) const { return x; }
+    double Colonna3(double x) const;
     virtual int TipoPompa(int /*lato*/) const { return 0; }
     static double Inverto(double x, int tipoPompa);
 

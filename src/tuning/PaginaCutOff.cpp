@@ -557,7 +557,10 @@ PaginaMessaP::Esito PaginaCutOff::Controllo()
 {
     const QString chiave = ChiaveControllo();
     auto x = [this](int k) { return valCut_[k]->Valore(); };
-    auto fuori = [this](int k, double v) { return v < P(k).LimiteMin || v > P(k).LimiteMax; };
+    // Records 5, 6 and 8 are speeds.
+    auto fuori = [this](int k, double v) {
+        return k == 5 || k == 6 || k == 8 ? limiti::VelocitaRifiutata(P(k), v) : v < P(k).LimiteMin || v > P(k).LimiteMax;
+    };
     // A list with no item is refused: its value has no frame form.
     auto listaFuori = [&](const ListaScelta* l, int k) { return l->currentIndex() < 0 || fuori(k, l->currentIndex()); };
 

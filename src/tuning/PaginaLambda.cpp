@@ -570,7 +570,8 @@ PaginaMessaP::Esito PaginaLambda::Controllo()
         if (!ctx_.edizione.VersioneVXA && (i == 3 || i == 6))
             continue;
         const double v = valLam_[i]->Valore();
-        if (v < m.Lambda[i].LimiteMin || v > m.Lambda[i].LimiteMax)
+        const bool velocita = i >= 5;
+        if (velocita ? limiti::VelocitaRifiutata(m.Lambda[i], v) : v < m.Lambda[i].LimiteMin || v > m.Lambda[i].LimiteMax)
             return fallisce(valLam_[i]);
     }
     return {};

@@ -380,7 +380,10 @@ PaginaMessaP::Esito PaginaMinimo::Controllo()
 {
     const QString chiave = ChiaveControllo();
     auto x = [this](int i) { return valMin_[i]->Valore(); };
-    auto fuori = [this](int i, double v) { return v < P(i).LimiteMin || v > P(i).LimiteMax; };
+    // Records 7 and 8 are speeds.
+    auto fuori = [this](int i, double v) {
+        return i == 7 || i == 8 ? limiti::VelocitaRifiutata(P(i), v) : v < P(i).LimiteMin || v > P(i).LimiteMax;
+    };
     const bool tutte = VXAoEN();
 
     // A box outside the range its pair shares is refused before the pair's order.

@@ -647,7 +647,10 @@ PaginaMessaP::Esito PaginaPienoCarico::Controllo()
 {
     const QString chiave = ChiaveControllo();
     auto x = [this](int k) { return valPC_[k]->Valore(); };
-    auto fuori = [](const Parametro& r, double v) { return v < r.LimiteMin || v > r.LimiteMax; };
+    // Record 5 is a speed.
+    auto fuori = [this](const Parametro& r, double v) {
+        return &r == &P(5) ? limiti::VelocitaRifiutata(r, v) : v < r.LimiteMin || v > r.LimiteMax;
+    };
     const double lo = LamDisp(ctx_, P(11).LimiteMin), hi = LamDisp(ctx_, P(12).LimiteMax);
 
     // A box outside the range its pair shares is refused before the pair's order.

@@ -60,11 +60,6 @@ Parametro& PaginaRilasci::P(int k) const
     return ctx_.memoria.Rilasci[k];
 }
 
-double PaginaRilasci::Colonna3(double x) const
-{
-    return ConvertoFrequenza(x);
-}
-
 // ---- set-up -----------------------------------------------------------------------------------
 
 void PaginaRilasci::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel* intestazioneSalvato)

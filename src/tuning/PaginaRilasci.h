@@ -34,7 +34,7 @@ public:
 protected:
     CodaScrittura Coda(Fonte fonte, bool memorizza) override;
     // Column 3 is shown as a speed; column 5 is always inverted.
-    double Colonna3(double x) const override;
+    bool VelocitaInColonna3() const override { return true; }
 
 private:
     Parametro& P(int k) const;

@@ -297,9 +297,12 @@ PaginaMessaP::Esito PaginaTransitori::Controllo()
                 return {false, valTrans_[k], chiave};
         return {};
     }
-    for (int k = 1; k <= 4; ++k)
-        if (RigaOfferta(k) && fuori(k, valTrans_[k]->Valore()))
+    for (int k = 1; k <= 4; ++k) {
+        const double v = valTrans_[k]->Valore();
+        // Record 2 is the pump speed.
+        if (RigaOfferta(k) && (k == 2 ? limiti::VelocitaRifiutata(P(k), v) : fuori(k, v)))
             return {false, valTrans_[k], chiave};
+    }
     if (fuori(5, tipoPomp_->currentIndex()))
         return {false, tipoPomp_, chiave};
     double soglia = valTrans_[6]->Valore();

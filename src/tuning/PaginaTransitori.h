@@ -41,7 +41,6 @@ public:
 
 protected:
     CodaScrittura Coda(Fonte fonte, bool memorizza) override;
-    double Colonna3(double x) const override { return x; }
     int TipoPompa(int lato) const override;
     int UltimaRigaControllata() const override;
 

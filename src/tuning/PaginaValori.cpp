@@ -127,7 +127,7 @@ PaginaMessaP::Esito PaginaValori::Controllo()
             continue;
         const Parametro& r = Record(n);
         const double v = caselle_[n]->Valore();
-        if (v < r.LimiteMin || v > r.LimiteMax)
+        if (d_.frequenza ? limiti::VelocitaRifiutata(r, v) : v < r.LimiteMin || v > r.LimiteMax)
             return {false, caselle_[n], ChiaveControllo()};
     }
     return {};
@@ -230,18 +230,39 @@ void PaginaFuoriGiri::LimiteRiga1(double sogliaRiga0)
     Suggerimento(1, QStringLiteral(" - "));
 }
 
+std::array<double, 15> PaginaFuoriGiri::AltriGiri() const
+{
+    std::array<double, 15> giri{};
+    for (size_t k = 0; k < giri.size(); ++k)
+        giri[k] = ConvertoNumero(ctx_.memoria.RPMZone[k].Dato[0]);
+    return giri;
+}
+
 void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
 {
     // Only the tip: a pair too close stays refused at the return threshold, checked against the
     // threshold's own range.
-    const limiti::Campo campo = limiti::SogliaConRilascio(rilascioRiga1);
+    const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(rilascioRiga1, AltriGiri());
     Casella(0)->setToolTip(pagine::Tra(Record(0), campo.minimo, campo.massimo, " - "));
+}
+
+PaginaMessaP::Esito PaginaFuoriGiri::Controllo()
+{
+    if (const Esito esito = PaginaValori::Controllo(); !esito.ok)
+        return esito;
+    // The threshold is also the base map's last rpm point: an edited one is never below another
+    // point of the map, as the base map takes it. One as read is the unit's own, as there.
+    const double v = Casella(0)->Valore();
+    const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(limiti::MinimoRilascioFuoriGiri, AltriGiri());
+    if (v != ConvertoNumero(Record(0).Dato[1]) && (v < campo.minimo || v > campo.massimo))
+        return {false, Casella(0), ChiaveControllo()};
+    return {};
 }
 
 void PaginaFuoriGiri::LavoroLetto(int riga)
 {
     if (riga == 0) {
-        Suggerimento(0, QStringLiteral(" - "));
+        LimiteRiga0(ConvertoNumero(Record(1).Dato[1]));
     } else if (riga == 1) {
         // The two read bound each other as typed ones do.
         LimiteRiga1(ConvertoNumero(Record(0).Dato[1]));

@@ -6,6 +6,8 @@
 #include "tuning/PaginaMessaP.h"
 
 #include <QList>
+
+#include <array>
 #include <functional>
 
 namespace torvex {
@@ -86,15 +88,20 @@ class PaginaFuoriGiri : public PaginaValori {
 public:
     explicit PaginaFuoriGiri(ContestoPagina& contesto);
 
+    Esito Controllo() override;
+
 protected:
     void LavoroLetto(int riga) override;
     void CasellaLasciata(int riga) override;
     void SalvatoConfermato(int riga) override;
 
 private:
-    // The release's top by the threshold; the threshold's tip by the release (limiti::SogliaConRilascio).
+    // The release's top by the threshold; the threshold's range by the base map's other rpm points
+    // and its tip by them and the release (limiti::SogliaFuoriGiriCampo).
     void LimiteRiga1(double sogliaRiga0);
     void LimiteRiga0(double rilascioRiga1);
+    // The base map's rpm points below its last one, as the unit's memory holds them.
+    std::array<double, 15> AltriGiri() const;
 };
 
 // The control-frequency page: the EN edition offers row 3 only; the last row counts in

@@ -236,6 +236,14 @@ struct E2eFixture : AppFixture {
         ctx->Memoria.FuoriGiri[0].LimiteMin = 4500;
         ctx->Memoria.FuoriGiri[0].LimiteMax = 10000;
         ctx->Memoria.FuoriGiri[1].LimiteMin = 1500;
+        // The threshold is the base map's last rpm point: the others lie under it, as on such a
+        // unit, in its memory and in the program's copy of it, whichever is read first.
+        for (int k = 0; k < 15; ++k) {
+            const int giri = 1000 + 200 * k;
+            unit.eeprom[2 * k] = char(giri >> 8);
+            unit.eeprom[2 * k + 1] = char(giri & 0xFF);
+            ctx->Memoria.RPMZone[k].Dato[0] = TestoValore(giri, QStringLiteral("#0"));
+        }
     }
 
     // Version 01.04 in the software archive, as entry "Nuovo" with a one-record firmware.

@@ -262,7 +262,8 @@ TEST(DecodeTuningGroups, OtherPages)
         {"TabTransitori", 6 * 3 + 5, {{3643, 1, 200}}, "200", 0, 255},
         {"Rilasci", 0, {{3726, 1, 9}}, "1", 0, 1},
         {"Rilasci", 1, {{3724, 2, 300}}, "300", 0, 65535},
-        {"TabRilasci", 6 * 1 + 3, {{3754, 2, 70}}, "70", 0, 130},
+        // The releases' speed column is a control speed too.
+        {"TabRilasci", 6 * 1 + 3, {{3754, 2, 70}}, "70", 1, 130},
         {"TabRilasci", 6 * 2 + 5, {{3770, 1, 100}}, "100", 0, 125},
         {"TabRilasci", 6 * 3 + 1, {{3720, 2, 4000}}, "4000", 0, 10000},
         {"AutoA", 0, {{3842, 1, 9}}, "1", 0, 1},

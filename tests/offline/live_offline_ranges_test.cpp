@@ -17,6 +17,7 @@
 #include "support/InstalledImage.h"
 #include "tuning/CasellaValore.h"
 #include "tuning/InstalledUnitFixture.h"
+#include "tuning/GrigliaTabella.h"
 #include "tuning/MessaL1.h"
 
 #include <QComboBox>
@@ -54,6 +55,15 @@ const std::vector<Cella> SensoreFisso{{3312, 1, 17}, {3106, 2, 300}};
 // Idle thresholds on the throttle, not calibrated (typed), whose calibrated ends (104-880)
 // are narrower than the reading.
 const std::vector<Cella> MinimoSuFarfalla{{3102, 1, 0xFF}, {3078, 1, 0}};
+
+// The base map's rpm points 0 to 14 from 1000 to 3800 rpm, under every figure the over-rev
+// threshold takes.
+const std::vector<Cella> PuntiGiriBassi = [] {
+    std::vector<Cella> punti;
+    for (int k = 0; k < 15; ++k)
+        punti.push_back({2 * k, 2, quint32(1000 + 200 * k)});
+    return punti;
+}();
 
 struct Caso {
     const char* nome;
@@ -101,7 +111,9 @@ const Caso Casi[] = {
     {"base lambda step", Base, pagina::Lambda, 0, "ValLam_4", {}, 1, 100},
     {"VXA lambda delay", VXA, pagina::Lambda, 0, "ValLam_3", {}, 3, 100},
     {"base idle rate", Base, pagina::Minimo, 2, "ValMin_8", {}, 1, 130},
-    {"base over-rev threshold", Base, pagina::FuoriGiri, 4, "ValFG_0", {{"ValFG_1", "1500"}}, 4500, 10000},
+    // The threshold is the base map's last rpm point: the map's other points below its floor.
+    {"base over-rev threshold", Base, pagina::FuoriGiri, 4, "ValFG_0", {{"ValFG_1", "1500"}}, 4500, 10000,
+     PuntiGiriBassi},
     {"EN over-rev release", EN, pagina::FuoriGiri, 4, "ValFG_1", {{"ValFG_0", "6200"}}, 1500, 6050},
 };
 
@@ -439,6 +451,30 @@ void PercorroListe(Lato& vivo, Lato& fuori)
     }
 }
 
+// A live tuning box typed into and left as the installer does.
+void DigitoVivo(QLineEdit* casella, const QString& testo)
+{
+    auto* b = static_cast<CasellaValore*>(casella);
+    b->Entro();
+    b->setText(testo);
+    b->Lascio();
+}
+
+// A live tuning page's answer for a control: its check, then what Apply and Store would send: a
+// value the record cannot hold, or a pressure the sensor cannot read, is refused there (a value
+// only stored is sent by Store alone).
+Esito EsitoVivo(PaginaMessaP& pagina, const QWidget* controllo)
+{
+    const PaginaMessaP::Esito e = pagina.Controllo();
+    if (!e.ok)
+        return e.controllo == controllo ? Esito::Rifiutata : Esito::AltroveRifiutata;
+    for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
+        if (!coda.Valida())
+            return pagina.ControlloDi(coda.ControlloFuoriCampo()) == controllo ? Esito::Rifiutata
+                                                                              : Esito::AltroveRifiutata;
+    return Esito::Presa;
+}
+
 // Every value box of every offline page, in every edition and on both input scales, against the
 // live box that writes the same cell: its tip is the range the live tip states (or, where that
 // names it in words, a range), both ends of it are taken and the figure one beyond each is
@@ -492,28 +528,8 @@ TEST_F(LiveOfflineRanges, EveryOfflineBoxTakesWhatItsLiveBoxTakes)
             ASSERT_TRUE(PaginaDisponibile(p));
             Lato fuori = fuoriDi(p);
             const auto live = Apro(p, c.edizione);
-            Lato vivo{CaselleDi(live.get()),
-                      [](QLineEdit* casella, const QString& testo) {
-                          auto* b = static_cast<CasellaValore*>(casella);
-                          b->Entro();
-                          b->setText(testo);
-                          b->Lascio();
-                      },
-                      // The page's check, then what Apply and Store would send: a value the
-                      // record cannot hold, or a pressure the sensor cannot read, is refused there
-                      // (a value only stored is sent by Store alone).
-                      [&live](const QWidget* casella) {
-                          PaginaMessaP& pagina = *live->Pagina();
-                          const PaginaMessaP::Esito e = pagina.Controllo();
-                          if (!e.ok)
-                              return e.controllo == casella ? Esito::Rifiutata : Esito::AltroveRifiutata;
-                          for (const CodaScrittura& coda : {pagina.Modificati(), pagina.Memorizzo()})
-                              if (!coda.Valida())
-                                  return pagina.ControlloDi(coda.ControlloFuoriCampo()) == casella
-                                             ? Esito::Rifiutata
-                                             : Esito::AltroveRifiutata;
-                          return Esito::Presa;
-                      },
+            Lato vivo{CaselleDi(live.get()), DigitoVivo,
+                      [&live](const QWidget* casella) { return EsitoVivo(*live->Pagina(), casella); },
                       ListeDi(live.get())};
             PercorroPagina(vivo, fuori);
             PercorroListe(vivo, fuori);
@@ -770,6 +786,269 @@ TEST_F(LiveOfflineRanges, ACardHoldingWhatTheLivePageTakesIsSaved)
             PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
         EXPECT_EQ(test::contenuto(percorso), attesa.testo());
         off->Indietro_Click();
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// Where a figure is shown, on a page or in a table: a value box (`casella`), or the cell
+// (riga, colonna) of a grid.
+struct Posto {
+    QLineEdit* casella = nullptr;
+    GrigliaTabella* griglia = nullptr;
+    int riga = 0, colonna = 0;
+
+    QString Testo() const { return casella ? casella->text() : griglia->Testo(riga, colonna); }
+    QString Punta() const { return casella ? casella->toolTip() : griglia->item(riga, colonna)->toolTip(); }
+    QWidget* Controllo() const { return casella ? static_cast<QWidget*>(casella) : griglia; }
+    std::string Nome() const
+    {
+        return casella ? casella->objectName().toStdString()
+                       : griglia->objectName().toStdString() + " (" + std::to_string(riga) + ", " +
+                             std::to_string(colonna) + ")";
+    }
+};
+
+// Every value box and grid cell of `dentro` whose figure is the frequency conversion of the count
+// the unit holds at its cell (a count the conversion shows as another figure): found by what
+// converts them, so a box or table added later is walked as it comes.
+std::vector<Posto> VelocitaDi(QWidget* dentro, const MemoriaCentralina& memoria, const QByteArray& eeprom,
+                              bool griglie = true)
+{
+    const auto velocita = [&](int cella, const QString& testo) {
+        for (const Parametro* r : memoria.Records()) {
+            if (r->Indirizzo != cella || r->NByte == 0)
+                continue;
+            double grezzo = 0;
+            for (int b = 0; b < r->NByte; ++b)
+                grezzo = grezzo * 256 + quint8(eeprom[cella + b]);
+            const double figura = ConvertoNumero(testo);
+            return grezzo != 0 && figura != grezzo &&
+                   ConvertoNumero(TestoValore(ConvertoFrequenza(grezzo), r->Formato)) == figura;
+        }
+        return false;
+    };
+    std::vector<Posto> posti;
+    for (QLineEdit* b : dentro->findChildren<QLineEdit*>()) {
+        const QVariant cella = b->property(ProprietaCella);
+        if (cella.isValid() && b->isVisibleTo(dentro) && b->isEnabled() && !b->isReadOnly() &&
+            velocita(cella.toInt(), b->text()))
+            posti.push_back({b});
+    }
+    for (GrigliaTabella* g : griglie ? dentro->findChildren<GrigliaTabella*>() : QList<GrigliaTabella*>{})
+        for (int riga = 1; riga < g->rowCount(); ++riga)
+            for (int colonna = 0; colonna < g->columnCount(); ++colonna)
+                if (const Parametro* r = g->record ? g->record(riga, colonna) : nullptr;
+                    r && g->Modificabile(riga, colonna) && velocita(r->Indirizzo, g->Testo(riga, colonna)))
+                    posti.push_back({nullptr, g, riga, colonna});
+    return posti;
+}
+
+// A figure typed into a box or a grid cell and left, as the installer does.
+void DigitoIn(const Posto& posto, const QString& testo, const std::function<void(QLineEdit*, const QString&)>& digito)
+{
+    if (posto.casella) {
+        digito(posto.casella, testo);
+        return;
+    }
+    posto.griglia->Cella(posto.riga, posto.colonna);
+    posto.griglia->ImpostoTesto(posto.riga, posto.colonna, testo);
+    posto.griglia->LascioCella();
+}
+
+// Every box and table cell that shows a control speed, on every live tuning page and every offline
+// page, in every edition: its tip says 1 - 130, 0 is refused there, 1 and 130 are taken. The
+// releases table took 0 (sent as a count of 1, which the unit runs at 977 steps per second) and
+// no table cell had a tip.
+TEST_F(LiveOfflineRanges, EveryFigureShownAsASpeedTakesOneTo130)
+{
+    for (const auto& [nome, edizione] : {std::pair{"base", Base}, std::pair{"VXA", VXA}, std::pair{"EN", EN}}) {
+        SCOPED_TRACE(nome);
+        Scheda({});
+        ASSERT_NO_FATAL_FAILURE(Leggo(edizione, true));
+        const auto percorro = [](const std::vector<Posto>& posti,
+                                 const std::function<void(QLineEdit*, const QString&)>& digito,
+                                 const std::function<Esito(const QWidget*)>& esito) {
+            for (const Posto& posto : posti) {
+                SCOPED_TRACE(posto.Nome());
+                EXPECT_EQ(posto.Punta().remove(u' '), "1-130");
+                const QString prima = posto.Testo();
+                for (const auto& [figura, attesa] :
+                     {std::pair{"0", Esito::Rifiutata}, std::pair{"1", Esito::Presa}, std::pair{"130", Esito::Presa}}) {
+                    DigitoIn(posto, QString::fromLatin1(figura), digito);
+                    EXPECT_EQ(esito(posto.Controllo()), attesa) << figura;
+                }
+                DigitoIn(posto, prima, digito);
+            }
+        };
+        std::set<std::string> vivi;
+        for (int p = pagina::Lambda; p <= pagina::AutoAM; ++p) {
+            if (!PaginaDisponibile(p))
+                continue;
+            SCOPED_TRACE(testing::Message() << "tuning page " << p);
+            const auto live = Apro(p, edizione);
+            const std::vector<Posto> posti = VelocitaDi(live.get(), memoria, unit.eeprom);
+            for (const Posto& posto : posti)
+                vivi.insert(posto.Nome());
+            percorro(posti, DigitoVivo, [&live](const QWidget* controllo) { return EsitoVivo(*live->Pagina(), controllo); });
+        }
+        const bool bande = edizione.VersioneVXA || edizione.VersioneEN;
+        const auto off = AproOff(edizione);
+        ASSERT_TRUE(off);
+        // The boxes of each page the edition offers, shown in turn; the tables, which lie over the pages.
+        std::vector<Posto> fuori;
+        for (int p = 0; p < off->Cartelle()->count(); ++p)
+            if (off->Pagina(p)->isEnabled())
+                for (const Posto& posto : VelocitaDi(off->Pagina(p), memoria, unit.eeprom, false))
+                    fuori.push_back(posto);
+        for (const Posto& posto : VelocitaDi(off.get(), memoria, unit.eeprom))
+            // The releases table shows only where the edition offers its page.
+            if (posto.griglia && (posto.griglia->objectName() != "RilasciR" || off->Pagina(6)->isEnabled()))
+                fuori.push_back(posto);
+        percorro(
+            fuori, [&off](QLineEdit* casella, const QString& testo) { DigitoOff(*off, casella, testo); },
+            [&off](const QWidget* controllo) {
+                // The checks of the pages the edition offers, as a save runs them.
+                bool passa = true;
+                for (int p = 0; p < off->Cartelle()->count(); ++p)
+                    for (const auto& c : off->Pagine.Controllo)
+                        passa = passa && (!off->Pagina(p)->isEnabled() || c(p));
+                // A box's twin on another page holds the same cell: a refusal there is this box's.
+                const QWidget* f = off->focusWidget();
+                const bool gemello = f && f->property(ProprietaCella).isValid() &&
+                                     f->property(ProprietaCella) == controllo->property(ProprietaCella);
+                return passa                               ? Esito::Presa
+                       : f == controllo || gemello ? Esito::Rifiutata
+                                                   : Esito::AltroveRifiutata;
+            });
+        // What is found is what the editions show: the transients pump speed, the releases
+        // table's speeds where the edition has that page, the control speeds.
+        for (const std::string& atteso : {std::string("ValFreq_3")})
+            EXPECT_TRUE(vivi.count(atteso)) << atteso;
+        if (bande) {
+            for (const std::string& atteso : {std::string("ValTrans_2"), std::string("TransitT (5, 2)")})
+                EXPECT_TRUE(vivi.count(atteso)) << atteso << " among " << vivi.size();
+        }
+        std::set<std::string> nomiFuori;
+        for (const Posto& posto : fuori)
+            nomiFuori.insert(posto.Nome());
+        for (const auto& [atteso, offerta] : {std::pair{"ValTrans_2", bande}, std::pair{"ValFreq_3", off->Pagina(7)->isEnabled()},
+                                              std::pair{"RilasciR (5, 2)", off->Pagina(6)->isEnabled()}})
+            EXPECT_EQ(nomiFuori.count(atteso), size_t(offerta)) << atteso << " among " << testing::PrintToString(nomiFuori);
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// A speed as the unit or the card holds it goes back exactly as it came, whatever it shows (count
+// 0 shows 1, count 1 shows 977, count 65535 shows 0), and never blocks a store or a save while
+// untouched. A count of 1 in the transients pump speed refused every Apply and Save until the box
+// was typed again.
+TEST_F(LiveOfflineRanges, ASpeedAsReadGoesBackAsItCame)
+{
+    const int pompa = 3262;     // the transients pump speed
+    const int rilascio = 3754;  // band 2 of the releases table's speed column
+    for (const quint32 conteggio : {0u, 1u, 65535u}) {
+        SCOPED_TRACE(conteggio);
+        const ImmagineEEPROM immagine = Scheda({{pompa, 2, conteggio}, {rilascio, 2, conteggio}});
+        ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
+        for (const int p : {pagina::Transitori, pagina::Rilasci}) {
+            SCOPED_TRACE(p);
+            const QByteArray prima = unit.eeprom;
+            const auto live = Apro(p, VXA);
+            const PaginaMessaP::Esito esito = live->Pagina()->Controllo();
+            ASSERT_TRUE(esito.ok) << (esito.controllo ? esito.controllo->objectName().toStdString() : "");
+            const int inviate = int(unit.received().size());
+            live->InMemor_Click();
+            ASSERT_TRUE(fine());
+            EXPECT_GT(int(unit.received().size()), inviate) << "nothing was stored";
+            EXPECT_EQ(test::Cambiati(prima, unit.eeprom), "");
+            live->Esci_Click();
+        }
+        const auto off = AproOff(VXA);
+        ASSERT_TRUE(off);
+        // Another value of the card changed: the lambda step (3098 holds its raw count).
+        ASSERT_NO_FATAL_FAILURE(Digito(*off, "ValLam_4", QStringLiteral("9")));
+        off->Salva_Click();
+        EXPECT_EQ(off->Segnalazione()->text(), "");
+        ImmagineEEPROM attesa = immagine;
+        attesa.impostoValore(memoria.Lambda[4].Indirizzo, memoria.Lambda[4].NByte, 9);
+        const QString percorso =
+            PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
+        EXPECT_EQ(test::contenuto(percorso), attesa.testo());
+        off->Indietro_Click();
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// The over-rev threshold is also the base map's last rpm point: the over-revs page and the base
+// map, live and offline, tip one range for it (4500 - 10000, at least 150 above the release, never
+// below another rpm point) and take exactly it. Offline the over-revs box took 5000 under a map
+// point of 5200, which the base map then refused at Save; live the page stored it.
+TEST_F(LiveOfflineRanges, TheOverRevThresholdTakesOneRangeOnEveryPage)
+{
+    const struct {
+        const char* nome;
+        quint32 rilascio, punto14;
+        int minimo; // the lowest figure taken, tipped "minimo - 10000"
+    } casi[] = {
+        {"above a map point", 4000, 5200, 5200},
+        // 149 or 151 would move both ends the installer meets.
+        {"150 above the release", 4400, 3000, 4550},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        // Threshold 6200; the map's points rising to point 14.
+        std::vector<Cella> scheda{{3148, 2, c.rilascio}, {3150, 2, 6200}, {28, 2, c.punto14}};
+        for (int k = 0; k < 14; ++k)
+            scheda.push_back({2 * k, 2, quint32(1000 + 100 * k)});
+        Scheda(scheda);
+        ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
+        const QString punta = QStringLiteral("%1-10000").arg(c.minimo);
+        const auto prova = [&](const char* dove, QLineEdit* casella, const std::function<void(const QString&)>& digito,
+                               const std::function<bool()> preso) {
+            SCOPED_TRACE(dove);
+            ASSERT_TRUE(casella);
+            EXPECT_EQ(casella->toolTip().remove(u' '), punta);
+            for (const auto& [figura, attesa] : {std::pair{c.minimo - 1, false}, std::pair{c.minimo, true},
+                                                 std::pair{10000, true}, std::pair{10001, false}}) {
+                digito(QString::number(figura));
+                EXPECT_EQ(preso(), attesa) << figura;
+            }
+            digito(QStringLiteral("6200"));
+        };
+        {
+            const auto live = Apro(pagina::FuoriGiri, VXA);
+            prova("live over-revs", live->findChild<QLineEdit*>("ValFG_0"),
+                  [&](const QString& t) { Digito(*live, "ValFG_0", t); },
+                  [&] { return live->Pagina()->Controllo().ok; });
+        }
+        {
+            MessaL1 live(ServiziMessaL1{settings, link, memoria, tarature, celle, VXA, risoluzione,
+                                        [](int) { return QString(); }, [] { return QStringLiteral("#0"); },
+                                        [] { return quint8(1); }});
+            ASSERT_TRUE(live.Form_Load());
+            ASSERT_TRUE(fine());
+            auto* giri = static_cast<CasellaMappa*>(live.findChild<QLineEdit*>("Giri_15"));
+            prova("live base map", giri,
+                  [giri](const QString& t) {
+                      giri->Entro();
+                      giri->setText(t);
+                      giri->Lascio();
+                  },
+                  [&live] { return !live.Controllo().casella; });
+        }
+        const auto off = AproOff(VXA);
+        ASSERT_TRUE(off);
+        for (const char* nome : {"ValFG_0", "Giri_15"}) {
+            QLineEdit* casella = off->findChild<QLineEdit*>(nome);
+            prova(nome, casella, [&](const QString& t) { DigitoOff(*off, casella, t); },
+                  [&off] {
+                      bool passa = true;
+                      for (int p : {4, 19})
+                          for (const auto& controllo : off->Pagine.Controllo)
+                              passa = passa && controllo(p);
+                      return passa;
+                  });
+        }
     }
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
