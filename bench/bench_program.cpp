@@ -135,7 +135,7 @@ int FiglioProgramma(int argc, char** argv, const QString& cartella, bool soloAvv
             QTimer::singleShot(3000, [] { MisuroCpu(SecondiMisura()); });
         } else if (scadenza.elapsed() > 60000) {
             std::fprintf(stderr, "the unit was not read: waiting %d, operation %d, image type %d\n",
-                         int(ctx.linkState.AttesaRiconnessione), ctx.link.OperazioneInCorso, ctx.unit.TipoEEPROM);
+                         int(ctx.linkState.AttesaRiconnessione), int(ctx.link.OperazioneInCorso), ctx.unit.TipoEEPROM);
             QCoreApplication::exit(3);
         }
     });
