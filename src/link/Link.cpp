@@ -309,8 +309,9 @@ bool Link::InvioTrama(int codice, const QString& coda, Invio modo, QWidget* fine
     else if (passiInCorso_ == 0 || OperazioneInCorso == -1)
         finestraOperazione_ = FinestraInUso();
     AbbandonoLetturaABlocchi();
-    // A write whose reply was never taken (its time-out stopped by a window that went) is
-    // given up on now: no reply after this can be taken for it.
+    // A write whose reply was never taken (its time-out stopped by a window that left its code
+    // pending, the operation now starting again) is given up on now: no reply after this can be
+    // taken for it. An operation ended or replaced gives its write up as its code changes.
     ScritturaAbbandonata();
     CodaComandi = coda;
     OperazioneInCorso = codice;
