@@ -261,10 +261,16 @@ bool Link::ScrivoPorta(const QString& testo)
     }
     // From here the unit may carry out an EEPROM write whatever becomes of its reply.
     for (QString resto = testo; ContieneTrama(resto); resto = TolgoPrimaTrama(resto)) {
-        if (ScriveEEPROM(PrimaTrama(resto))) {
-            scritturaInAttesa_ = true;
-            finestraScrittura_ = OperazioneInCorso != -1 ? finestraOperazione_.data() : FinestraInUso();
-        }
+        const QString trama = PrimaTrama(resto);
+        if (!ScriveEEPROM(trama))
+            continue;
+        // An "ok" carries no address: once a second write is on the wire, no reply can be told to
+        // be the first one's any more. It is given up before this one takes its place, so it is
+        // never settled by the other's answer.
+        ScritturaAbbandonata();
+        scritturaInAttesa_ = true;
+        scritturaTrama_ = trama;
+        finestraScrittura_ = OperazioneInCorso != -1 ? finestraOperazione_.data() : FinestraInUso();
     }
     return true;
 }
@@ -639,23 +645,29 @@ void Link::ElaboroRisposta(const QString& trama)
             return;
         }
     }
-    // Told before the continuation, which may send the next frame over the last request. A
-    // refusal changes nothing; an acceptance is followed by the copies of the unit's memory.
-    if ((lettera == u'i' || lettera == u's') && richiesta && richiesta->lettera == lettera.toUpper()) {
-        const QString dati = DatiRisposta(ultimaRichiesta_).mid(8);  // after address and count
-        if (!RispostaOk(trama) && !RispostaKo(trama)) {
-            // Neither taken nor refused (a reply damaged on the line): the unit may have carried
-            // the write out. It ends as one left unanswered, so no window takes it for a refusal.
+    // While an EEPROM write waits, the reply handed on is taken as its answer: only its own
+    // letter's "ok" or "ko" is one. Told before the continuation, which may send the next frame
+    // over it. A refusal changes nothing; an acceptance is followed by the copies of the unit's
+    // memory.
+    if (scritturaInAttesa_) {
+        const auto scrittura = LeggoRichiesta(scritturaTrama_);
+        const bool sua = scrittura && lettera == scrittura->lettera.toLower();
+        if (!sua || (!RispostaOk(trama) && !RispostaKo(trama))) {
+            // Another letter or a damaged reply (the line changed it, or it answers another
+            // frame): the unit may have carried the write out, and its own answer will not be
+            // told from others. It ends as one left unanswered, so no window takes it for an
+            // "ok" or a refusal.
             qCWarning(lcLink) << "a write of code" << NomeCodice(codiceSalvato) << "answered neither ok nor ko";
             TimeOutComandi_Timer();
             return;
         }
+        const QString dati = DatiRisposta(scritturaTrama_).mid(8);  // after address and count
         if (RispostaKo(trama)) {
             scritturaInAttesa_ = false;
-        } else if (dati.size() == 2 * qsizetype(richiesta->conteggio)) {
+        } else if (dati.size() == 2 * qsizetype(scrittura->conteggio)) {
             scritturaInAttesa_ = false;
             if (ScritturaEEPROMAccettata)
-                ScritturaEEPROMAccettata(richiesta->indirizzo, dati);
+                ScritturaEEPROMAccettata(scrittura->indirizzo, dati);
         } else {
             // Taken, but the copies cannot follow what they cannot read.
             ScritturaAbbandonata();

@@ -334,6 +334,8 @@ public:
     void RiprendoAttesa();
     // Writes text to the port as it is (a frame sent with no pending code, the reset
     // frame...). False, with a warning, when the port is closed or the write fails.
+    // Every frame that goes through here is followed: an EEPROM write waits for its reply from
+    // here on, and one that still waited is given up first (one "ok" cannot be told from another).
     bool ScrivoPorta(const QString& testo);
     // Throws away what the port has received and not yet read (InBufferCount := 0).
     void SvuotoIngresso();
@@ -424,8 +426,9 @@ public:
     // (ScritturaEEPROMAccettata) and that is known to be taken or refused. Otherwise they are
     // no longer the unit's, and nothing may show them as such or take a byte from them.
     // The link does this itself for every EEPROM write ("I", "S") that ends other than with
-    // "ok" or "ko", whichever window sent it: no reply (TimeOutComandi_Timer), a reply that is
-    // neither (ElaboroRisposta), its operation ended or replaced while it waits
+    // "ok" or "ko" of its own letter, whichever window sent it: no reply (TimeOutComandi_Timer),
+    // a reply handed on that is neither or of another letter (ElaboroRisposta), another EEPROM
+    // frame sent over it (ScrivoPorta), its operation ended or replaced while it waits
     // (CodiceInCorso), a link reset. Callers mark only for reasons of their own.
     enum class UnitCopies { Stale, Followed };
     std::function<void(UnitCopies copie)> onUnitMemoryRewritten;
@@ -451,8 +454,9 @@ public:
     // out: once the case has run, the unit's memory is marked as possibly rewritten
     // (unitMemoryRewritten with Stale, by the window of the operation that sent the frame,
     // and ForseScritta). A write the unit refused ("ko"), or took and answered ("ok"), changes
-    // nothing here. A write answered with anything else (a reply damaged on the line) comes
-    // here at once, as one left unanswered: it may have been carried out.
+    // nothing here. A write answered with anything else that would reach a continuation (a
+    // reply damaged on the line, one of another letter) comes here at once, as one left
+    // unanswered: it may have been carried out.
     void TimeOutComandi_Timer();
     // True while the time-out case of an EEPROM write left unanswered runs: what the window
     // believed the unit stores may no longer be so.
@@ -552,6 +556,7 @@ private:
     // An EEPROM write is on the wire with no reply taken yet, and the window in use when it
     // went out (the one whose closing lets the unit be read again).
     bool scritturaInAttesa_ = false;
+    QString scritturaTrama_;   // that write's frame (what its "ok" answers)
     QPointer<QWidget> finestraScrittura_;
     // The window the running operation belongs to (see InvioTrama).
     QPointer<QWidget> finestraOperazione_;

@@ -1,9 +1,9 @@
 // Every window that stores into the unit's EEPROM, with its store ended other than by "ok" or
-// "ko" (the reply lost, the reply damaged on the line, the window closed while it waits): the
-// unit may hold what was sent, so the program's copies of its memory are no longer taken for
-// the unit's, nothing the program believed is put back on leaving, the unit is read again once
-// the window is closed (and not before), and the service viewer's next cell sends no byte from
-// before.
+// "ko" (the reply lost, the reply or its letter damaged on the line, the window closed while it
+// waits): the unit may hold what was sent, so the program's copies of its memory are no longer
+// taken for the unit's, nothing the program believed is put back on leaving, the unit is read
+// again once the window is closed (and not before), and the service viewer's next cell sends no
+// byte from before.
 #include "E2eFixture.h"
 
 #include "calibration/AutoTar.h"
@@ -35,20 +35,24 @@ namespace torvex {
 namespace {
 
 enum class Tipo { Pagina, MappaBase, Impostazioni, Taratura };
-// How the store ends: its reply lost (given up by the time-out), its "ok" damaged on the line
-// ("oj"), or the window closed by its close box while the reply is awaited.
+// How the store ends: its reply lost (given up by the time-out), its reply damaged on the line
+// (the row's `risposta`), or the window closed by its close box while the reply is awaited.
 enum class Fine { Persa, Danneggiata, Chiusa };
 
 struct Scrivente {
     const char* nome;
     Tipo tipo;
     const char* voce;  // the menu item that opens the window
-    // The first byte of the internal EEPROM the window's first "S" frame writes. The stored
+    // The first byte of the internal EEPROM the window's "S" frame writes (its first one at that
+    // address, whose reply the row changes; the frames before it are answered). The stored
     // byte after it is made to differ from what the window sends, so a copy that missed the
     // write holds another byte than the unit there.
     int indirizzo;
     bool eseguita = true;  // the unit carries the frame out (only its reply is lost)
     Fine fine = Fine::Persa;
+    // What reaches the program in place of a damaged reply: the "ok" changed ("soj"), or its
+    // letter changed into one the window takes for other frames ("iok", "wok").
+    const char* risposta = "soj";
 };
 
 void PrintTo(const Scrivente& s, std::ostream* os)
@@ -78,7 +82,8 @@ struct E2eScritturaSenzaRisposta : test::E2eFixture, ::testing::WithParamInterfa
     {
         const Scrivente& s = GetParam();
         ASSERT_TRUE(runUntil([&] { return finestra->isEnabled() && ctx->link.OperazioneInCorso == -1; }));
-        unit.loseNextAnswerTo('S', s.eseguita, s.fine == Fine::Danneggiata ? QByteArray("oj") : QByteArray());
+        unit.loseNextAnswerTo("S" + QByteArray::number(s.indirizzo), s.eseguita,
+                              s.fine == Fine::Danneggiata ? QByteArray(s.risposta) : QByteArray());
         memorizza->click();
         ASSERT_TRUE(runUntil([&] { return !unit.lostFrame.isEmpty(); }, 10000)) << "no store went out";
         if (s.fine != Fine::Danneggiata)
@@ -258,6 +263,12 @@ INSTANTIATE_TEST_SUITE_P(
                                 Fine::Danneggiata},
                       Scrivente{"CalibrationSetUpReplyDamaged", Tipo::Taratura, "MenuImp_0", 3074, true,
                                 Fine::Danneggiata},
+                      // The window takes "s", "i" and "w" replies, for the frames of every edition.
+                      Scrivente{"CalibrationSetUpReplyLetterDamaged", Tipo::Taratura, "MenuImp_0", 3074, true,
+                                Fine::Danneggiata, "wok"},
+                      // The third frame of the store, after two answered "ok".
+                      Scrivente{"ChangeoverLaterReplyLetterDamaged", Tipo::Impostazioni, "MenuImp_6", 3146, true,
+                                Fine::Danneggiata, "iok"},
                       Scrivente{"ChangeoverClosedWhileWaiting", Tipo::Impostazioni, "MenuImp_6", 3082, true,
                                 Fine::Chiusa},
                       Scrivente{"LedFunctionClosedWhileWaiting", Tipo::Impostazioni, "MenuImp_14", 3324, true,

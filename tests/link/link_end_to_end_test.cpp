@@ -487,27 +487,80 @@ TEST_F(LinkFixture, AnAnswerThatCameTwiceDoesNotCarryOnAFailedStep)
     EXPECT_EQ(link.OperazioneInCorso, -1);
 }
 
+// The program's copies of the unit's memory follow only what the unit took, byte for byte, and
+// hear of it before the continuation sends the next frame over the write. Only a reply of the
+// write's own letter answers it: any other one the code takes ends it as unanswered.
+TEST_F(LinkFixture, AnAcceptedEEPROMWriteIsToldWithTheAddressAndDigitsItCarried)
+{
+    QStringList handled;
+    link.onReply({Codice::ApplicaMessaP}, u"isw", [&](const QString& trama) {
+        handled << trama.mid(1, 1) + QString::number(link.OperazioneInCorso);
+    });
+    link.ScritturaEEPROMAccettata = [&](int indirizzo, const QString& dati) {
+        handled << "E" + QString::number(indirizzo) + ":" + dati;
+    };
+    struct Case {
+        QString request;
+        QByteArray reply;
+        QStringList expected;
+    } cases[] = {
+        {TramaSeriale(u'I', 100, 1, u"C8"), "iok", {"E100:C8", "i100"}},
+        {TramaSeriale(u'S', 3172, 2, u"0FFF"), "sok", {"E3172:0FFF", "s100"}},
+        {TramaSeriale(u'I', 100, 1, u"C8"), "iko", {"i100"}},    // refused
+        {TramaSeriale(u'I', 100, 1, u"C8"), "ino", {}},          // neither: it ends unanswered
+        {TramaSeriale(u'I', 100, 1, u"C8"), "sok", {}},          // another letter: the same
+        {TramaSeriale(u'S', 3172, 2, u"0FFF"), "wok", {}},
+        {TramaSeriale(u'W', 127, 1, u"C8"), "wok", {"w100"}},    // the working copy, not the EEPROM
+        {TramaSeriale(u'I', 100, 2, u"C8"), "iok", {"i100"}},    // fewer digits than its count
+        {TramaSeriale(u'S', 3172, 1, u"0FFF"), "sok", {"s100"}}, // more digits than its count
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request.toStdString() + " " + c.reply.toStdString());
+        handled.clear();
+        const int n = int(unit.received().size());
+        unit.silentAt(n);
+        ASSERT_TRUE(link.InvioTrama(Codice::ApplicaMessaP, c.request));
+        ASSERT_TRUE(runUntil([&] { return unit.received().size() > n; }));
+        unit.sendRaw("\x02" + c.reply + "\x03");
+        ASSERT_TRUE(runUntil([&] { return !link.TimeOutComandi.isActive() || link.OperazioneInCorso == -1; }));
+        EXPECT_EQ(handled, c.expected);
+        link.OperazioneInCorso = -1;
+    }
+}
+
 // Whichever operation sends it, a frame that writes the unit's EEPROM and ends other than with
-// "ok" or "ko" leaves the unit's memory marked as possibly rewritten, once: no reply (after the
-// operation's time-out case has run), a reply damaged on the line (at once, through the same
-// case), the link reset, the operation ended by its window while the write waits, or started
-// again over it. A write the unit refused or answered, and an unanswered frame that writes no
-// EEPROM, leave it as it was.
+// its own letter's "ok" or "ko" leaves the unit's memory marked as possibly rewritten, once: no
+// reply (after the operation's time-out case has run), a reply damaged on the line or of another
+// letter the code takes (at once, through the same case), the link reset, the operation ended by
+// its window while the write waits, started again over it, or carried on with another write
+// over it. A write the unit refused or answered, and an unanswered frame that writes no EEPROM,
+// leave it as it was; a later write's "ok" never settles an earlier one.
 TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewritten)
 {
-    enum class Unita { Risponde, Rifiuta, Danneggia, PerdeLaRisposta, Tace };
+    // AltraLettera: the unit carries the write out and its reply's letter is changed on the line.
+    // DatiPrima: it answers "ok" right behind a live frame of its own, which is no reply.
+    enum class Unita { Risponde, DatiPrima, Rifiuta, Danneggia, AltraLettera, PerdeLaRisposta, Tace };
     // What happens before the time-out: nothing, a link reset, the window ending its operation
-    // (its time-out stopped, no code pending), or starting it again with a read.
-    enum class Poi { Niente, Azzero, Chiudo, Riparto };
+    // (its time-out stopped, no code pending), starting it again with a read, or carrying it on
+    // with its next frame by itself (a timer of its own), without a reply.
+    enum class Poi { Niente, Azzero, Chiudo, Riparto, Prosegue };
+    // Code 100 takes every write's letter; 101 only the "s" of its own frames.
     struct Case {
         const char* body;
         Unita unita;
         Poi poi;
         bool marcata;
+        const char* seguente = nullptr;  // the operation's second frame, answered as the unit does
+        int codice = 100;
     } cases[] = {
         {"S315000021B58", Unita::Risponde, Poi::Niente, false},
+        {"S315000021B58", Unita::DatiPrima, Poi::Niente, false},
         {"S315000021B58", Unita::Rifiuta, Poi::Niente, false},
         {"S315000021B58", Unita::Danneggia, Poi::Niente, true},
+        {"S315000021B58", Unita::AltraLettera, Poi::Niente, true},
+        {"S315000021B58", Unita::AltraLettera, Poi::Niente, true, "S315200021B58"},
+        {"S315000021B58", Unita::AltraLettera, Poi::Prosegue, true, "S315200021B58", 101},
+        {"S315000021B58", Unita::Risponde, Poi::Niente, false, "S315200021B58"},
         {"S315000021B58", Unita::PerdeLaRisposta, Poi::Niente, true},
         {"I00400001C8", Unita::Tace, Poi::Niente, true},
         {"S33240002FFFF", Unita::Tace, Poi::Azzero, true},
@@ -522,16 +575,20 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
         segni << (c == Link::UnitCopies::Stale ? "stale" : "followed");
     };
     QStringList risposte;
-    link.onReply({100}, u"wisr", [&](const QString& t) {
+    const auto risposta = [&](const QString& t) {
         risposte << DatiRisposta(t);
-        link.OperazioneInCorso = -1;
-    });
+        if (!RispostaOk(t) || !link.InvioProssimaTrama())
+            link.OperazioneInCorso = -1;
+    };
+    link.onReply({100}, u"wisr", risposta);
+    link.onReply({101}, u"s", risposta);
     QString nelCaso;
-    link.onTimeOut({100}, [&] {
+    link.onTimeOut({100, 101}, [&] {
         nelCaso = QString::number(segni.size()) + (link.ScritturaSenzaRisposta() ? "+" : "-");
     });
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(int(c.unita)) + " " + std::to_string(int(c.poi)));
+        SCOPED_TRACE(std::string(c.body) + " " + std::to_string(int(c.unita)) + " " + std::to_string(int(c.poi)) +
+                     " then " + (c.seguente ? c.seguente : "nothing") + " code " + std::to_string(c.codice));
         segni.clear();
         risposte.clear();
         nelCaso.clear();
@@ -542,15 +599,27 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
             unit.refuseAt(n, "ko");
         else if (c.unita == Unita::Danneggia)
             unit.refuseAt(n, "oj");
+        else if (c.unita == Unita::AltraLettera)
+            unit.loseNextAnswerTo(c.body, true, "iok");
         else if (c.unita == Unita::PerdeLaRisposta)
             unit.loseAnswerAt(n);
         else if (c.unita == Unita::Tace)
             unit.silentAt(n);
-        ASSERT_TRUE(link.InvioTrama(100, framed(c.body)));
+        else if (c.unita == Unita::DatiPrima)
+            unit.answerTap = [&](const QByteArray& risposta) {
+                unit.sendLiveFrame();
+                unit.sendRaw(risposta);
+            };
+        const QString coda = framed(c.body) + (c.seguente ? framed(c.seguente) : QString());
+        ASSERT_TRUE(link.InvioTrama(c.codice, coda));
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > n; }));
         settle(50);
-        const bool risposta = c.unita == Unita::Risponde || c.unita == Unita::Rifiuta || c.unita == Unita::Danneggia;
-        EXPECT_EQ(link.OperazioneInCorso == -1, risposta);
+        unit.answerTap = nullptr;
+        // A reply of another letter reaches no window that does not take it: it ends nothing.
+        const bool presa = c.codice == 100;
+        const bool risposto = c.unita == Unita::Risponde || c.unita == Unita::DatiPrima || c.unita == Unita::Rifiuta ||
+                              c.unita == Unita::Danneggia || (c.unita == Unita::AltraLettera && presa);
+        EXPECT_EQ(link.OperazioneInCorso == -1, risposto);
         switch (c.poi) {
         case Poi::Niente:
             break;
@@ -568,19 +637,33 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
             EXPECT_EQ(segni, QStringList{"stale"}) << "marked only once the read is answered";
             ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
             break;
+        case Poi::Prosegue:
+            ASSERT_TRUE(link.InvioProssimaTrama());
+            EXPECT_EQ(segni, QStringList{"stale"}) << "marked before the next write goes out";
+            ASSERT_TRUE(runUntil([&] { return link.OperazioneInCorso == -1; }));
+            EXPECT_EQ(risposte, QStringList{"ok"}) << "the next write's own answer";
+            break;
         }
         if (link.TimeOutComandi.isActive())
             link.TimeOutComandi_Timer();
         EXPECT_EQ(segni, c.marcata ? QStringList{"stale"} : QStringList{});
         EXPECT_EQ(stato.ForseScritta, c.marcata);
         EXPECT_EQ(link.Riletture.due(), c.marcata);
-        if (c.poi == Poi::Niente && (!risposta || (c.unita == Unita::Danneggia && c.marcata))) {
+        const bool subito = (c.unita == Unita::Danneggia || c.unita == Unita::AltraLettera) && c.marcata && presa;
+        if (c.poi == Poi::Niente && (!risposto || subito)) {
             EXPECT_EQ(nelCaso, c.marcata ? "0+" : "0-") << "as the time-out case saw it";
         }
-        // A damaged reply to a write is not handed over as an answer the window could take for
-        // a refusal; to a working-memory write it is the refusal it always was.
-        if (c.unita == Unita::Danneggia && c.marcata) {
+        // A damaged reply to a write, or one of another letter, is not handed over as an answer
+        // the window could take for an "ok" or a refusal, and the operation's next frame never
+        // goes out over it; to a working-memory write a damaged reply is the refusal it always was.
+        if (subito) {
             EXPECT_TRUE(risposte.isEmpty()) << risposte.join(u',').toStdString();
+            EXPECT_EQ(unit.received().size(), n + 1);
+        }
+        if (c.unita == Unita::Risponde && c.seguente) {
+            EXPECT_EQ(risposte, QStringList({"ok", "ok"}));
+        } else if (c.unita == Unita::DatiPrima) {
+            EXPECT_EQ(risposte, QStringList{"ok"});
         }
         EXPECT_FALSE(link.ScritturaSenzaRisposta());
     }

@@ -364,34 +364,3 @@ TEST_F(ReplyEngineTest, ASecondOperationCannotStartWhileOneIsPending)
     EXPECT_TRUE(link.InvioTrama(90, framed("O39360016")));
     EXPECT_EQ(beep.count(), 2);
 }
-
-TEST_F(ReplyEngineTest, AnAcceptedEEPROMWriteIsToldWithTheAddressAndDigitsItCarried)
-{
-    // The program's copies of the unit's memory follow only what the unit took, byte for byte,
-    // and hear of it before the continuation sends the next frame over the last request.
-    record({Codice::ApplicaMessaP}, u"isw");
-    link.ScritturaEEPROMAccettata = [this](int indirizzo, const QString& dati) {
-        handled << "E" + QString::number(indirizzo) + ":" + dati;
-    };
-    struct Case {
-        QString request;
-        QString reply;
-        QStringList expected;
-    } cases[] = {
-        {TramaSeriale(u'I', 100, 1, u"C8"), framed("iok"), {"E100:C8", "i100"}},
-        {TramaSeriale(u'S', 3172, 2, u"0FFF"), framed("sok"), {"E3172:0FFF", "s100"}},
-        {TramaSeriale(u'I', 100, 1, u"C8"), framed("iko"), {"i100"}},        // refused
-        {TramaSeriale(u'I', 100, 1, u"C8"), framed("ino"), {}},              // neither: it ends unanswered
-        {TramaSeriale(u'I', 100, 1, u"C8"), framed("sok"), {"s100"}},        // answers another letter
-        {TramaSeriale(u'W', 127, 1, u"C8"), framed("wok"), {"w100"}},        // the working copy, not the EEPROM
-        {TramaSeriale(u'I', 100, 2, u"C8"), framed("iok"), {"i100"}},        // fewer digits than its count
-        {TramaSeriale(u'S', 3172, 1, u"0FFF"), framed("sok"), {"s100"}},     // more digits than its count
-    };
-    for (const Case& c : cases) {
-        handled.clear();
-        link.ScrivoPorta(c.request);
-        link.OperazioneInCorso = Codice::ApplicaMessaP;
-        deliver(c.reply);
-        EXPECT_EQ(handled, c.expected) << c.request.toStdString() << " " << c.reply.toStdString();
-    }
-}

@@ -325,9 +325,9 @@ void SimulatedUnit::readMaster()
     }
 }
 
-void SimulatedUnit::loseNextAnswerTo(char letter, bool carryOut, const QByteArray& instead)
+void SimulatedUnit::loseNextAnswerTo(const QByteArray& start, bool carryOut, const QByteArray& instead)
 {
-    lostLetter_ = letter;
+    lostStart_ = start;
     lostCarriedOut_ = carryOut;
     lostInstead_ = instead;
     lostFrame.clear();
@@ -338,13 +338,13 @@ void SimulatedUnit::handleFrame(const QByteArray& body)
     const int index = int(received_.size());
     received_.append(body);
     emit frameReceived(body);
-    if (lostLetter_ != 0 && body.startsWith(lostLetter_)) {
-        lostLetter_ = 0;
+    if (!lostStart_.isEmpty() && body.startsWith(lostStart_)) {
+        lostStart_.clear();
         lostFrame = body;
         if (lostCarriedOut_)
             answer(body);
         if (!lostInstead_.isEmpty())
-            sendRaw(QByteArray(1, Stx) + char(QChar::toLower(char16_t(body[0]))) + lostInstead_ + Etx);
+            sendRaw(Stx + lostInstead_ + Etx);
         return;
     }
     const bool answerLost = lostAnswers_.contains(index) && !body.isEmpty();

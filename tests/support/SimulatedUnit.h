@@ -132,12 +132,13 @@ public:
     // The frame is carried out (a write is written) but its answer is lost on the way: to the
     // program it is a frame left unanswered. With hangUpAt, the line goes after the unit took it.
     void loseAnswerAt(int index);
-    // The next frame of the given letter (e.g. 'S', a write of the internal EEPROM) gets no
-    // answer, whenever it comes: with carryOut it is carried out all the same (its answer lost
-    // on the way), without it the unit ignores it altogether. Its body is kept in lostFrame.
-    // With instead, the program gets that payload after the reply letter in place of the
-    // answer (an "ok" damaged on the line, such as "oj").
-    void loseNextAnswerTo(char letter, bool carryOut, const QByteArray& instead = {});
+    // The next frame whose body starts with `start` (e.g. "S", a write of the internal EEPROM,
+    // or "S3146", the one at that address) gets no answer, whenever it comes: with carryOut it
+    // is carried out all the same (its answer lost on the way), without it the unit ignores it
+    // altogether. Its body is kept in lostFrame. With instead, the program gets that reply
+    // (letter and payload) in place of the answer: an "ok" damaged on the line ("soj"), or its
+    // letter damaged ("iok").
+    void loseNextAnswerTo(const QByteArray& start, bool carryOut, const QByteArray& instead = {});
     QByteArray lostFrame;
     // No frame gets an answer while set.
     void setSilent(bool silent) { silent_ = silent; }
@@ -182,7 +183,7 @@ private:
     QSet<QByteArray> silentBodies_;
     QSet<int> hangUps_;
     QSet<int> lostAnswers_;
-    char lostLetter_ = 0;
+    QByteArray lostStart_;
     bool lostCarriedOut_ = false;
     QByteArray lostInstead_;
     bool silent_ = false;
