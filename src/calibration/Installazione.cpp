@@ -356,7 +356,8 @@ void InstallazioneGuidata::PrimaAcq_Salva()
     if (link_.RifiutoOperazione(Codice::PrimaAcquisizione))
         return;
     f->setEnabled(false);
-    sequenza_.avvio(PassiPrimaAcquisizione(mappa, Codice::PrimaAcquisizione));
+    // Shown without blocking: its writes are its own even while the installer works elsewhere.
+    sequenza_.avvio(PassiPrimaAcquisizione(mappa, Codice::PrimaAcquisizione), f);
 }
 
 void InstallazioneGuidata::FinePrimaAcq()

@@ -136,7 +136,7 @@ void SequenzaScrittura::Registro(std::initializer_list<std::pair<std::initialize
 
 SequenzaScrittura::~SequenzaScrittura() = default;
 
-bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
+bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi, QWidget* finestra)
 {
     passi_ = std::move(passi);
     indice_ = 0;
@@ -153,7 +153,7 @@ bool SequenzaScrittura::avvio(std::vector<PassoScrittura> passi)
     // Whether the frames can reach the unit is known once, here: the link sends to no port
     // and ends the operation through its time-out, after showing the port's failure itself.
     inviata_ = link_.portaAperta();
-    inAttesa_ = link_.InvioTrama(passi_.front().codice, coda) && inviata_;
+    inAttesa_ = link_.InvioTrama(passi_.front().codice, coda, Invio::Testa, finestra) && inviata_;
     return inAttesa_;
 }
 

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+class QWidget;
+
 namespace torvex {
 
 class Link;
@@ -106,8 +108,9 @@ public:
 
     // Sends the first frame (input flushed, watchdog stopped, hourglass, 5000 ms time-out).
     // False when the port is missing, so nothing goes out: the link shows the port's failure
-    // and the run ends at once through scaduta.
-    bool avvio(std::vector<PassoScrittura> passi);
+    // and the run ends at once through scaduta. finestra is the window the writes belong to
+    // (Link::InvioTrama): a window shown without blocking names itself.
+    bool avvio(std::vector<PassoScrittura> passi, QWidget* finestra = nullptr);
     // Frames acknowledged so far in the current or last run.
     int confermati() const { return indice_; }
     // The first frame went out and nothing has ended it yet: no answer, no time-out. A window

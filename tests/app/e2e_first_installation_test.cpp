@@ -471,6 +471,29 @@ TEST_F(E2eInstallazione, RefusedWritesAreToldAndNeverLeaveTheProgramStuck)
     EXPECT_TRUE(w->isEnabled());
 }
 
+// The first acquisition's window is shown without blocking, so the installer may be in the main
+// window while it programs the unit: a write of it left unanswered still belongs to it, and the
+// unit is read again only once it is closed, not under the text that tells what happened.
+TEST_F(E2eInstallazione, AFirstAcquisitionWriteLeftUnansweredHoldsTheReadUntilItsWindowCloses)
+{
+    bianca();
+    folder.write("MAPPAB.MPP", MappaProva());
+    ctx->linkState.ModoAcquisizione = 6;
+    inst().AproPrimaAcq();
+    PrimaAcq& p = *primaAcq();
+    QApplication::setActiveWindow(w.get());
+    unit.loseNextAnswerTo("S", true);
+    p.Salva->click();
+    ASSERT_TRUE(runUntil([&] { return !unit.lostFrame.isEmpty(); }));
+    ctx->link.TimeOutComandi_Timer();
+    EXPECT_EQ(p.Segnalazione->text(), testo("PrimaAcq", "SEGNALAZIONE_2"));
+    EXPECT_TRUE(ctx->link.Riletture.due());
+    EXPECT_TRUE(ctx->link.Riletture.writerOpen()) << "the write was taken for the main window's";
+    inst().PrimaAcq_Esci();
+    EXPECT_EQ(primaAcq(), nullptr);
+    EXPECT_FALSE(ctx->link.Riletture.writerOpen());
+}
+
 // The main window may go while an installation waits at its settings station (the desktop
 // session ending): the settings window, which has no parent, goes with it, and what the link
 // brings afterwards (a silent unit's reset, then the next unit's first frame and its read)
