@@ -119,12 +119,15 @@ TEST(SaveFile, OnlyAFileIsCopiedAndAFifoIsNeverWaitedOn)
     // Should the copy wait on the FIFO after all, a writer comes and goes in the end, so the
     // test reports it instead of hanging.
     std::atomic<bool> finito = false;
+    std::atomic<bool> scattata = false;
     std::thread guardia([&] {
         for (int i = 0; i < 1000 && !finito; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!finito)
+        if (!finito) {
+            scattata = true;
             ::close(::open(QFile::encodeName(cartella.file(QStringLiteral("FIFO"))).constData(),
                            O_WRONLY | O_NONBLOCK));
+        }
     });
     const std::pair<const char*, int> casi[] = {{"FOLDER", EISDIR}, {"FIFO", EINVAL}};
     for (const auto& [nome, atteso] : casi) {
@@ -139,6 +142,7 @@ TEST(SaveFile, OnlyAFileIsCopiedAndAFifoIsNeverWaitedOn)
     }
     finito = true;
     guardia.join();
+    EXPECT_FALSE(scattata) << "the copy waited on the FIFO until a writer came";
 }
 
 struct Proprieta {
