@@ -63,18 +63,22 @@ protected:
 
 TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
 {
-    // A backup killed while it copied left a part copy on the medium; it goes, nothing else.
+    // A backup killed while it copied left part copies on the medium, a firmware file's and the
+    // database's (an older version built the database there itself); they go, nothing else.
     const QString files19 = chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/"));
     ASSERT_TRUE(QDir().mkpath(files19));
-    for (const char* n : {".FW9.S19.0.part", ".note.txt.0.part"})
-        QFile(files19 + QLatin1String(n)).open(QIODevice::WriteOnly);
+    for (const char* n : {"FILES19/.FW9.S19.0.part", "FILES19/.note.txt.0.part", ".DBS19.MDB.0.part",
+                          ".DBS19.MDB.12.part", ".note.txt.0.part", "DBS19.NEW"})
+        QFile(chiavetta.filePath(QStringLiteral("SOFTWARE/") + QLatin1String(n))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW1"), QStringLiteral("fw3")}).ok);
-    EXPECT_FALSE(QFileInfo::exists(files19 + ".FW9.S19.0.part"));
-    EXPECT_TRUE(QFileInfo::exists(files19 + ".note.txt.0.part"));
+    EXPECT_EQ(QDir(files19).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{".note.txt.0.part", "FW1.S19", "FW3.S19"}));
+    EXPECT_EQ(QDir(chiavetta.filePath(QStringLiteral("SOFTWARE")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              (QStringList{".note.txt.0.part", "DBS19.MDB", "FILES19"}));
     EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), (QStringList{"FW1", "FW3"}));
     EXPECT_EQ(leggo(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW3.S19"))), "S0 FW3");
     EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW2.S19"))));
-    EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.NEW"))));
 
     test::TempProgramFolder vuoto;
     int domande = 0;

@@ -938,43 +938,147 @@ TEST_F(LiveOfflineRanges, EveryFigureShownAsASpeedTakesOneTo130)
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
 
+// The cell (address, bytes) behind a figure the speed walk found.
+Cella CellaDi(const Posto& posto, const MemoriaCentralina& memoria)
+{
+    if (posto.griglia) {
+        const Parametro* r = posto.griglia->record(posto.riga, posto.colonna);
+        return {r->Indirizzo, r->NByte, 0};
+    }
+    const int indirizzo = posto.casella->property(ProprietaCella).toInt();
+    for (const Parametro* r : memoria.Records())
+        if (r->Indirizzo == indirizzo && r->NByte > 0)
+            return {indirizzo, r->NByte, 0};
+    return {indirizzo, 0, 0};
+}
+
 // A speed as the unit or the card holds it goes back exactly as it came, whatever it shows (count
 // 0 shows 1, count 1 shows 977, count 65535 shows 0), and never blocks a store or a save while
-// untouched. A count of 1 in the transients pump speed refused every Apply and Save until the box
-// was typed again.
+// untouched. Every speed the walk finds, in every edition: the tuning pages', the settings
+// pages' (the changeover speed) and the offline editor's. A count of 1 in the transients pump
+// speed refused every Apply and Save until the box was typed again.
 TEST_F(LiveOfflineRanges, ASpeedAsReadGoesBackAsItCame)
 {
-    const int pompa = 3262;     // the transients pump speed
-    const int rilascio = 3754;  // band 2 of the releases table's speed column
-    for (const quint32 conteggio : {0u, 1u, 65535u}) {
-        SCOPED_TRACE(conteggio);
-        const ImmagineEEPROM immagine = Scheda({{pompa, 2, conteggio}, {rilascio, 2, conteggio}});
-        ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
-        for (const int p : {pagina::Transitori, pagina::Rilasci}) {
-            SCOPED_TRACE(p);
-            const QByteArray prima = unit.eeprom;
-            const auto live = Apro(p, VXA);
-            const PaginaMessaP::Esito esito = live->Pagina()->Controllo();
-            ASSERT_TRUE(esito.ok) << (esito.controllo ? esito.controllo->objectName().toStdString() : "");
-            const int inviate = int(unit.received().size());
-            live->InMemor_Click();
-            ASSERT_TRUE(fine());
-            EXPECT_GT(int(unit.received().size()), inviate) << "nothing was stored";
-            EXPECT_EQ(test::Cambiati(prima, unit.eeprom), "");
-            live->Esci_Click();
+    const auto impostazioni = [&](const Edizione& e, int g) {
+        const impostazioni::Opzioni opzioni{true, e.VersioneVXA, e.VersioneEN};
+        auto live = std::make_unique<Imposta>(
+            Imposta::Servizi{settings, link, memoria, messaggi, opzioni, [] { return QStringLiteral("0300"); }}, g);
+        EXPECT_TRUE(runUntil([&] { return live->Esci()->isEnabled() && link.OperazioneInCorso == -1; }));
+        return live;
+    };
+    // Where each edition shows a speed, found on the installed image. Every edition's image holds
+    // the count in all of them: a cell one edition hides is written from a box it shows (the
+    // lambda page's second speed takes the first one's figure), as its twin holds it.
+    const std::pair<const char*, Edizione> edizioni[] = {{"base", Base}, {"VXA", VXA}, {"EN", EN}};
+    std::map<int, Cella> celle;
+    std::map<std::string, std::pair<std::set<int>, std::set<int>>> dove;  // tuning and settings pages
+    for (const auto& [nome, edizione] : edizioni) {
+        SCOPED_TRACE(nome);
+        auto& [pagine, gruppi] = dove[nome];
+        std::set<std::string> trovati;
+        Scheda({});
+        ASSERT_NO_FATAL_FAILURE(Leggo(edizione, true));
+        const auto prendo = [&](const std::vector<Posto>& posti) {
+            for (const Posto& posto : posti) {
+                const Cella c = CellaDi(posto, memoria);
+                EXPECT_GT(c.nByte, 0) << posto.Nome();
+                if (c.nByte > 0)
+                    celle[c.indirizzo] = c;
+                trovati.insert(posto.Nome());
+            }
+            return !posti.empty();
+        };
+        for (int p = pagina::Lambda; p <= pagina::AutoAM; ++p)
+            if (PaginaDisponibile(p) && prendo(VelocitaDi(Apro(p, edizione).get(), memoria, unit.eeprom)))
+                pagine.insert(p);
+        for (int g = 0; g < impostazioni::NumeroPagine; ++g)
+            if (prendo(VelocitaDi(impostazioni(edizione, g).get(), memoria, unit.eeprom)))
+                gruppi.insert(g);
+        {
+            const auto off = AproOff(edizione);
+            ASSERT_TRUE(off);
+            for (int p = 0; p < off->Cartelle()->count(); ++p)
+                if (off->Pagina(p)->isEnabled())
+                    prendo(VelocitaDi(off->Pagina(p), memoria, unit.eeprom, false));
+            prendo(VelocitaDi(off.get(), memoria, unit.eeprom));
+            off->Indietro_Click();
         }
-        const auto off = AproOff(VXA);
-        ASSERT_TRUE(off);
-        // Another value of the card changed: the lambda step (3098 holds its raw count).
-        ASSERT_NO_FATAL_FAILURE(Digito(*off, "ValLam_4", QStringLiteral("9")));
-        off->Salva_Click();
-        EXPECT_EQ(off->Segnalazione()->text(), "");
-        ImmagineEEPROM attesa = immagine;
-        attesa.impostoValore(memoria.Lambda[4].Indirizzo, memoria.Lambda[4].NByte, 9);
-        const QString percorso =
-            PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
-        EXPECT_EQ(test::contenuto(percorso), attesa.testo());
-        off->Indietro_Click();
+        EXPECT_TRUE(trovati.count("ValFreq_3")) << testing::PrintToString(trovati);
+        EXPECT_TRUE(gruppi.count(impostazioni::PaginaCommutazione)) << "the changeover speed";
+    }
+
+    for (const auto& [nome, edizione] : edizioni) {
+        SCOPED_TRACE(nome);
+        const auto& [pagine, gruppi] = dove[nome];
+        for (const quint32 conteggio : {0u, 1u, 65535u}) {
+            SCOPED_TRACE(conteggio);
+            std::vector<Cella> scheda;
+            for (const auto& [indirizzo, c] : celle)
+                scheda.push_back({indirizzo, c.nByte, c.nByte == 1 ? (conteggio & 0xFF) : conteggio});
+            const ImmagineEEPROM immagine = Scheda(scheda);
+            ASSERT_NO_FATAL_FAILURE(Leggo(edizione, true));
+            const auto invariata = [&](const std::function<void()>& memorizzo) {
+                const QByteArray prima = unit.eeprom;
+                const int inviate = int(unit.received().size());
+                memorizzo();
+                ASSERT_TRUE(fine());
+                EXPECT_GT(int(unit.received().size()), inviate) << "nothing was stored";
+                EXPECT_EQ(test::Cambiati(prima, unit.eeprom), "");
+            };
+            for (const int p : pagine) {
+                SCOPED_TRACE(testing::Message() << "tuning page " << p);
+                const auto live = Apro(p, edizione);
+                const PaginaMessaP::Esito esito = live->Pagina()->Controllo();
+                ASSERT_TRUE(esito.ok) << (esito.controllo ? esito.controllo->objectName().toStdString() : "");
+                invariata([&] { live->InMemor_Click(); });
+                live->Esci_Click();
+            }
+            for (const int g : gruppi) {
+                SCOPED_TRACE(testing::Message() << "settings page " << g);
+                const auto live = impostazioni(edizione, g);
+                EXPECT_TRUE(live->PaginaValida());
+                // Apply sends what the boxes show.
+                invariata([&] { live->Applica_Click(0); });
+            }
+            const auto off = AproOff(edizione);
+            ASSERT_TRUE(off);
+            // Another value of the card changed: the lambda step (3098 holds its raw count).
+            ASSERT_NO_FATAL_FAILURE(Digito(*off, "ValLam_4", QStringLiteral("9")));
+            off->Salva_Click();
+            EXPECT_EQ(off->Segnalazione()->text(), "");
+            ImmagineEEPROM attesa = immagine;
+            attesa.impostoValore(memoria.Lambda[4].Indirizzo, memoria.Lambda[4].NByte, 9);
+            const QString percorso =
+                PercorsoImmagine(folder.path(), QStringLiteral("Fiat"), QStringLiteral("Punto"), QStringLiteral("P1"));
+            EXPECT_EQ(test::contenuto(percorso), attesa.testo());
+            off->Indietro_Click();
+        }
+    }
+    EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
+}
+
+// A unit may hold a base map whose last point lies above its stored over-rev threshold (written by
+// hand through the service viewer, say): the threshold as read is the unit's own, and never
+// blocks the over-revs page's Apply or Store while untouched. A figure typed there is held to the
+// map's points.
+TEST_F(LiveOfflineRanges, AThresholdAsReadUnderAMapPointNeverBlocksTheOverRevsPage)
+{
+    std::vector<Cella> scheda{{3148, 2, 4000}, {3150, 2, 5000}, {28, 2, 5200}};
+    for (int k = 0; k < 14; ++k)
+        scheda.push_back({2 * k, 2, quint32(1000 + 100 * k)});
+    Scheda(scheda);
+    ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
+    const auto live = Apro(pagina::FuoriGiri, VXA);
+    EXPECT_TRUE(live->Pagina()->Controllo().ok);
+    const QByteArray prima = unit.eeprom;
+    const int inviate = int(unit.received().size());
+    live->InMemor_Click();
+    ASSERT_TRUE(fine());
+    EXPECT_GT(int(unit.received().size()), inviate) << "nothing was stored";
+    EXPECT_EQ(test::Cambiati(prima, unit.eeprom), "");
+    for (const auto& [figura, presa] : {std::pair{"5199", false}, std::pair{"5200", true}}) {
+        ASSERT_NO_FATAL_FAILURE(Digito(*live, "ValFG_0", QString::fromLatin1(figura)));
+        EXPECT_EQ(live->Pagina()->Controllo().ok, presa) << figura;
     }
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
