@@ -22,9 +22,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace torvex {
 
@@ -206,6 +209,114 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     EsitoCopia esito;
     const QString provvisorio = CopioAccanto(da, a, esito);
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
+}
+
+CopieInAttesa::~CopieInAttesa()
+{
+    for (const Copia& c : copie_) {
+        if (!c.provvisorio.isEmpty())
+            QFile::remove(c.provvisorio);
+    }
+    if (indice_ && !indice_->provvisorio.isEmpty())
+        QFile::remove(indice_->provvisorio);
+}
+
+bool CopieInAttesa::Aggiungo(const QString& da, const QString& a, EsitoCopia& esito)
+{
+    const QString provvisorio = CopioAccanto(da, a, esito);
+    if (esito.ok)
+        copie_ << Copia{provvisorio, a};
+    return esito.ok;
+}
+
+bool CopieInAttesa::AggiungoIndice(const QString& da, const QString& a, EsitoCopia& esito)
+{
+    const QString provvisorio = CopioAccanto(da, a, esito);
+    if (esito.ok) {
+        if (indice_ && !indice_->provvisorio.isEmpty())
+            QFile::remove(indice_->provvisorio);
+        indice_ = Copia{provvisorio, a};
+    }
+    return esito.ok;
+}
+
+QStringList CopieInAttesa::Finali() const
+{
+    QStringList finali;
+    for (const Copia& c : copie_)
+        finali << c.finale;
+    return finali;
+}
+
+EsitoCopia CopieInAttesa::Sostituisco()
+{
+    // Each file replaced is kept aside until the run is over, so a failure can put the older
+    // backup back as it was. The older index is out of its place meanwhile: a run ended among
+    // the renames leaves no index listing files of two backups.
+    QString ritirato;
+    const bool ritiro = indice_ && !indice_->provvisorio.isEmpty() &&
+                        std::any_of(copie_.cbegin(), copie_.cend(), [](const Copia& c) { return !c.provvisorio.isEmpty(); });
+    errno = 0;
+    if (ritiro && !SetAside(indice_->finale, ritirato))
+        return EsitoCopia::fallita(ClasseErrore(errno));
+    struct Fatto {
+        QString finale, vecchio;
+    };
+    QList<Fatto> fatti;
+    const auto annullo = [&](int numero) {
+        bool intatto = true;
+        for (auto f = fatti.crbegin(); f != fatti.crend(); ++f) {
+            // A file the run made where there was none goes; a replaced one comes back.
+            const bool tornato = f->vecchio.isEmpty() ? QFile::remove(f->finale)
+                                                      : std::rename(QFile::encodeName(f->vecchio).constData(),
+                                                                    QFile::encodeName(f->finale).constData()) == 0;
+            intatto = intatto && tornato;
+        }
+        // The older index back only over its own files; otherwise the medium holds no index.
+        if (!ritirato.isEmpty() && (!intatto || std::rename(QFile::encodeName(ritirato).constData(),
+                                                            QFile::encodeName(indice_->finale).constData()) != 0))
+            QFile::remove(ritirato);
+        if (!intatto) {
+            for (const Fatto& f : fatti) {
+                if (!f.vecchio.isEmpty())
+                    QFile::remove(f.vecchio);
+            }
+        }
+        return EsitoCopia::fallita(ClasseErrore(numero));
+    };
+    const auto metto = [&](const Copia& c) {
+        if (c.provvisorio.isEmpty())
+            return true;
+        Fatto fatto{c.finale, {}};
+        errno = 0;
+        if (PutInPlaceKeepingOld(c.provvisorio, c.finale, fatto.vecchio)) {
+            fatti << fatto;
+            return true;
+        }
+        const int numero = errno;
+        QFile::remove(c.provvisorio);
+        // Replaced, but not put back: brought back with the others.
+        if (!fatto.vecchio.isEmpty())
+            fatti << Fatto{c.finale, fatto.vecchio};
+        errno = numero;
+        return false;
+    };
+    while (!copie_.isEmpty()) {
+        if (!metto(copie_.takeFirst()))
+            return annullo(errno);
+    }
+    if (indice_) {
+        const Copia indice = *std::exchange(indice_, std::nullopt);
+        if (!metto(indice))
+            return annullo(errno);
+    }
+    for (const Fatto& f : fatti) {
+        if (!f.vecchio.isEmpty())
+            QFile::remove(f.vecchio);
+    }
+    if (!ritirato.isEmpty())
+        QFile::remove(ritirato);
+    return {};
 }
 
 void RimuovoFileDatabase(const QString& db)
@@ -401,62 +512,6 @@ bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma,
     return true;
 }
 
-namespace {
-
-// The files of a backup, each copied complete beside the one it replaces and put in place only
-// once every copy is made, so a copy that fails leaves the medium's older files whole. Copies
-// not put in place go with the set. A file that is already the one it would replace (one file
-// under two paths) is in the set with no copy: it stays as it is.
-class CopieInAttesa {
-public:
-    CopieInAttesa() = default;
-    CopieInAttesa(const CopieInAttesa&) = delete;
-    CopieInAttesa& operator=(const CopieInAttesa&) = delete;
-    ~CopieInAttesa()
-    {
-        for (const Copia& c : copie_) {
-            if (!c.provvisorio.isEmpty())
-                QFile::remove(c.provvisorio);
-        }
-    }
-
-    // da copied beside a; false, with the failure in esito, when the copy could not be made.
-    bool Aggiungo(const QString& da, const QString& a, EsitoCopia& esito)
-    {
-        const QString provvisorio = CopioAccanto(da, a, esito);
-        if (esito.ok)
-            copie_ << Copia{provvisorio, a};
-        return esito.ok;
-    }
-
-    QStringList Finali() const
-    {
-        QStringList finali;
-        for (const Copia& c : copie_)
-            finali << c.finale;
-        return finali;
-    }
-
-    // Each copy in its place, in the order they were made; the first that cannot be stops.
-    EsitoCopia Sostituisco()
-    {
-        while (!copie_.isEmpty()) {
-            const Copia prossima = copie_.takeFirst();
-            if (const EsitoCopia posto = SostituiscoCon(prossima.provvisorio, prossima.finale); !posto.ok)
-                return posto;
-        }
-        return {};
-    }
-
-private:
-    struct Copia {
-        QString provvisorio, finale;
-    };
-    QList<Copia> copie_;
-};
-
-} // namespace
-
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
 {
     EsitoArchivi esito;
@@ -531,7 +586,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     }
     const QString vecchio = cartellaCopie + QLatin1Char('/') + nomi.copia;
     // The database last: until it is in place the medium's backup is the older one.
-    if (EsitoCopia c; !copie.Aggiungo(nuovo, vecchio, c))
+    if (EsitoCopia c; !copie.AggiungoIndice(nuovo, vecchio, c))
         return fallito(c.classe);
     QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
     if (const EsitoCopia posto = copie.Sostituisco(); !posto.ok)

@@ -97,6 +97,45 @@ EsitoCopia SostituiscoCon(const QString& provvisorio, const QString& a);
 // Both steps. Copying a file onto itself (however its path reaches it) changes nothing.
 EsitoCopia CopioFile(const QString& da, const QString& a);
 
+// The files of a backup, each copied complete beside the one it replaces and put in place only
+// once every copy is made, so a copy that fails (a full medium, a file that cannot be read, the
+// program ended) leaves the medium's older backup whole. Copies not put in place go with the
+// set. A file that is already the one it would replace (one file under two paths) is in the
+// set with no copy: it stays as it is.
+//
+// The files replaced are kept aside until every copy is in place: one that cannot take its place
+// puts the others back as they were. A backup's index (its database, listing what the files
+// are) takes its place last, and the older index is out of its place while the files change: a
+// backup ended among the renames, or a medium that will not take the older files back, never
+// leaves an index listing files of two backups; a restore from there finds no backup rather
+// than a mixed one.
+class CopieInAttesa {
+public:
+    CopieInAttesa() = default;
+    CopieInAttesa(const CopieInAttesa&) = delete;
+    CopieInAttesa& operator=(const CopieInAttesa&) = delete;
+    ~CopieInAttesa();
+
+    // da copied beside a; false, with the failure in esito, when the copy could not be made.
+    bool Aggiungo(const QString& da, const QString& a, EsitoCopia& esito);
+    // The same for the index, which takes its place after every other file.
+    bool AggiungoIndice(const QString& da, const QString& a, EsitoCopia& esito);
+
+    // The places of the files (not the index) copied so far.
+    QStringList Finali() const;
+
+    // Each copy in its place, in the order they were made, then the index; the first that cannot
+    // be stops the run.
+    EsitoCopia Sostituisco();
+
+private:
+    struct Copia {
+        QString provvisorio, finale;
+    };
+    QList<Copia> copie_;
+    std::optional<Copia> indice_;
+};
+
 // Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".
 void RimuovoFileDatabase(const QString& db);
 

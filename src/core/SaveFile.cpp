@@ -185,7 +185,10 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
     return SaveResult::Failed;
 }
 
-bool PutInPlace(const QString& copy, const QString& target)
+namespace {
+
+// PutInPlace, with the replaced file moved aside into *vecchio when vecchio is given.
+bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio)
 {
     const QByteArray daCopia = QFile::encodeName(copy);
     const QByteArray daFinale = QFile::encodeName(target);
@@ -198,7 +201,29 @@ bool PutInPlace(const QString& copy, const QString& target)
             ::close(fd);
         }
     }
-    return std::rename(daCopia.constData(), daFinale.constData()) == 0;
+    if (vecchio && !SetAside(target, *vecchio))
+        return false;
+    if (std::rename(daCopia.constData(), daFinale.constData()) == 0)
+        return true;
+    const int numero = errno;
+    if (vecchio && !vecchio->isEmpty() &&
+        std::rename(QFile::encodeName(*vecchio).constData(), daFinale.constData()) == 0)
+        vecchio->clear();
+    errno = numero;
+    return false;
+}
+
+} // namespace
+
+bool PutInPlace(const QString& copy, const QString& target)
+{
+    return mettoAlPosto(copy, target, nullptr);
+}
+
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old)
+{
+    old.clear();
+    return mettoAlPosto(copy, target, &old);
 }
 
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error)
@@ -262,6 +287,42 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     ::close(sorgente);
     copy = QFile::decodeName(daCopia);
     return true;
+}
+
+bool SetAside(const QString& target, QString& aside)
+{
+    aside.clear();
+    const QByteArray daFinale = QFile::encodeName(target);
+    struct stat st{};
+    if (::lstat(daFinale.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return true;
+        return false;
+    }
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return true;
+    const QFileInfo info(target);
+    for (int n = 0; n < 1000; ++n) {
+        const QString nome = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
+        const QByteArray daNome = QFile::encodeName(nome);
+        // Never over a copy already there: it may be the one about to take target's place.
+        int fatto = ::renameat2(AT_FDCWD, daFinale.constData(), AT_FDCWD, daNome.constData(), RENAME_NOREPLACE);
+        if (fatto != 0 && errno == EINVAL) {
+            // A file system that cannot be asked not to replace (some shares): looked at first.
+            struct stat gia{};
+            if (::lstat(daNome.constData(), &gia) == 0)
+                continue;
+            fatto = std::rename(daFinale.constData(), daNome.constData());
+        }
+        if (fatto == 0) {
+            aside = nome;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 QString PartCopyTarget(const QString& name)

@@ -44,6 +44,10 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 // which the copy replaces) the copy keeps the rights it was made with. False when the copy
 // cannot take the place, errno telling why; the copy is then left where it is.
 bool PutInPlace(const QString& copy, const QString& target);
+// The same, with the file replaced kept aside (see SetAside) rather than gone, so a run that
+// replaces several files can put each back; `old` is its path, empty when target held no file.
+// On a failure the replaced file is back in its place, or, when it cannot be, at `old`.
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old);
 
 // Copies the file `from` complete into a new file beside `target` (its folder, a name of the
 // program's own: see PartCopyTarget), for PutInPlace to put in target's place; `copy` is the
@@ -58,6 +62,13 @@ bool PutInPlace(const QString& copy, const QString& target);
 // to take the place of a file mounted there. False on a failure, `error` its errno (EIO for a
 // read that failed part way; 0 when the system gave none), with nothing left beside target.
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
+
+// Moves the file (or link) at `target` out of its place, to a name beside it of the kind CopyBeside
+// gives its copies, so it can be put back by a rename and, if nothing does, goes with the part
+// copies at the next clean-up of its folder. True with `aside` its new path, or with
+// `aside` empty when there is no file there to move (nothing, or a folder); false when it cannot
+// be moved, errno telling why.
+bool SetAside(const QString& target, QString& aside);
 
 // The name of the file a part copy of CopyBeside's name stands for (".A1.QVN.0.part":
 // "A1.QVN"); empty for any other name.

@@ -240,6 +240,10 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     if (!locale.isValid() || !CreoArchivioS19(locale.path(), Copia))
         return EsitoCopia::fallita(NessunaClasse);
     const QString nuovo = PercorsoSulDisco(locale.path() + QStringLiteral("/SOFTWARE/") + Copia);
+    // Every file is copied beside the one it replaces, and all take their places only once the
+    // last is whole: a backup that fails part way (a full medium, an entry that cannot be read)
+    // leaves the older one as it was, every record with its own version's file.
+    CopieInAttesa copie;
     EsitoCopia esito;
     QStringList escluse;
     {
@@ -273,16 +277,17 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
                     esito = EsitoCopia::fallita(NessunaClasse);
                     break;
                 }
-                esito = CopioFile(daFile, aFile);
-                if (!esito.ok)
+                if (!copie.Aggiungo(daFile, aFile, esito))
                     break;
             }
         }
     }
     if (!esito.ok)
         return esito;
+    if (!copie.AggiungoIndice(nuovo, PercorsoSulDisco(software + u'/' + Copia), esito))
+        return esito;
     QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
-    esito = CopioFile(nuovo, PercorsoSulDisco(software + u'/' + Copia));
+    esito = copie.Sostituisco();
     esito.escluse = escluse;
     return esito;
 }

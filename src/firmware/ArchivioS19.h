@@ -50,8 +50,9 @@ QString FileS19(const QString& radice, const QString& nome);
 bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, const QString& nome);
 
 // Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
-// with their files; the backup database is built on this computer and replaces an older one
-// only once complete. The part copies an earlier backup ended before its end left there go
+// with their files; the backup database is built on this computer. Every file is copied beside
+// the one it replaces and all take their places only once every copy is whole, the database last
+// (see CopieInAttesa): a backup that fails leaves the older one on the medium as it was. The part copies an earlier backup ended before its end left there go
 // first. An entry whose file cannot be read or written there, or that has no file (nothing, or a
 // folder or a FIFO in its place), is left out and named in the result's `escluse`.
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);

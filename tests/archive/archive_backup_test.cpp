@@ -988,6 +988,48 @@ TEST(CopioFile, AReadThatFailsPartWayIsAFailureAndLeavesNothingBehind)
     EXPECT_TRUE(QDir(d.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
 }
 
+// A backup's files and index over an older backup, one of them unable to take its place (a
+// folder stands there): every file the run had already replaced comes back, the older index
+// with them, and nothing the run made is left on the medium.
+TEST(CopieInAttesa, AFileThatCannotTakeItsPlacePutsTheOlderBackupBack)
+{
+    const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("B.S19"), QStringLiteral("C.S19"),
+                           QStringLiteral("DBS19.MDB")};
+    const auto scrivo = [](const QString& percorso, const QByteArray& dati) {
+        QFile f(percorso);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(dati), dati.size());
+    };
+    for (int bloccato = -1; bloccato < nomi.size(); ++bloccato) {
+        SCOPED_TRACE(bloccato < 0 ? std::string("none blocked") : nomi[bloccato].toStdString());
+        QTemporaryDir da, supporto;
+        for (int i = 0; i < nomi.size(); ++i) {
+            ASSERT_NO_FATAL_FAILURE(scrivo(da.filePath(nomi[i]), "new " + nomi[i].toLatin1()));
+            if (i == bloccato)
+                ASSERT_TRUE(QDir(supporto.path()).mkpath(nomi[i] + QStringLiteral("/x")));
+            else
+                ASSERT_NO_FATAL_FAILURE(scrivo(supporto.filePath(nomi[i]), "old " + nomi[i].toLatin1()));
+        }
+        EsitoCopia esito;
+        {
+            CopieInAttesa copie;
+            for (const QString& n : nomi.first(3))
+                ASSERT_TRUE(copie.Aggiungo(da.filePath(n), supporto.filePath(n), esito));
+            ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi.last()), supporto.filePath(nomi.last()), esito));
+            esito = copie.Sostituisco();
+        }
+        EXPECT_EQ(esito.ok, bloccato < 0);
+        for (int i = 0; i < nomi.size(); ++i) {
+            if (i != bloccato) {
+                EXPECT_EQ(test::contenuto(supporto.filePath(nomi[i])),
+                          (bloccato < 0 ? "new " : "old ") + nomi[i].toLatin1());
+            }
+        }
+        EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
+                  nomi.size() - (bloccato < 0 ? 0 : 1));
+    }
+}
+
 TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)
 {
     ASSERT_EQ(salvo(chiavetta.path()), settings.LeggoTesto("Salvat", "SEGNALAZIONE_2"));

@@ -7,6 +7,7 @@
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "support/FileRights.h"
+#include "support/FullDisk.h"
 #include "support/NamedProgramFolder.h"
 #include "support/ProgramFolder.h"
 #include "support/FolderReading.h"
@@ -91,6 +92,51 @@ TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
     EXPECT_EQ(vuoto.read(QStringLiteral("SOFTWARE/FILES19/FW1.S19")), "S0 FW1");
     EXPECT_FALSE(vuoto.exists(QStringLiteral("DBS19.MDB")));
     EXPECT_FALSE(vuoto.exists(QStringLiteral("SOFTWARE/S19.AGG")));
+}
+
+// A newer backup over an older one that the medium has no room for, its third entry's file
+// larger than the medium takes: it fails as a full disk, and the older backup stays as it was,
+// every record it lists with its own version's file, and nothing of the newer left there.
+TEST_F(SoftwareArchive, ABackupThatFillsTheMediumLeavesTheOlderOneWhole)
+{
+    const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2"), QStringLiteral("FW3")};
+    const auto versione = [&](const QString& radice, const QString& db, const QString& v) {
+        ArchiveConnection c(radice + QStringLiteral("/SOFTWARE/") + db);
+        ASSERT_TRUE(c.open());
+        for (const QString& nome : voci) {
+            ASSERT_TRUE(TabellaS19(c).salvo({nome, v + nome.right(1), QStringLiteral("note")}));
+            QByteArray contenuto = "S0 " + (v + nome.right(1)).toLatin1();
+            if (nome == voci.last() && v == QStringLiteral("02.0"))
+                contenuto.append(QByteArray(256 * 1024, 'x'));
+            QFile f(radice + QStringLiteral("/SOFTWARE/FILES19/") + nome + QStringLiteral(".S19"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(contenuto), contenuto.size());
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(versione(programma.path(), QStringLiteral("SOFTWARE.MDB"), QStringLiteral("01.0")));
+    ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), voci).ok);
+    ASSERT_NO_FATAL_FAILURE(versione(programma.path(), QStringLiteral("SOFTWARE.MDB"), QStringLiteral("02.0")));
+
+    EsitoCopia esito;
+    {
+        test::FullDisk disco(128 * 1024);
+        esito = SalvoS19(programma.path(), chiavetta.path(), voci);
+    }
+    EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.classe, 0);
+    const QString software = chiavetta.filePath(QStringLiteral("SOFTWARE"));
+    ASSERT_EQ(CaricoListaS19(software + QStringLiteral("/DBS19.MDB")), voci);
+    ArchiveConnection c(software + QStringLiteral("/DBS19.MDB"));
+    ASSERT_TRUE(c.open());
+    for (const QString& nome : voci) {
+        const auto voce = TabellaS19(c).cerco(nome);
+        ASSERT_TRUE(voce);
+        EXPECT_EQ(voce->VERSIONE.trimmed(), QStringLiteral("01.0") + nome.right(1));
+        EXPECT_EQ(leggo(FileS19(chiavetta.path(), nome)), "S0 " + voce->VERSIONE.trimmed().toLatin1());
+    }
+    for (const QString& cartella : {software, software + QStringLiteral("/FILES19")})
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".part")),
+                  QStringList());
 }
 
 TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
