@@ -132,6 +132,11 @@ void roundedDigits(double magnitude, int decimals, Cifre* out)
 
 } // namespace
 
+QString TestoIntervallo(const QString& basso, const QString& alto)
+{
+    return basso + QStringLiteral(" - ") + alto;
+}
+
 QString formatNumber(double value, const QString& formato)
 {
     if (!std::isfinite(value))

@@ -20,6 +20,10 @@ namespace torvex {
 // pattern writes the value in general form (up to 15 significant digits).
 QString formatNumber(double value, const QString& formato);
 
+// A range tip: its two ends, each as its box writes it, joined the one way every page shows a
+// range ("1 - 130").
+QString TestoIntervallo(const QString& basso, const QString& alto);
+
 // value converted to a whole number with halves rounded to EVEN (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2), like the language's integer conversions. NaN gives 0; values beyond the
 // 64-bit range are clamped.

@@ -28,10 +28,10 @@ inline double Num(const Parametro& p, int i)
     return ConvertoNumero(p.Dato[i]);
 }
 
-// The range tip of a record: its limits joined by " - ".
+// The range tip of a record: its limits (TestoIntervallo).
 inline QString Punta(const Parametro& p)
 {
-    return formatNumber(p.LimiteMin, p.Formato) + QStringLiteral(" - ") + formatNumber(p.LimiteMax, p.Formato);
+    return TestoIntervallo(formatNumber(p.LimiteMin, p.Formato), formatNumber(p.LimiteMax, p.Formato));
 }
 
 // A value outside a record's limits (both ends accepted).

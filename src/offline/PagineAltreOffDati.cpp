@@ -188,8 +188,8 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         // The check takes any row the sensor reads and the page shows: the tip says which.
         const auto campo = MapEntryRange(-std::numeric_limits<double>::infinity(),
                                          std::numeric_limits<double>::infinity(), 1, tipo, t);
-        box->setToolTip(campo ? formatNumber(campo->first, p.Formato) + QStringLiteral(" - ") +
-                                    formatNumber(campo->second, p.Formato)
+        box->setToolTip(campo ? TestoIntervallo(formatNumber(campo->first, p.Formato),
+                                                formatNumber(campo->second, p.Formato))
                               : QString());
     }
     for (int k = 0; k < 128; ++k) {

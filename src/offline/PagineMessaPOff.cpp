@@ -176,7 +176,7 @@ void PagineMessaPOff::Chiudono(const std::vector<QWidget*>& controlli, const std
     }
 }
 
-void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
+void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto,
                              std::function<double(double)> mostro, std::function<double(double)> registro,
                              std::function<bool()> quando, std::function<bool()> pressione, bool stretta)
 {
@@ -191,12 +191,11 @@ void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QS
         if (pressione && pressione()) {
             return SuggerimentoCoppiaMAP(
                 sopra ? da : da + passo, sopra ? a - passo : a, r,
-                tenuta ? std::nullopt : std::optional(LetturaSalvata(lasciata, lasciata->Record())), sopra, stretta,
-                separatore);
+                tenuta ? std::nullopt : std::optional(LetturaSalvata(lasciata, lasciata->Record())), sopra, stretta);
         }
         // A pair that must differ keeps one count apart on the scale shown.
-        return formatNumber(sopra ? da : da + passo, r.Formato) + separatore +
-               formatNumber(sopra ? a - passo : a, r.Formato);
+        return TestoIntervallo(formatNumber(sopra ? da : da + passo, r.Formato),
+                               formatNumber(sopra ? a - passo : a, r.Formato));
     };
     // The range the pair shares (the lower one's floor, the upper one's top, which the pair never
     // moves), on the record scale: the figure left is held within it first, as on the live pages.
@@ -224,20 +223,19 @@ void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto, const QS
 void PagineMessaPOff::CollegoCoppie()
 {
     const auto uguale = [](double v) { return v; };
-    const QString trattino = QStringLiteral(" - ");
-    Coppia(valCut_[1], valCut_[0], trattino, uguale, uguale, {});
-    Coppia(valPC_[1], valPC_[0], trattino, uguale, uguale, {});
+    Coppia(valCut_[1], valCut_[0], uguale, uguale, {});
+    Coppia(valPC_[1], valPC_[0], uguale, uguale, {});
     // The base edition has no box for the idle exit speed: the entry keeps its own range.
     if (!base_)
-        Coppia(valMin_[0], valMin_[1], trattino, uguale, uguale, {});
-    Coppia(valPC_[3], valPC_[2], trattino, uguale, uguale, {}, [] { return true; });
+        Coppia(valMin_[0], valMin_[1], uguale, uguale, {});
+    Coppia(valPC_[3], valPC_[2], uguale, uguale, {}, [] { return true; });
     const auto sondaMostro = [this](double x) { return Sonda(x); };
     const auto sondaRegistro = [this](double v) {
         return ScalaSondaInversa(v, ctx_.risoluzione.Risoluzione10Bit, ctx_.TaratureOff.Sonda_Lambda[0].DatoSalvato);
     };
-    Coppia(valLam_[1], valLam_[2], trattino, sondaMostro, sondaRegistro, {});
-    Coppia(valMin_[5], valMin_[6], trattino, sondaMostro, sondaRegistro, {});
-    Coppia(valPC_[11], valPC_[12], trattino, sondaMostro, sondaRegistro, {});
+    Coppia(valLam_[1], valLam_[2], sondaMostro, sondaRegistro, {});
+    Coppia(valMin_[5], valMin_[6], sondaMostro, sondaRegistro, {});
+    Coppia(valPC_[11], valPC_[12], sondaMostro, sondaRegistro, {});
     // TPS thresholds are typed on the input's scale and kept on the 10-bit one; pressures
     // are kept as typed.
     const auto tpsMostro = [this](const ListaScelta* lista) {
@@ -246,24 +244,24 @@ void PagineMessaPOff::CollegoCoppie()
     const auto tpsRegistro = [this](const ListaScelta* lista) {
         return [this, lista](double v) { return lista->currentIndex() == 1 ? Scala10(v, ctx_.risoluzione.Risoluzione10Bit) : v; };
     };
-    Coppia(valCut_[3], valCut_[4], trattino, tpsMostro(sogliaTM_), tpsRegistro(sogliaTM_),
+    Coppia(valCut_[3], valCut_[4], tpsMostro(sogliaTM_), tpsRegistro(sogliaTM_),
            [this] {
                return sogliaTM_->currentIndex() == 0 ||
                       (ctx_.TaratureOff.TPS[5].Dato == 0 && sogliaTM_->currentIndex() == 1);
            },
            [this] { return sogliaTM_->currentIndex() == 0; }, true);
-    Coppia(valMin_[3], valMin_[4], QStringLiteral("-"), tpsMostro(sogliaMin_), tpsRegistro(sogliaMin_),
+    Coppia(valMin_[3], valMin_[4], tpsMostro(sogliaMin_), tpsRegistro(sogliaMin_),
            [this] { return ctx_.TaratureOff.TPS[5].Dato == 0 || sogliaMin_->currentIndex() == 0; },
            [this] { return sogliaMin_->currentIndex() == 0; });
     valFG_[0]->uscita = [this](int) {
         Parametro& r = m_.FuoriGiri[1];
         r.LimiteMax = limiti::RilascioFuoriGiri(valFG_[0]->Valore()).massimo;
-        valFG_[1]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+        valFG_[1]->setToolTip(IntervalloValori(r));
     };
     // Only the threshold's tip follows the release: a pair too close is refused at the release.
     valFG_[1]->uscita = [this](int) {
         const limiti::Campo c = CampoSoglia(valFG_[1]->Valore());
-        valFG_[0]->setToolTip(pagine::Tra(m_.FuoriGiri[0], c.minimo, c.massimo, " - "));
+        valFG_[0]->setToolTip(pagine::Tra(m_.FuoriGiri[0], c.minimo, c.massimo));
     };
 }
 
@@ -644,8 +642,8 @@ void PagineMessaPOff::TipoSoglia(int indice, const SogliePagina& p)
         r.LimiteMin = campo.minimo;
         r.LimiteMax = campo.massimo;
         box->setToolTip(map ? SuggerimentoMAP(r.LimiteMin, r.LimiteMax, r, 0)
-                            : formatNumber(Scala8(r.LimiteMin, dieci), r.Formato) + QStringLiteral(" - ") +
-                                  formatNumber(Scala8(r.LimiteMax, dieci), r.Formato));
+                            : TestoIntervallo(formatNumber(Scala8(r.LimiteMin, dieci), r.Formato),
+                                              formatNumber(Scala8(r.LimiteMax, dieci), r.Formato)));
         // The values are not converted between signals: they are typed again.
         box->setText(QString(box->maxLength(), u' '));
     }

@@ -123,7 +123,7 @@ private:
     // pressione (when given and true): the pair holds pressures, whose tips say what the save takes
     // against the partner's reading as it is saved; `stretta`: the two must differ, as figures
     // and as readings.
-    void Coppia(CasellaValore* basso, CasellaValore* alto, const QString& separatore,
+    void Coppia(CasellaValore* basso, CasellaValore* alto,
                 std::function<double(double)> mostro, std::function<double(double)> registro,
                 std::function<bool()> quando, std::function<bool()> pressione = {}, bool stretta = false);
     void CollegoCoppie();
@@ -174,12 +174,11 @@ private:
     double GrezzoMAP(double mbar, int banco) const;
     // The range tip of a pressure box: the whole pressures from `minimo` to `massimo` that
     // GrezzoMAP takes, in the record's format (empty when it takes none).
-    QString SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
-                            const QString& separatore = QStringLiteral(" - ")) const;
+    QString SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco) const;
     // The same for a box of a pressure pair whose partner is saved as the reading `compagno`:
     // only what keeps the pair in order as saved (MapPairRange).
     QString SuggerimentoCoppiaMAP(double minimo, double massimo, const Parametro& p, std::optional<double> compagno,
-                                  bool compagnoSopra, bool stretta, const QString& separatore) const;
+                                  bool compagnoSopra, bool stretta) const;
     // The reading a pressure box leaves in the image once saved: its figure's reading when the
     // save patches it (as MAPNonLeggibile decides), else the bytes it was loaded with.
     double LetturaSalvata(const CasellaValore* box, const Parametro& p, bool riscrivo = false) const;

@@ -33,9 +33,9 @@ QString Numero(double v, const Parametro& p)
     return formatNumber(v, p.Formato.isEmpty() ? Intero : p.Formato);
 }
 
-QString Suggerimento(double a, double b, const Parametro& p, const QString& separatore = QStringLiteral(" - "))
+QString Suggerimento(double a, double b, const Parametro& p)
 {
-    return Numero(a, p) + separatore + Numero(b, p);
+    return TestoIntervallo(Numero(a, p), Numero(b, p));
 }
 
 // The text of a value right-aligned in a box of `lunghezza` characters.
@@ -79,20 +79,18 @@ double PagineMessaPOff::GrezzoMAP(double mbar, int banco) const
         .value_or(std::numeric_limits<double>::infinity());
 }
 
-QString PagineMessaPOff::SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco,
-                                         const QString& separatore) const
+QString PagineMessaPOff::SuggerimentoMAP(double minimo, double massimo, const Parametro& p, int banco) const
 {
     const auto campo = MapEntryRange(minimo, massimo, quint8(banco), w_.TipoConversioneMAPOff, ctx_.TaratureOff);
-    return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
+    return campo ? Suggerimento(campo->first, campo->second, p) : QString();
 }
 
 QString PagineMessaPOff::SuggerimentoCoppiaMAP(double minimo, double massimo, const Parametro& p,
-                                               std::optional<double> compagno, bool compagnoSopra, bool stretta,
-                                               const QString& separatore) const
+                                               std::optional<double> compagno, bool compagnoSopra, bool stretta) const
 {
     const auto campo = MapPairRange(minimo, massimo, 0, w_.TipoConversioneMAPOff, ctx_.TaratureOff, compagno,
                                     compagnoSopra, stretta);
-    return campo ? Suggerimento(campo->first, campo->second, p, separatore) : QString();
+    return campo ? Suggerimento(campo->first, campo->second, p) : QString();
 }
 
 void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool suggerimento,
@@ -105,7 +103,7 @@ void PagineMessaPOff::Mostra(CasellaValore* box, Parametro& p, double v, bool su
     p.Dato[0] = p.Dato[1];
     box->setText(p.Dato[1]);
     if (suggerimento)
-        box->setToolTip(IntervalloValori(p, QStringLiteral(" - ")));
+        box->setToolTip(IntervalloValori(p));
     ImpostoRosso(box, false);
 }
 
@@ -381,7 +379,7 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
                 v = MAP(v, 1);
                 mi[i].LimiteMin = limiti::SoglieMinimoMAP.minimo;
                 mi[i].LimiteMax = limiti::SoglieMinimoMAP.massimo;
-                valMin_[b]->setToolTip(SuggerimentoMAP(mi[i].LimiteMin, mi[i].LimiteMax, mi[i], 0, QStringLiteral("-")));
+                valMin_[b]->setToolTip(SuggerimentoMAP(mi[i].LimiteMin, mi[i].LimiteMax, mi[i], 0));
             } else if (ctx_.TaratureOff.TPS[5].Dato == 0) {
                 Mostro(valMin_[b], true);
                 minVis_[b]->hide();
@@ -392,13 +390,13 @@ bool PagineMessaPOff::DecodificoMinimo(const ImmagineEEPROM& img)
                     const double w = limiti::SoglieTPS.massimo;
                     mi[4].LimiteMax = w;
                     v = Scala8(v, dieci);
-                    valMin_[4]->setToolTip(Suggerimento(v, Scala8(w, dieci), mi[4], QStringLiteral("-")));
+                    valMin_[4]->setToolTip(Suggerimento(v, Scala8(w, dieci), mi[4]));
                 } else {
                     mi[3].LimiteMax = v;
                     const double w = limiti::SoglieTPS.minimo;
                     mi[3].LimiteMin = w;
                     v = Scala8(v, dieci);
-                    valMin_[3]->setToolTip(Suggerimento(Scala8(w, dieci), v, mi[3], QStringLiteral("-")));
+                    valMin_[3]->setToolTip(Suggerimento(Scala8(w, dieci), v, mi[3]));
                 }
             } else {
                 v = Scala8(v, dieci);

@@ -809,7 +809,7 @@ void PagineMessaPOff::CollegoGriglie()
         // Each cell tips what the save's check takes there.
         griglia->punta = [griglia](int riga, int colonna) {
             const Parametro* p = griglia->record(riga, colonna);
-            return p ? IntervalloValori(*p, QStringLiteral(" - ")) : QString();
+            return p ? IntervalloValori(*p) : QString();
         };
         // Row 1 of a column and row 2 of the column before are the same bytes.
         griglia->cellaLasciata = [griglia](int riga, int colonna) {

@@ -559,7 +559,7 @@ void VisOff::MostroImpostazioniOff()
         box->setText(p.Dato[2]);
         // As the settings window's tip: what the box takes, on the scale it shows.
         box->setToolTip(impostazioni::TestoCampo(impostazioni::Gruppo(ctx_.MemoriaOff, r.Gruppo), r.Gruppo, r.Indice,
-                                                 opzioni, QStringLiteral(" - ")));
+                                                 opzioni));
         Bianco(box);
     }
     // The emulation box shows the duty cycle of the first pair, and keeps it aside.

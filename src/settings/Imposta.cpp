@@ -361,7 +361,7 @@ void Imposta::PreparoPagina()
     const auto numerata = [&](const QString& prefisso, int i) { return testo(Sezione, prefisso + QString::number(i)); };
     const auto misura = [&](int n) { return testo(QStringLiteral("MISURE"), QStringLiteral("MISURA.") + QString::number(n)); };
     const auto limite = [&](int r, double x) { return formatNumber(x, g[r].Formato); };
-    const auto intervallo = [&](int r, const QString& tra) { return TestoCampo(g, pagina_, r, o, tra); };
+    const auto intervallo = [&](int r) { return TestoCampo(g, pagina_, r, o); };
     const auto riempio = [&](int record, const char* sezione, const char* prefisso) {
         auto* c = Lista(record);
         c->clear();
@@ -369,7 +369,6 @@ void Imposta::PreparoPagina()
             c->addItem(testo(QString::fromLatin1(sezione), QString::fromLatin1(prefisso) + QString::number(i)));
         c->setCurrentIndex(-1);
     };
-    const QString trattino = QStringLiteral(" - ");
 
     switch (pagina_) {
     case PaginaCommutazione: {
@@ -382,7 +381,7 @@ void Imposta::PreparoPagina()
         for (int i = 1; i <= 10; ++i)
             Umi(i)->setText(misure[i] >= 0 ? misura(misure[i]) : Umi(copia[i])->text());
         for (int i = 1; i <= 10; ++i)
-            Casella(i)->setToolTip(intervallo(i, trattino));
+            Casella(i)->setToolTip(intervallo(i));
         if (!o.VersioneVXA) {
             LabMP(9)->hide();
             Umi(9)->hide();
@@ -398,22 +397,22 @@ void Imposta::PreparoPagina()
         }
         for (int i = 0; i < 2; ++i)
             acquisisci_[i]->setText(numerata(QStringLiteral("ACQUISISCI."), i));
-        Casella(0)->setToolTip(limite(0, CampoCasella(g, pagina_, 0, o).first) + trattino + numerata(QStringLiteral("LIVELLI."), 0));
+        Casella(0)->setToolTip(TestoIntervallo(limite(0, CampoCasella(g, pagina_, 0, o).first), numerata(QStringLiteral("LIVELLI."), 0)));
         for (int i = 1; i <= 5; ++i)
             Casella(i)->setToolTip(numerata(QStringLiteral("LIVELLI."), i));
-        Casella(6)->setToolTip(numerata(QStringLiteral("LIVELLI."), 6) + trattino + limite(6, CampoCasella(g, pagina_, 6, o).second));
+        Casella(6)->setToolTip(TestoIntervallo(numerata(QStringLiteral("LIVELLI."), 6), limite(6, CampoCasella(g, pagina_, 6, o).second)));
         break;
     case PaginaEmuLambda:
         for (int i = 0; i < 2; ++i)
             LabMP(40 + i)->setText(numerata(QStringLiteral("LABEMU."), i));
         Umi(41)->setText(misura(10));
         // The box shows the duty cycle, not the time whose record it uses.
-        Casella(1)->setToolTip(intervallo(1, trattino));
+        Casella(1)->setToolTip(intervallo(1));
         break;
     case PaginaInibiz:
         for (int i = 0; i < 2; ++i) {
             LabMP(19 + i)->setText(numerata(QStringLiteral("LABINIB."), i));
-            Casella(i)->setToolTip(intervallo(i, QStringLiteral("-")));
+            Casella(i)->setToolTip(intervallo(i));
         }
         Umi(19)->setText(misura(2));
         Umi(20)->setText(Umi(19)->text());
@@ -427,7 +426,7 @@ void Imposta::PreparoPagina()
         for (int i = 0; i < 2; ++i)
             LabMP(60 + i)->setText(numerata(QStringLiteral("LABMAPPA."), i));
         Umi(61)->setText(misura(4));
-        Casella(1)->setToolTip(intervallo(1, QStringLiteral("-")));
+        Casella(1)->setToolTip(intervallo(1));
         break;
     case PaginaAnomalie:
         riempio(0, "ABIEV", "ABIEV.");
@@ -435,7 +434,7 @@ void Imposta::PreparoPagina()
             LabMP(70 + i)->setText(numerata(QStringLiteral("LABANO."), i));
         for (int i = 1; i <= 4; ++i) {
             Umi(70 + i)->setText(misura(i <= 2 ? 7 : 2));
-            Casella(i)->setToolTip(intervallo(i, trattino));
+            Casella(i)->setToolTip(intervallo(i));
         }
         break;
     default:

@@ -114,7 +114,7 @@ std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina,
     return {r.LimiteMin, r.LimiteMax};
 }
 
-QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore)
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o)
 {
     auto [minimo, massimo] = CampoCasella(g, pagina, record, o);
     const bool ciclo = pagina == PaginaEmuLambda && record == 1;
@@ -129,7 +129,7 @@ QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const O
         massimo = std::floor(MassimoNByte(r.NByte) / fattore / passo) * passo;
     }
     const QString& formato = ciclo ? FormatoIntero : r.Formato;
-    return formatNumber(minimo, formato) + separatore + formatNumber(massimo, formato);
+    return TestoIntervallo(formatNumber(minimo, formato), formatNumber(massimo, formato));
 }
 
 namespace {

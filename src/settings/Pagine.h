@@ -114,10 +114,10 @@ struct EsitoControllo {
 // limits. The tank's middle levels are further held between their neighbours (LimitiSoglia). The
 // page's check, the settings window's tips and the offline editor's tips all read it.
 std::pair<double, double> CampoCasella(std::span<const Parametro> g, int pagina, int record, const Opzioni& o);
-// The same as a tip: both ends in the record's format, joined by `separatore`; the top held to
+// The same as a tip: both ends in the record's format (TestoIntervallo); the top held to
 // what the record's bytes keep once the value is scaled for the unit, past which the check's
 // write rule refuses a figure typed.
-QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o, const QString& separatore);
+QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const Opzioni& o);
 
 // The page's check (CtrlCommutazione, CtrlSerbatoio, CtrlEmuLambda, CtrlInibiz, CtrlLed,
 // CtrlMappaBase, Ctrl_Anomalie); every list holds vociLista entries.

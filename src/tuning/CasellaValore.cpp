@@ -35,9 +35,9 @@ bool Rosso(const QWidget* controllo)
     return controllo && controllo->property("rosso").toBool();
 }
 
-QString IntervalloValori(const Parametro& record, const QString& separatore)
+QString IntervalloValori(const Parametro& record)
 {
-    return formatNumber(record.LimiteMin, record.Formato) + separatore + formatNumber(record.LimiteMax, record.Formato);
+    return TestoIntervallo(formatNumber(record.LimiteMin, record.Formato), formatNumber(record.LimiteMax, record.Formato));
 }
 
 void StileSalvato(QLabel* etichetta)

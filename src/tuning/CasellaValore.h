@@ -24,8 +24,8 @@ struct Parametro;
 // widget's property "rosso" as well, so it can be read back.
 void ImpostoRosso(QWidget* controllo, bool rosso);
 bool Rosso(const QWidget* controllo);
-// A record's accepted range as a tool tip: its limits in its format, joined by separatore.
-QString IntervalloValori(const Parametro& record, const QString& separatore);
+// A record's accepted range as a tool tip: its limits in its format (TestoIntervallo).
+QString IntervalloValori(const Parametro& record);
 // A stored-value label: green text on black, plain text.
 void StileSalvato(QLabel* etichetta);
 

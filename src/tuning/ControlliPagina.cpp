@@ -130,11 +130,10 @@ std::optional<double> MAPTenuto(const ContestoPagina& c, const Parametro& r, int
     return grezzo;
 }
 
-QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,
-               quint8 banco)
+QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, quint8 banco)
 {
     const auto campo = MapEntryRange(min, max, banco, Trama(c), c.tarature);
-    return campo ? Tra(r, campo->first, campo->second, separatore) : QString();
+    return campo ? Tra(r, campo->first, campo->second) : QString();
 }
 
 QString Misura(const ContestoPagina& c, const char* chiave)
@@ -153,9 +152,9 @@ QString VoceLista(const QComboBox* lista, double valore)
     return i >= 0 && i < lista->count() ? lista->itemText(int(i)) : QString();
 }
 
-QString Tra(const Parametro& r, double min, double max, const char* separatore)
+QString Tra(const Parametro& r, double min, double max)
 {
-    return formatNumber(min, r.Formato) + QLatin1String(separatore) + formatNumber(max, r.Formato);
+    return TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato));
 }
 
 namespace {
@@ -169,7 +168,7 @@ limiti::Campo Comune(const Parametro& compagno, const Parametro& lasciato, bool 
 } // namespace
 
 QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagnoSopra, double limite, double mostrato,
-                   const char* separatore, const std::function<double(double)>& scala)
+                   const std::function<double(double)>& scala)
 {
     const double tenuto = limiti::Tenuto(limite, Comune(compagno, lasciato, compagnoSopra));
     if (tenuto != limite) {
@@ -180,11 +179,11 @@ QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagno
     double altro = compagnoSopra ? compagno.LimiteMax : compagno.LimiteMin;
     if (scala)
         altro = scala(altro);
-    return compagnoSopra ? Tra(compagno, mostrato, altro, separatore) : Tra(compagno, altro, mostrato, separatore);
+    return compagnoSopra ? Tra(compagno, mostrato, altro) : Tra(compagno, altro, mostrato);
 }
 
 QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parametro& lasciato, bool compagnoSopra,
-                      double limite, std::optional<double> lettura, bool stretta, const char* separatore)
+                      double limite, std::optional<double> lettura, bool stretta)
 {
     // A figure held within the pair's range stands for no reading of the box left.
     const double tenuto = limiti::Tenuto(limite, Comune(compagno, lasciato, compagnoSopra));
@@ -198,7 +197,7 @@ QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parame
     const double max = compagnoSopra ? compagno.LimiteMax : compagno.LimiteMax - passo;
     // The partner is the box whose tip this is: the box left lies on its other side.
     const auto campo = MapPairRange(min, max, 0, Trama(c), c.tarature, lettura, !compagnoSopra, stretta);
-    return campo ? Tra(compagno, campo->first, campo->second, separatore) : QString();
+    return campo ? Tra(compagno, campo->first, campo->second) : QString();
 }
 
 QWidget* FuoriComune(QLineEdit* basso, QLineEdit* alto, limiti::Campo comune)

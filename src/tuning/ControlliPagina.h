@@ -67,8 +67,7 @@ double MAPGrezzo(const ContestoPagina& c, double mbar, quint8 banco = 0);
 std::optional<double> MAPTenuto(const ContestoPagina& c, const Parametro& r, int lato, double mostrato, bool digitata);
 // The range tip of a pressure box: the whole pressures from min to max that MAPGrezzo takes
 // (empty when it takes none), in the record's format.
-QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, const char* separatore,
-               quint8 banco = 0);
+QString TraMAP(const ContestoPagina& c, const Parametro& r, double min, double max, quint8 banco = 0);
 // Actuator speed (steps per second) -> the unit's value: the raw value the record's side
 // `lato` (0 stored, 1 working) came with while the speed is still the one it showed, so an
 // untouched speed goes back unchanged; otherwise ConvertoFrequenza of the speed.
@@ -81,8 +80,8 @@ int Scelta(double valore, const QComboBox* lista);
 // The text of the item at position `valore`, empty for none.
 QString VoceLista(const QComboBox* lista, double valore);
 
-// A range tip: min and max in the record's format, joined by `separatore`.
-QString Tra(const Parametro& r, double min, double max, const char* separatore);
+// A range tip: min and max in the record's format (TestoIntervallo).
+QString Tra(const Parametro& r, double min, double max);
 // Two records bounding each other (the lower one's value is the upper one's LimiteMin, the
 // upper one's value the lower one's LimiteMax) within the range both share, the lower one's
 // LimiteMin to the upper one's LimiteMax: the partner's facing bound := limite, the figure
@@ -91,14 +90,14 @@ QString Tra(const Parametro& r, double min, double max, const char* separatore);
 // on the facing side, the partner's other limit brought to the display scale by `scala` (none: as
 // recorded).
 QString LegoCoppia(Parametro& compagno, const Parametro& lasciato, bool compagnoSopra, double limite, double mostrato,
-                   const char* separatore, const std::function<double(double)>& scala = {});
+                   const std::function<double(double)>& scala = {});
 // The same for two pressures, bounded as typed, whose readings go out in the same order: the
 // partner's tip is TraMAP of its limits, less what would not keep the pair in order once sent
 // against `lettura`, the reading the box left goes out with (MapPairRange). `stretta`: the
 // pair must differ, on the figures and on the count sent.
 QString LegoCoppiaMAP(const ContestoPagina& c, Parametro& compagno, const Parametro& lasciato, bool compagnoSopra,
                       double limite,
-                      std::optional<double> lettura, bool stretta, const char* separatore);
+                      std::optional<double> lettura, bool stretta);
 // The box of a pair (lower, upper) whose figure lies outside `comune`, the range both share, as
 // limiti::FuoriComune has it; null when both lie within it.
 QWidget* FuoriComune(QLineEdit* basso, QLineEdit* alto, limiti::Campo comune);

@@ -518,7 +518,7 @@ std::optional<std::pair<double, double>> MessaL1::CampoMAP() const
 
 void MessaL1::Punte()
 {
-    const auto tra = [](double a, double b) { return QString::number(a) + QStringLiteral(" - ") + QString::number(b); };
+    const auto tra = [](double a, double b) { return TestoIntervallo(QString::number(a), QString::number(b)); };
     for (int k = 0; k < mappa::Colonne; ++k) {
         if (!giri_[size_t(k)])
             return;

@@ -203,7 +203,7 @@ void PaginaAuto::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel
         auto* box = new CasellaValore(R(r), r, LunghezzaDato, true, {}, cornice);
         box->setObjectName(pagine::Nome(d_.casella, r));
         box->setFixedWidth(larghezza);
-        box->setToolTip(IntervalloValori(R(r), QStringLiteral("-")));
+        box->setToolTip(IntervalloValori(R(r)));
         caselle_[r] = box;
         griglia->addWidget(box, r, 1);
         if (Governata(r)) {

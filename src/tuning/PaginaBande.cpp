@@ -137,7 +137,7 @@ void PaginaBande::CostruiscoTabella(QWidget* cornice, int righe, QPushButton* ta
     // Each cell tips what the check takes there.
     griglia_->punta = [this](int riga, int colonna) {
         const Parametro* r = RecordCella(riga, colonna);
-        return r ? IntervalloValori(*r, QStringLiteral(" - ")) : QString();
+        return r ? IntervalloValori(*r) : QString();
     };
 }
 

@@ -102,7 +102,7 @@ double PaginaCutOff::MAP(double grezzo) const
 
 QString PaginaCutOff::Intervallo(const Parametro& r, double min, double max) const
 {
-    return formatNumber(min, r.Formato) + QStringLiteral(" - ") + formatNumber(max, r.Formato);
+    return TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato));
 }
 
 QString PaginaCutOff::Misura(const char* chiave) const
@@ -251,7 +251,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
                 r.LimiteMin = limiti::GiriCutOff(minimoGiri, r.LimiteMax).minimo;
             const double min = k == 3 ? Disp(r.LimiteMin) : r.LimiteMin;
             const double max = k == 3 ? Disp(r.LimiteMax) : r.LimiteMax;
-            valCut_[k]->setToolTip(formatNumber(min, r.Formato) + u'-' + formatNumber(max, r.Formato));
+            valCut_[k]->setToolTip(TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato)));
             r.Dato[0] = QString(LunghezzaDato, u' ');
         }
         r.Dato[1] = r.Dato[0];
@@ -450,7 +450,7 @@ void PaginaCutOff::ImpostoSogliaTM(int tipo)
         const limiti::Campo campo = tipo == 0 ? limiti::SoglieCutOffMAP : limiti::SoglieTPS;
         r.LimiteMin = campo.minimo;
         r.LimiteMax = campo.massimo;
-        valCut_[k]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
+        valCut_[k]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax)
                                          : Intervallo(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
     }
 }
@@ -485,14 +485,14 @@ void PaginaCutOff::CasellaLasciata(int k)
     const double y = valCut_[k]->Valore();
     if (k == 0 || k == 1) {
         // The speeds share one range, from the idle exit speed to the over-rev threshold.
-        valCut_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y, " - "));
+        valCut_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y));
         return;
     }
     if ((k != 3 && k != 4) || (sogliaTM_->currentIndex() != 0 && Tarato()))
         return;
     // A pressure bounds its partner as typed, a throttle position on the record scale.
     if (sogliaTM_->currentIndex() != 1) {
-        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true, " - "));
+        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true));
     } else if (k == 3) {
         // The exit stays at least one count above the entry, as the check has it.
         Parametro& r = P(4);

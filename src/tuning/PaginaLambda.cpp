@@ -133,7 +133,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
             };
             larghezza = box->fontMetrics().horizontalAdvance(QString(LunghezzaDato + 2, u'0')) + 8;
             box->setFixedWidth(larghezza);
-            box->setToolTip(IntervalloValori(r, QStringLiteral("-")));
+            box->setToolTip(IntervalloValori(r));
             valLam_.append(box);
             lavoro = box;
             r.Dato[0] = QString(LunghezzaDato, u' ');
@@ -202,12 +202,12 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         Parametro& inf = m.LamInf[i];
         auto* bs = new CasellaValore(sup, i, 4, true, {}, bLam_);
         bs->setObjectName(QStringLiteral("T_LamSup_%1").arg(i));
-        bs->setToolTip(ricco + formatNumber(s.D(sup.LimiteMin), QStringLiteral("#0")) + u'-'
-                       + formatNumber(s.D(sup.LimiteMax), QStringLiteral("#0")));
+        bs->setToolTip(ricco + TestoIntervallo(formatNumber(s.D(sup.LimiteMin), QStringLiteral("#0")),
+                                               formatNumber(s.D(sup.LimiteMax), QStringLiteral("#0"))));
         auto* bi = new CasellaValore(inf, i, 4, true, {}, bLam_);
         bi->setObjectName(QStringLiteral("T_LamInf_%1").arg(i));
-        bi->setToolTip(magro + formatNumber(s.D(inf.LimiteMin), QStringLiteral("#0")) + u'-'
-                       + formatNumber(s.D(inf.LimiteMax), QStringLiteral("#0")));
+        bi->setToolTip(magro + TestoIntervallo(formatNumber(s.D(inf.LimiteMin), QStringLiteral("#0")),
+                                               formatNumber(s.D(inf.LimiteMax), QStringLiteral("#0"))));
         tLamSup_.append(bs);
         tLamInf_.append(bi);
         bLam_->Cella(i, bi, bs);
@@ -234,9 +234,9 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
                 const bool interno = j > 0 && j < n - 1;
                 const double senza = std::numeric_limits<double>::infinity();
                 b->setToolTip(pagine::TraMAP(ctx_, gruppo[j], interno ? gruppo[j].LimiteMin : -senza,
-                                     interno ? gruppo[j].LimiteMax : senza, "-", 1));
+                                     interno ? gruppo[j].LimiteMax : senza, 1));
             } else if (j > 0) {
-                b->setToolTip(IntervalloValori(gruppo[j - 1], QStringLiteral("-")));
+                b->setToolTip(IntervalloValori(gruppo[j - 1]));
             }
             QLabel* d = salvato(bLamDef_, QStringLiteral("%1Def_%2").arg(QLatin1String(nome)).arg(j), 10);
             d->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -275,7 +275,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
 void PaginaLambda::Suggerimento(int riga, double minimo, double massimo)
 {
     const QString& f = ctx_.memoria.Lambda[riga].Formato;
-    valLam_[riga]->setToolTip(formatNumber(minimo, f) + QStringLiteral(" - ") + formatNumber(massimo, f));
+    valLam_[riga]->setToolTip(TestoIntervallo(formatNumber(minimo, f), formatNumber(massimo, f)));
 }
 
 // ---- reading ------------------------------------------------------------------------------
@@ -347,7 +347,7 @@ std::vector<SequenzaTrame::Passo> PaginaLambda::LetturaIniziale()
                              if (i >= 5)
                                  v = ConvertoFrequenza(v);
                              else
-                                 valLam_[i]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+                                 valLam_[i]->setToolTip(IntervalloValori(r));
                              r.ImpostoValore(1, v, grezzo);
                              valLam_[i]->setText(r.Dato[1]);
                          }});

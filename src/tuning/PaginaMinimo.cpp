@@ -191,7 +191,7 @@ void PaginaMinimo::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
                 r.LimiteMax = ConvertoNumero(ctx_.memoria.CutOff[1].Dato[0]);
             const double min = i == 3 ? Disp(ctx_, r.LimiteMin) : r.LimiteMin;
             const double max = i == 3 ? Disp(ctx_, r.LimiteMax) : r.LimiteMax;
-            valMin_[i]->setToolTip(Tra(r, min, max, "-"));
+            valMin_[i]->setToolTip(Tra(r, min, max));
         }
         r.Dato[1] = r.Dato[0];
     }
@@ -263,13 +263,13 @@ void PaginaMinimo::LavoroLetto(int i, double grezzo)
     case 1:
         // Where the exit speed has a box the two bound each other as the unit has them.
         if (VXAoEN())
-            valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), P(i), i == 0, v, v, " - "));
+            valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), P(i), i == 0, v, v));
         break;
     case 3:
     case 4:
         // The throttle pair bounds each other on the record scale, as the unit has them.
         if (ConvertoNumero(P(2).Dato[1]) != 0)
-            valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), P(i), i == 3, grezzo, v, "-", disp));
+            valMin_[7 - i]->setToolTip(LegoCoppia(P(7 - i), P(i), i == 3, grezzo, v, disp));
         else
             CasellaLasciata(i);
         if (Tarato() && sogliaMin_->currentIndex() == 1)
@@ -277,11 +277,11 @@ void PaginaMinimo::LavoroLetto(int i, double grezzo)
         break;
     case 5:
     case 6:
-        valMin_[11 - i]->setToolTip(LegoCoppia(P(11 - i), P(i), i == 5, grezzo, v, " - ", lamDisp));
+        valMin_[11 - i]->setToolTip(LegoCoppia(P(11 - i), P(i), i == 5, grezzo, v, lamDisp));
         break;
     case 7:
     case 8:
-        valMin_[i]->setToolTip(IntervalloValori(r, QStringLiteral(" - ")));
+        valMin_[i]->setToolTip(IntervalloValori(r));
         break;
     default:
         break;
@@ -331,8 +331,8 @@ void PaginaMinimo::ImpostoSogliaMin(int tipo)
         const limiti::Campo campo = tipo == 0 ? limiti::SoglieMinimoMAP : limiti::SoglieTPS;
         r.LimiteMin = campo.minimo;
         r.LimiteMax = campo.massimo;
-        valMin_[i]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, " - ")
-                                         : Tra(r, Disp(ctx_, r.LimiteMin), Disp(ctx_, r.LimiteMax), " - "));
+        valMin_[i]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax)
+                                         : Tra(r, Disp(ctx_, r.LimiteMin), Disp(ctx_, r.LimiteMax)));
     }
 }
 
@@ -348,7 +348,7 @@ void PaginaMinimo::CasellaLasciata(int i)
     switch (i) {
     case 0:
     case 1:
-        valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), P(i), i == 0, y, y, "-"));
+        valMin_[1 - i]->setToolTip(LegoCoppia(P(1 - i), P(i), i == 0, y, y));
         return;
     case 3:
     case 4: {
@@ -358,16 +358,16 @@ void PaginaMinimo::CasellaLasciata(int i)
         // The throttle bound goes to the record scale; a pressure is kept as typed.
         if (tipo == 1)
             valMin_[7 - i]->setToolTip(
-                LegoCoppia(P(7 - i), P(i), i == 3, Rec(ctx_, y), y, "-", [this](double x) { return Disp(ctx_, x); }));
+                LegoCoppia(P(7 - i), P(i), i == 3, Rec(ctx_, y), y, [this](double x) { return Disp(ctx_, x); }));
         else
             valMin_[7 - i]->setToolTip(
-                LegoCoppiaMAP(ctx_, P(7 - i), P(i), i == 3, y, Voce(i, Fonte::Controlli).grezzo, false, "-"));
+                LegoCoppiaMAP(ctx_, P(7 - i), P(i), i == 3, y, Voce(i, Fonte::Controlli).grezzo, false));
         return;
     }
     case 5:
     case 6:
         valMin_[11 - i]->setToolTip(
-            LegoCoppia(P(11 - i), P(i), i == 5, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+            LegoCoppia(P(11 - i), P(i), i == 5, LamRec(ctx_, y), y, [this](double x) { return LamDisp(ctx_, x); }));
         return;
     default:
         return;

@@ -254,8 +254,8 @@ void PaginaPienoCarico::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro,
             r.Dato[0] = TestoValore(-1, r.Formato);
         } else {
             r.Dato[0] = QString(LunghezzaDato, u' ');
-            valPC_[k]->setToolTip(k == 2 || k == 3 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax, "-")
-                                                   : IntervalloValori(r, QStringLiteral("-")));
+            valPC_[k]->setToolTip(k == 2 || k == 3 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax)
+                                                   : IntervalloValori(r));
         }
         r.Dato[1] = r.Dato[0];
     }
@@ -415,7 +415,7 @@ void PaginaPienoCarico::LavoroLetto(int k, double grezzo)
     if (k == 11 || k == 12) {
         // The pair bounds each other with the unit's own values.
         valPC_[23 - k]->setToolTip(
-            LegoCoppia(P(23 - k), P(k), k == 11, grezzo, v, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+            LegoCoppia(P(23 - k), P(k), k == 11, grezzo, v, [this](double x) { return LamDisp(ctx_, x); }));
     } else if (k == 1 || k == 3) {
         // Leaving full load needs less than entering it: the pair read bounds each other as
         // typed ones do.
@@ -541,13 +541,13 @@ void PaginaPienoCarico::CasellaLasciata(int k)
 {
     const double y = valPC_[k]->Valore();
     if (k == 0 || k == 1)
-        valPC_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y, " - "));
+        valPC_[1 - k]->setToolTip(LegoCoppia(P(1 - k), P(k), k == 1, y, y));
     else if (k == 2 || k == 3)
         valPC_[5 - k]->setToolTip(
-            LegoCoppiaMAP(ctx_, P(5 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli, false).grezzo, false, " - "));
+            LegoCoppiaMAP(ctx_, P(5 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli, false).grezzo, false));
     else if (k == 11 || k == 12)
         valPC_[23 - k]->setToolTip(
-            LegoCoppia(P(23 - k), P(k), k == 11, LamRec(ctx_, y), y, " - ", [this](double x) { return LamDisp(ctx_, x); }));
+            LegoCoppia(P(23 - k), P(k), k == 11, LamRec(ctx_, y), y, [this](double x) { return LamDisp(ctx_, x); }));
 }
 
 // ---- tables -----------------------------------------------------------------------------------

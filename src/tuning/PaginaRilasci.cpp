@@ -121,7 +121,7 @@ std::vector<SequenzaTrame::Passo> PaginaRilasci::LetturaIniziale()
         Parametro& r = P(k);
         r.Dato[0] = k == 0 ? QStringLiteral("      -1") : QString(LunghezzaDato, u' ');
         if (k == 1)
-            valRil_->setToolTip(IntervalloValori(r, QStringLiteral("-")));
+            valRil_->setToolTip(IntervalloValori(r));
         r.Dato[1] = r.Dato[0];
         for (int lato : {1, 0}) {
             passi.push_back({lato == 1 ? RichiestaLavoro(r) : RichiestaSalvato(r), [this, k, lato](const QString& risposta) {

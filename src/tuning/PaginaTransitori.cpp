@@ -207,10 +207,10 @@ std::vector<SequenzaTrame::Passo> PaginaTransitori::LetturaIniziale()
         Parametro& r = P(k);
         r.Dato[0] = k == 0 || k == 5 ? QStringLiteral("      -1") : QString(LunghezzaDato, u' ');
         if (valTrans_.contains(k)) {
-            QString suggerimento = IntervalloValori(r, QStringLiteral("-"));
+            QString suggerimento = IntervalloValori(r);
             if (k == 6 && !ctx_.risoluzione.Risoluzione10Bit)
-                suggerimento = formatNumber(Mostrato(6, r.LimiteMin), r.Formato) + u'-' +
-                               formatNumber(Mostrato(6, r.LimiteMax), r.Formato);
+                suggerimento = TestoIntervallo(formatNumber(Mostrato(6, r.LimiteMin), r.Formato),
+                                               formatNumber(Mostrato(6, r.LimiteMax), r.Formato));
             valTrans_[k]->setToolTip(suggerimento);
         }
         r.Dato[1] = r.Dato[0];

@@ -47,9 +47,9 @@ double PaginaValori::Grezzo(const Parametro& r, int lato, double mostrato) const
     return d_.frequenza ? pagine::FrequenzaGrezza(r, lato, mostrato) : mostrato;
 }
 
-void PaginaValori::Suggerimento(int riga, const QString& separatore)
+void PaginaValori::Suggerimento(int riga)
 {
-    caselle_[riga]->setToolTip(IntervalloValori(Record(riga), separatore));
+    caselle_[riga]->setToolTip(IntervalloValori(Record(riga)));
 }
 
 void PaginaValori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLabel* intestazioneSalvato)
@@ -81,7 +81,7 @@ void PaginaValori::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         caselle_.append(box);
         salvati_.append(def);
         if (d_.suggerimento)
-            Suggerimento(n, QStringLiteral("-"));
+            Suggerimento(n);
         griglia->addWidget(caption, n + 1, 0);
         griglia->addWidget(box, n + 1, 1);
         griglia->addWidget(umi, n + 1, 2);
@@ -227,7 +227,7 @@ PaginaFuoriGiri::PaginaFuoriGiri(ContestoPagina& contesto)
 void PaginaFuoriGiri::LimiteRiga1(double sogliaRiga0)
 {
     Record(1).LimiteMax = limiti::RilascioFuoriGiri(sogliaRiga0).massimo;
-    Suggerimento(1, QStringLiteral(" - "));
+    Suggerimento(1);
 }
 
 std::array<double, 15> PaginaFuoriGiri::AltriGiri() const
@@ -243,7 +243,7 @@ void PaginaFuoriGiri::LimiteRiga0(double rilascioRiga1)
     // Only the tip: a pair too close stays refused at the return threshold, checked against the
     // threshold's own range.
     const limiti::Campo campo = limiti::SogliaFuoriGiriCampo(rilascioRiga1, AltriGiri());
-    Casella(0)->setToolTip(pagine::Tra(Record(0), campo.minimo, campo.massimo, " - "));
+    Casella(0)->setToolTip(pagine::Tra(Record(0), campo.minimo, campo.massimo));
 }
 
 PaginaMessaP::Esito PaginaFuoriGiri::Controllo()

@@ -70,7 +70,7 @@ protected:
     // shown -> raw; an untouched value of side `lato` (0 stored, 1 working) as it came
     double Grezzo(const Parametro& r, int lato, double mostrato) const;
     // Range tool tip: Format(min) sep Format(max).
-    void Suggerimento(int riga, const QString& separatore);
+    void Suggerimento(int riga);
 
     const DescrizionePaginaValori d_;
 

@@ -238,15 +238,16 @@ TEST_F(LiveOfflineRanges, EveryBoxTakesOfflineWhatItsLivePageTakesAtItsEdges)
     EXPECT_TRUE(domande.isEmpty()) << domande.join(u'\n').toStdString();
 }
 
-// The ends of a range tip ("a - b" or "a-b") and the step of its last digit; none for a tip that
-// states no range.
+// The ends of a range tip and the step of its last digit; none for a tip that states no range.
+// Every page writes a range one way ("1 - 130"): a tip of figures joined otherwise ("1-130")
+// states none, and fails the walk.
 struct Estremi {
     double basso, alto, passo;
 };
 
 std::optional<Estremi> EstremiDi(const QString& punta)
 {
-    static const QRegularExpression forma(QStringLiteral(R"(^\s*(-?\d+(?:[.,](\d+))?)\s*-\s*(-?\d+(?:[.,](\d+))?)\s*$)"));
+    static const QRegularExpression forma(QStringLiteral(R"(^(-?\d+(?:[.](\d+))?) - (-?\d+(?:[.](\d+))?)$)"));
     const QRegularExpressionMatch m = forma.match(punta);
     if (!m.hasMatch())
         return std::nullopt;
@@ -305,7 +306,7 @@ void Scelgo(QComboBox* lista, int indice)
 std::optional<Estremi> CampoDi(const QLineEdit* v, const QLineEdit* f)
 {
     if (const std::optional<Estremi> campo = EstremiDi(v->toolTip())) {
-        EXPECT_EQ(f->toolTip().remove(u' '), v->toolTip().remove(u' ')) << "offline and live tips";
+        EXPECT_EQ(f->toolTip(), v->toolTip()) << "offline and live tips";
         return campo;
     }
     EXPECT_TRUE(v->toolTip().contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
@@ -577,11 +578,11 @@ TEST_F(LiveOfflineRanges, ABoxBesideAPartnerOutOfRangeTipsFromThePagesFloor)
         const char *compagno, *testo, *casella, *punta;
     } casi[] = {
         {"cut-off exit speed under an entry below the idle exit", pagina::CutOff, "ValCut_0", "1000", "ValCut_1",
-         "1300-1300"},
+         "1300 - 1300"},
         {"idle exit pressure over an entry under the floor", pagina::Minimo, "ValMin_3", "111", "ValMin_4",
-         "400-1000"},
+         "400 - 1000"},
         {"full-load exit speed under an entry past the over-rev threshold", pagina::PienoCarico, "ValPC_0", "7000",
-         "ValPC_1", "0-6200"},
+         "ValPC_1", "0 - 6200"},
     };
     Scheda(SensoreFisso);
     ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
@@ -592,7 +593,7 @@ TEST_F(LiveOfflineRanges, ABoxBesideAPartnerOutOfRangeTipsFromThePagesFloor)
         const auto live = Apro(c.pagina, VXA);
         for (QWidget* finestra : {static_cast<QWidget*>(live.get()), static_cast<QWidget*>(off.get())}) {
             ASSERT_NO_FATAL_FAILURE(Digito(*finestra, c.compagno, QString::fromLatin1(c.testo)));
-            EXPECT_EQ(finestra->findChild<QLineEdit*>(c.casella)->toolTip().remove(u' '), QString::fromLatin1(c.punta))
+            EXPECT_EQ(finestra->findChild<QLineEdit*>(c.casella)->toolTip(), QString::fromLatin1(c.punta))
                 << (finestra == live.get() ? "live" : "offline");
         }
     }
@@ -870,7 +871,7 @@ TEST_F(LiveOfflineRanges, EveryFigureShownAsASpeedTakesOneTo130)
                                  const std::function<Esito(const QWidget*)>& esito) {
             for (const Posto& posto : posti) {
                 SCOPED_TRACE(posto.Nome());
-                EXPECT_EQ(posto.Punta().remove(u' '), "1-130");
+                EXPECT_EQ(posto.Punta(), "1 - 130");
                 const QString prima = posto.Testo();
                 for (const auto& [figura, attesa] :
                      {std::pair{"0", Esito::Rifiutata}, std::pair{"1", Esito::Presa}, std::pair{"130", Esito::Presa}}) {
@@ -1106,12 +1107,12 @@ TEST_F(LiveOfflineRanges, TheOverRevThresholdTakesOneRangeOnEveryPage)
             scheda.push_back({2 * k, 2, quint32(1000 + 100 * k)});
         Scheda(scheda);
         ASSERT_NO_FATAL_FAILURE(Leggo(VXA, true));
-        const QString punta = QStringLiteral("%1-10000").arg(c.minimo);
+        const QString punta = QStringLiteral("%1 - 10000").arg(c.minimo);
         const auto prova = [&](const char* dove, QLineEdit* casella, const std::function<void(const QString&)>& digito,
                                const std::function<bool()> preso) {
             SCOPED_TRACE(dove);
             ASSERT_TRUE(casella);
-            EXPECT_EQ(casella->toolTip().remove(u' '), punta);
+            EXPECT_EQ(casella->toolTip(), punta);
             for (const auto& [figura, attesa] : {std::pair{c.minimo - 1, false}, std::pair{c.minimo, true},
                                                  std::pair{10000, true}, std::pair{10001, false}}) {
                 digito(QString::number(figura));

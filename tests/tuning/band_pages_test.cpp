@@ -165,8 +165,8 @@ TEST_F(BandPages, OpeningReadAsksTheFramesOfEachEditionAndFillsBothColumnsAndTab
     EXPECT_EQ(trans().TipoPomp()->currentIndex(), 0);
     EXPECT_EQ(testo("TransDef_5"), settings.LeggoTesto("POMPATA", "TIPO.1"));
     EXPECT_EQ(testo("Segnalazione1"), settings.LeggoTesto("MessaP", "SEGNALAZIONE_3"));
-    EXPECT_EQ(w("ValTrans_6")->toolTip(), "0-255");
-    EXPECT_EQ(w("ValTrans_2")->toolTip(), "0-130");
+    EXPECT_EQ(w("ValTrans_6")->toolTip(), "0 - 255");
+    EXPECT_EQ(w("ValTrans_2")->toolTip(), "0 - 130");
     // The band table: the limits chained from five words, column 5 inverted for pump type 0
     // (working) and not for type 1 (stored), the EEPROM-only columns in both grids.
     EXPECT_EQ(riga(tabella(), 1), (QStringList{"1000", "2000", "3000", "4000"}));

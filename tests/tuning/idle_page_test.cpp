@@ -84,7 +84,7 @@ TEST_F(IdlePage, OpeningReadAsksWorkingThenStoredValuesAndFillsThePage)
     EXPECT_FALSE(visibile("UmiDef_24"));
     // The pairs bound each other by the values read (VXA: the speeds too).
     const std::pair<const char*, const char*> suggerimenti[] = {
-        {"ValMin_0", "500 - 1100"}, {"ValMin_1", "900 - 1500"}, {"ValMin_3", "400-819"},
+        {"ValMin_0", "500 - 1100"}, {"ValMin_1", "900 - 1500"}, {"ValMin_3", "400 - 819"},
         {"ValMin_5", "0 - 400"},    {"ValMin_6", "100 - 1023"}, {"ValMin_8", "1 - 130"},
     };
     for (const auto& [nome, atteso] : suggerimenti)
@@ -141,7 +141,7 @@ TEST_F(IdlePage, LeavingABoxMakesItTheFacingBoundOfItsPartner)
     apro(pagina::Minimo, vxa());
     scrivo("ValMin_0", "850");
     EXPECT_EQ(memoria.Minimo[1].LimiteMin, 850);
-    EXPECT_EQ(w("ValMin_1")->toolTip(), "850-1500");
+    EXPECT_EQ(w("ValMin_1")->toolTip(), "850 - 1500");
     // Lambda thresholds: the typed display value goes back to the probe's scale.
     scrivo("ValMin_5", "100");
     EXPECT_EQ(memoria.Minimo[6].LimiteMin, 184);
@@ -149,7 +149,7 @@ TEST_F(IdlePage, LeavingABoxMakesItTheFacingBoundOfItsPartner)
     // Pressure type: the millibar value as it is.
     scrivo("ValMin_3", "500");
     EXPECT_EQ(memoria.Minimo[4].LimiteMin, 500);
-    EXPECT_EQ(w("ValMin_4")->toolTip(), "500-1000");
+    EXPECT_EQ(w("ValMin_4")->toolTip(), "500 - 1000");
     // Throttle type on an uncalibrated throttle: the boxes blank, the bound on the 10-bit scale.
     pagina().SogliaMin()->Scelgo(1);
     EXPECT_EQ(testo("ValMin_3"), "        ");
@@ -157,7 +157,7 @@ TEST_F(IdlePage, LeavingABoxMakesItTheFacingBoundOfItsPartner)
     EXPECT_EQ(w("ValMin_3")->toolTip(), "0 - 255");
     scrivo("ValMin_3", "128");
     EXPECT_EQ(memoria.Minimo[4].LimiteMin, 514);
-    EXPECT_EQ(w("ValMin_4")->toolTip(), "128-255");
+    EXPECT_EQ(w("ValMin_4")->toolTip(), "128 - 255");
     // Leaving the list with another choice than the unit's marks it.
     pagina().SogliaMin()->Lascio();
     EXPECT_TRUE(Rosso(pagina().SogliaMin()));

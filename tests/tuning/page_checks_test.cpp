@@ -111,7 +111,7 @@ TEST_F(PageChecks, ControlFrequencyRowsByEdition)
         EXPECT_EQ(controllo(p, valori), c.atteso) << c.riga << "=" << c.valore;
         EXPECT_EQ(p.Casella(5)->isVisibleTo(cornice.get()), !c.edizione.VersioneEN);
     }
-    EXPECT_EQ(pagina(pagina::FreqCtrl).Casella(0)->toolTip(), "1-130");
+    EXPECT_EQ(pagina(pagina::FreqCtrl).Casella(0)->toolTip(), "1 - 130");
 }
 
 TEST_F(PageChecks, StoichiometryRange)

@@ -215,11 +215,11 @@ TEST_F(PressureEntries, APressureBoxTipsThePressuresItTakes)
         {"cut-off entry below the exit read", pagina::CutOff, Sana, nullptr, nullptr, "ValCut_3", "100 - 412"},
         {"cut-off exit above the entry typed", pagina::CutOff, Sana, "ValCut_3", "300", "ValCut_4", "301 - 1000"},
         {"cut-off entry below the exit typed", pagina::CutOff, Sana, "ValCut_4", "450", "ValCut_3", "100 - 449"},
-        {"idle entry below the exit read", pagina::Minimo, Sana, nullptr, nullptr, "ValMin_3", "400-450"},
-        {"idle exit above the entry typed", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
-        {"lambda lowest zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_0", "100-1127"},
-        {"lambda inner zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_1", "380-1000"},
-        {"lambda top zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_3", "100-1127"},
+        {"idle entry below the exit read", pagina::Minimo, Sana, nullptr, nullptr, "ValMin_3", "400 - 450"},
+        {"idle exit above the entry typed", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500 - 1000"},
+        {"lambda lowest zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_0", "100 - 1127"},
+        {"lambda inner zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_1", "380 - 1000"},
+        {"lambda top zone edge", pagina::Lambda, Sana, nullptr, nullptr, "LabTPS_3", "100 - 1127"},
     };
     const Edizione vxa{true, false};
     ASSERT_NO_FATAL_FAILURE(Leggo(vxa, true));
@@ -348,8 +348,8 @@ TEST_F(PressureEntries, EachEndOfAPairsTipIsTakenAndTheFigureBeyondIsRefused)
         {"cut-off exit above the entry, one count", pagina::CutOff, Sana, "ValCut_3", "111", "ValCut_4", "113 - 1000"},
         {"cut-off entry below the exit, one count", pagina::CutOff, Sana, "ValCut_4", "112", "ValCut_3", "100 - 110"},
         {"cut-off entry below the exit, inverted", pagina::CutOff, Inversa, "ValCut_4", "300", "ValCut_3", "253 - 299"},
-        {"idle exit above the entry", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500-1000"},
-        {"idle entry below the exit", pagina::Minimo, Sana, "ValMin_4", "600", "ValMin_3", "400-600"},
+        {"idle exit above the entry", pagina::Minimo, Sana, "ValMin_3", "500", "ValMin_4", "500 - 1000"},
+        {"idle entry below the exit", pagina::Minimo, Sana, "ValMin_4", "600", "ValMin_3", "400 - 600"},
         {"full-load exit below the entry", pagina::PienoCarico, Sana, "ValPC_2", "1127", "ValPC_3", "100 - 1127"},
     };
     const Edizione vxa{true, false};
