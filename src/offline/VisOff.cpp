@@ -405,7 +405,12 @@ void VisOff::Salva_Click()
     segnalazione_->clear();
     bool esito = true;
     bool controllato = true;
-    for (int p : offline::PagineControllate(ctx_.edizione)) {
+    // The page the installer is on is checked first: a figure typed in a box that shows the same
+    // bytes as another page's box is refused by the page where it was typed, in that page's words.
+    QList<int> pagine = offline::PagineControllate(ctx_.edizione);
+    if (pagine.removeOne(cartelle_->currentIndex()))
+        pagine.prepend(cartelle_->currentIndex());
+    for (int p : pagine) {
         for (const auto& controllo : Pagine.Controllo) {
             // The first refusal has shown its page and text: nothing more may run.
             if (controllo && !controllo(p)) {

@@ -16,6 +16,7 @@
 #include "support/Palettes.h"
 #include "support/ProgramFolder.h"
 #include "support/RealWheel.h"
+#include "tuning/CasellaValore.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -30,11 +31,15 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
 
 namespace torvex {
 namespace {
@@ -849,6 +854,73 @@ TEST_F(AltreOffTest, ChecksShowTheFailingPageAndField)
     digito(*w, "ValAutoE_5", "256");
     EXPECT_FALSE(p->Controllo(10));
     EXPECT_TRUE(p->Controllo(3));
+}
+
+// Every box that shows the same bytes as another page's box (found by the cell both write), in
+// every edition, typed one past the top of its tip on its own page: the save is refused by that
+// page's check, in its words, with the page still shown and the box in focus; the twin's page
+// is never the one that speaks.
+TEST_F(AltreOffTest, ASharedBoxIsRefusedByThePageTheInstallerIsOn)
+{
+    static const QRegularExpression forma(QStringLiteral(R"(^(-?\d+(?:\.(\d+))?) - (-?\d+(?:\.(\d+))?)$)"));
+    int provate = 0;
+    for (const Edizione& e : {Edizione{}, VXA, EN}) {
+        SCOPED_TRACE(e.VersioneVXA ? "VXA" : e.VersioneEN ? "EN" : "base");
+        auto w = apro({}, e);
+        w->show();
+        const auto paginaDi = [&](QWidget* x) {
+            for (; x; x = x->parentWidget())
+                if (const int i = w->Cartelle()->indexOf(x); i >= 0)
+                    return i;
+            return -1;
+        };
+        std::map<int, std::vector<QLineEdit*>> perCella;
+        for (QLineEdit* b : w->findChildren<QLineEdit*>()) {
+            const QVariant cella = b->property(ProprietaCella);
+            const int pagina = paginaDi(b);
+            if (cella.isValid() && pagina >= 0 && b->isVisibleTo(w->Pagina(pagina)) && b->isEnabled() &&
+                !b->isReadOnly())
+                perCella[cella.toInt()].push_back(b);
+        }
+        for (const auto& [cella, caselle] : perCella) {
+            if (caselle.size() < 2)
+                continue;
+            for (QLineEdit* b : caselle) {
+                const int pagina = paginaDi(b);
+                SCOPED_TRACE(b->objectName().toStdString());
+                if (!offline::PagineControllate(e).contains(pagina))
+                    continue;
+                const QRegularExpressionMatch m = forma.match(b->toolTip());
+                ASSERT_TRUE(m.hasMatch()) << b->toolTip().toStdString();
+                const int decimali = int(m.captured(4).size());
+                const double passo = std::pow(10.0, -decimali);
+                const QString oltre = QString::number(m.captured(3).toDouble() + passo, 'f', decimali);
+                const QString prima = b->text();
+                w->Cartelle()->setCurrentIndex(pagina);
+                if (auto* v = qobject_cast<CasellaValore*>(b)) {
+                    v->Entro();
+                    v->setText(oltre);
+                    v->Lascio();
+                } else {
+                    digito(*w, b->objectName(), oltre);
+                }
+                w->Salva_Click();
+                EXPECT_EQ(w->Cartelle()->currentIndex(), pagina);
+                EXPECT_EQ(w->focusWidget(), b);
+                EXPECT_FALSE(w->Segnalazione()->text().isEmpty());
+                EXPECT_NE(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+                if (auto* v = qobject_cast<CasellaValore*>(b)) {
+                    v->Entro();
+                    v->setText(prima);
+                    v->Lascio();
+                } else {
+                    digito(*w, b->objectName(), prima);
+                }
+                ++provate;
+            }
+        }
+    }
+    EXPECT_GE(provate, 20) << "boxes shown on two pages";
 }
 
 TEST_F(AltreOffTest, ChangeTestsFollowWhatThePageShows)
