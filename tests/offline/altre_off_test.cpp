@@ -874,6 +874,16 @@ TEST_F(AltreOffTest, ASharedBoxIsRefusedByThePageTheInstallerIsOn)
                     return i;
             return -1;
         };
+        // A tuning page's box handles its typing itself, the other pages' boxes through their set.
+        const auto scrivoIn = [&](QLineEdit* b, const QString& testo) {
+            if (auto* v = qobject_cast<CasellaValore*>(b)) {
+                v->Entro();
+                v->setText(testo);
+                v->Lascio();
+            } else {
+                digito(*w, b->objectName(), testo);
+            }
+        };
         std::map<int, std::vector<QLineEdit*>> perCella;
         for (QLineEdit* b : w->findChildren<QLineEdit*>()) {
             const QVariant cella = b->property(ProprietaCella);
@@ -897,25 +907,13 @@ TEST_F(AltreOffTest, ASharedBoxIsRefusedByThePageTheInstallerIsOn)
                 const QString oltre = QString::number(m.captured(3).toDouble() + passo, 'f', decimali);
                 const QString prima = b->text();
                 w->Cartelle()->setCurrentIndex(pagina);
-                if (auto* v = qobject_cast<CasellaValore*>(b)) {
-                    v->Entro();
-                    v->setText(oltre);
-                    v->Lascio();
-                } else {
-                    digito(*w, b->objectName(), oltre);
-                }
+                scrivoIn(b, oltre);
                 w->Salva_Click();
                 EXPECT_EQ(w->Cartelle()->currentIndex(), pagina);
                 EXPECT_EQ(w->focusWidget(), b);
                 EXPECT_FALSE(w->Segnalazione()->text().isEmpty());
                 EXPECT_NE(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
-                if (auto* v = qobject_cast<CasellaValore*>(b)) {
-                    v->Entro();
-                    v->setText(prima);
-                    v->Lascio();
-                } else {
-                    digito(*w, b->objectName(), prima);
-                }
+                scrivoIn(b, prima);
                 ++provate;
             }
         }
