@@ -538,8 +538,9 @@ TEST_F(LinkFixture, AnAcceptedEEPROMWriteIsToldWithTheAddressAndDigitsItCarried)
 TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewritten)
 {
     // AltraLettera: the unit carries the write out and its reply's letter is changed on the line.
-    // DatiPrima: it answers "ok" right behind a live frame of its own, which is no reply.
-    enum class Unita { Risponde, DatiPrima, Rifiuta, Danneggia, AltraLettera, PerdeLaRisposta, Tace };
+    // DatiPrima: it answers "ok" right behind a live frame of its own, which is no reply;
+    // LetturaPrima: right behind a read reply no request on the wire waits for.
+    enum class Unita { Risponde, DatiPrima, LetturaPrima, Rifiuta, Danneggia, AltraLettera, PerdeLaRisposta, Tace };
     // What happens before the time-out: nothing, a link reset, the window ending its operation
     // (its time-out stopped, no code pending), starting it again with a read, or carrying it on
     // with its next frame by itself (a timer of its own), without a reply.
@@ -552,6 +553,7 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
         bool marcata;
         const char* seguente = nullptr;  // the operation's second frame, answered as the unit does
         int codice = 100;
+        Invio modo = Invio::Testa;       // Tutta: the second frame goes out right behind the write
     } cases[] = {
         {"S315000021B58", Unita::Risponde, Poi::Niente, false},
         {"S315000021B58", Unita::DatiPrima, Poi::Niente, false},
@@ -561,6 +563,9 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
         {"S315000021B58", Unita::AltraLettera, Poi::Niente, true, "S315200021B58"},
         {"S315000021B58", Unita::AltraLettera, Poi::Prosegue, true, "S315200021B58", 101},
         {"S315000021B58", Unita::Risponde, Poi::Niente, false, "S315200021B58"},
+        {"S315000021B58", Unita::Risponde, Poi::Niente, false, "W01270001AA", 100, Invio::Tutta},
+        {"S315000021B58", Unita::Risponde, Poi::Niente, false, "R10640002", 100, Invio::Tutta},
+        {"S315000021B58", Unita::LetturaPrima, Poi::Niente, false},
         {"S315000021B58", Unita::PerdeLaRisposta, Poi::Niente, true},
         {"I00400001C8", Unita::Tace, Poi::Niente, true},
         {"S33240002FFFF", Unita::Tace, Poi::Azzero, true},
@@ -588,7 +593,8 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
     });
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.body) + " " + std::to_string(int(c.unita)) + " " + std::to_string(int(c.poi)) +
-                     " then " + (c.seguente ? c.seguente : "nothing") + " code " + std::to_string(c.codice));
+                     " then " + (c.seguente ? c.seguente : "nothing") + " code " + std::to_string(c.codice) +
+                     (c.modo == Invio::Tutta ? " at once" : ""));
         segni.clear();
         risposte.clear();
         nelCaso.clear();
@@ -610,14 +616,20 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
                 unit.sendLiveFrame();
                 unit.sendRaw(risposta);
             };
+        else if (c.unita == Unita::LetturaPrima)
+            unit.answerTap = [&](const QByteArray& risposta) {
+                unit.sendRaw(framed("r1234").toLatin1());
+                unit.sendRaw(risposta);
+            };
         const QString coda = framed(c.body) + (c.seguente ? framed(c.seguente) : QString());
-        ASSERT_TRUE(link.InvioTrama(c.codice, coda));
+        ASSERT_TRUE(link.InvioTrama(c.codice, coda, c.modo));
         ASSERT_TRUE(runUntil([&] { return unit.received().size() > n; }));
         settle(50);
         unit.answerTap = nullptr;
         // A reply of another letter reaches no window that does not take it: it ends nothing.
         const bool presa = c.codice == 100;
-        const bool risposto = c.unita == Unita::Risponde || c.unita == Unita::DatiPrima || c.unita == Unita::Rifiuta ||
+        const bool risposto = c.unita == Unita::Risponde || c.unita == Unita::DatiPrima ||
+                              c.unita == Unita::LetturaPrima || c.unita == Unita::Rifiuta ||
                               c.unita == Unita::Danneggia || (c.unita == Unita::AltraLettera && presa);
         EXPECT_EQ(link.OperazioneInCorso == -1, risposto);
         switch (c.poi) {
@@ -661,8 +673,11 @@ TEST_F(LinkFixture, AnEEPROMWriteLeftUnansweredMarksTheUnitsMemoryAsPossiblyRewr
             EXPECT_EQ(unit.received().size(), n + 1);
         }
         if (c.unita == Unita::Risponde && c.seguente) {
-            EXPECT_EQ(risposte, QStringList({"ok", "ok"}));
-        } else if (c.unita == Unita::DatiPrima) {
+            // The write's "ok", then the second frame's own answer (a read's data).
+            EXPECT_EQ(risposte.size(), 2);
+            EXPECT_EQ(risposte.value(0), "ok");
+            EXPECT_EQ(risposte.value(1) == "ok", c.seguente[0] != 'R');
+        } else if (c.unita == Unita::DatiPrima || c.unita == Unita::LetturaPrima) {
             EXPECT_EQ(risposte, QStringList{"ok"});
         }
         EXPECT_FALSE(link.ScritturaSenzaRisposta());
