@@ -43,6 +43,37 @@ void aggiungo(const QString& radice, const QString& db, const QString& nome, con
     }
 }
 
+// Adds to the database `db` under radice an entry FW9 whose notes run over several pages, and
+// loses those pages (a page of a copy on a stick written over): the name still lists, the
+// entry itself cannot be read.
+void AggiungoVoceIlleggibile(const QString& radice, const QString& db)
+{
+    ASSERT_TRUE(CreoArchivioS19(radice, db));
+    const QString percorso = radice + QStringLiteral("/SOFTWARE/") + db;
+    {
+        ArchiveConnection c(percorso);
+        ASSERT_TRUE(c.open());
+        ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW9"), QStringLiteral("09.00"), QString(40000, u'n')}));
+    }
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray byte = f.readAll();
+    const int pagina = uchar(byte[16]) << 8 | uchar(byte[17]);
+    int scritte = 0;
+    // Every page but the first starts with its kind, except those holding the rest of a
+    // long value, which start with the number of the next one (below 2^24 here).
+    for (int p = 1; (p + 1) * pagina <= byte.size(); ++p) {
+        if (byte[p * pagina] == 0) {
+            byte.replace(p * pagina, pagina, QByteArray(pagina, char(0xA5)));
+            ++scritte;
+        }
+    }
+    ASSERT_GT(scritte, 1);
+    ASSERT_TRUE(f.seek(0));
+    ASSERT_EQ(f.write(byte), byte.size());
+    ASSERT_TRUE(CaricoListaS19(percorso).contains(QStringLiteral("FW9")));
+}
+
 QByteArray leggo(const QString& percorso)
 {
     QFile f(percorso);
@@ -94,49 +125,61 @@ TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
     EXPECT_FALSE(vuoto.exists(QStringLiteral("SOFTWARE/S19.AGG")));
 }
 
-// A newer backup over an older one that the medium has no room for, its third entry's file
-// larger than the medium takes: it fails as a full disk, and the older backup stays as it was,
-// every record it lists with its own version's file, and nothing of the newer left there.
-TEST_F(SoftwareArchive, ABackupThatFillsTheMediumLeavesTheOlderOneWhole)
+// A newer backup over an older one that fails part way, after the files of its first entries are
+// copied: the medium has no room for its third entry's file, or its last entry cannot be read. It
+// fails, and the older backup stays as it was, every record it lists with its own version's file,
+// and nothing of the newer one left there.
+TEST(SoftwareBackup, ABackupThatFailsPartWayLeavesTheOlderOneWhole)
 {
     const QStringList voci{QStringLiteral("FW1"), QStringLiteral("FW2"), QStringLiteral("FW3")};
-    const auto versione = [&](const QString& radice, const QString& db, const QString& v) {
-        ArchiveConnection c(radice + QStringLiteral("/SOFTWARE/") + db);
+    enum class Guasto { SupportoPieno, VoceIlleggibile };
+    for (const Guasto guasto : {Guasto::SupportoPieno, Guasto::VoceIlleggibile}) {
+        SCOPED_TRACE(guasto == Guasto::SupportoPieno ? "the medium fills" : "an entry cannot be read");
+        test::TempProgramFolder programma(false);
+        QTemporaryDir chiavetta;
+        const auto versione = [&](const QString& v) {
+            ArchiveConnection c(programma.file(QStringLiteral("SOFTWARE/SOFTWARE.MDB")));
+            ASSERT_TRUE(c.open());
+            for (const QString& nome : voci) {
+                ASSERT_TRUE(TabellaS19(c).salvo({nome, v + nome.right(1), QStringLiteral("note")}));
+                QByteArray contenuto = "S0 " + (v + nome.right(1)).toLatin1();
+                if (nome == voci.last() && v == QStringLiteral("02.0") && guasto == Guasto::SupportoPieno)
+                    contenuto.append(QByteArray(256 * 1024, 'x'));
+                QFile f(programma.file(QStringLiteral("SOFTWARE/FILES19/") + nome + QStringLiteral(".S19")));
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                ASSERT_EQ(f.write(contenuto), contenuto.size());
+            }
+        };
+        ASSERT_TRUE(CreoArchivioS19(programma.path(), QStringLiteral("SOFTWARE.MDB")));
+        ASSERT_TRUE(QDir().mkpath(programma.file(QStringLiteral("SOFTWARE/FILES19"))));
+        ASSERT_NO_FATAL_FAILURE(versione(QStringLiteral("01.0")));
+        ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), voci).ok);
+        ASSERT_NO_FATAL_FAILURE(versione(QStringLiteral("02.0")));
+
+        EsitoCopia esito;
+        if (guasto == Guasto::SupportoPieno) {
+            test::FullDisk disco(128 * 1024);
+            esito = SalvoS19(programma.path(), chiavetta.path(), voci);
+            EXPECT_EQ(esito.classe, 0);
+        } else {
+            ASSERT_NO_FATAL_FAILURE(AggiungoVoceIlleggibile(programma.path(), QStringLiteral("SOFTWARE.MDB")));
+            esito = SalvoS19(programma.path(), chiavetta.path(), voci + QStringList{QStringLiteral("FW9")});
+        }
+        EXPECT_FALSE(esito.ok);
+        const QString software = chiavetta.filePath(QStringLiteral("SOFTWARE"));
+        ASSERT_EQ(CaricoListaS19(software + QStringLiteral("/DBS19.MDB")), voci);
+        ArchiveConnection c(software + QStringLiteral("/DBS19.MDB"));
         ASSERT_TRUE(c.open());
         for (const QString& nome : voci) {
-            ASSERT_TRUE(TabellaS19(c).salvo({nome, v + nome.right(1), QStringLiteral("note")}));
-            QByteArray contenuto = "S0 " + (v + nome.right(1)).toLatin1();
-            if (nome == voci.last() && v == QStringLiteral("02.0"))
-                contenuto.append(QByteArray(256 * 1024, 'x'));
-            QFile f(radice + QStringLiteral("/SOFTWARE/FILES19/") + nome + QStringLiteral(".S19"));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(contenuto), contenuto.size());
+            const auto voce = TabellaS19(c).cerco(nome);
+            ASSERT_TRUE(voce);
+            EXPECT_EQ(voce->VERSIONE.trimmed(), QStringLiteral("01.0") + nome.right(1));
+            EXPECT_EQ(leggo(FileS19(chiavetta.path(), nome)), "S0 " + voce->VERSIONE.trimmed().toLatin1());
         }
-    };
-    ASSERT_NO_FATAL_FAILURE(versione(programma.path(), QStringLiteral("SOFTWARE.MDB"), QStringLiteral("01.0")));
-    ASSERT_TRUE(SalvoS19(programma.path(), chiavetta.path(), voci).ok);
-    ASSERT_NO_FATAL_FAILURE(versione(programma.path(), QStringLiteral("SOFTWARE.MDB"), QStringLiteral("02.0")));
-
-    EsitoCopia esito;
-    {
-        test::FullDisk disco(128 * 1024);
-        esito = SalvoS19(programma.path(), chiavetta.path(), voci);
+        for (const QString& cartella : {software, software + QStringLiteral("/FILES19")})
+            EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".part")),
+                      QStringList());
     }
-    EXPECT_FALSE(esito.ok);
-    EXPECT_EQ(esito.classe, 0);
-    const QString software = chiavetta.filePath(QStringLiteral("SOFTWARE"));
-    ASSERT_EQ(CaricoListaS19(software + QStringLiteral("/DBS19.MDB")), voci);
-    ArchiveConnection c(software + QStringLiteral("/DBS19.MDB"));
-    ASSERT_TRUE(c.open());
-    for (const QString& nome : voci) {
-        const auto voce = TabellaS19(c).cerco(nome);
-        ASSERT_TRUE(voce);
-        EXPECT_EQ(voce->VERSIONE.trimmed(), QStringLiteral("01.0") + nome.right(1));
-        EXPECT_EQ(leggo(FileS19(chiavetta.path(), nome)), "S0 " + voce->VERSIONE.trimmed().toLatin1());
-    }
-    for (const QString& cartella : {software, software + QStringLiteral("/FILES19")})
-        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System).filter(QStringLiteral(".part")),
-                  QStringList());
 }
 
 TEST_F(SoftwareArchive, AnExistingEntryChangesOnlyOnYes)
@@ -373,40 +416,14 @@ TEST_F(SoftwareArchive, AnEntryWithAFieldTooLongIsLeftOutAndTheOthersCopied)
 // if it were done.
 TEST_F(SoftwareArchive, AnEntryThatCannotBeReadFailsTheBackupAndTheUpdate)
 {
-    const auto danneggiato = [](const QString& radice, const QString& db) {
-        ASSERT_TRUE(CreoArchivioS19(radice, db));
-        const QString percorso = radice + QStringLiteral("/SOFTWARE/") + db;
-        {
-            ArchiveConnection c(percorso);
-            ASSERT_TRUE(c.open());
-            ASSERT_TRUE(TabellaS19(c).salvo({QStringLiteral("FW9"), QStringLiteral("09.00"), QString(40000, u'n')}));
-        }
-        QFile f(percorso);
-        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        QByteArray byte = f.readAll();
-        const int pagina = uchar(byte[16]) << 8 | uchar(byte[17]);
-        int scritte = 0;
-        // Every page but the first starts with its kind, except those holding the rest of a
-        // long value, which start with the number of the next one (below 2^24 here).
-        for (int p = 1; (p + 1) * pagina <= byte.size(); ++p) {
-            if (byte[p * pagina] == 0) {
-                byte.replace(p * pagina, pagina, QByteArray(pagina, char(0xA5)));
-                ++scritte;
-            }
-        }
-        ASSERT_GT(scritte, 1);
-        ASSERT_TRUE(f.seek(0));
-        ASSERT_EQ(f.write(byte), byte.size());
-        ASSERT_TRUE(CaricoListaS19(percorso).contains(QStringLiteral("FW9")));
-    };
 
-    ASSERT_NO_FATAL_FAILURE(danneggiato(chiavetta.path(), QStringLiteral("DBS19.MDB")));
+    ASSERT_NO_FATAL_FAILURE(AggiungoVoceIlleggibile(chiavetta.path(), QStringLiteral("DBS19.MDB")));
     const auto aggiornato = AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW9")}, {});
     EXPECT_FALSE(aggiornato.copia.ok);
     EXPECT_EQ(CaricoListaS19(archivio(programma.path())), (QStringList{"FW1", "FW2", "FW3"}));
     EXPECT_FALSE(programma.exists(QStringLiteral("DBS19.MDB")));
 
-    ASSERT_NO_FATAL_FAILURE(danneggiato(programma.path(), QStringLiteral("SOFTWARE.MDB")));
+    ASSERT_NO_FATAL_FAILURE(AggiungoVoceIlleggibile(programma.path(), QStringLiteral("SOFTWARE.MDB")));
     QTemporaryDir altra;
     EXPECT_FALSE(SalvoS19(programma.path(), altra.path(), {QStringLiteral("FW1"), QStringLiteral("FW9")}).ok);
     EXPECT_FALSE(QFileInfo::exists(altra.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))));
