@@ -410,13 +410,10 @@ TEST_F(SoftwareArchive, AnEntryWithAFieldTooLongIsLeftOutAndTheOthersCopied)
     EXPECT_FALSE(QFileInfo::exists(programma.file(QStringLiteral("SOFTWARE/FILES19/FW7.S19"))));
 }
 
-// A damaged database (a page of a copy on a stick written over) whose entry FW9 has notes
-// long enough to run over several pages, and those pages lost: the name still lists, the
-// entry itself cannot be read. Backing it up or bringing it in must fail, not be skipped as
-// if it were done.
+// A damaged database whose entry FW9 lists but cannot be read: backing it up or bringing it in
+// must fail, not be skipped as if it were done.
 TEST_F(SoftwareArchive, AnEntryThatCannotBeReadFailsTheBackupAndTheUpdate)
 {
-
     ASSERT_NO_FATAL_FAILURE(AggiungoVoceIlleggibile(chiavetta.path(), QStringLiteral("DBS19.MDB")));
     const auto aggiornato = AggiornoS19(programma.path(), chiavetta.path(), {QStringLiteral("FW9")}, {});
     EXPECT_FALSE(aggiornato.copia.ok);
