@@ -254,8 +254,8 @@ EsitoCopia CopieInAttesa::Sostituisco()
     // backup back as it was. The older index is out of its place meanwhile: a run ended among
     // the renames leaves no index listing files of two backups.
     QString ritirato;
-    const bool ritiro = indice_ && !indice_->provvisorio.isEmpty() &&
-                        std::any_of(copie_.cbegin(), copie_.cend(), [](const Copia& c) { return !c.provvisorio.isEmpty(); });
+    const auto copiato = [](const Copia& c) { return !c.provvisorio.isEmpty(); };
+    const bool ritiro = indice_ && copiato(*indice_) && std::any_of(copie_.cbegin(), copie_.cend(), copiato);
     errno = 0;
     if (ritiro && !SetAside(indice_->finale, ritirato))
         return EsitoCopia::fallita(ClasseErrore(errno));

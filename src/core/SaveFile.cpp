@@ -303,12 +303,13 @@ bool SetAside(const QString& target, QString& aside)
         return true;
     const QFileInfo info(target);
     for (int n = 0; n < 1000; ++n) {
-        const QString nome = info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
+        const QString nome =
+            info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
         const QByteArray daNome = QFile::encodeName(nome);
         // Never over a copy already there: it may be the one about to take target's place.
         int fatto = ::renameat2(AT_FDCWD, daFinale.constData(), AT_FDCWD, daNome.constData(), RENAME_NOREPLACE);
-        if (fatto != 0 && errno == EINVAL) {
-            // A file system that cannot be asked not to replace (some shares): looked at first.
+        if (fatto != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            // A file system (or a system) that cannot be asked not to replace: looked at first.
             struct stat gia{};
             if (::lstat(daNome.constData(), &gia) == 0)
                 continue;
