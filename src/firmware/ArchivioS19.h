@@ -52,9 +52,10 @@ bool CancelloVoceS19(ArchiveConnection& archivio, const QString& programma, cons
 // Backs up the entries `nomi` of the archive under `programma` into dest + "/SOFTWARE/DBS19.MDB"
 // with their files; the backup database is built on this computer. Every file is copied beside
 // the one it replaces and all take their places only once every copy is whole, the database last
-// (see CopieInAttesa): a backup that fails leaves the older one on the medium as it was. The part copies an earlier backup ended before its end left there go
-// first. An entry whose file cannot be read or written there, or that has no file (nothing, or a
-// folder or a FIFO in its place), is left out and named in the result's `escluse`.
+// (see CopieInAttesa): a backup that fails leaves the older one on the medium as it was. The part
+// copies an earlier backup ended before its end left there go first. An entry whose file cannot
+// be read or written there, or that has no file (nothing, or a folder or a FIFO in its place), is
+// left out and named in the result's `escluse`.
 EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QStringList& nomi);
 
 struct AgganciAggiornamento {

@@ -397,10 +397,12 @@ void Imposta::PreparoPagina()
         }
         for (int i = 0; i < 2; ++i)
             acquisisci_[i]->setText(numerata(QStringLiteral("ACQUISISCI."), i));
-        Casella(0)->setToolTip(TestoIntervallo(limite(0, CampoCasella(g, pagina_, 0, o).first), numerata(QStringLiteral("LIVELLI."), 0)));
+        Casella(0)->setToolTip(
+            TestoIntervallo(limite(0, CampoCasella(g, pagina_, 0, o).first), numerata(QStringLiteral("LIVELLI."), 0)));
         for (int i = 1; i <= 5; ++i)
             Casella(i)->setToolTip(numerata(QStringLiteral("LIVELLI."), i));
-        Casella(6)->setToolTip(TestoIntervallo(numerata(QStringLiteral("LIVELLI."), 6), limite(6, CampoCasella(g, pagina_, 6, o).second)));
+        Casella(6)->setToolTip(
+            TestoIntervallo(numerata(QStringLiteral("LIVELLI."), 6), limite(6, CampoCasella(g, pagina_, 6, o).second)));
         break;
     case PaginaEmuLambda:
         for (int i = 0; i < 2; ++i)

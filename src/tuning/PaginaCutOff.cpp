@@ -492,7 +492,8 @@ void PaginaCutOff::CasellaLasciata(int k)
         return;
     // A pressure bounds its partner as typed, a throttle position on the record scale.
     if (sogliaTM_->currentIndex() != 1) {
-        valCut_[7 - k]->setToolTip(LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true));
+        valCut_[7 - k]->setToolTip(
+            LegoCoppiaMAP(ctx_, P(7 - k), P(k), k == 3, y, Voce(k, Fonte::Controlli).grezzo, true));
     } else if (k == 3) {
         // The exit stays at least one count above the entry, as the check has it.
         Parametro& r = P(4);
