@@ -137,6 +137,11 @@ QString TestoIntervallo(const QString& basso, const QString& alto)
     return basso + QStringLiteral(" - ") + alto;
 }
 
+QString TestoIntervallo(double basso, double alto, const QString& formato)
+{
+    return TestoIntervallo(formatNumber(basso, formato), formatNumber(alto, formato));
+}
+
 QString formatNumber(double value, const QString& formato)
 {
     if (!std::isfinite(value))

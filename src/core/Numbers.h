@@ -23,6 +23,8 @@ QString formatNumber(double value, const QString& formato);
 // A range tip: its two ends, each as its box writes it, joined the one way every page shows a
 // range ("1 - 130").
 QString TestoIntervallo(const QString& basso, const QString& alto);
+// The same for two figures written in one format (formatNumber).
+QString TestoIntervallo(double basso, double alto, const QString& formato);
 
 // value converted to a whole number with halves rounded to EVEN (2.5 -> 2, 3.5 -> 4,
 // -2.5 -> -2), like the language's integer conversions. NaN gives 0; values beyond the

@@ -921,8 +921,7 @@ void PagineAltreOff::PunteGiri()
     for (int k = 0; k < 16; ++k) {
         QLineEdit* box = giri_[size_t(k)];
         const limiti::Campo c = CampoGiri(k);
-        box->setToolTip(TestoIntervallo(formatNumber(c.minimo, QStringLiteral("#0")),
-                                        formatNumber(c.massimo, QStringLiteral("#0"))));
+        box->setToolTip(TestoIntervallo(c.minimo, c.massimo, QStringLiteral("#0")));
     }
     // The last point is the over-rev threshold: its box on the over-revs page tips the same range.
     if (auto* soglia = w_.findChild<QLineEdit*>(QStringLiteral("ValFG_0")))
@@ -937,7 +936,7 @@ void PagineAltreOff::PunteSerbatoio()
         const auto [basso, alto] = impostazioni::CampoSerbatoio(g, v, i, OpzioniImposta(ctx_));
         const QString& formato = g[size_t(i)].Formato;
         Box(QStringLiteral("ValSerb"), i)
-            ->setToolTip(TestoIntervallo(formatNumber(basso, formato), formatNumber(alto, formato)));
+            ->setToolTip(TestoIntervallo(basso, alto, formato));
     }
 }
 

@@ -28,12 +28,6 @@ inline double Num(const Parametro& p, int i)
     return ConvertoNumero(p.Dato[i]);
 }
 
-// The range tip of a record: its limits (TestoIntervallo).
-inline QString Punta(const Parametro& p)
-{
-    return TestoIntervallo(formatNumber(p.LimiteMin, p.Formato), formatNumber(p.LimiteMax, p.Formato));
-}
-
 // A value outside a record's limits (both ends accepted).
 inline bool Fuori(double x, const Parametro& p)
 {

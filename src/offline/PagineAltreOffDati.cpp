@@ -10,6 +10,7 @@
 #include "model/LimitiSoglie.h"
 #include "model/Memoria.h"
 #include "model/Tarature.h"
+#include "tuning/CasellaValore.h"
 #include "offline/ImmagineOff.h"
 #include "offline/VisOff.h"
 #include "settings/Pagine.h"
@@ -35,7 +36,7 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
     const auto grezzo = [&](const Parametro& p) { return ValoreImmagine(immagine, p.Indirizzo, p.NByte); };
     const auto mostro = [](QLineEdit* box, const Parametro& p) {
         box->setText(p.Dato[1]);
-        box->setToolTip(Punta(p));
+        box->setToolTip(IntervalloValori(p));
         Colore(box, false);
     };
 
@@ -188,8 +189,7 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         // The check takes any row the sensor reads and the page shows: the tip says which.
         const auto campo = MapEntryRange(-std::numeric_limits<double>::infinity(),
                                          std::numeric_limits<double>::infinity(), 1, tipo, t);
-        box->setToolTip(campo ? TestoIntervallo(formatNumber(campo->first, p.Formato),
-                                                formatNumber(campo->second, p.Formato))
+        box->setToolTip(campo ? TestoIntervallo(campo->first, campo->second, p.Formato)
                               : QString());
     }
     for (int k = 0; k < 128; ++k) {
@@ -201,7 +201,7 @@ bool PagineAltreOff::DecodificoMessaP(const ImmagineEEPROM& immagine)
         Limiti(p, limiti::ValoreCellaMappa.minimo, limiti::ValoreCellaMappa.massimo);
         QLineEdit* box = Box(QStringLiteral("LambdaRicco"), k);
         box->setText(Allineato(v, 3));
-        box->setToolTip(Punta(p));
+        box->setToolTip(IntervalloValori(p));
         box->setReadOnly(true);
         Colore(box, false);
     }

@@ -194,8 +194,7 @@ void PagineMessaPOff::Coppia(CasellaValore* basso, CasellaValore* alto,
                 tenuta ? std::nullopt : std::optional(LetturaSalvata(lasciata, lasciata->Record())), sopra, stretta);
         }
         // A pair that must differ keeps one count apart on the scale shown.
-        return TestoIntervallo(formatNumber(sopra ? da : da + passo, r.Formato),
-                               formatNumber(sopra ? a - passo : a, r.Formato));
+        return TestoIntervallo(sopra ? da : da + passo, sopra ? a - passo : a, r.Formato);
     };
     // The range the pair shares (the lower one's floor, the upper one's top, which the pair never
     // moves), on the record scale: the figure left is held within it first, as on the live pages.
@@ -642,8 +641,7 @@ void PagineMessaPOff::TipoSoglia(int indice, const SogliePagina& p)
         r.LimiteMin = campo.minimo;
         r.LimiteMax = campo.massimo;
         box->setToolTip(map ? SuggerimentoMAP(r.LimiteMin, r.LimiteMax, r, 0)
-                            : TestoIntervallo(formatNumber(Scala8(r.LimiteMin, dieci), r.Formato),
-                                              formatNumber(Scala8(r.LimiteMax, dieci), r.Formato)));
+                            : TestoIntervallo(Scala8(r.LimiteMin, dieci), Scala8(r.LimiteMax, dieci), r.Formato));
         // The values are not converted between signals: they are typed again.
         box->setText(QString(box->maxLength(), u' '));
     }

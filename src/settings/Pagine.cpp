@@ -129,7 +129,7 @@ QString TestoCampo(std::span<const Parametro> g, int pagina, int record, const O
         massimo = std::floor(MassimoNByte(r.NByte) / fattore / passo) * passo;
     }
     const QString& formato = ciclo ? FormatoIntero : r.Formato;
-    return TestoIntervallo(formatNumber(minimo, formato), formatNumber(massimo, formato));
+    return TestoIntervallo(minimo, massimo, formato);
 }
 
 namespace {

@@ -37,8 +37,7 @@ bool Rosso(const QWidget* controllo)
 
 QString IntervalloValori(const Parametro& record)
 {
-    return TestoIntervallo(formatNumber(record.LimiteMin, record.Formato),
-                           formatNumber(record.LimiteMax, record.Formato));
+    return TestoIntervallo(record.LimiteMin, record.LimiteMax, record.Formato);
 }
 
 void StileSalvato(QLabel* etichetta)

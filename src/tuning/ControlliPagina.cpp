@@ -154,7 +154,7 @@ QString VoceLista(const QComboBox* lista, double valore)
 
 QString Tra(const Parametro& r, double min, double max)
 {
-    return TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato));
+    return TestoIntervallo(min, max, r.Formato);
 }
 
 namespace {

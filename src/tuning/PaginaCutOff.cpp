@@ -100,11 +100,6 @@ double PaginaCutOff::MAP(double grezzo) const
     return ConvertoMAP(grezzo, 1, ctx_.TramaLunga ? ctx_.TramaLunga() : quint8(0), ctx_.tarature);
 }
 
-QString PaginaCutOff::Intervallo(const Parametro& r, double min, double max) const
-{
-    return TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato));
-}
-
 QString PaginaCutOff::Misura(const char* chiave) const
 {
     return ctx_.settings.LeggoTesto(QStringLiteral("MISURE"), QString::fromLatin1(chiave));
@@ -251,7 +246,7 @@ void PaginaCutOff::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
                 r.LimiteMin = limiti::GiriCutOff(minimoGiri, r.LimiteMax).minimo;
             const double min = k == 3 ? Disp(r.LimiteMin) : r.LimiteMin;
             const double max = k == 3 ? Disp(r.LimiteMax) : r.LimiteMax;
-            valCut_[k]->setToolTip(TestoIntervallo(formatNumber(min, r.Formato), formatNumber(max, r.Formato)));
+            valCut_[k]->setToolTip(Tra(r, min, max));
             r.Dato[0] = QString(LunghezzaDato, u' ');
         }
         r.Dato[1] = r.Dato[0];
@@ -382,7 +377,7 @@ void PaginaCutOff::LavoroLetto(int k, double v)
             const double d = Disp(v);
             r.ImpostoValore(1, d, v);
             // The exit stays at least one count above the entry, as the check has it.
-            valCut_[altro]->setToolTip(k == 3 ? Intervallo(P(4), d + 1, m) : Intervallo(P(3), m, d - 1));
+            valCut_[altro]->setToolTip(k == 3 ? Tra(P(4), d + 1, m) : Tra(P(3), m, d - 1));
         } else {
             r.ImpostoValore(1, MAP(v), v);
         }
@@ -451,7 +446,7 @@ void PaginaCutOff::ImpostoSogliaTM(int tipo)
         r.LimiteMin = campo.minimo;
         r.LimiteMax = campo.massimo;
         valCut_[k]->setToolTip(tipo == 0 ? TraMAP(ctx_, r, r.LimiteMin, r.LimiteMax)
-                                         : Intervallo(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
+                                         : Tra(r, Disp(r.LimiteMin), Disp(r.LimiteMax)));
     }
 }
 
@@ -498,11 +493,11 @@ void PaginaCutOff::CasellaLasciata(int k)
         // The exit stays at least one count above the entry, as the check has it.
         Parametro& r = P(4);
         r.LimiteMin = Rec(y);
-        valCut_[4]->setToolTip(Intervallo(r, y + 1, Disp(r.LimiteMax)));
+        valCut_[4]->setToolTip(Tra(r, y + 1, Disp(r.LimiteMax)));
     } else {
         Parametro& r = P(3);
         r.LimiteMax = Rec(y);
-        valCut_[3]->setToolTip(Intervallo(r, Disp(r.LimiteMin), y - 1));
+        valCut_[3]->setToolTip(Tra(r, Disp(r.LimiteMin), y - 1));
     }
 }
 

@@ -65,7 +65,6 @@ private:
     double Disp(double x) const;  // throttle record scale -> display scale
     double Rec(double v) const;   // display scale -> record scale
     double MAP(double grezzo) const;
-    QString Intervallo(const Parametro& r, double min, double max) const;
     QString Misura(const char* chiave) const;
     QString VoceLista(const ListaScelta* lista, double valore) const;
     int Scelta(double valore, const ListaScelta* lista) const;

@@ -202,12 +202,10 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
         Parametro& inf = m.LamInf[i];
         auto* bs = new CasellaValore(sup, i, 4, true, {}, bLam_);
         bs->setObjectName(QStringLiteral("T_LamSup_%1").arg(i));
-        bs->setToolTip(ricco + TestoIntervallo(formatNumber(s.D(sup.LimiteMin), QStringLiteral("#0")),
-                                               formatNumber(s.D(sup.LimiteMax), QStringLiteral("#0"))));
+        bs->setToolTip(ricco + TestoIntervallo(s.D(sup.LimiteMin), s.D(sup.LimiteMax), QStringLiteral("#0")));
         auto* bi = new CasellaValore(inf, i, 4, true, {}, bLam_);
         bi->setObjectName(QStringLiteral("T_LamInf_%1").arg(i));
-        bi->setToolTip(magro + TestoIntervallo(formatNumber(s.D(inf.LimiteMin), QStringLiteral("#0")),
-                                               formatNumber(s.D(inf.LimiteMax), QStringLiteral("#0"))));
+        bi->setToolTip(magro + TestoIntervallo(s.D(inf.LimiteMin), s.D(inf.LimiteMax), QStringLiteral("#0")));
         tLamSup_.append(bs);
         tLamInf_.append(bi);
         bLam_->Cella(i, bi, bs);
@@ -275,7 +273,7 @@ void PaginaLambda::Costruisco(QWidget* cornice, QLabel* intestazioneLavoro, QLab
 void PaginaLambda::Suggerimento(int riga, double minimo, double massimo)
 {
     const QString& f = ctx_.memoria.Lambda[riga].Formato;
-    valLam_[riga]->setToolTip(TestoIntervallo(formatNumber(minimo, f), formatNumber(massimo, f)));
+    valLam_[riga]->setToolTip(TestoIntervallo(minimo, massimo, f));
 }
 
 // ---- reading ------------------------------------------------------------------------------

@@ -209,8 +209,7 @@ std::vector<SequenzaTrame::Passo> PaginaTransitori::LetturaIniziale()
         if (valTrans_.contains(k)) {
             QString suggerimento = IntervalloValori(r);
             if (k == 6 && !ctx_.risoluzione.Risoluzione10Bit)
-                suggerimento = TestoIntervallo(formatNumber(Mostrato(6, r.LimiteMin), r.Formato),
-                                               formatNumber(Mostrato(6, r.LimiteMax), r.Formato));
+                suggerimento = TestoIntervallo(Mostrato(6, r.LimiteMin), Mostrato(6, r.LimiteMax), r.Formato);
             valTrans_[k]->setToolTip(suggerimento);
         }
         r.Dato[1] = r.Dato[0];
