@@ -250,69 +250,79 @@ QStringList CopieInAttesa::Finali() const
 
 EsitoCopia CopieInAttesa::Sostituisco()
 {
-    // Each file replaced is kept aside until the run is over, so a failure can put the older
-    // backup back as it was. The older index is out of its place meanwhile: a run ended among
-    // the renames leaves no index listing files of two backups.
-    QString ritirato;
-    const auto copiato = [](const Copia& c) { return !c.provvisorio.isEmpty(); };
-    const bool ritiro = indice_ && copiato(*indice_) && std::any_of(copie_.cbegin(), copie_.cend(), copiato);
-    errno = 0;
-    if (ritiro && !SetAside(indice_->finale, ritirato))
-        return EsitoCopia::fallita(ClasseErrore(errno));
-    struct Fatto {
-        QString finale, vecchio;
+    // The run's own record, in the order the copies take their places, the index last. The
+    // roll-back reads it to the end: nothing it needs is let go before it has run.
+    struct Passo {
+        Copia copia;
+        QString vecchio;      // the file it replaced, kept aside until the run is over
+        bool alPosto = false; // the copy has taken its place
     };
-    QList<Fatto> fatti;
+    QList<Passo> passi;
+    for (const Copia& c : std::exchange(copie_, {}))
+        passi << Passo{c, {}, false};
+    const std::optional<Copia> indice = std::exchange(indice_, std::nullopt);
+    if (indice)
+        passi << Passo{*indice, {}, false};
+    const auto copiato = [](const Passo& p) { return !p.copia.provvisorio.isEmpty(); };
+    // Copies that never took their places go, whatever ends the run.
+    const auto tolgoCopie = [&] {
+        for (const Passo& p : passi) {
+            if (copiato(p) && !p.alPosto)
+                QFile::remove(p.copia.provvisorio);
+        }
+    };
+    const auto rinomino = [](const QString& da, const QString& a) {
+        return std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
+    };
+
+    // The older index is out of its place while the files change: a run ended among the renames
+    // leaves no index listing files of two backups.
+    QString ritirato;
+    const bool ritiro = indice && !indice->provvisorio.isEmpty() &&
+                        std::any_of(passi.cbegin(), passi.cend() - 1, copiato);
+    errno = 0;
+    if (ritiro && !SetAside(indice->finale, ritirato)) {
+        const int numero = errno;
+        tolgoCopie();
+        return EsitoCopia::fallita(ClasseErrore(numero));
+    }
+    // Each file replaced stays where it is under a second name until the run is over, so a
+    // failure can put the older backup back as it was. Without an index to take out, each file
+    // must be old or new at every instant, on a medium without hard links too.
+    const WithoutLinks senzaLink = indice ? WithoutLinks::Move : WithoutLinks::Copy;
     const auto annullo = [&](int numero) {
         bool intatto = true;
-        for (auto f = fatti.crbegin(); f != fatti.crend(); ++f) {
+        for (auto p = passi.crbegin(); p != passi.crend(); ++p) {
             // A file the run made where there was none goes; a replaced one comes back.
-            const bool tornato = f->vecchio.isEmpty() ? QFile::remove(f->finale)
-                                                      : std::rename(QFile::encodeName(f->vecchio).constData(),
-                                                                    QFile::encodeName(f->finale).constData()) == 0;
-            intatto = intatto && tornato;
+            if (!p->vecchio.isEmpty())
+                intatto = rinomino(p->vecchio, p->copia.finale) && intatto;
+            else if (p->alPosto)
+                intatto = QFile::remove(p->copia.finale) && intatto;
         }
         // The older index back only over its own files; otherwise the medium holds no index.
-        if (!ritirato.isEmpty() && (!intatto || std::rename(QFile::encodeName(ritirato).constData(),
-                                                            QFile::encodeName(indice_->finale).constData()) != 0))
+        if (!ritirato.isEmpty() && (!intatto || !rinomino(ritirato, indice->finale)))
             QFile::remove(ritirato);
         if (!intatto) {
-            for (const Fatto& f : fatti) {
-                if (!f.vecchio.isEmpty())
-                    QFile::remove(f.vecchio);
+            for (const Passo& p : passi) {
+                if (!p.vecchio.isEmpty())
+                    QFile::remove(p.vecchio);
             }
         }
+        tolgoCopie();
         return EsitoCopia::fallita(ClasseErrore(numero));
     };
-    const auto metto = [&](const Copia& c) {
-        if (c.provvisorio.isEmpty())
-            return true;
-        Fatto fatto{c.finale, {}};
+    for (Passo& p : passi) {
+        if (!copiato(p))
+            continue;
         errno = 0;
-        if (PutInPlaceKeepingOld(c.provvisorio, c.finale, fatto.vecchio)) {
-            fatti << fatto;
-            return true;
-        }
-        const int numero = errno;
-        QFile::remove(c.provvisorio);
-        // Replaced, but not put back: brought back with the others.
-        if (!fatto.vecchio.isEmpty())
-            fatti << Fatto{c.finale, fatto.vecchio};
-        errno = numero;
-        return false;
-    };
-    while (!copie_.isEmpty()) {
-        if (!metto(copie_.takeFirst()))
+        // On a failure the file replaced is back in its place, or still aside in p.vecchio.
+        if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink))
             return annullo(errno);
+        p.alPosto = true;
     }
-    if (indice_) {
-        const Copia indice = *std::exchange(indice_, std::nullopt);
-        if (!metto(indice))
-            return annullo(errno);
-    }
-    for (const Fatto& f : fatti) {
-        if (!f.vecchio.isEmpty())
-            QFile::remove(f.vecchio);
+    for (const Passo& p : passi) {
+        if (!p.vecchio.isEmpty())
+            QFile::remove(p.vecchio);
     }
     if (!ritirato.isEmpty())
         QFile::remove(ritirato);
@@ -925,17 +935,20 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         if (EsitoCopia esito; !copie.Aggiungo(da, destinazione + QLatin1Char('/') + QFileInfo(da).fileName(), esito))
             return esito;
     }
-    // Every copy is complete: only now does the destination lose what it held.
     QStringList tenuti;
     for (const QString& finale : copie.Finali())
         tenuti << QFileInfo(finale).fileName();
-    QDir d(destinazione);
-    for (const QString& f : d.entryList(QDir::Files)) {
-        if (!tenuti.contains(f))
-            d.remove(f);
-    }
     EsitoCopia esito = copie.Sostituisco();
     esito.escluse = escluse;
+    // The new backup is in place: only now does the destination lose the maps it held that the
+    // program no longer has. A backup that failed leaves them with the older ones.
+    if (esito.ok) {
+        QDir d(destinazione);
+        for (const QString& f : d.entryList(QDir::Files)) {
+            if (!tenuti.contains(f))
+                d.remove(f);
+        }
+    }
     return esito;
 }
 

@@ -103,12 +103,13 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // set. A file that is already the one it would replace (one file under two paths) is in the
 // set with no copy: it stays as it is.
 //
-// The files replaced are kept aside until every copy is in place: one that cannot take its place
-// puts the others back as they were. A backup's index (its database, listing what the files
-// are) takes its place last, and the older index is out of its place while the files change: a
-// backup ended among the renames, or a medium that will not take the older files back, never
-// leaves an index listing files of two backups; a restore from there finds no backup rather
-// than a mixed one.
+// The files replaced are kept (see PutInPlaceKeepingOld) until every copy is in place: one that
+// cannot take its place puts the others back as they were, and says the run failed. A backup's
+// index (its database, listing what the files are) takes its place last, and the older index is
+// out of its place while the files change: a backup ended among the renames, or a medium that
+// will not take the older files back, never leaves an index listing files of two backups; a
+// restore from there finds no backup rather than a mixed one. A set without an index (the base
+// maps) leaves each file old or new whenever it is ended.
 class CopieInAttesa {
 public:
     CopieInAttesa() = default;

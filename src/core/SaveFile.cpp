@@ -135,6 +135,17 @@ bool leggoBlocco(int fd, QByteArray& dati)
     }
 }
 
+// The n-th name beside target of a part copy (".A1.QVN.0.part") or, with `daParte`, of a file
+// set aside (".A1.QVN.0.old.part"). The two kinds never share a name: a copy that went missing
+// under its run leaves a name no file set aside can take, so the run's last rename can only fail,
+// never put the older file back as the new one.
+QString nomeAccanto(const QFileInfo& target, int n, bool daParte)
+{
+    return target.absolutePath() + QStringLiteral("/.%1.%2%3.part")
+                                       .arg(target.fileName(), QString::number(n),
+                                            daParte ? QStringLiteral(".old") : QString());
+}
+
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 {
     QFile f(finale);
@@ -187,8 +198,71 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 
 namespace {
 
-// PutInPlace, with the replaced file moved aside into *vecchio when vecchio is given.
-bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio)
+// Errors of a file system that makes no hard links (FAT, some shares).
+bool senzaLinkFisici(int numero)
+{
+    return numero == EPERM || numero == EOPNOTSUPP || numero == EMLINK || numero == ENOSYS;
+}
+
+bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error);
+
+// Gives the file or link at target the first free name of SetAside's kind through
+// `metto(finale, nome)`, which answers 0 when done, or -1 with errno (EEXIST: that name is taken,
+// the next is tried). True with `aside` the name given, or empty where there is nothing to set
+// aside (no entry, or a folder); false with errno.
+template <typename Metto>
+bool nomeDaParte(const QString& target, QString& aside, Metto metto)
+{
+    aside.clear();
+    const QByteArray daFinale = QFile::encodeName(target);
+    struct stat st{};
+    if (::lstat(daFinale.constData(), &st) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return true;
+    const QFileInfo info(target);
+    for (int n = 0; n < 1000; ++n) {
+        const QString nome = nomeAccanto(info, n, true);
+        if (metto(daFinale, QFile::encodeName(nome)) == 0) {
+            aside = nome;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
+}
+
+// Keeps the file (or link) at target under a name of SetAside's kind, for PutInPlaceKeepingOld;
+// `spostato` tells whether target was moved out of its place.
+bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink, bool& spostato)
+{
+    spostato = false;
+    bool linkFisici = true;
+    // A second name of the same file, made without replacing anything; a link gets a second name
+    // of its own, never of what it leads to.
+    if (nomeDaParte(target, aside, [&](const QByteArray& finale, const QByteArray& nome) {
+            const int fatto = ::linkat(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), 0);
+            linkFisici = fatto == 0 || !senzaLinkFisici(errno);
+            return fatto;
+        }))
+        return true;
+    if (linkFisici)
+        return false;
+    if (senzaLink == WithoutLinks::Copy && QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
+        int numero = 0;
+        if (copioAccanto(target, target, true, aside, numero))
+            return true;
+        errno = numero;
+        return false;
+    }
+    spostato = true;
+    return SetAside(target, aside);
+}
+
+// PutInPlace, with the replaced file kept aside into *vecchio when vecchio is given.
+bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, WithoutLinks senzaLink)
 {
     const QByteArray daCopia = QFile::encodeName(copy);
     const QByteArray daFinale = QFile::encodeName(target);
@@ -201,14 +275,19 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio)
             ::close(fd);
         }
     }
-    if (vecchio && !SetAside(target, *vecchio))
+    bool spostato = false;
+    if (vecchio && !tengoDaParte(target, *vecchio, senzaLink, spostato))
         return false;
     if (std::rename(daCopia.constData(), daFinale.constData()) == 0)
         return true;
     const int numero = errno;
-    if (vecchio && !vecchio->isEmpty() &&
-        std::rename(QFile::encodeName(*vecchio).constData(), daFinale.constData()) == 0)
-        vecchio->clear();
+    if (vecchio && !vecchio->isEmpty()) {
+        // Still in its place, the file replaced needs no second name; moved out, it goes back.
+        const QByteArray daVecchio = QFile::encodeName(*vecchio);
+        if (spostato ? std::rename(daVecchio.constData(), daFinale.constData()) == 0
+                     : ::unlink(daVecchio.constData()) == 0 || errno == ENOENT)
+            vecchio->clear();
+    }
     errno = numero;
     return false;
 }
@@ -217,13 +296,13 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio)
 
 bool PutInPlace(const QString& copy, const QString& target)
 {
-    return mettoAlPosto(copy, target, nullptr);
+    return mettoAlPosto(copy, target, nullptr, WithoutLinks::Move);
 }
 
-bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old)
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks)
 {
     old.clear();
-    return mettoAlPosto(copy, target, &old);
+    return mettoAlPosto(copy, target, &old, withoutLinks);
 }
 
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error)
@@ -232,6 +311,16 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     error = 0;
     if (SameEntry(from, target))
         return true;
+    return copioAccanto(from, target, false, copy, error);
+}
+
+namespace {
+
+// CopyBeside's copy, under the name of a part copy or, with daParte, of a file set aside.
+bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error)
+{
+    copy.clear();
+    error = 0;
     // Only a file's content is copied. Opened without waiting and checked for what it is: a
     // FIFO would hold the run until something wrote to it.
     const int sorgente = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -251,8 +340,7 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     QByteArray daCopia;
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        daCopia = QFile::encodeName(info.absolutePath() +
-                                    QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n)));
+        daCopia = QFile::encodeName(nomeAccanto(info, n, daParte));
         // Until it is whole the copy is the writer's alone, where it replaces no file.
         fd = creoCopia(daCopia, daFinale, 0600);
         if (fd < 0 && (errno != EEXIST || n >= 1000))
@@ -289,50 +377,35 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     return true;
 }
 
+} // namespace
+
 bool SetAside(const QString& target, QString& aside)
 {
-    aside.clear();
-    const QByteArray daFinale = QFile::encodeName(target);
-    struct stat st{};
-    if (::lstat(daFinale.constData(), &st) != 0) {
-        if (errno == ENOENT)
-            return true;
-        return false;
-    }
-    if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-        return true;
-    const QFileInfo info(target);
-    for (int n = 0; n < 1000; ++n) {
-        const QString nome =
-            info.absolutePath() + QStringLiteral("/.%1.%2.part").arg(info.fileName(), QString::number(n));
-        const QByteArray daNome = QFile::encodeName(nome);
-        // Never over a copy already there: it may be the one about to take target's place.
-        int fatto = ::renameat2(AT_FDCWD, daFinale.constData(), AT_FDCWD, daNome.constData(), RENAME_NOREPLACE);
-        if (fatto != 0 && (errno == EINVAL || errno == ENOSYS)) {
-            // A file system (or a system) that cannot be asked not to replace: looked at first.
-            struct stat gia{};
-            if (::lstat(daNome.constData(), &gia) == 0)
-                continue;
-            fatto = std::rename(daFinale.constData(), daNome.constData());
+    return nomeDaParte(target, aside, [](const QByteArray& finale, const QByteArray& nome) {
+        // Never over a file already there: it may be another one set aside.
+        const int fatto = ::renameat2(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), RENAME_NOREPLACE);
+        if (fatto == 0 || (errno != EINVAL && errno != ENOSYS))
+            return fatto;
+        // A file system (or a system) that cannot be asked not to replace: looked at first.
+        if (struct stat gia{}; ::lstat(nome.constData(), &gia) == 0) {
+            errno = EEXIST;
+            return -1;
         }
-        if (fatto == 0) {
-            aside = nome;
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    errno = EEXIST;
-    return false;
+        return std::rename(finale.constData(), nome.constData());
+    });
 }
 
 QString PartCopyTarget(const QString& name)
 {
-    // CopyBeside's names: ".", the file's name, ".", a number, ".part".
+    // CopyBeside's names: ".", the file's name, ".", a number, ".part"; SetAside's have ".old"
+    // before ".part".
     static const QLatin1String Coda(".part");
+    static const QLatin1String DaParte(".old");
     if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(Coda))
         return {};
-    const QStringView resto = QStringView(name).sliced(1, name.size() - 1 - Coda.size());
+    QStringView resto = QStringView(name).sliced(1, name.size() - 1 - Coda.size());
+    if (resto.endsWith(DaParte))
+        resto.chop(DaParte.size());
     const qsizetype punto = resto.lastIndexOf(QLatin1Char('.'));
     if (punto <= 0 || punto == resto.size() - 1)
         return {};
@@ -377,8 +450,9 @@ void removeFilesIn(int fd, bool subfolders, const std::function<bool(const QStri
             continue;
         unsigned char tipo = voce->d_type;
         if (struct stat st{}; tipo == DT_UNKNOWN && ::fstatat(::dirfd(d), voce->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            tipo = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : DT_UNKNOWN;
-        if (tipo == DT_REG && goes(QFile::decodeName(voce->d_name)))
+            tipo = S_ISREG(st.st_mode) ? DT_REG : S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : DT_UNKNOWN;
+        // unlinkat takes a link itself away, never what it leads to.
+        if ((tipo == DT_REG || tipo == DT_LNK) && goes(QFile::decodeName(voce->d_name)))
             ::unlinkat(::dirfd(d), voce->d_name, 0);
         else if (tipo == DT_DIR && subfolders)
             sotto << QByteArray(voce->d_name);

@@ -44,10 +44,18 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 // which the copy replaces) the copy keeps the rights it was made with. False when the copy
 // cannot take the place, errno telling why; the copy is then left where it is.
 bool PutInPlace(const QString& copy, const QString& target);
-// The same, with the file replaced kept aside (see SetAside) rather than gone, so a run that
-// replaces several files can put each back; `old` is its path, empty when target held no file.
-// On a failure the replaced file is back in its place, or, when it cannot be, at `old`.
-bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old);
+// Where the medium makes no hard links (a FAT stick), how a run that replaces several files
+// keeps each file it replaces: moved out for the instant before the copy takes its place, or
+// copied, which takes its room but never leaves the place empty.
+enum class WithoutLinks { Move, Copy };
+
+// PutInPlace, with the file replaced kept rather than gone, so a run that replaces several files
+// can put each back by a rename; `old` is its path, empty when target held no file. It is kept
+// under a name of SetAside's kind: as a second name of the same file (a hard link), so a run
+// stopped at any instant leaves target the old file or the new one; where the medium makes no
+// hard links, moved there or copied there as withoutLinks says. On a failure the replaced file
+// is back in its place, or, when it cannot be, at `old`.
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks);
 
 // Copies the file `from` complete into a new file beside `target` (its folder, a name of the
 // program's own: see PartCopyTarget), for PutInPlace to put in target's place; `copy` is the
@@ -63,15 +71,16 @@ bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& o
 // read that failed part way; 0 when the system gave none), with nothing left beside target.
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
 
-// Moves the file (or link) at `target` out of its place, to a name beside it of the kind CopyBeside
-// gives its copies, so it can be put back by a rename and, if nothing does, goes with the part
-// copies at the next clean-up of its folder. True with `aside` its new path, or with
-// `aside` empty when there is no file there to move (nothing, or a folder); false when it cannot
-// be moved, errno telling why.
+// Moves the file (or link) at `target` out of its place, to a name beside it of the program's
+// own (see PartCopyTarget), so it can be put back by a rename and, if nothing does, goes with
+// the part copies at the next clean-up of its folder. The name is never one a copy of
+// CopyBeside's takes or took: a copy gone from under its run can never be taken for the file
+// set aside. True with `aside` its new path, or with `aside` empty when there is no file there
+// to move (nothing, or a folder); false when it cannot be moved, errno telling why.
 bool SetAside(const QString& target, QString& aside);
 
-// The name of the file a part copy of CopyBeside's name stands for (".A1.QVN.0.part":
-// "A1.QVN"); empty for any other name.
+// The name of the file a part copy of CopyBeside's name, or a file of SetAside's, stands for
+// (".A1.QVN.0.part", ".A1.QVN.0.old.part": "A1.QVN"); empty for any other name.
 QString PartCopyTarget(const QString& name);
 
 // The name of the file that the copy named `name` was made for by ScrivoFileIntero ("CONFIG.INI"
@@ -86,8 +95,9 @@ QString SaveFileTarget(const QString& name);
 void RemoveSaveFileTemporaries(const QString& folder, bool subfolders);
 
 // Removes from `folder`, and with subfolders from the folders below it, the files whose names
-// `goes` accepts; nothing but files goes. Every entry is taken for what it is itself, by the
-// listing's word (or a look that does not follow it): a link is neither followed nor removed,
+// `goes` accepts, and the links of such names (a link set aside by SetAside is one): nothing but
+// files and links goes. Every entry is taken for what it is itself, by the listing's word (or a
+// look that does not follow it): a link is never followed, a link removed is the link itself,
 // and what it leads to is never looked at, so a link to a share that has stopped answering
 // holds nothing up. `folder` itself may be reached through a link.
 void RemoveFilesNamed(const QString& folder, bool subfolders, const std::function<bool(const QString&)>& goes);

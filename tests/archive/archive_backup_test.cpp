@@ -38,6 +38,7 @@
 #include <cerrno>
 #include <functional>
 #include <map>
+#include <utility>
 #include <optional>
 #include <string>
 
@@ -1028,6 +1029,35 @@ TEST(CopieInAttesa, AFileThatCannotTakeItsPlacePutsTheOlderBackupBack)
         EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(),
                   nomi.size() - (bloccato < 0 ? 0 : 1));
     }
+}
+
+// A run's own copy taken away while the run goes on (a second installation backing up to the same
+// stick clears part copies as its run starts): the run fails and the medium keeps the older file
+// and index. The older file set aside never takes the name the copy held, so the last rename
+// cannot put it back in place as the new one.
+TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
+{
+    QTemporaryDir da, supporto;
+    const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("DBS19.MDB")};
+    for (const QString& n : nomi) {
+        for (const auto& [cartella, dati] : {std::pair{&da, "new "}, std::pair{&supporto, "old "}}) {
+            QFile f(cartella->filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(dati + n.toLatin1());
+        }
+    }
+    EsitoCopia esito;
+    {
+        CopieInAttesa copie;
+        ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
+        ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
+        RemovePartCopies(supporto.path(), false, [](const QString& f) { return f == QLatin1String("A.S19"); });
+        esito = copie.Sostituisco();
+    }
+    EXPECT_FALSE(esito.ok);
+    for (const QString& n : nomi)
+        EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
+    EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), nomi);
 }
 
 TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)
