@@ -1,0 +1,471 @@
+// Every step a backup takes on its medium, failed in turn: each rename refused, the run ended dead
+// at each rename, the medium full at each copy; on a medium that makes hard links and can be asked
+// not to replace, and on media that cannot do one or the other (a FAT stick, some shares). After
+// each run the medium holds the older backup whole, or the new one whole, or, only after a run
+// ended among its renames, no index; never an index over files of two backups, and a base map
+// is always there, old or new. The run says it failed exactly when the new backup is not the
+// one left, and the next backup leaves no part copy behind.
+#include "MediumCalls.h"
+
+#include "archive/ArchiveDb.h"
+#include "archive/CopieArchivio.h"
+#include "core/SaveFile.h"
+#include "firmware/ArchivioS19.h"
+#include "firmware/SoftwareDb.h"
+#include "support/ProgramFolder.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace torvex {
+namespace {
+
+using Contenuti = std::map<QString, QByteArray>;
+
+// What one part of a backup (an index with its files, or the base maps) holds on the medium.
+enum class Lasciato {
+    Vecchio,          // the older backup, whole
+    Nuovo,            // the new backup, whole
+    NessunIndice,     // no index: no backup of that part
+    FileVecchiONuovi, // no index to list them, each file the older or the new one
+    Misto,            // anything else: an index over files of two backups, a map missing
+};
+
+struct Parte {
+    QString nome;
+    Lasciato stato;
+    Contenuti trovati;
+};
+
+std::string descrivo(const Parte& p)
+{
+    static const char* const Stati[] = {"older", "new", "no index", "each file older or new", "MIXED"};
+    std::string testo = p.nome.toStdString() + ": " + Stati[int(p.stato)];
+    for (const auto& [nome, dati] : p.trovati)
+        testo += " [" + nome.toStdString() + "=" + dati.toStdString() + "]";
+    return testo;
+}
+
+// An indexed part whose index lists exactly the files of `trovati` (name: what the index says of
+// it and what the file holds).
+Parte conIndice(const QString& nome, const Contenuti& trovati, const Contenuti& vecchio, const Contenuti& nuovo)
+{
+    return {nome, trovati == vecchio ? Lasciato::Vecchio : trovati == nuovo ? Lasciato::Nuovo : Lasciato::Misto,
+            trovati};
+}
+
+// A part without an index: the files found, each old, new or (where one backup has it and the
+// other has not) absent.
+Parte senzaIndice(const QString& nome, const Contenuti& trovati, const Contenuti& vecchio, const Contenuti& nuovo)
+{
+    if (trovati == vecchio || trovati == nuovo)
+        return conIndice(nome, trovati, vecchio, nuovo);
+    Contenuti tutti = vecchio;
+    tutti.insert(nuovo.cbegin(), nuovo.cend());
+    bool ognuno = true;
+    for (const auto& [file, _] : tutti) {
+        const auto t = trovati.find(file), v = vecchio.find(file), n = nuovo.find(file);
+        const bool assente = t == trovati.end();
+        ognuno = ognuno && (assente ? v == vecchio.end() || n == nuovo.end()
+                                    : (v != vecchio.end() && v->second == t->second) ||
+                                          (n != nuovo.end() && n->second == t->second));
+    }
+    for (const auto& [file, _] : trovati)
+        ognuno = ognuno && tutti.count(file) > 0;
+    return {nome, ognuno ? Lasciato::FileVecchiONuovi : Lasciato::Misto, trovati};
+}
+
+QByteArray leggo(const QString& percorso)
+{
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+void scrivo(const QString& percorso, const QByteArray& dati)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(percorso).absolutePath()));
+    QFile f(percorso);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(dati), dati.size());
+}
+
+// An index on the medium is read from a copy: the medium is looked at, never written.
+QString copiaDaLeggere(const QString& indice, const QTemporaryDir& dove)
+{
+    const QString copia = dove.filePath(QFileInfo(indice).fileName());
+    QFile::remove(copia);
+    return QFile::copy(indice, copia) ? copia : QString();
+}
+
+// One kind of backup: the program's content at version 1 or 2, the run, and what each of its
+// parts holds on a medium.
+struct Tipo {
+    const char* nome;
+    std::function<void(const QString& programma, int versione)> preparo;
+    std::function<bool(const QString& programma, const QString& supporto)> salvo;
+    std::function<QList<Parte>(const QString& supporto)> leggo;
+    // Done to the medium after the older backup: a file of it turned into a link, whose target
+    // (a path under the medium, and its content) no run may touch.
+    std::function<void(const QString& supporto)> ritocco = {};
+    QString bersaglio = {};
+};
+
+// ---- the software archive: FW1-FW3 at 01, then FW1-FW4 at 02 ----
+
+const QStringList VociS19{QStringLiteral("FW1"), QStringLiteral("FW2"), QStringLiteral("FW3"), QStringLiteral("FW4")};
+
+Contenuti softwareDi(int versione)
+{
+    Contenuti c;
+    for (const QString& nome : VociS19.first(versione == 1 ? 3 : 4)) {
+        const QByteArray v = "0" + QByteArray::number(versione) + ".0" + nome.right(1).toLatin1();
+        c[nome] = v + " | S0 " + v;
+    }
+    return c;
+}
+
+Tipo software()
+{
+    Tipo t;
+    t.nome = "software";
+    t.preparo = [](const QString& programma, int versione) {
+        ASSERT_TRUE(CreoArchivioS19(programma, QStringLiteral("SOFTWARE.MDB")));
+        ArchiveConnection c(programma + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
+        ASSERT_TRUE(c.open());
+        for (const auto& [nome, dati] : softwareDi(versione)) {
+            const QList<QByteArray> v = dati.split('|');
+            ASSERT_TRUE(TabellaS19(c).salvo({nome, QString::fromLatin1(v[0].trimmed()), QStringLiteral("note")}));
+            ASSERT_NO_FATAL_FAILURE(scrivo(programma + QStringLiteral("/SOFTWARE/FILES19/") + nome + QStringLiteral(".S19"),
+                                           v[1].trimmed()));
+        }
+    };
+    t.salvo = [](const QString& programma, const QString& supporto) {
+        return SalvoS19(programma, supporto, VociS19).ok;
+    };
+    t.leggo = [](const QString& supporto) {
+        const QString indice = supporto + QStringLiteral("/SOFTWARE/DBS19.MDB");
+        if (!QFileInfo::exists(indice))
+            return QList<Parte>{{QStringLiteral("software"), Lasciato::NessunIndice, {}}};
+        QTemporaryDir dove;
+        const QString copia = copiaDaLeggere(indice, dove);
+        Contenuti trovati;
+        ArchiveConnection c(copia);
+        if (c.open()) {
+            for (const QString& nome : CaricoListaS19(copia)) {
+                const auto voce = TabellaS19(c).cerco(nome);
+                trovati[nome] = (voce ? voce->VERSIONE.trimmed().toLatin1() : QByteArray("?")) + " | " +
+                                leggo(FileS19(supporto, nome));
+            }
+        }
+        return QList<Parte>{conIndice(QStringLiteral("software"), trovati, softwareDi(1), softwareDi(2))};
+    };
+    // The older backup's FW2 is a link to a file of a folder beside it.
+    t.bersaglio = QStringLiteral("SOFTWARE/FILES19/VECCHI/FW2.S19");
+    t.ritocco = [](const QString& supporto) {
+        const QString file = supporto + QStringLiteral("/SOFTWARE/FILES19/FW2.S19");
+        ASSERT_TRUE(QDir().mkpath(supporto + QStringLiteral("/SOFTWARE/FILES19/VECCHI")));
+        ASSERT_TRUE(QFile::rename(file, supporto + QStringLiteral("/SOFTWARE/FILES19/VECCHI/FW2.S19")));
+        ASSERT_TRUE(QFile::link(QStringLiteral("VECCHI/FW2.S19"), file));
+    };
+    return t;
+}
+
+// ---- the card archives: two EEPROM cards and a recording, then one more of each ----
+
+struct Carta {
+    int tipo;
+    const char *marca, *modello, *file;
+};
+constexpr Carta Carte[] = {{TabellaEEPROM, "Fiat", "Punto", "A1"},
+                           {TabellaEEPROM, "Opel", "Astra", "B2"},
+                           {TabellaDATI, "Fiat", "Punto", "D1"},
+                           {TabellaEEPROM, "Alfa", "147", "C3"},
+                           {TabellaDATI, "Lancia", "Y", "D2"}};
+
+QString fileCarta(const QString& radice, const Carta& c)
+{
+    const NomiArchivio nomi = nomiArchivio(c.tipo);
+    return radice + QStringLiteral("/ARCHIVI/") + nomi.cartella + u'/' + QLatin1String(c.marca) + u'/' +
+           QLatin1String(c.modello) + u'/' + QLatin1String(c.file) + nomi.estensione;
+}
+
+Contenuti carteDi(int tipo, int versione)
+{
+    Contenuti c;
+    for (const Carta& carta : Carte) {
+        const bool seconda = &carta >= &Carte[3];
+        if (carta.tipo == tipo && (versione == 2 || !seconda))
+            c[QLatin1String(carta.file)] = (versione == 1 ? "old " : "new ") + QByteArray(carta.file);
+    }
+    return c;
+}
+
+Tipo schede()
+{
+    Tipo t;
+    t.nome = "cards";
+    t.preparo = [](const QString& programma, int versione) {
+        for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
+            const NomiArchivio nomi = nomiArchivio(tipo);
+            ASSERT_TRUE(tipo == TabellaDATI ? AproArchivioDati(programma, nomi.archivio)
+                                            : AproArchivioEEPROM(programma, nomi.archivio));
+            ArchiveConnection c(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
+            ASSERT_TRUE(c.open());
+            for (const auto& [file, dati] : carteDi(tipo, versione)) {
+                const Carta& carta = *std::find_if(std::begin(Carte), std::end(Carte),
+                                                   [&](const Carta& k) { return file == QLatin1String(k.file); });
+                SchedaVeicolo s;
+                s.MARCA = QLatin1String(carta.marca);
+                s.MODELLO = QLatin1String(carta.modello);
+                s.FILE = file;
+                s.ANNO = QStringLiteral("2004");
+                ASSERT_TRUE(TabellaSchede(c, tipo).salvo(s));
+                ASSERT_NO_FATAL_FAILURE(scrivo(fileCarta(programma, carta), dati));
+            }
+        }
+    };
+    // Both kinds in turn, as the backup window runs them.
+    t.salvo = [](const QString& programma, const QString& supporto) {
+        for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
+            if (!SalvoArchivio(programma, supporto, tipo, nullptr).ok)
+                return false;
+        }
+        return true;
+    };
+    t.leggo = [](const QString& supporto) {
+        QList<Parte> parti;
+        for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
+            const NomiArchivio nomi = nomiArchivio(tipo);
+            const QString indice = supporto + QStringLiteral("/ARCHIVI/") + nomi.copia;
+            if (!QFileInfo::exists(indice)) {
+                parti << Parte{nomi.copia, Lasciato::NessunIndice, {}};
+                continue;
+            }
+            QTemporaryDir dove;
+            Contenuti trovati;
+            ArchiveConnection c(copiaDaLeggere(indice, dove));
+            if (c.open()) {
+                for (const SchedaVeicolo& s : TabellaSchede(c, tipo).tutte()) {
+                    trovati[s.FILE.trimmed()] =
+                        leggo(supporto + QStringLiteral("/ARCHIVI/") + nomi.cartella + u'/' + s.MARCA.trimmed() + u'/' +
+                              s.MODELLO.trimmed() + u'/' + s.FILE.trimmed() + nomi.estensione);
+                }
+            }
+            parti << conIndice(nomi.copia, trovati, carteDi(tipo, 1), carteDi(tipo, 2));
+        }
+        return parti;
+    };
+    return t;
+}
+
+// ---- the base maps: MAP1, MAP2 and MAPX, then MAP1-MAP3 (MAPX no longer in the program) ----
+
+Contenuti mappeDi(int versione)
+{
+    if (versione == 1)
+        return {{QStringLiteral("MAP1.QVB"), "old MAP1"}, {QStringLiteral("MAP2.QVB"), "old MAP2"},
+                {QStringLiteral("MAPX.QVB"), "old MAPX"}};
+    return {{QStringLiteral("MAP1.QVB"), "new MAP1"}, {QStringLiteral("MAP2.QVB"), "new MAP2"},
+            {QStringLiteral("MAP3.QVB"), "new MAP3"}};
+}
+
+Tipo mappe()
+{
+    Tipo t;
+    t.nome = "maps";
+    t.preparo = [](const QString& programma, int versione) {
+        const QString cartella = programma + u'/' + QLatin1String(CartellaMappe);
+        QDir(cartella).removeRecursively();
+        for (const auto& [nome, dati] : mappeDi(versione))
+            ASSERT_NO_FATAL_FAILURE(scrivo(cartella + u'/' + nome, dati));
+    };
+    t.salvo = [](const QString& programma, const QString& supporto) {
+        return SalvoMappe(programma, supporto, CaricoElencoFileB(programma + u'/' + QLatin1String(CartellaMappe))).ok;
+    };
+    t.leggo = [](const QString& supporto) {
+        const QDir cartella(supporto + u'/' + QLatin1String(CartellaMappe));
+        Contenuti trovati;
+        for (const QString& nome : cartella.entryList(QDir::Files))
+            trovati[nome] = leggo(cartella.filePath(nome));
+        return QList<Parte>{senzaIndice(QLatin1String(CartellaMappe), trovati, mappeDi(1), mappeDi(2))};
+    };
+    return t;
+}
+
+const Tipo& tipoDi(int indice)
+{
+    static const Tipo tipi[] = {software(), schede(), mappe()};
+    return tipi[indice];
+}
+
+// The medium as the older backup left it, made again before each run.
+void copioAlbero(const QString& da, const QString& a)
+{
+    QDir(a).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(a));
+    QDirIterator it(da, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo voce(it.next());
+        const QString dove = a + u'/' + QDir(da).relativeFilePath(voce.filePath());
+        if (voce.isSymLink()) {
+            char destinazione[4096];
+            const ssize_t n = ::readlink(QFile::encodeName(voce.filePath()).constData(), destinazione, sizeof destinazione);
+            ASSERT_GT(n, 0);
+            ASSERT_EQ(::symlink(QByteArray(destinazione, n).constData(), QFile::encodeName(dove).constData()), 0);
+        }
+        else if (voce.isDir())
+            ASSERT_TRUE(QDir().mkpath(dove));
+        else
+            ASSERT_TRUE(QFile::copy(voce.filePath(), dove));
+    }
+}
+
+// The program's own names left on the medium: part copies, files or links set aside.
+QStringList copieParziali(const QString& supporto)
+{
+    QStringList trovate;
+    QDirIterator it(supporto, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo voce(it.next());
+        if (!PartCopyTarget(voce.fileName()).isEmpty())
+            trovate << QDir(supporto).relativeFilePath(voce.filePath());
+    }
+    return trovate;
+}
+
+// How a medium takes the calls a backup makes.
+struct Modo {
+    const char* nome;
+    bool senzaNoReplace, senzaLinkFisici;
+};
+constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
+                         {"no no-replace", true, false},
+                         {"no hard links", false, true},
+                         {"neither", true, true}};
+
+enum class Guasto { Rifiutata, Fermato, Pieno };
+
+void armo(const Modo& modo, const QString& supporto)
+{
+    test::resetMediumCalls();
+    test::mediumCalls().medium = QFile::encodeName(supporto);
+    test::mediumCalls().noReplaceUnknown = modo.senzaNoReplace;
+    test::mediumCalls().noHardLinks = modo.senzaLinkFisici;
+}
+
+class BackupSteps : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { test::resetMediumCalls(); }
+};
+
+TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
+{
+    const Tipo& tipo = tipoDi(GetParam());
+    test::TempProgramFolder programma(false);
+    QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), 1));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(tipo.salvo(programma.path(), vecchio));
+    if (tipo.ritocco) {
+        ASSERT_NO_FATAL_FAILURE(tipo.ritocco(vecchio));
+    }
+    const QByteArray bersaglio = tipo.bersaglio.isEmpty() ? QByteArray() : leggo(vecchio + u'/' + tipo.bersaglio);
+    for (const Parte& p : tipo.leggo(vecchio))
+        ASSERT_EQ(p.stato, Lasciato::Vecchio) << descrivo(p);
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), 2));
+
+    for (const Modo& modo : Modi) {
+        // A run with nothing failed counts the steps.
+        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+        armo(modo, supporto);
+        ASSERT_TRUE(tipo.salvo(programma.path(), supporto)) << modo.nome;
+        const int rinomine = test::mediumCalls().renames;
+        const int copie = int(test::mediumCalls().copies.size());
+        test::resetMediumCalls();
+        ASSERT_GE(rinomine, 3) << modo.nome;
+        ASSERT_GE(copie, 3) << modo.nome;
+
+        for (const Guasto guasto : {Guasto::Rifiutata, Guasto::Fermato, Guasto::Pieno}) {
+            for (int k = 1; k <= (guasto == Guasto::Pieno ? copie : rinomine); ++k) {
+                static const char* const Guasti[] = {"rename refused", "ended dead at rename", "full at copy"};
+                SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
+                             std::to_string(k));
+                ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+                std::optional<bool> fatto;
+                if (guasto == Guasto::Fermato) {
+                    const pid_t figlio = ::fork();
+                    ASSERT_GE(figlio, 0);
+                    if (figlio == 0) {
+                        armo(modo, supporto);
+                        test::mediumCalls().stopAtRename = k;
+                        tipo.salvo(programma.path(), supporto);
+                        ::_exit(0);
+                    }
+                    int stato = 0;
+                    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+                    ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == test::StoppedAtRename)
+                        << "the run did not reach its rename " << k;
+                    // What the next start clears after a run ended so.
+                    RimuovoCopieLavoro(programma.path());
+                } else {
+                    armo(modo, supporto);
+                    (guasto == Guasto::Rifiutata ? test::mediumCalls().refuseRename : test::mediumCalls().fullAtCopy) = k;
+                    fatto = tipo.salvo(programma.path(), supporto);
+                    test::resetMediumCalls();
+                }
+
+                bool tuttoNuovo = true;
+                for (const Parte& p : tipo.leggo(supporto)) {
+                    tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
+                    if (fatto) {
+                        EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
+                    } else {
+                        EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
+                    }
+                }
+                if (fatto) {
+                    EXPECT_EQ(*fatto, tuttoNuovo) << "the run said it " << (*fatto ? "backed up" : "failed");
+                }
+                if (!tipo.bersaglio.isEmpty()) {
+                    EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
+                }
+
+                // The next backup clears whatever this one left.
+                EXPECT_TRUE(tipo.salvo(programma.path(), supporto));
+                for (const Parte& p : tipo.leggo(supporto))
+                    EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
+                EXPECT_EQ(copieParziali(supporto), QStringList()) << "after the next backup";
+                if (!tipo.bersaglio.isEmpty()) {
+                    EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, BackupSteps, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(tipoDi(info.param).nome);
+                         });
+
+} // namespace
+} // namespace torvex
