@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <map>
 
@@ -101,13 +103,28 @@ protected:
     static QString testo(VisOff& w, const QString& nome) { return box(w, nome)->text(); }
     static bool rosso(QWidget* x) { return x->styleSheet().contains(QLatin1String("red")); }
     static bool mostrato(VisOff& w, const QString& nome) { return !w.findChild<QWidget*>(nome)->isHidden(); }
-    // The installer types `valore` into a box and leaves it.
-    static void digito(VisOff& w, const QString& nome, const QString& valore)
+    // The installer types `valore` into a box and leaves it: a tuning page's box handles its
+    // typing itself, the other pages' boxes through their set.
+    static void digito(VisOff& w, QLineEdit* b, const QString& valore)
     {
-        QLineEdit* b = box(w, nome);
+        if (auto* v = qobject_cast<CasellaValore*>(b)) {
+            v->Entro();
+            v->setText(valore);
+            v->Lascio();
+            return;
+        }
         pagine(w)->Entro(b);
         b->setText(valore);
         pagine(w)->Lascio(b);
+    }
+    static void digito(VisOff& w, const QString& nome, const QString& valore) { digito(w, box(w, nome), valore); }
+    // The page a control lies on; -1 for one on none.
+    static int paginaDi(VisOff& w, QWidget* x)
+    {
+        for (; x; x = x->parentWidget())
+            if (const int i = w.Cartelle()->indexOf(x); i >= 0)
+                return i;
+        return -1;
     }
     QString cifre(int indirizzo, int n) const
     {
@@ -127,6 +144,87 @@ protected:
         EXPECT_EQ(cifre(indirizzo, n), prima);
         EXPECT_FALSE(pagine(w)->Controllo(pagina));
         EXPECT_EQ(w.Segnalazione()->text(), settings.LeggoTesto("VisOff", chiave));
+    }
+
+    // The boxes the installer can type into that show the same bytes as a box of another page,
+    // each with its page, found by what they show, not by the cell the code says they write (a
+    // box may name no cell, or another one). Every cell is changed in half of a few images, each
+    // cell in its own choice of them: a box changes its text in just the images that change a
+    // cell it shows, so boxes that change in the same images show the same bytes. A box that also
+    // follows another cell (a duty cycle shown from two times) changes in more images than any
+    // box of one cell, so it is never taken for one. A dozen reloads of the card in all, where
+    // one per cell would take a minute.
+    std::vector<std::vector<std::pair<QLineEdit*, int>>> gemelli(VisOff& w)
+    {
+        std::vector<std::pair<QLineEdit*, int>> caselle;
+        for (QLineEdit* b : w.findChildren<QLineEdit*>())
+            if (const int p = paginaDi(w, b);
+                p >= 0 && b->isVisibleTo(w.Pagina(p)) && b->isEnabled() && !b->isReadOnly())
+                caselle.emplace_back(b, p);
+        // Every record's cell (address, bytes), and the cells only a control names (the maps').
+        std::map<int, int> indirizzi;
+        for (const Parametro* r : memoria.Records())
+            if (r->NByte > 0)
+                indirizzi[r->Indirizzo] = r->NByte;
+        for (QWidget* x : w.findChildren<QWidget*>())
+            if (const QVariant c = x->property(ProprietaCella); c.isValid())
+                indirizzi.try_emplace(c.toInt(), 1);
+        // The fewest images with a choice of half of them for every cell.
+        const auto scelte = [](int n) {
+            double c = 1;
+            for (int i = 0; i < n / 2; ++i)
+                c = c * (n - i) / (i + 1);
+            return c;
+        };
+        int immagini = 2;
+        while (scelte(immagini) < double(indirizzi.size()))
+            ++immagini;
+        std::vector<unsigned> scelta;
+        for (unsigned m = 0; scelta.size() < indirizzi.size(); ++m)
+            if (std::popcount(m) == immagini / 2)
+                scelta.push_back(m);
+
+        ImmagineEEPROM caricata;
+        EXPECT_EQ(readImage(percorso(), caricata), ImageStatus::Ok);
+        QStringList testi;
+        for (const auto& c : caselle)
+            testi << c.first->text();
+        const auto ricarico = [&](const ImmagineEEPROM& immagine) {
+            ASSERT_EQ(writeImage(percorso(), immagine), ImageStatus::Ok);
+            EXPECT_TRUE(w.PrendoDatiMessaPOff(percorso()));
+            EXPECT_TRUE(w.PrendoDatiImpostaOff(percorso()));
+        };
+        std::vector<unsigned> risposte(caselle.size(), 0);
+        for (int k = 0; k < immagini; ++k) {
+            ImmagineEEPROM immagine = caricata;
+            size_t i = 0;
+            for (const auto& [cella, n] : indirizzi)
+                if (scelta[i++] >> k & 1) {
+                    // A small count: a speed shows every count past a few thousand as 0.
+                    const quint32 nuovo = n == 1 ? 0x44 : 0x144;
+                    EXPECT_TRUE(immagine.impostoValore(
+                        cella, n, quint32(ConvertoHex(caricata.cifre(cella, n))) == nuovo ? nuovo + 0x11 : nuovo));
+                }
+            ricarico(immagine);
+            for (size_t j = 0; j < caselle.size(); ++j)
+                if (caselle[j].first->text() != testi[j])
+                    risposte[j] |= 1u << k;
+        }
+        ricarico(caricata);
+
+        std::map<unsigned, std::vector<std::pair<QLineEdit*, int>>> perRisposta;
+        for (size_t j = 0; j < caselle.size(); ++j) {
+            EXPECT_EQ(caselle[j].first->text(), testi[j])
+                << "card reloaded, " << caselle[j].first->objectName().toStdString();
+            if (risposte[j])
+                perRisposta[risposte[j]].push_back(caselle[j]);
+        }
+        std::vector<std::vector<std::pair<QLineEdit*, int>>> gruppi;
+        for (auto& [quando, gruppo] : perRisposta)
+            if (std::any_of(gruppo.begin(), gruppo.end(),
+                            [&](const auto& c) { return c.second != gruppo.front().second; }))
+                gruppi.push_back(std::move(gruppo));
+        return gruppi;
     }
 
     test::TempProgramFolder folder;
@@ -856,69 +954,62 @@ TEST_F(AltreOffTest, ChecksShowTheFailingPageAndField)
     EXPECT_TRUE(p->Controllo(3));
 }
 
-// Every box that shows the same bytes as another page's box (found by the cell both write), in
-// every edition, typed one past the top of its tip on its own page: the save is refused by that
-// page's check, in its words, with the page still shown and the box in focus; the twin's page
-// is never the one that speaks.
+// The base map's rpm points (1000 to 3800) and the over-rev release (4000) below the threshold's
+// floor: the threshold's tip is its own range, which no partner narrows (a figure past a partner's
+// bound puts the pair out of order, refused at the box the page names for the pair).
+const std::vector<Byte> SogliaLibera = [] {
+    std::vector<Byte> valori{{3148, 2, 4000}};
+    for (int k = 0; k < 15; ++k)
+        valori.emplace_back(2 * k, 2, quint32(1000 + 200 * k));
+    return valori;
+}();
+
+// Every box that shows the same bytes as another page's box (found by what the boxes show), in
+// every edition, typed one step past each end of its tip on its own page: the save is refused by
+// that page's check, in its words, with the page still shown and the box in focus; the twin's
+// page is never the one that speaks.
 TEST_F(AltreOffTest, ASharedBoxIsRefusedByThePageTheInstallerIsOn)
 {
     static const QRegularExpression forma(QStringLiteral(R"(^(-?\d+(?:\.(\d+))?) - (-?\d+(?:\.(\d+))?)$)"));
     int provate = 0;
     for (const Edizione& e : {Edizione{}, VXA, EN}) {
         SCOPED_TRACE(e.VersioneVXA ? "VXA" : e.VersioneEN ? "EN" : "base");
-        auto w = apro({}, e);
+        auto w = apro(SogliaLibera, e);
         w->show();
-        const auto paginaDi = [&](QWidget* x) {
-            for (; x; x = x->parentWidget())
-                if (const int i = w->Cartelle()->indexOf(x); i >= 0)
-                    return i;
-            return -1;
-        };
-        // A tuning page's box handles its typing itself, the other pages' boxes through their set.
-        const auto scrivoIn = [&](QLineEdit* b, const QString& testo) {
-            if (auto* v = qobject_cast<CasellaValore*>(b)) {
-                v->Entro();
-                v->setText(testo);
-                v->Lascio();
-            } else {
-                digito(*w, b->objectName(), testo);
-            }
-        };
-        std::map<int, std::vector<QLineEdit*>> perCella;
-        for (QLineEdit* b : w->findChildren<QLineEdit*>()) {
-            const QVariant cella = b->property(ProprietaCella);
-            const int pagina = paginaDi(b);
-            if (cella.isValid() && pagina >= 0 && b->isVisibleTo(w->Pagina(pagina)) && b->isEnabled() &&
-                !b->isReadOnly())
-                perCella[cella.toInt()].push_back(b);
-        }
-        for (const auto& [cella, caselle] : perCella) {
-            if (caselle.size() < 2)
-                continue;
-            for (QLineEdit* b : caselle) {
-                const int pagina = paginaDi(b);
+        for (const auto& gruppo : gemelli(*w)) {
+            for (const auto& [b, pagina] : gruppo) {
                 SCOPED_TRACE(b->objectName().toStdString());
                 if (!offline::PagineControllate(e).contains(pagina))
                     continue;
                 const QRegularExpressionMatch m = forma.match(b->toolTip());
                 ASSERT_TRUE(m.hasMatch()) << b->toolTip().toStdString();
-                const int decimali = int(m.captured(4).size());
+                const int decimali = int(std::max(m.captured(2).size(), m.captured(4).size()));
                 const double passo = std::pow(10.0, -decimali);
-                const QString oltre = QString::number(m.captured(3).toDouble() + passo, 'f', decimali);
                 const QString prima = b->text();
-                w->Cartelle()->setCurrentIndex(pagina);
-                scrivoIn(b, oltre);
-                w->Salva_Click();
-                EXPECT_EQ(w->Cartelle()->currentIndex(), pagina);
-                EXPECT_EQ(w->focusWidget(), b);
-                EXPECT_FALSE(w->Segnalazione()->text().isEmpty());
-                EXPECT_NE(w->Segnalazione()->text(), settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
-                scrivoIn(b, prima);
+                for (const double oltre : {m.captured(1).toDouble() - passo, m.captured(3).toDouble() + passo}) {
+                    const QString testo = QString::number(oltre, 'f', decimali);
+                    SCOPED_TRACE(testo.toStdString());
+                    w->Cartelle()->setCurrentIndex(pagina);
+                    digito(*w, b, testo);
+                    w->Salva_Click();
+                    EXPECT_EQ(w->Cartelle()->currentIndex(), pagina);
+                    EXPECT_EQ(w->focusWidget(), b);
+                    const QString detto = w->Segnalazione()->text();
+                    EXPECT_FALSE(detto.isEmpty());
+                    EXPECT_NE(detto, settings.LeggoTesto("VisOff", "SEGNALAZIONE_1"));
+                    // The page's own check, run alone, refuses in the same words.
+                    bool passa = true;
+                    for (const auto& controllo : w->Pagine.Controllo)
+                        passa = passa && controllo(pagina);
+                    EXPECT_FALSE(passa);
+                    EXPECT_EQ(w->Segnalazione()->text(), detto);
+                    digito(*w, b, prima);
+                }
                 ++provate;
             }
         }
     }
-    EXPECT_GE(provate, 20) << "boxes shown on two pages";
+    EXPECT_GE(provate, 24) << "boxes shown on two pages";
 }
 
 TEST_F(AltreOffTest, ChangeTestsFollowWhatThePageShows)
