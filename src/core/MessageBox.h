@@ -9,11 +9,10 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QWidget>
 #include <functional>
 #include <memory>
 #include <optional>
-
-class QWidget;
 
 namespace torvex {
 

@@ -1,7 +1,10 @@
 #include "MediumCalls.h"
 
+#include "core/SaveFile.h"
+
+#include <QFile>
+
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <limits.h>
 #include <stdio.h>
 #include <unistd.h>
@@ -55,11 +58,11 @@ QByteArray newFileOnMedium(int fd)
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[PATH_MAX + 1];
     const ssize_t n = ::readlink(link, path, PATH_MAX);
-    if (n <= 5)
+    if (n <= 0)
         return {};
     path[n] = '\0';
     const char* name = std::strrchr(path, '/');
-    if (!onMedium(path) || !name || name[1] != '.' || std::strcmp(path + n - 5, ".part") != 0)
+    if (!onMedium(path) || !name || PartCopyTarget(QFile::decodeName(name + 1)).isEmpty())
         return {};
     return QByteArray(path, qsizetype(n));
 }

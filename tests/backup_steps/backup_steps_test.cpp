@@ -8,6 +8,7 @@
 #include "MediumCalls.h"
 
 #include "archive/ArchiveDb.h"
+#include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
 #include "core/SaveFile.h"
 #include "firmware/ArchivioS19.h"
@@ -106,7 +107,6 @@ void scrivo(const QString& percorso, const QByteArray& dati)
 QString copiaDaLeggere(const QString& indice, const QTemporaryDir& dove)
 {
     const QString copia = dove.filePath(QFileInfo(indice).fileName());
-    QFile::remove(copia);
     return QFile::copy(indice, copia) ? copia : QString();
 }
 
@@ -195,13 +195,6 @@ constexpr Carta Carte[] = {{TabellaEEPROM, "Fiat", "Punto", "A1"},
                            {TabellaEEPROM, "Alfa", "147", "C3"},
                            {TabellaDATI, "Lancia", "Y", "D2"}};
 
-QString fileCarta(const QString& radice, const Carta& c)
-{
-    const NomiArchivio nomi = nomiArchivio(c.tipo);
-    return radice + QStringLiteral("/ARCHIVI/") + nomi.cartella + u'/' + QLatin1String(c.marca) + u'/' +
-           QLatin1String(c.modello) + u'/' + QLatin1String(c.file) + nomi.estensione;
-}
-
 Contenuti carteDi(int tipo, int versione)
 {
     Contenuti c;
@@ -218,22 +211,12 @@ Tipo schede()
     Tipo t;
     t.nome = "cards";
     t.preparo = [](const QString& programma, int versione) {
-        for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
-            const NomiArchivio nomi = nomiArchivio(tipo);
-            ASSERT_TRUE(tipo == TabellaDATI ? AproArchivioDati(programma, nomi.archivio)
-                                            : AproArchivioEEPROM(programma, nomi.archivio));
-            ArchiveConnection c(programma + QStringLiteral("/ARCHIVI/") + nomi.archivio);
-            ASSERT_TRUE(c.open());
-            for (const auto& [file, dati] : carteDi(tipo, versione)) {
-                const Carta& carta = *std::find_if(std::begin(Carte), std::end(Carte),
-                                                   [&](const Carta& k) { return file == QLatin1String(k.file); });
-                SchedaVeicolo s;
-                s.MARCA = QLatin1String(carta.marca);
-                s.MODELLO = QLatin1String(carta.modello);
-                s.FILE = file;
-                s.ANNO = QStringLiteral("2004");
-                ASSERT_TRUE(TabellaSchede(c, tipo).salvo(s));
-                ASSERT_NO_FATAL_FAILURE(scrivo(fileCarta(programma, carta), dati));
+        for (const Carta& carta : Carte) {
+            const Contenuti contenuti = carteDi(carta.tipo, versione);
+            if (const auto dati = contenuti.find(QLatin1String(carta.file)); dati != contenuti.end()) {
+                ASSERT_NO_FATAL_FAILURE(test::filoScheda(programma, carta.tipo, QLatin1String(carta.marca),
+                                                         QLatin1String(carta.modello), QLatin1String(carta.file),
+                                                         dati->second));
             }
         }
     };
@@ -259,9 +242,7 @@ Tipo schede()
             ArchiveConnection c(copiaDaLeggere(indice, dove));
             if (c.open()) {
                 for (const SchedaVeicolo& s : TabellaSchede(c, tipo).tutte()) {
-                    trovati[s.FILE.trimmed()] =
-                        leggo(supporto + QStringLiteral("/ARCHIVI/") + nomi.cartella + u'/' + s.MARCA.trimmed() + u'/' +
-                              s.MODELLO.trimmed() + u'/' + s.FILE.trimmed() + nomi.estensione);
+                    trovati[s.FILE.trimmed()] = leggo(PercorsoFileScheda(supporto, tipo, s.MARCA, s.MODELLO, s.FILE));
                 }
             }
             parti << conIndice(nomi.copia, trovati, carteDi(tipo, 1), carteDi(tipo, 2));
