@@ -1,6 +1,7 @@
 // The offline editor's pages past the seventh (control frequency to identification) on
 // images built by the tests: what they show, what editing does, the checks, the change
 // tests and the bytes a save writes.
+#include "DigitoOff.h"
 #include "ImmagineProva.h"
 
 #include "archive/ArchiveDb.h"
@@ -103,20 +104,8 @@ protected:
     static QString testo(VisOff& w, const QString& nome) { return box(w, nome)->text(); }
     static bool rosso(QWidget* x) { return x->styleSheet().contains(QLatin1String("red")); }
     static bool mostrato(VisOff& w, const QString& nome) { return !w.findChild<QWidget*>(nome)->isHidden(); }
-    // The installer types `valore` into a box and leaves it: a tuning page's box handles its
-    // typing itself, the other pages' boxes through their set.
-    static void digito(VisOff& w, QLineEdit* b, const QString& valore)
-    {
-        if (auto* v = qobject_cast<CasellaValore*>(b)) {
-            v->Entro();
-            v->setText(valore);
-            v->Lascio();
-            return;
-        }
-        pagine(w)->Entro(b);
-        b->setText(valore);
-        pagine(w)->Lascio(b);
-    }
+    // The installer types `valore` into a box and leaves it.
+    static void digito(VisOff& w, QLineEdit* b, const QString& valore) { test::DigitoOff(w, b, valore); }
     static void digito(VisOff& w, const QString& nome, const QString& valore) { digito(w, box(w, nome), valore); }
     // The page a control lies on; -1 for one on none.
     static int paginaDi(VisOff& w, QWidget* x)

@@ -7,6 +7,7 @@
 // 1000 mbar calibration cell converts to, live 1000) and the idle throttle thresholds (offline
 // held within the throttle's calibrated ends, live the whole reading) and the cut-off speeds
 // (offline from the idle entry speed, live from the idle exit speed).
+#include "DigitoOff.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/CardBrowser.h"
 #include "core/Helpers.h"
@@ -42,6 +43,8 @@
 
 namespace torvex {
 namespace {
+
+using test::DigitoOff;
 
 // A cell of the card changed from the installed image: address, bytes, value.
 struct Cella {
@@ -126,23 +129,6 @@ std::ostream& operator<<(std::ostream& os, Esito e)
 
 class LiveOfflineRanges : public test::InstalledUnitFixture {
 protected:
-    // An offline box typed into and left as the installer does: a tuning page's box handles it
-    // itself, the other pages' boxes through their page set.
-    static void DigitoOff(VisOff& off, QLineEdit* casella, const QString& testo)
-    {
-        if (auto* b = qobject_cast<CasellaValore*>(casella)) {
-            b->Entro();
-            b->setText(testo);
-            b->Lascio();
-            return;
-        }
-        auto* altre = off.findChild<offline::PagineAltreOff*>();
-        ASSERT_TRUE(altre);
-        altre->Entro(casella);
-        casella->setText(testo);
-        altre->Lascio(casella);
-    }
-
     static void Digito(QWidget& finestra, const char* nome, const QString& testo)
     {
         auto* casella = finestra.findChild<CasellaValore*>(nome);
