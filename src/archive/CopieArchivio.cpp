@@ -211,31 +211,55 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
+namespace {
+
+// The copy's name still holds the very file the run wrote.
+bool ancoraMia(const QString& provvisorio, const FileStamp& fatta)
+{
+    return !provvisorio.isEmpty() && StampOf(provvisorio) == fatta;
+}
+
+// A copy that did not take its place goes, unless its name holds another run's file by now.
+void tolgoSeMia(const QString& provvisorio, const FileStamp& fatta)
+{
+    if (ancoraMia(provvisorio, fatta))
+        QFile::remove(provvisorio);
+}
+
+} // namespace
+
 CopieInAttesa::~CopieInAttesa()
 {
-    for (const Copia& c : copie_) {
-        if (!c.provvisorio.isEmpty())
-            QFile::remove(c.provvisorio);
-    }
-    if (indice_ && !indice_->provvisorio.isEmpty())
-        QFile::remove(indice_->provvisorio);
+    for (const Copia& c : copie_)
+        tolgoSeMia(c.provvisorio, c.fatta);
+    if (indice_)
+        tolgoSeMia(indice_->provvisorio, indice_->fatta);
+}
+
+bool CopieInAttesa::copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia)
+{
+    int numero = 0;
+    copia.finale = a;
+    esito = CopyBeside(da, a, copia.provvisorio, numero, copia.fatta) ? EsitoCopia{}
+                                                                       : EsitoCopia::fallita(ClasseErrore(numero));
+    return esito.ok;
 }
 
 bool CopieInAttesa::Aggiungo(const QString& da, const QString& a, EsitoCopia& esito)
 {
-    const QString provvisorio = CopioAccanto(da, a, esito);
-    if (esito.ok)
-        copie_ << Copia{provvisorio, a};
+    Copia copia;
+    if (copio(da, a, esito, copia))
+        copie_ << copia;
     return esito.ok;
 }
 
 bool CopieInAttesa::AggiungoIndice(const QString& da, const QString& a, EsitoCopia& esito)
 {
-    const QString provvisorio = CopioAccanto(da, a, esito);
-    if (esito.ok) {
-        if (indice_ && !indice_->provvisorio.isEmpty())
-            QFile::remove(indice_->provvisorio);
-        indice_ = Copia{provvisorio, a};
+    Copia copia;
+    if (copio(da, a, esito, copia)) {
+        if (indice_)
+            tolgoSeMia(indice_->provvisorio, indice_->fatta);
+        indice_ = copia;
     }
     return esito.ok;
 }
@@ -267,8 +291,8 @@ EsitoCopia CopieInAttesa::Sostituisco()
     // Copies that never took their places go, whatever ends the run.
     const auto tolgoCopie = [&] {
         for (const Passo& p : passi) {
-            if (copiato(p) && !p.alPosto)
-                QFile::remove(p.copia.provvisorio);
+            if (!p.alPosto)
+                tolgoSeMia(p.copia.provvisorio, p.copia.fatta);
         }
     };
     const auto rinomino = [](const QString& da, const QString& a) {
@@ -314,6 +338,10 @@ EsitoCopia CopieInAttesa::Sostituisco()
     for (Passo& p : passi) {
         if (!copiato(p))
             continue;
+        // A name that no longer holds the run's own copy (gone, or another run's file now) is
+        // never put in place: it is not this backup's file.
+        if (!ancoraMia(p.copia.provvisorio, p.copia.fatta))
+            return annullo(ESTALE);
         errno = 0;
         // On a failure the file replaced is back in its place, or still aside in p.vecchio.
         if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink))
@@ -527,7 +555,6 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
     const QString cartellaCopie = BackupSubfolder(dest, ArchivesFolderName);
-    CopieInAttesa copie;
     auto fallito = [&](int classe = NessunaClasse) {
         esito.ok = false;
         esito.classe = classe;
@@ -538,6 +565,12 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     errno = 0;
     if (!CreoCartella(cartellaCopie + QLatin1Char('/')))
         return fallito(ClasseErrore(errno));
+    // Held until the last copy of the run is in place or gone: the clean-up below must never
+    // take another run's live copies for leftovers.
+    const MediumLock blocco(cartellaCopie, MediumLock::Kind::Exclusive);
+    if (blocco.busy())
+        return fallito(ClasseOccupato);
+    CopieInAttesa copie;
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
@@ -731,6 +764,13 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         esito.ok = false;
         return esito;
     }
+    // Never read while another installation's backup replaces it.
+    const MediumLock blocco(BackupSubfolder(src, ArchivesFolderName), MediumLock::Kind::Shared);
+    if (blocco.busy()) {
+        esito.ok = false;
+        esito.classe = ClasseOccupato;
+        return esito;
+    }
     const QString copiaSupporto = fileArchivi(src, nomi.copia);
     if (!QFileInfo(copiaSupporto).isFile()) {
         // No backup of this kind there, unless the chosen folder itself is gone.
@@ -920,6 +960,9 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(destinazione + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
+    const MediumLock blocco(destinazione, MediumLock::Kind::Exclusive);
+    if (blocco.busy())
+        return EsitoCopia::fallita(ClasseOccupato);
     // The part copies of a backup ended before its end: hidden, they are not among what the
     // destination loses below.
     RemovePartCopies(destinazione, false,

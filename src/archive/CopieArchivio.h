@@ -9,6 +9,7 @@
 // onto itself.
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
+#include "core/MediumLock.h"
 #include "core/SaveFile.h"
 
 #include <QString>
@@ -69,6 +70,10 @@ bool ReachesProgramFolder(const QString& scelta, const char* nome, const QString
 // error ("ERRORE_10"); NessunaClasse for anything else (the window's own failure text).
 inline constexpr int NessunaClasse = -1;
 int ClasseErrore(int numeroErrore);
+// The run was refused because another run (another installation's, on a shared medium) holds
+// the folder: a backup there, or a restore or an update reading it while this one would back up.
+// Nothing was changed; the same run succeeds once the other has ended ("SUPPORTO_OCCUPATO").
+inline constexpr int ClasseOccupato = 6;
 
 struct EsitoCopia {
     bool ok = true;
@@ -109,7 +114,10 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // out of its place while the files change: a backup ended among the renames, or a medium that
 // will not take the older files back, never leaves an index listing files of two backups; a
 // restore from there finds no backup rather than a mixed one. A set without an index (the base
-// maps) leaves each file old or new whenever it is ended.
+// maps) leaves each file old or new whenever it is ended. A copy is put in place only while its
+// name still holds the very file the run wrote (another installation's run on the medium may
+// have cleared it and made its own under that name): otherwise the run fails, and puts the older
+// backup back.
 class CopieInAttesa {
 public:
     CopieInAttesa() = default;
@@ -132,7 +140,10 @@ public:
 private:
     struct Copia {
         QString provvisorio, finale;
+        // The copy as it was written: its name alone may since hold another run's file.
+        FileStamp fatta;
     };
+    bool copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia);
     QList<Copia> copie_;
     std::optional<Copia> indice_;
 };

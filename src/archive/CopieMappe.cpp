@@ -259,7 +259,11 @@ void CopieMappe::Ripristino(const QString& src)
     EsitoCopia esito;
     {
         Occupato occupato(this);
-        if (!CreoCartella(w + QLatin1Char('/')))
+        // Never read while another installation's backup replaces the maps there.
+        const MediumLock blocco(b, MediumLock::Kind::Shared);
+        if (blocco.busy())
+            esito = EsitoCopia::fallita(ClasseOccupato);
+        else if (!CreoCartella(w + QLatin1Char('/')))
             esito = EsitoCopia::fallita(NessunaClasse);
         for (const QString& nome : nomi) {
             if (!esito.ok)

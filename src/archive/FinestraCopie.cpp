@@ -427,6 +427,8 @@ QString FinestraCopie::Testo(const char* chiave) const
 
 QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra) const
 {
+    if (classe == ClasseOccupato)
+        return settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("SUPPORTO_OCCUPATO"));
     if (classe >= 0 && classe <= 5) {
         const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
         return settings_.LeggoTesto(QStringLiteral("ERRORI"), chiave);

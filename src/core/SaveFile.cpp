@@ -146,6 +146,12 @@ QString nomeAccanto(const QFileInfo& target, int n, bool daParte)
                                             daParte ? QStringLiteral(".old") : QString());
 }
 
+FileStamp timbro(const struct stat& st)
+{
+    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
 {
     QFile f(finale);
@@ -204,7 +210,8 @@ bool senzaLinkFisici(int numero)
     return numero == EPERM || numero == EOPNOTSUPP || numero == EMLINK || numero == ENOSYS;
 }
 
-bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error);
+bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error,
+                  FileStamp* fatta = nullptr);
 
 // Gives the file or link at target the first free name of SetAside's kind through
 // `metto(finale, nome)`, which answers 0 when done, or -1 with errno (EEXIST: that name is taken,
@@ -294,6 +301,12 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, 
 
 } // namespace
 
+FileStamp StampOf(const QString& path)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? timbro(st) : FileStamp{};
+}
+
 bool PutInPlace(const QString& copy, const QString& target)
 {
     return mettoAlPosto(copy, target, nullptr, WithoutLinks::Move);
@@ -307,17 +320,25 @@ bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& o
 
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error)
 {
+    FileStamp fatta;
+    return CopyBeside(from, target, copy, error, fatta);
+}
+
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, FileStamp& made)
+{
     copy.clear();
     error = 0;
+    made = {};
     if (SameEntry(from, target))
         return true;
-    return copioAccanto(from, target, false, copy, error);
+    return copioAccanto(from, target, false, copy, error, &made);
 }
 
 namespace {
 
 // CopyBeside's copy, under the name of a part copy or, with daParte, of a file set aside.
-bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error)
+bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error,
+                  FileStamp* fatta)
 {
     copy.clear();
     error = 0;
@@ -366,6 +387,9 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, QStr
     // whatever `from` was.
     if (struct stat st{}; ::lstat(daFinale.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         ::fchmod(fd, dirittiSoliti() | S_IRUSR | S_IWUSR);
+    // Taken from the file written, never from its name, which another run may take meanwhile.
+    if (struct stat st{}; fatta && ::fstat(fd, &st) == 0)
+        *fatta = timbro(st);
     errno = 0;
     if (::close(fd) != 0) {
         const int numero = errno;

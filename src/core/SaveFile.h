@@ -70,6 +70,20 @@ bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& o
 // to take the place of a file mounted there. False on a failure, `error` its errno (EIO for a
 // read that failed part way; 0 when the system gave none), with nothing left beside target.
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
+// What tells the file the program made from another that has since come to hold its name: its
+// device and inode, and, since a file system gives the inode of a file removed to the next file
+// made, its size and the moment of its last change. Empty (size -1) where there is no file.
+struct FileStamp {
+    quint64 device = 0, inode = 0;
+    qint64 size = -1, changed = 0; // changed: nanoseconds
+    friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+// The entry at path itself (a link is not followed).
+FileStamp StampOf(const QString& path);
+
+// The same, with `made` the copy as it was written: a run that puts its copies in place later
+// knows its own copy again by it, whatever has come to hold its name.
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, FileStamp& made);
 
 // Moves the file (or link) at `target` out of its place, to a name beside it of the program's
 // own (see PartCopyTarget), so it can be put back by a rename and, if nothing does, goes with

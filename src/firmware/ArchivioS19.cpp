@@ -226,6 +226,11 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
         return EsitoCopia::fallita(NessunaClasse);
     if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
+    // Held until the last copy of the run is in place or gone: the clean-up below must never
+    // take another run's live copies for leftovers.
+    const MediumLock blocco(cartellaSoftware(dest), MediumLock::Kind::Exclusive);
+    if (blocco.busy())
+        return EsitoCopia::fallita(ClasseOccupato);
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
     // good, taking the room the next backups need: the firmware files' and the database's, and
     // the database an older version of the program built on the medium itself.
@@ -296,10 +301,16 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                                const AgganciAggiornamento& agganci)
 {
     EsitoAggiornamento esito;
-    const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
     // The program's own files must not be taken for a backup's.
-    if (ReachesProgramFolder(src, SoftwareFolderName, programma) || !QFileInfo(backup).isFile()) {
+    if (ReachesProgramFolder(src, SoftwareFolderName, programma)) {
         esito.copia = EsitoCopia::fallita(NessunaClasse);
+        return esito;
+    }
+    // Never read while another installation's backup replaces it.
+    const MediumLock blocco(cartellaSoftware(src), MediumLock::Kind::Shared);
+    const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
+    if (blocco.busy() || !QFileInfo(backup).isFile()) {
+        esito.copia = EsitoCopia::fallita(blocco.busy() ? ClasseOccupato : NessunaClasse);
         return esito;
     }
     const QString lavoro = programma + QLatin1Char('/') + Copia;

@@ -1031,6 +1031,18 @@ TEST(CopieInAttesa, AFileThatCannotTakeItsPlacePutsTheOlderBackupBack)
     }
 }
 
+// A file and an index, new in `da` and older on the medium.
+void vecchioENuovo(const QTemporaryDir& da, const QTemporaryDir& supporto, const QStringList& nomi)
+{
+    for (const QString& n : nomi) {
+        for (const auto& [cartella, dati] : {std::pair{&da, "new "}, std::pair{&supporto, "old "}}) {
+            QFile f(cartella->filePath(n));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(dati + n.toLatin1());
+        }
+    }
+}
+
 // A run's own copy taken away while the run goes on (a second installation backing up to the same
 // stick clears part copies as its run starts): the run fails and the medium keeps the older file
 // and index. The older file set aside never takes the name the copy held, so the last rename
@@ -1039,13 +1051,7 @@ TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
 {
     QTemporaryDir da, supporto;
     const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("DBS19.MDB")};
-    for (const QString& n : nomi) {
-        for (const auto& [cartella, dati] : {std::pair{&da, "new "}, std::pair{&supporto, "old "}}) {
-            QFile f(cartella->filePath(n));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(dati + n.toLatin1());
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(vecchioENuovo(da, supporto, nomi));
     EsitoCopia esito;
     {
         CopieInAttesa copie;
@@ -1058,6 +1064,44 @@ TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
     for (const QString& n : nomi)
         EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
     EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), nomi);
+}
+
+// Another installation's run on the same medium clears this run's copies as its own run starts
+// and makes its own copies under the names they held: this run never puts the other's file in
+// place under its own index. It fails and keeps the older backup, and leaves the other's copies
+// where they are, for their own run.
+TEST(CopieInAttesa, AnotherRunsCopyUnderTheNameOfItsOwnIsNeverPutInPlace)
+{
+    QTemporaryDir da, supporto;
+    const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("DBS19.MDB")};
+    ASSERT_NO_FATAL_FAILURE(vecchioENuovo(da, supporto, nomi));
+    // Each of the run's files taken over in turn, the index too.
+    for (const QString& preso : nomi) {
+        SCOPED_TRACE(preso.toStdString());
+        EsitoCopia esito;
+        QStringList altrui;
+        {
+            CopieInAttesa copie;
+            ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
+            ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
+            const QStringList copieDelGiro = QDir(supporto.path()).entryList({u'.' + preso + QStringLiteral(".*")},
+                                                                             QDir::Files | QDir::Hidden);
+            ASSERT_EQ(copieDelGiro.size(), 1);
+            RemovePartCopies(supporto.path(), false, [&](const QString& f) { return f == preso; });
+            QFile suo(supporto.filePath(copieDelGiro[0]));
+            ASSERT_TRUE(suo.open(QIODevice::WriteOnly));
+            suo.write("other installation's " + preso.toLatin1());
+            suo.close();
+            altrui = copieDelGiro;
+            esito = copie.Sostituisco();
+        }
+        EXPECT_FALSE(esito.ok);
+        for (const QString& n : nomi)
+            EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
+        EXPECT_EQ(test::contenuto(supporto.filePath(altrui[0])), "other installation's " + preso.toLatin1());
+        EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), altrui + nomi);
+        QFile::remove(supporto.filePath(altrui[0]));
+    }
 }
 
 TEST_F(ArchiveBackup, AFailedBackupKeepsTheOlderOne)

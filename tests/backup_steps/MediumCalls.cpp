@@ -42,6 +42,11 @@ bool goesOn(const char* from, const char* to, int& result)
     const int n = ++c.renames;
     if (n == c.stopAtRename)
         ::_exit(StoppedAtRename);
+    if (n == c.pauseAtRename) {
+        char byte = 'p';
+        if (::write(c.pausedFd, &byte, 1) != 1 || ::read(c.resumeFd, &byte, 1) != 1)
+            ::_exit(StoppedAtRename);
+    }
     if (n == c.refuseRename) {
         errno = c.refusal;
         result = -1;

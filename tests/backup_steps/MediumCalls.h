@@ -28,6 +28,12 @@ struct MediumCalls {
     // link and linkat answer EPERM, as a FAT stick does.
     bool noHardLinks = false;
 
+    // At the n-th rename-like call the run stops before the call is made and waits, having
+    // written a byte to `pausedFd`, until a byte can be read from `resumeFd` (another run may
+    // work on the medium meanwhile); 0: never.
+    int pauseAtRename = 0;
+    int pausedFd = -1, resumeFd = -1;
+
     // Counted since the last reset: the rename-like calls made, and the new files written, in
     // the order of their first write. A call the medium's kind answers by itself (the two above)
     // is not one.

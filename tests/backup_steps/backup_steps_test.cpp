@@ -448,5 +448,80 @@ INSTANTIATE_TEST_SUITE_P(Kinds, BackupSteps, ::testing::Values(0, 1, 2),
                              return std::string(tipoDi(info.param).nome);
                          });
 
+// Two installations backing up to one medium at once: A, holding version 2, is held at each of
+// its renames in turn while B, holding version 1, runs its whole backup there; then A goes on.
+// Whatever the moment, each part on the medium is one installation's backup whole, and a run
+// says it backed up only when the backup there is its own.
+class TwoInstallations : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { test::resetMediumCalls(); }
+};
+
+TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
+{
+    const Tipo& tipo = tipoDi(GetParam());
+    test::TempProgramFolder a(false), b(false);
+    QTemporaryDir lavoro;
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(a.path(), 2));
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(b.path(), 1));
+    // A's renames, counted on a medium of its own.
+    ASSERT_TRUE(QDir().mkpath(supporto));
+    armo(Modi[0], supporto);
+    ASSERT_TRUE(tipo.salvo(a.path(), supporto));
+    const int rinomine = test::mediumCalls().renames;
+    test::resetMediumCalls();
+    ASSERT_GE(rinomine, 3);
+
+    for (int k = 1; k <= rinomine; ++k) {
+        SCOPED_TRACE(std::string(tipo.nome) + ": A held at its rename " + std::to_string(k));
+        QDir(supporto).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(supporto));
+        int fermo[2], riprendo[2];
+        ASSERT_EQ(::pipe(fermo), 0);
+        ASSERT_EQ(::pipe(riprendo), 0);
+        const pid_t figlio = ::fork();
+        ASSERT_GE(figlio, 0);
+        if (figlio == 0) {
+            ::close(fermo[0]);
+            ::close(riprendo[1]);
+            armo(Modi[0], supporto);
+            test::mediumCalls().pauseAtRename = k;
+            test::mediumCalls().pausedFd = fermo[1];
+            test::mediumCalls().resumeFd = riprendo[0];
+            ::_exit(tipo.salvo(a.path(), supporto) ? 0 : 1);
+        }
+        ::close(fermo[1]);
+        ::close(riprendo[0]);
+        char byte = 0;
+        const bool fermato = ::read(fermo[0], &byte, 1) == 1;
+        ::close(fermo[0]);
+        const bool fattoB = tipo.salvo(b.path(), supporto);
+        ASSERT_EQ(::write(riprendo[1], "r", 1), 1);
+        ::close(riprendo[1]);
+        int stato = 0;
+        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+        ASSERT_TRUE(fermato) << "A never reached its rename";
+        ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) <= 1);
+        const bool fattoA = WEXITSTATUS(stato) == 0;
+
+        bool tuttoA = true, tuttoB = true;
+        for (const Parte& p : tipo.leggo(supporto)) {
+            EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
+            tuttoA = tuttoA && p.stato == Lasciato::Nuovo;
+            tuttoB = tuttoB && p.stato == Lasciato::Vecchio;
+        }
+        EXPECT_EQ(fattoA, tuttoA) << "A said it " << (fattoA ? "backed up" : "failed");
+        EXPECT_EQ(fattoB, tuttoB) << "B said it " << (fattoB ? "backed up" : "failed");
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TwoInstallations, ::testing::Values(0, 1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(tipoDi(info.param).nome);
+                         });
+
 } // namespace
 } // namespace torvex

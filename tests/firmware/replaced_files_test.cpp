@@ -7,6 +7,7 @@
 #include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
 #include "core/FolderIdentity.h"
+#include "core/MediumLock.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "firmware/ArchivioS19.h"
@@ -276,8 +277,9 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
             EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
             EXPECT_TRUE(SameEntry(sorgente, bersaglio)) << "copied onto itself";
             EXPECT_EQ(leggo(bersaglio), prima);
-            EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System),
-                      QStringList{QFileInfo(bersaglio).fileName()});
+            QStringList presenti = QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            presenti.removeOne(QLatin1String(MediumLockName));
+            EXPECT_EQ(presenti, QStringList{QFileInfo(bersaglio).fileName()});
         }
     }
 }
@@ -323,6 +325,37 @@ TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
         EXPECT_EQ(st.st_mode & 07777, 06755u);
     }
     EXPECT_GT(sostituiti, 0);
+}
+
+// Another installation's run holding the medium's folder: every backup is refused while any run
+// is there, a restore or an update while a backup is; the window says why, and neither the
+// medium nor the program folder changes. Restores and updates run beside each other.
+TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesideIt)
+{
+    for (const MediumLock::Kind altro : {MediumLock::Kind::Exclusive, MediumLock::Kind::Shared}) {
+        for (const Percorso& p : percorsi) {
+            const bool rifiutato = altro == MediumLock::Kind::Exclusive || !p.ripristino;
+            SCOPED_TRACE(std::string(p.nome) + (altro == MediumLock::Kind::Exclusive ? ", beside a backup"
+                                                                                      : ", beside a restore"));
+            Officina o;
+            const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
+            const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+            scrivo(sorgente, contenuto(bersaglio, "new content"));
+            const QByteArray prima = leggo(bersaglio);
+            const QString cartella = QString::fromLatin1(p.file).section(u'/', 0, 0);
+            const MediumLock blocco(o.chiavetta.filePath(cartella), altro);
+            ASSERT_TRUE(blocco.held());
+
+            const QString stato = p.eseguo(o);
+            if (rifiutato) {
+                EXPECT_EQ(stato, o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("SUPPORTO_OCCUPATO")));
+                EXPECT_EQ(leggo(bersaglio), prima);
+            } else {
+                EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+                EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
+            }
+        }
+    }
 }
 
 } // namespace
