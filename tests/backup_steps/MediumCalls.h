@@ -27,6 +27,11 @@ struct MediumCalls {
     bool noReplaceUnknown = false;
     // link and linkat answer EPERM, as a FAT stick does.
     bool noHardLinks = false;
+    // What the two above answer instead: a share of a FAT disk may refuse a hard link with EACCES
+    // or EIO, a user-space file system or a sandbox a no-replace rename with EOPNOTSUPP, EPERM or
+    // EACCES.
+    int hardLinkRefusal = EPERM;
+    int noReplaceRefusal = EINVAL;
 
     // Counted since the last reset: the rename-like calls made, and the new files written, in
     // the order of their first write. A call the medium's kind answers by itself (the two above)
