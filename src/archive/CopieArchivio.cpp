@@ -24,7 +24,9 @@
 #include <cerrno>
 #include <cstdio>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <utility>
@@ -946,6 +948,41 @@ QString TestoConEscluse(const ProgramSettings& settings, const QString& testo, c
            escluse.join(QStringLiteral("; "));
 }
 
+namespace {
+
+// The files of the folder that a listing of its files shows (no hidden one; a link leading to a
+// file is one, and goes itself, never what it leads to), sorted; nullopt when the folder cannot
+// be listed whole.
+std::optional<QStringList> fileVisibili(const QString& cartella)
+{
+    DIR* d = ::opendir(QFile::encodeName(cartella).constData());
+    if (!d)
+        return std::nullopt;
+    QStringList nomi;
+    for (;;) {
+        errno = 0;
+        const dirent* voce = ::readdir(d);
+        if (!voce)
+            break;
+        if (voce->d_name[0] == '.')
+            continue;
+        // Only a link, or an entry the listing does not say the kind of, is looked at.
+        struct stat st{};
+        const bool guardo = voce->d_type == DT_LNK || voce->d_type == DT_UNKNOWN;
+        if (voce->d_type == DT_REG ||
+            (guardo && ::fstatat(::dirfd(d), voce->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)))
+            nomi << QFile::decodeName(voce->d_name);
+    }
+    const bool intero = errno == 0;
+    ::closedir(d);
+    if (!intero)
+        return std::nullopt;
+    nomi.sort();
+    return nomi;
+}
+
+} // namespace
+
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
 {
     const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
@@ -984,12 +1021,16 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     EsitoCopia esito = copie.Sostituisco();
     esito.escluse = escluse;
     // The new backup is in place: only now does the destination lose the maps it held that the
-    // program no longer has. A backup that failed leaves them with the older ones.
+    // program no longer has. A backup that failed leaves them with the older ones. One left
+    // there (kept by the medium, or a folder that cannot be listed) is said: a restore would
+    // bring it back.
     if (esito.ok) {
-        QDir d(destinazione);
-        for (const QString& f : d.entryList(QDir::Files)) {
-            if (!tenuti.contains(f))
-                d.remove(f);
+        const std::optional<QStringList> presenti = fileVisibili(destinazione);
+        esito.elencoMancato = !presenti;
+        for (const QString& f : presenti.value_or(QStringList())) {
+            const QByteArray file = QFile::encodeName(destinazione + QLatin1Char('/') + f);
+            if (!tenuti.contains(f) && ::unlink(file.constData()) != 0 && errno != ENOENT)
+                esito.nonRimosse << f;
         }
     }
     return esito;

@@ -81,7 +81,12 @@ struct EsitoCopia {
     // The entries a run of several left out, by name, while it copied the others: the run is
     // then not done as a whole, and its window names them (see TestoConEscluse).
     QStringList escluse;
-    static EsitoCopia fallita(int classe) { return {false, classe, {}}; }
+    // A base-map backup's files the medium held that the program no longer has, left there
+    // because they could not be removed (named as the medium spells them); and whether the
+    // backup's folder could not even be listed for them. A later restore would bring them back.
+    QStringList nonRimosse;
+    bool elencoMancato = false;
+    static EsitoCopia fallita(int classe) { return {false, classe, {}, {}, false}; }
 };
 
 // The status text of a run with the line naming the entries it left out, under the reason
@@ -269,7 +274,9 @@ QString FileMappa(const QString& cartella, const QString& nome);
 // Backs up the base maps `nomi` (without ".QVB") of the program's working folder into
 // dest + "/MAPPE_CILINDRATE". The destination ends holding exactly those maps: what it held
 // before is removed only after every copy is complete. A map whose name cannot name a file, or
-// whose file is gone, is left out and named in the result's `escluse`.
+// whose file is gone, is left out and named in the result's `escluse`; a file that could not be
+// removed is named in `nonRimosse`, and a folder that could not be listed for them says so in
+// `elencoMancato` (the backup itself is done all the same).
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi);
 
 } // namespace torvex

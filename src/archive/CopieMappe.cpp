@@ -246,7 +246,13 @@ void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const Q
     const QString testo = esito.ok                         ? riuscito
                           : esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "")
                                                           : fallito;
-    Stato(TestoConEscluse(settings_, testo, "MAPPE_ESCLUSE", esito.escluse));
+    QString stato = TestoConEscluse(settings_, testo, "MAPPE_ESCLUSE", esito.escluse);
+    // Older files a backup could not take off the medium are named: the window must not let them
+    // pass for gone, when a restore would bring them back.
+    stato = TestoConEscluse(settings_, stato, "MAPPE_NON_RIMOSSE", esito.nonRimosse);
+    if (esito.elencoMancato)
+        stato += QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "MAPPE_NON_ELENCATE");
+    Stato(stato);
 }
 
 void CopieMappe::Ripristino(const QString& src)

@@ -8,6 +8,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <dirent.h>
@@ -204,12 +205,6 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 
 namespace {
 
-// Errors of a file system that makes no hard links (FAT, some shares).
-bool senzaLinkFisici(int numero)
-{
-    return numero == EPERM || numero == EOPNOTSUPP || numero == EMLINK || numero == ENOSYS;
-}
-
 bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error,
                   FileStamp* fatta = nullptr);
 
@@ -241,28 +236,59 @@ bool nomeDaParte(const QString& target, QString& aside, Metto metto)
     return false;
 }
 
+// A link kept as a second link to the same place, under a name of SetAside's kind: the link
+// itself stays where it is. False with errno when the medium makes no such link.
+bool linkAccanto(const QString& target, QString& aside)
+{
+    QByteArray destinazione(PATH_MAX, Qt::Uninitialized);
+    const QByteArray daFinale = QFile::encodeName(target);
+    const ssize_t n = ::readlink(daFinale.constData(), destinazione.data(), size_t(destinazione.size()));
+    if (n < 0)
+        return false;
+    if (n >= destinazione.size()) {
+        errno = ENAMETOOLONG;
+        return false;
+    }
+    destinazione.truncate(n);
+    return nomeDaParte(target, aside, [&](const QByteArray&, const QByteArray& nome) {
+        return ::symlink(destinazione.constData(), nome.constData());
+    });
+}
+
 // Keeps the file (or link) at target under a name of SetAside's kind, for PutInPlaceKeepingOld;
 // `spostato` tells whether target was moved out of its place.
 bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink, bool& spostato)
 {
     spostato = false;
-    bool linkFisici = true;
     // A second name of the same file, made without replacing anything; a link gets a second name
-    // of its own, never of what it leads to.
-    if (nomeDaParte(target, aside, [&](const QByteArray& finale, const QByteArray& nome) {
-            const int fatto = ::linkat(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), 0);
-            linkFisici = fatto == 0 || !senzaLinkFisici(errno);
-            return fatto;
+    // of its own, never of what it leads to. Any refusal but a name taken (which nomeDaParte
+    // answers with the next name) takes the way of a medium without hard links: besides FAT's
+    // own answers, a share of a FAT disk may say EACCES or EIO, and a system that protects hard
+    // links refuses one to another account's file. Where that way fails too, its answer is the
+    // run's.
+    if (nomeDaParte(target, aside, [](const QByteArray& finale, const QByteArray& nome) {
+            return ::linkat(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), 0);
         }))
         return true;
-    if (linkFisici)
-        return false;
-    if (senzaLink == WithoutLinks::Copy && QFileInfo(target).isFile() && !QFileInfo(target).isSymLink()) {
-        int numero = 0;
-        if (copioAccanto(target, target, true, aside, numero))
+    if (senzaLink == WithoutLinks::Copy) {
+        struct stat st{};
+        const QByteArray daFinale = QFile::encodeName(target);
+        const bool link = ::lstat(daFinale.constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        // A link is kept as a new link to where it leads, never by a copy of what it leads to.
+        if (link && linkAccanto(target, aside))
             return true;
-        errno = numero;
-        return false;
+        if (!link && S_ISREG(st.st_mode)) {
+            int numero = 0;
+            if (copioAccanto(target, target, true, aside, numero))
+                return true;
+            // A file the program may not read (another account's private map, in a folder
+            // anyone may write to) can still be moved, as it always was: only then is its place
+            // empty for the instant before the copy takes it.
+            if (numero != EACCES && numero != EPERM) {
+                errno = numero;
+                return false;
+            }
+        }
     }
     spostato = true;
     return SetAside(target, aside);
@@ -408,9 +434,12 @@ bool SetAside(const QString& target, QString& aside)
     return nomeDaParte(target, aside, [](const QByteArray& finale, const QByteArray& nome) {
         // Never over a file already there: it may be another one set aside.
         const int fatto = ::renameat2(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), RENAME_NOREPLACE);
-        if (fatto == 0 || (errno != EINVAL && errno != ENOSYS))
+        if (fatto == 0 || errno == EEXIST)
             return fatto;
-        // A file system (or a system) that cannot be asked not to replace: looked at first.
+        // A file system (or a system) that cannot be asked not to replace, whatever it answers
+        // (EINVAL, ENOSYS, or a user-space file system's or a sandbox's EOPNOTSUPP, EPERM or
+        // EACCES): looked at first. A rename it refuses for a reason of its own fails here too,
+        // with its own answer.
         if (struct stat gia{}; ::lstat(nome.constData(), &gia) == 0) {
             errno = EEXIST;
             return -1;

@@ -44,16 +44,20 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 // which the copy replaces) the copy keeps the rights it was made with. False when the copy
 // cannot take the place, errno telling why; the copy is then left where it is.
 bool PutInPlace(const QString& copy, const QString& target);
-// Where the medium makes no hard links (a FAT stick), how a run that replaces several files
-// keeps each file it replaces: moved out for the instant before the copy takes its place, or
-// copied, which takes its room but never leaves the place empty.
+// Where the medium makes no hard link of a file (a FAT stick, a share that refuses them for a
+// reason of its own), how a run that replaces several files keeps each file it replaces: moved
+// out for the instant before the copy takes its place, or copied, which takes its room but
+// never leaves the place empty. Copy keeps a link as a new link to where it leads (the link
+// stays in place), and still moves a file the program may not read, or a link where the medium
+// makes none.
 enum class WithoutLinks { Move, Copy };
 
 // PutInPlace, with the file replaced kept rather than gone, so a run that replaces several files
 // can put each back by a rename; `old` is its path, empty when target held no file. It is kept
 // under a name of SetAside's kind: as a second name of the same file (a hard link), so a run
-// stopped at any instant leaves target the old file or the new one; where the medium makes no
-// hard links, moved there or copied there as withoutLinks says. On a failure the replaced file
+// stopped at any instant leaves target the old file or the new one; where the hard link cannot
+// be made for any reason but a name taken, moved there or copied there as withoutLinks says,
+// and only when that fails too does the run fail. On a failure the replaced file
 // is back in its place, or, when it cannot be, at `old`.
 bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks);
 

@@ -29,6 +29,9 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace torvex {
 namespace {
 
@@ -398,6 +401,58 @@ TEST_F(PartialAndMaps, AMapsFolderOnTheMediumThatIsALinkLosesNoFiles)
         EXPECT_EQ(f.Segnalazione()->text(), settings.LeggoTesto("SalvatM", "SEGNALAZIONE_4")) << bersaglio.toStdString();
         EXPECT_EQ(test::contenuto(prezioso), "keep") << bersaglio.toStdString();
         EXPECT_FALSE(QFileInfo::exists(bersaglio + QStringLiteral("/A.QVB"))) << bersaglio.toStdString();
+    }
+}
+
+// After a good backup the medium loses the older files the program no longer has. Those it
+// keeps (another account's, in a sticky folder of a third's) are named in the window, and a
+// folder that cannot be listed for them is said: the window never lets them pass for gone,
+// when a restore would bring them back.
+TEST_F(PartialAndMaps, OlderMapsTheMediumKeepsAreNamedInTheWindow)
+{
+    constexpr uid_t Altro = 65534, Terzo = 65533;
+    scrivoMappa(programma(), QStringLiteral("A"), "a");
+    const QString cartella = chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE"));
+    const QString fatto = settings.LeggoTesto("SalvatM", "SEGNALAZIONE_3") + u'\n';
+    const struct Caso {
+        const char* nome;
+        mode_t diritti;
+        bool altrui; // the folder a third account's, MAPX and Z another's
+        QString stato;
+        QStringList rimasti;
+    } casi[] = {
+        {"files of another account's in a sticky folder", 01777, true,
+         fatto + settings.LeggoTesto("ERRORI", "MAPPE_NON_RIMOSSE") + QStringLiteral(" MAPX.QVB; Z.TXT"),
+         {"A.QVB", "MAPX.QVB", "Z.TXT"}},
+        {"a folder that cannot be listed", 0333, false, fatto + settings.LeggoTesto("ERRORI", "MAPPE_NON_ELENCATE"),
+         {"A.QVB", "MAPX.QVB", "OLD.QVB", "Z.TXT"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(cartella).removeRecursively();
+        for (const char* nome : {"MAPX", "OLD"})
+            scrivoMappa(chiavetta.path(), QLatin1String(nome), "old");
+        {
+            QFile z(cartella + QStringLiteral("/Z.TXT"));
+            ASSERT_TRUE(z.open(QIODevice::WriteOnly));
+        }
+        if (c.altrui) {
+            // Only root may give files away: elsewhere there is no such medium to make.
+            for (const QString& f : {cartella, mappa(chiavetta.path(), "MAPX"), cartella + QStringLiteral("/Z.TXT")}) {
+                if (::chown(QFile::encodeName(f).constData(), f == cartella ? Terzo : Altro, Altro) != 0)
+                    GTEST_SKIP() << "files cannot be given to another user here";
+            }
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), c.diritti), 0);
+        CopieMappe f(settings, messaggi, &watchdog, CopieMappe::SalvatM);
+        f.NomeFileS()->setText(chiavetta.path());
+        {
+            test::ObeyFileRights obbedisco;
+            f.Azione_Click();
+        }
+        EXPECT_EQ(f.Segnalazione()->text(), c.stato);
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name), c.rimasti);
+        EXPECT_EQ(test::contenuto(mappa(chiavetta.path(), "A")), "a");
     }
 }
 

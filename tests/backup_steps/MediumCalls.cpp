@@ -120,7 +120,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
         torvex::test::real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
     if ((flags & RENAME_NOREPLACE) && torvex::test::mediumCalls().noReplaceUnknown &&
         (torvex::test::onMedium(from) || torvex::test::onMedium(to))) {
-        errno = EINVAL;
+        errno = torvex::test::mediumCalls().noReplaceRefusal;
         return -1;
     }
     if (int result = 0; !goesOn(from, to, result))
@@ -132,7 +132,7 @@ int link(const char* from, const char* to) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, const char*)>("link");
     if (torvex::test::mediumCalls().noHardLinks && (torvex::test::onMedium(from) || torvex::test::onMedium(to))) {
-        errno = EPERM;
+        errno = torvex::test::mediumCalls().hardLinkRefusal;
         return -1;
     }
     if (int result = 0; !goesOn(from, to, result))
@@ -144,7 +144,7 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int, const char*, int)>("linkat");
     if (torvex::test::mediumCalls().noHardLinks && (torvex::test::onMedium(from) || torvex::test::onMedium(to))) {
-        errno = EPERM;
+        errno = torvex::test::mediumCalls().hardLinkRefusal;
         return -1;
     }
     if (int result = 0; !goesOn(from, to, result))

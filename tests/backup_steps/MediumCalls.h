@@ -27,6 +27,11 @@ struct MediumCalls {
     bool noReplaceUnknown = false;
     // link and linkat answer EPERM, as a FAT stick does.
     bool noHardLinks = false;
+    // What the two above answer instead: a share of a FAT disk may refuse a hard link with EACCES
+    // or EIO, a user-space file system or a sandbox a no-replace rename with EOPNOTSUPP, EPERM or
+    // EACCES.
+    int hardLinkRefusal = EPERM;
+    int noReplaceRefusal = EINVAL;
 
     // At the n-th rename-like call the run stops before the call is made and waits, having
     // written a byte to `pausedFd`, until a byte can be read from `resumeFd` (another run may

@@ -329,15 +329,18 @@ QStringList copieParziali(const QString& supporto)
     return trovate;
 }
 
-// How a medium takes the calls a backup makes.
+// How a medium takes the calls a backup makes, and what it answers to those it cannot make.
 struct Modo {
     const char* nome;
     bool senzaNoReplace, senzaLinkFisici;
+    int rifiutoLink = EPERM, rifiutoNoReplace = EINVAL;
 };
 constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"no no-replace", true, false},
                          {"no hard links", false, true},
-                         {"neither", true, true}};
+                         {"neither", true, true},
+                         {"no hard links (EACCES)", false, true, EACCES},
+                         {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP}};
 
 enum class Guasto { Rifiutata, Fermato, Pieno };
 
@@ -347,6 +350,8 @@ void armo(const Modo& modo, const QString& supporto)
     test::mediumCalls().medium = QFile::encodeName(supporto);
     test::mediumCalls().noReplaceUnknown = modo.senzaNoReplace;
     test::mediumCalls().noHardLinks = modo.senzaLinkFisici;
+    test::mediumCalls().hardLinkRefusal = modo.rifiutoLink;
+    test::mediumCalls().noReplaceRefusal = modo.rifiutoNoReplace;
 }
 
 class BackupSteps : public ::testing::TestWithParam<int> {
