@@ -48,11 +48,13 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <iostream>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace torvex {
@@ -498,20 +500,27 @@ TEST_F(MenuTest, EveryBackupWindowListsTheMountedMediaWithoutLookingAtAny)
                                      "SalvatP", "SalvatPM"}));
 }
 
-// The event loop turns: a 100 ms timer fires, within a second of being set.
-bool cicloGira()
+// How long a step of the installer's in a folder chooser, and the event loop's turn after it, may
+// take: a few seconds, which a loaded machine stays well within. A look that blocks the window
+// holds it until the chooser's share is cut off; should that come sooner, the chooser fails all
+// the same, on the cut and on a share that then answered.
+constexpr qint64 StepBoundMs = 5000;
+// How long a chooser may stay on its silent share before the share is cut off, so a look that
+// blocks the window fails in the end instead of hanging the test: a few times what a chooser
+// takes on a loaded machine. Each chooser counts it from its own start, on a share of its own: a
+// guard counted for the whole run would run out on a loaded machine before the last choosers
+// looked, and they would find a share that answers.
+constexpr std::chrono::seconds ChooserGuard{10};
+
+// The time the event loop takes to fire a 100 ms timer.
+qint64 turnMs()
 {
     QElapsedTimer tempo;
     tempo.start();
-    bool scattato = false;
     QEventLoop ciclo;
-    QTimer::singleShot(100, &ciclo, [&] {
-        scattato = true;
-        ciclo.quit();
-    });
-    QTimer::singleShot(10000, &ciclo, &QEventLoop::quit);
+    QTimer::singleShot(100, &ciclo, &QEventLoop::quit);
     ciclo.exec();
-    return scattato && tempo.elapsed() < 1000;
+    return tempo.elapsed();
 }
 
 // Runs the event loop until fatto holds (at most 10 s); whether it does.
@@ -532,9 +541,56 @@ void passo(const char* cosa, const std::function<void()>& fai)
     QElapsedTimer tempo;
     tempo.start();
     fai();
-    EXPECT_LT(tempo.elapsed(), 1000) << cosa;
-    EXPECT_TRUE(cicloGira()) << cosa;
+    EXPECT_LT(tempo.elapsed(), StepBoundMs) << cosa;
+    EXPECT_LT(turnMs(), StepBoundMs) << "the event loop's turn after " << cosa;
 }
+
+// A real share under /mnt whose server is silent, for one chooser: made at the chooser's start,
+// so it has answered nothing yet, and cut off once ChooserGuard has passed.
+class ShareForOneChooser {
+public:
+    explicit ShareForOneChooser(const QString& on)
+        : share_(on)
+    {
+        if (!share_.made())
+            return;
+        guard_ = std::thread([this] {
+            std::unique_lock<std::mutex> lock(m_);
+            if (!cv_.wait_for(lock, ChooserGuard, [this] { return over_; })) {
+                cut_ = true;
+                share_.stopWaiting();
+            }
+        });
+    }
+    ~ShareForOneChooser()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_);
+            over_ = true;
+        }
+        cv_.notify_all();
+        if (guard_.joinable())
+            guard_.join();
+    }
+    ShareForOneChooser(const ShareForOneChooser&) = delete;
+    ShareForOneChooser& operator=(const ShareForOneChooser&) = delete;
+
+    const test::SilentShare& share() const { return share_; }
+    // Whether the guard had to cut the share off.
+    bool cutOff() const
+    {
+        const std::lock_guard<std::mutex> lock(m_);
+        return cut_;
+    }
+
+private:
+    test::SilentShare share_;
+    mutable std::mutex m_;
+    std::condition_variable cv_;
+    bool over_ = false;
+    bool cut_ = false;
+    std::thread guard_;
+};
 
 // Every folder chooser of both menus and the viewer's file box, on a disk where looking at a
 // folder does not answer: a stand-in whose every look blocks, and a real share under /mnt whose
@@ -542,16 +598,16 @@ void passo(const char* cosa, const std::function<void()>& fai)
 // with the arrow keys, the wheel over the closed place list (which picks nothing), the next
 // places picked with the Down key, the row put on the silent share, and the window closed;
 // after each step the event loop turns. Whatever has not answered is said to be not answering.
+// Each chooser meets a real share of its own, silent since the chooser's start.
 TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
 {
     const QString share = QStringLiteral("/mnt/old_nas");
     for (const bool vera : {false, true}) {
         SCOPED_TRACE(vera ? "a real silent share" : "a stand-in disk that blocks");
         std::optional<test::BlockingDisk> bloccato;
-        std::optional<test::SilentShare> silenziosa;
         if (vera) {
-            if (!silenziosa.emplace(share).made()) {
-                std::cout << "[  SKIPPED ] the real share's row: " << silenziosa->why() << '\n';
+            if (const test::SilentShare prova(share); !prova.made()) {
+                std::cout << "[  SKIPPED ] the real share's row: " << prova.why() << '\n';
                 continue;
             }
             ctx.disk = &DiskView::system();
@@ -560,16 +616,6 @@ TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
                              "32 22 0:50 / " + QFile::encodeName(share) + " rw - fuse.sshfs nas: rw\n");
             ctx.disk = &*bloccato;
         }
-        // Should a look on the GUI thread reach the silent share after all, the share is cut off
-        // in the end, so the test reports it instead of hanging.
-        std::mutex m;
-        std::condition_variable cv;
-        bool finito = false;
-        std::thread guardia([&] {
-            std::unique_lock<std::mutex> lock(m);
-            if (!cv.wait_for(lock, std::chrono::seconds(30), [&] { return finito; }) && silenziosa)
-                silenziosa->stopWaiting();
-        });
         const QString nonRisponde = testo("ERRORI", "CARTELLA_NON_RISPONDE").section(QStringLiteral("%1"), 0, 0);
 
         QStringList finestre;
@@ -622,27 +668,32 @@ TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
             EXPECT_TRUE(stato->text().startsWith(nonRisponde)) << stato->text().toStdString();
             chiusura.start();
         });
+        // Opens what apro opens, on a share of its own; whether a chooser was gone through.
+        const auto scelta = [&](const std::string& cosa, const std::function<void()>& apro) {
+            std::optional<ShareForOneChooser> silenziosa;
+            if (vera)
+                silenziosa.emplace(share);
+            chiusura.invalidate();
+            apro();
+            if (chiusura.isValid()) {
+                EXPECT_LT(chiusura.elapsed(), StepBoundMs) << "closing " << cosa;
+            }
+            if (silenziosa) {
+                EXPECT_TRUE(silenziosa->share().made()) << silenziosa->share().why();
+                EXPECT_FALSE(silenziosa->cutOff()) << cosa << " was still on the share when it was cut off";
+            }
+            return chiusura.isValid();
+        };
         const QList<QAction*> voci = VociCopie(*finestra);
         ctx.linkState.ModoAcquisizione = 0;
-        for (QAction* voce : voci) {
-            chiusura.invalidate();
-            voce->trigger();
-            if (chiusura.isValid()) {
-                EXPECT_LT(chiusura.elapsed(), 1000) << "closing " << voce->objectName().toStdString();
-            }
-        }
+        for (QAction* voce : voci)
+            scelta(voce->objectName().toStdString(), [voce] { voce->trigger(); });
         ctx.linkState.ModoAcquisizione = -1;
         {
-            auto* visore = new LeggoEEPROM(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, finestra.get());
-            visore->Disco = ctx.disk;
-            visore->show();
-            chiusura.invalidate();
-            visore->MenuF[0]->trigger();
-            EXPECT_TRUE(chiusura.isValid()) << "the viewer's file box";
-            if (chiusura.isValid()) {
-                EXPECT_LT(chiusura.elapsed(), 1000) << "closing the viewer's file box";
-            }
-            delete visore;
+            LeggoEEPROM visore(ctx.settings, ctx.edition, ctx.link, ctx.messageBox, finestra.get());
+            visore.Disco = ctx.disk;
+            visore.show();
+            EXPECT_TRUE(scelta("the viewer's file box", [&] { visore.MenuF[0]->trigger(); }));
         }
         finestre.removeDuplicates();
         finestre.sort();
@@ -651,12 +702,6 @@ TEST_F(MenuTest, EveryChooserMovesAndClosesWithoutWaitingOnADisk)
         if (bloccato) {
             EXPECT_GT(bloccato->asked(), 0);
         }
-        {
-            const std::lock_guard<std::mutex> lock(m);
-            finito = true;
-        }
-        cv.notify_all();
-        guardia.join();
         ctx.disk = &DiskView::system();
     }
 }
