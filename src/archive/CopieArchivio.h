@@ -9,6 +9,7 @@
 // onto itself.
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
+#include "core/MediumFlush.h"
 #include "core/SaveFile.h"
 
 #include <QString>
@@ -110,6 +111,10 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // will not take the older files back, never leaves an index listing files of two backups; a
 // restore from there finds no backup rather than a mixed one. A set without an index (the base
 // maps) leaves each file old or new whenever it is ended.
+//
+// Every copy is flushed to its medium before the first of them takes a place, and the renames
+// before the run says it is done; a flush the medium fails (a stick failing or pulled out) fails
+// the run and puts the older backup back, as a refused rename does.
 class CopieInAttesa {
 public:
     CopieInAttesa() = default;
@@ -135,6 +140,11 @@ private:
     };
     QList<Copia> copie_;
     std::optional<Copia> indice_;
+
+    // The medium of a's folder among those Sostituisco flushes; false, with the failure in
+    // esito, when it cannot be.
+    bool addMedium(const QString& a, EsitoCopia& esito);
+    MediaToFlush supporti_;
 };
 
 // Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".
