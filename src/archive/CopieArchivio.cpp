@@ -247,8 +247,19 @@ bool CopieInAttesa::copio(const QString& da, const QString& a, EsitoCopia& esito
     return esito.ok;
 }
 
+bool CopieInAttesa::addMedium(const QString& a, EsitoCopia& esito)
+{
+    errno = 0;
+    if (supporti_.Add(cartellaDi(a)))
+        return true;
+    esito = EsitoCopia::fallita(ClasseErrore(errno));
+    return false;
+}
+
 bool CopieInAttesa::Aggiungo(const QString& da, const QString& a, EsitoCopia& esito)
 {
+    if (!addMedium(a, esito))
+        return false;
     Copia copia;
     if (copio(da, a, esito, copia))
         copie_ << copia;
@@ -257,6 +268,8 @@ bool CopieInAttesa::Aggiungo(const QString& da, const QString& a, EsitoCopia& es
 
 bool CopieInAttesa::AggiungoIndice(const QString& da, const QString& a, EsitoCopia& esito)
 {
+    if (!addMedium(a, esito))
+        return false;
     Copia copia;
     if (copio(da, a, esito, copia)) {
         if (indice_)
@@ -300,6 +313,18 @@ EsitoCopia CopieInAttesa::Sostituisco()
     const auto rinomino = [](const QString& da, const QString& a) {
         return std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
     };
+    // A file of the older backup goes back by a rename tried twice: a medium may refuse one call
+    // in passing, and a refusal taken for good costs the older backup that file.
+    const auto rimetto = [&](const QString& da, const QString& a) { return rinomino(da, a) || rinomino(da, a); };
+
+    // No copy takes a place, nor does the older index leave its own, before every copy is on the
+    // medium: renamed while its bytes sat in the system's cache, a copy pulled out or cut off
+    // there would stand empty or part-written under the file's name. A medium that fails the
+    // flush fails the run with the older backup as it was.
+    if (int numero = 0; !supporti_.Flush(numero)) {
+        tolgoCopie();
+        return EsitoCopia::fallita(ClasseErrore(numero));
+    }
 
     // The older index is out of its place while the files change: a run ended among the renames
     // leaves no index listing files of two backups.
@@ -316,18 +341,32 @@ EsitoCopia CopieInAttesa::Sostituisco()
     // failure can put the older backup back as it was. Without an index to take out, each file
     // must be old or new at every instant, on a medium without hard links too.
     const WithoutLinks senzaLink = indice ? WithoutLinks::Move : WithoutLinks::Copy;
+    // The roll-back is flushed as far as the medium lets it: first the copies of older files it
+    // puts back (made during the run where the medium makes no hard links), then its renames.
+    // A medium failing by then has already failed the run.
+    const auto flushAsFarAsItCan = [&] {
+        int numero = 0;
+        supporti_.Flush(numero);
+    };
     const auto annullo = [&](int numero) {
+        flushAsFarAsItCan();
         bool intatto = true;
         for (auto p = passi.crbegin(); p != passi.crend(); ++p) {
             // A file the run made where there was none goes; a replaced one comes back.
             if (!p->vecchio.isEmpty())
-                intatto = rinomino(p->vecchio, p->copia.finale) && intatto;
+                intatto = rimetto(p->vecchio, p->copia.finale) && intatto;
             else if (p->alPosto)
                 intatto = QFile::remove(p->copia.finale) && intatto;
         }
-        // The older index back only over its own files; otherwise the medium holds no index.
-        if (!ritirato.isEmpty() && (!intatto || !rinomino(ritirato, indice->finale)))
-            QFile::remove(ritirato);
+        // The older index back only over its own files; otherwise the medium holds no index. One
+        // whose files are all back is never deleted: where only its own rename fails it stays
+        // aside, out of a restore's sight, until the next backup clears it.
+        if (!ritirato.isEmpty()) {
+            if (intatto)
+                rimetto(ritirato, indice->finale);
+            else
+                QFile::remove(ritirato);
+        }
         if (!intatto) {
             for (const Passo& p : passi) {
                 if (!p.vecchio.isEmpty())
@@ -335,6 +374,7 @@ EsitoCopia CopieInAttesa::Sostituisco()
             }
         }
         tolgoCopie();
+        flushAsFarAsItCan();
         return EsitoCopia::fallita(ClasseErrore(numero));
     };
     for (Passo& p : passi) {
@@ -350,6 +390,10 @@ EsitoCopia CopieInAttesa::Sostituisco()
             return annullo(errno);
         p.alPosto = true;
     }
+    // The renames on the medium before the run says it is done, and before the older files they
+    // replaced go: a medium that cannot take them gets the older backup back.
+    if (int numero = 0; !supporti_.Flush(numero))
+        return annullo(numero);
     for (const Passo& p : passi) {
         if (!p.vecchio.isEmpty())
             QFile::remove(p.vecchio);

@@ -10,6 +10,7 @@
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
 #include "core/MediumLock.h"
+#include "core/MediumFlush.h"
 #include "core/SaveFile.h"
 
 #include <QString>
@@ -123,6 +124,10 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // name still holds the very file the run wrote (another installation's run on the medium may
 // have cleared it and made its own under that name): otherwise the run fails, and puts the older
 // backup back.
+//
+// Every copy is flushed to its medium before the first of them takes a place, and the renames
+// before the run says it is done; a flush the medium fails (a stick failing or pulled out) fails
+// the run and puts the older backup back, as a refused rename does.
 class CopieInAttesa {
 public:
     CopieInAttesa() = default;
@@ -151,6 +156,11 @@ private:
     bool copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia);
     QList<Copia> copie_;
     std::optional<Copia> indice_;
+
+    // The medium of a's folder among those Sostituisco flushes; false, with the failure in
+    // esito, when it cannot be.
+    bool addMedium(const QString& a, EsitoCopia& esito);
+    MediaToFlush supporti_;
 };
 
 // Removes a database file with the engine's journal and, for an ".MDB", the old lock file ".LDB".

@@ -150,7 +150,7 @@ QString nomeAccanto(const QFileInfo& target, int n, bool daParte)
 FileStamp timbro(const struct stat& st)
 {
     return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
 }
 
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)

@@ -76,10 +76,11 @@ bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& o
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
 // What tells the file the program made from another that has since come to hold its name: its
 // device and inode, and, since a file system gives the inode of a file removed to the next file
-// made, its size and the moment of its last change. Empty (size -1) where there is no file.
+// made, its size and the moment its content was last written (which the rights given it, and a
+// rename, leave as they are). Empty (size -1) where there is no file.
 struct FileStamp {
     quint64 device = 0, inode = 0;
-    qint64 size = -1, changed = 0; // changed: nanoseconds
+    qint64 size = -1, written = 0; // written: nanoseconds
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 // The entry at path itself (a link is not followed).

@@ -1,12 +1,9 @@
 #include "MediumCalls.h"
 
-#include "core/SaveFile.h"
-
-#include <QFile>
-
 #include <dlfcn.h>
 #include <limits.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -47,7 +44,8 @@ bool goesOn(const char* from, const char* to, int& result)
         if (::write(c.pausedFd, &byte, 1) != 1 || ::read(c.resumeFd, &byte, 1) != 1)
             ::_exit(StoppedAtRename);
     }
-    if (n == c.refuseRename) {
+    if (c.refuseRename > 0 && n >= c.refuseRename && n < c.refuseRename + c.refusedInARow) {
+        ++c.refused;
         errno = c.refusal;
         result = -1;
         return false;
@@ -55,10 +53,20 @@ bool goesOn(const char* from, const char* to, int& result)
     return true;
 }
 
-// The path of the program's new file on the medium open at fd (".NAME.N.part",
-// ".NAME.N.old.part"); empty for any other.
-QByteArray newFileOnMedium(int fd)
+// A rename-like call's answer, the call recorded when carried out.
+int done(int result, const char* from, const char* to)
 {
+    if (result == 0)
+        mediumCalls().calls << MediumCalls::Call{MediumCalls::Call::Rename, from, to};
+    return result;
+}
+
+// The path of what is open at fd where it lies on the medium (the medium's folder included);
+// empty for anything else.
+QByteArray pathOnMedium(int fd)
+{
+    if (mediumCalls().medium.isEmpty())
+        return {};
     char link[64];
     std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     char path[PATH_MAX + 1];
@@ -66,22 +74,49 @@ QByteArray newFileOnMedium(int fd)
     if (n <= 0)
         return {};
     path[n] = '\0';
-    const char* name = std::strrchr(path, '/');
-    if (!onMedium(path) || !name || PartCopyTarget(QFile::decodeName(name + 1)).isEmpty())
+    if (!onMedium(path) && mediumCalls().medium != path)
         return {};
     return QByteArray(path, qsizetype(n));
 }
 
-// Counts the new file written at fd; true when the medium is full for it.
-bool full(int fd)
+// The file on the medium open for writing at fd, counted as one of the program's new files
+// there; true when the medium is full for it. A backup writes no file of the medium in place,
+// so every file written there is one it made: the table checks their names by its own rule.
+bool full(int fd, QByteArray& file)
 {
     MediumCalls& c = mediumCalls();
-    const QByteArray file = newFileOnMedium(fd);
-    if (file.isEmpty())
+    file = pathOnMedium(fd);
+    if (struct stat st{}; file.isEmpty() || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        file.clear();
         return false;
+    }
     if (!c.copies.contains(file))
         c.copies << file;
-    return c.copies.indexOf(file) + 1 == c.fullAtCopy;
+    if (c.copies.indexOf(file) + 1 != c.fullAtCopy)
+        return false;
+    ++c.filled;
+    return true;
+}
+
+// A flush of fd (`whole`: of the medium it lies on): failed where the medium's flushes fail by
+// then, otherwise recorded and answered done. It is not passed on: the medium stands for a stick
+// in a folder of this machine's disk, which other work shares, and a real flush there would cost
+// whatever that work left unwritten, hundreds of times over in the table; what the table checks
+// is when the program asks.
+template <typename Call>
+int flushed(int fd, bool whole, Call call)
+{
+    MediumCalls& c = mediumCalls();
+    const QByteArray path = pathOnMedium(fd);
+    if (path.isEmpty())
+        return call(fd);
+    if (++c.flushes >= c.failFlush && c.failFlush > 0) {
+        ++c.failedFlushes;
+        errno = EIO;
+        return -1;
+    }
+    c.calls << MediumCalls::Call{whole ? MediumCalls::Call::WholeFlush : MediumCalls::Call::Flush, path, {}};
+    return 0;
 }
 
 template <typename F>
@@ -94,6 +129,7 @@ F real(const char* name)
 
 } // namespace torvex::test
 
+using torvex::test::done;
 using torvex::test::goesOn;
 
 extern "C" {
@@ -103,7 +139,7 @@ int rename(const char* from, const char* to) noexcept
     static const auto call = torvex::test::real<int (*)(const char*, const char*)>("rename");
     if (int result = 0; !goesOn(from, to, result))
         return result;
-    return call(from, to);
+    return done(call(from, to), from, to);
 }
 
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
@@ -111,7 +147,7 @@ int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
     static const auto call = torvex::test::real<int (*)(int, const char*, int, const char*)>("renameat");
     if (int result = 0; !goesOn(from, to, result))
         return result;
-    return call(fromDir, from, toDir, to);
+    return done(call(fromDir, from, toDir, to), from, to);
 }
 
 int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
@@ -125,7 +161,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
     }
     if (int result = 0; !goesOn(from, to, result))
         return result;
-    return call(fromDir, from, toDir, to, flags);
+    return done(call(fromDir, from, toDir, to, flags), from, to);
 }
 
 int link(const char* from, const char* to) noexcept
@@ -137,7 +173,7 @@ int link(const char* from, const char* to) noexcept
     }
     if (int result = 0; !goesOn(from, to, result))
         return result;
-    return call(from, to);
+    return done(call(from, to), from, to);
 }
 
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
@@ -149,17 +185,40 @@ int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) 
     }
     if (int result = 0; !goesOn(from, to, result))
         return result;
-    return call(fromDir, from, toDir, to, flags);
+    return done(call(fromDir, from, toDir, to, flags), from, to);
 }
 
 ssize_t write(int fd, const void* data, size_t size)
 {
     static const auto call = torvex::test::real<ssize_t (*)(int, const void*, size_t)>("write");
-    if (!torvex::test::mediumCalls().medium.isEmpty() && torvex::test::full(fd)) {
+    using torvex::test::MediumCalls;
+    QByteArray file;
+    if (!torvex::test::mediumCalls().medium.isEmpty() && torvex::test::full(fd, file)) {
         errno = ENOSPC;
         return -1;
     }
-    return call(fd, data, size);
+    const ssize_t written = call(fd, data, size);
+    if (written > 0 && !file.isEmpty())
+        torvex::test::mediumCalls().calls << MediumCalls::Call{MediumCalls::Call::Write, file, {}};
+    return written;
+}
+
+int fsync(int fd)
+{
+    static const auto call = torvex::test::real<int (*)(int)>("fsync");
+    return torvex::test::flushed(fd, false, call);
+}
+
+int fdatasync(int fd)
+{
+    static const auto call = torvex::test::real<int (*)(int)>("fdatasync");
+    return torvex::test::flushed(fd, false, call);
+}
+
+int syncfs(int fd) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int)>("syncfs");
+    return torvex::test::flushed(fd, true, call);
 }
 
 } // extern "C"

@@ -1,9 +1,11 @@
 #pragma once
 // The calls that change what a medium holds, as this test executable sees them: every
-// rename-like call (rename, renameat, renameat2, link, linkat) and every write into a new file
-// of the program's own on the medium (a part copy, or a copy of a file kept aside) passes
-// through here, so a test can count them, refuse one, end the process dead at one, or fill the
-// medium at one copy. Calls that name no path under the medium pass straight through.
+// rename-like call (rename, renameat, renameat2, link, linkat), every write into a file on the
+// medium (a backup writes only new files there: part copies, copies of files kept aside) and
+// every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) passes through
+// here, so a test can count them, refuse one, end the process dead at one, fill the medium at
+// one copy or fail its flushes, and read the order they came in. Calls that name no path under
+// the medium pass straight through.
 #include <QByteArray>
 #include <QList>
 
@@ -17,11 +19,16 @@ struct MediumCalls {
     // The n-th rename-like call (from 1) is refused with `refusal`; 0: none.
     int refuseRename = 0;
     int refusal = EIO;
+    // How many rename-like calls in a row, from refuseRename on, are refused.
+    int refusedInARow = 1;
     // At the n-th rename-like call the process ends before the call is made, as a kill ends it
     // (no clean-up of any kind runs); 0: never.
     int stopAtRename = 0;
     // Writes into the n-th new file made on the medium answer ENOSPC; 0: none.
     int fullAtCopy = 0;
+    // From the n-th flush on the medium on, every flush answers EIO, as a stick failing or pulled
+    // out does once the writes it took in its cache are asked for; 0: none.
+    int failFlush = 0;
     // renameat2 answers EINVAL to RENAME_NOREPLACE, as a file system that cannot be asked not to
     // replace does.
     bool noReplaceUnknown = false;
@@ -39,9 +46,24 @@ struct MediumCalls {
     int pauseAtRename = 0;
     int pausedFd = -1, resumeFd = -1;
 
+    // What the medium went through since the last reset, in order: a write into a file, a flush
+    // (of one file or folder, or of the whole medium), a rename-like call carried out (`path` to
+    // `to`). Refused calls and failed flushes are not among them: they changed nothing.
+    struct Call {
+        enum Kind { Write, Flush, WholeFlush, Rename } kind;
+        QByteArray path, to;
+    };
+    QList<Call> calls;
+    // Counted since the last reset: the rename-like calls refused, the writes answered ENOSPC,
+    // the flushes asked for (numbered as failFlush counts them) and those failed.
+    int refused = 0;
+    int filled = 0;
+    int flushes = 0;
+    int failedFlushes = 0;
+
     // Counted since the last reset: the rename-like calls made, and the new files written, in
-    // the order of their first write. A call the medium's kind answers by itself (the two above)
-    // is not one.
+    // the order of their first write. A call the medium's kind answers by itself (noReplaceUnknown,
+    // noHardLinks) is not one.
     int renames = 0;
     QList<QByteArray> copies;
 };

@@ -1,10 +1,13 @@
-// Every step a backup takes on its medium, failed in turn: each rename refused, the run ended dead
-// at each rename, the medium full at each copy; on a medium that makes hard links and can be asked
-// not to replace, and on media that cannot do one or the other (a FAT stick, some shares). After
-// each run the medium holds the older backup whole, or the new one whole, or, only after a run
-// ended among its renames, no index; never an index over files of two backups, and a base map
-// is always there, old or new. The run says it failed exactly when the new backup is not the
-// one left, and the next backup leaves no part copy behind.
+// Every step a backup takes on its medium, failed in turn: each rename refused, each rename and the
+// one after it refused (the second is the roll-back's), the run ended dead at each rename, the
+// medium full at each copy, its flushes failing from each one on; on a medium that makes hard
+// links and can be asked not to replace, and on media that cannot do one or the other (a FAT
+// stick, some shares). Each failure is checked to have happened. After each run the medium holds
+// the older backup whole, or the new one whole, or, only after a run ended among its renames, no
+// index; never an index over files of two backups, and a base map is always there, old or new.
+// A run that says it failed leaves the medium exactly as it was, with the failure's class; one
+// that says it is done leaves exactly the new backup, every copy flushed before it took a place
+// and every rename flushed before the run ended. The next backup leaves exactly the new backup.
 #include "MediumCalls.h"
 
 #include "archive/ArchiveDb.h"
@@ -15,18 +18,23 @@
 #include "firmware/SoftwareDb.h"
 #include "support/ProgramFolder.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,12 +118,18 @@ QString copiaDaLeggere(const QString& indice, const QTemporaryDir& dove)
     return QFile::copy(indice, copia) ? copia : QString();
 }
 
-// One kind of backup: the program's content at version 1 or 2, the run, and what each of its
-// parts holds on a medium.
+// How one backup (one pass of a run) ended: its window's message follows from the class.
+struct Esito {
+    bool ok = true;
+    int classe = NessunaClasse;
+};
+
+// One kind of backup: the program's content at version 1 or 2, the run (one pass, or one per
+// archive in turn as the window runs them), and what each of its parts holds on a medium.
 struct Tipo {
     const char* nome;
     std::function<void(const QString& programma, int versione)> preparo;
-    std::function<bool(const QString& programma, const QString& supporto)> salvo;
+    QList<std::function<Esito(const QString& programma, const QString& supporto)>> passi;
     std::function<QList<Parte>(const QString& supporto)> leggo;
     // Done to the medium after the older backup: a file of it turned into a link, whose target
     // (a path under the medium, and its content) no run may touch.
@@ -152,8 +166,9 @@ Tipo software()
                                            v[1].trimmed()));
         }
     };
-    t.salvo = [](const QString& programma, const QString& supporto) {
-        return SalvoS19(programma, supporto, VociS19).ok;
+    t.passi << [](const QString& programma, const QString& supporto) {
+        const EsitoCopia e = SalvoS19(programma, supporto, VociS19);
+        return Esito{e.ok, e.classe};
     };
     t.leggo = [](const QString& supporto) {
         const QString indice = supporto + QStringLiteral("/SOFTWARE/DBS19.MDB");
@@ -221,13 +236,12 @@ Tipo schede()
         }
     };
     // Both kinds in turn, as the backup window runs them.
-    t.salvo = [](const QString& programma, const QString& supporto) {
-        for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
-            if (!SalvoArchivio(programma, supporto, tipo, nullptr).ok)
-                return false;
-        }
-        return true;
-    };
+    for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
+        t.passi << [tipo](const QString& programma, const QString& supporto) {
+            const EsitoArchivi e = SalvoArchivio(programma, supporto, tipo, nullptr);
+            return Esito{e.ok, e.classe};
+        };
+    }
     t.leggo = [](const QString& supporto) {
         QList<Parte> parti;
         for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
@@ -273,8 +287,10 @@ Tipo mappe()
         for (const auto& [nome, dati] : mappeDi(versione))
             ASSERT_NO_FATAL_FAILURE(scrivo(cartella + u'/' + nome, dati));
     };
-    t.salvo = [](const QString& programma, const QString& supporto) {
-        return SalvoMappe(programma, supporto, CaricoElencoFileB(programma + u'/' + QLatin1String(CartellaMappe))).ok;
+    t.passi << [](const QString& programma, const QString& supporto) {
+        const EsitoCopia e =
+            SalvoMappe(programma, supporto, CaricoElencoFileB(programma + u'/' + QLatin1String(CartellaMappe)));
+        return Esito{e.ok, e.classe};
     };
     t.leggo = [](const QString& supporto) {
         const QDir cartella(supporto + u'/' + QLatin1String(CartellaMappe));
@@ -290,6 +306,25 @@ const Tipo& tipoDi(int indice)
 {
     static const Tipo tipi[] = {software(), schede(), mappe()};
     return tipi[indice];
+}
+
+// A run of a kind's passes in turn, stopped at the first that fails.
+struct Corsa {
+    bool ok = true;
+    int classe = NessunaClasse;
+    int fatti = 0; // the passes done whole before the one that failed
+};
+
+Corsa salvo(const Tipo& tipo, const QString& programma, const QString& supporto)
+{
+    Corsa corsa;
+    for (const auto& passo : tipo.passi) {
+        const Esito e = passo(programma, supporto);
+        if (!e.ok)
+            return {false, e.classe, corsa.fatti};
+        ++corsa.fatti;
+    }
+    return corsa;
 }
 
 // The medium as the older backup left it, made again before each run.
@@ -315,18 +350,77 @@ void copioAlbero(const QString& da, const QString& a)
     }
 }
 
-// The program's own names left on the medium: part copies, files or links set aside.
-QStringList copieParziali(const QString& supporto)
+// Every file and link under a medium, by its path there, as a text to compare and show: a file
+// by what it holds (a long one, or one not of text, a database, by its size and digest), a link
+// by where it leads. The lock a backup takes on its folder is no part of what it leaves.
+std::string albero(const QString& supporto)
 {
-    QStringList trovate;
+    std::map<QString, QByteArray> trovato;
     QDirIterator it(supporto, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo voce(it.next());
-        if (!PartCopyTarget(voce.fileName()).isEmpty())
-            trovate << QDir(supporto).relativeFilePath(voce.filePath());
+        const QString dove = QDir(supporto).relativeFilePath(voce.filePath());
+        if (voce.fileName() == QLatin1String(".torvex.lock"))
+            continue;
+        if (voce.isSymLink()) {
+            char destinazione[4096];
+            const ssize_t n =
+                ::readlink(QFile::encodeName(voce.filePath()).constData(), destinazione, sizeof destinazione);
+            trovato[dove] = "link to " + QByteArray(destinazione, qMax<ssize_t>(n, 0));
+        } else if (!voce.isDir()) {
+            const QByteArray dati = leggo(voce.filePath());
+            trovato[dove] = dati.size() <= 40 && !dati.contains('\0')
+                                ? dati
+                                : QByteArray::number(dati.size()) + " bytes " +
+                                      QCryptographicHash::hash(dati, QCryptographicHash::Sha1).toHex().left(12);
+        }
     }
-    return trovate;
+    std::string testo;
+    for (const auto& [dove, dati] : trovato)
+        testo += dove.toStdString() + " = " + dati.toStdString() + "\n";
+    return testo;
+}
+
+// The names a backup gives the files it makes on the medium: a dot, the name of the file it is
+// for, a number, ".old" for a file kept aside, ".part".
+bool nomeDiCopia(const QByteArray& percorso)
+{
+    static const QRegularExpression Nome(QStringLiteral("^\\..+\\.[0-9]+(\\.old)?\\.part$"));
+    return Nome.match(QFileInfo(QFile::decodeName(percorso)).fileName()).hasMatch();
+}
+
+// Where a run's calls on the medium came out of order: a file renamed while bytes written into
+// it had not been flushed, or, for a run that said it was done, renames it left unflushed.
+// Empty when none did.
+std::string fuoriOrdine(const QList<test::MediumCalls::Call>& chiamate, bool fatto)
+{
+    using Chiamata = test::MediumCalls::Call;
+    QSet<QByteArray> scritti, cartelle; // written, renamed in, since the last flush
+    const auto cartella = [](const QByteArray& p) { return p.left(p.lastIndexOf('/')); };
+    for (const Chiamata& c : chiamate) {
+        switch (c.kind) {
+        case Chiamata::Write:
+            scritti.insert(c.path);
+            break;
+        case Chiamata::WholeFlush:
+            scritti.clear();
+            cartelle.clear();
+            break;
+        case Chiamata::Flush:
+            scritti.remove(c.path);
+            cartelle.remove(c.path);
+            break;
+        case Chiamata::Rename:
+            if (scritti.contains(c.path))
+                return "renamed before it was flushed: " + c.path.toStdString();
+            cartelle << cartella(c.path) << cartella(c.to);
+            break;
+        }
+    }
+    if (fatto && !cartelle.isEmpty())
+        return "said done with renames not flushed in " + cartelle.begin()->toStdString();
+    return {};
 }
 
 // How a medium takes the calls a backup makes, and what it answers to those it cannot make.
@@ -342,7 +436,10 @@ constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"no hard links (EACCES)", false, true, EACCES},
                          {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP}};
 
-enum class Guasto { Rifiutata, Fermato, Pieno };
+// How a step fails: a rename refused (EIO), that rename and the next one refused (the next is the
+// roll-back's first), the run ended dead at a rename, the medium full at a copy, the medium's
+// flushes failing from one on (EIO: a stick failing or pulled out).
+enum class Guasto { Rifiutata, DueRifiutate, Fermato, Pieno, Flush };
 
 void armo(const Modo& modo, const QString& supporto)
 {
@@ -354,21 +451,34 @@ void armo(const Modo& modo, const QString& supporto)
     test::mediumCalls().noReplaceRefusal = modo.rifiutoNoReplace;
 }
 
-class BackupSteps : public ::testing::TestWithParam<int> {
+// What a run did on the medium, and whether it kept the order the medium needs.
+void controlloChiamate(const test::MediumCalls& fatte, bool fatto)
+{
+    for (const QByteArray& copia : fatte.copies)
+        EXPECT_TRUE(nomeDiCopia(copia)) << "written on the medium: " << copia.toStdString();
+    // Where the medium fails its flushes no order can make the writes sure.
+    if (fatte.failedFlushes == 0) {
+        EXPECT_EQ(fuoriOrdine(fatte.calls, fatto), "");
+    }
+}
+
+// One kind of backup on one kind of medium: each its own test, short enough for a loaded machine.
+class BackupSteps : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
 
 TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
 {
-    const Tipo& tipo = tipoDi(GetParam());
+    const Tipo& tipo = tipoDi(std::get<0>(GetParam()));
+    const Modo& modo = Modi[std::get<1>(GetParam())];
     test::TempProgramFolder programma(false);
     QTemporaryDir lavoro;
     const QString vecchio = lavoro.filePath(QStringLiteral("older"));
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
     ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), 1));
     ASSERT_TRUE(QDir().mkpath(vecchio));
-    ASSERT_TRUE(tipo.salvo(programma.path(), vecchio));
+    ASSERT_TRUE(salvo(tipo, programma.path(), vecchio).ok);
     if (tipo.ritocco) {
         ASSERT_NO_FATAL_FAILURE(tipo.ritocco(vecchio));
     }
@@ -376,32 +486,50 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
     for (const Parte& p : tipo.leggo(vecchio))
         ASSERT_EQ(p.stato, Lasciato::Vecchio) << descrivo(p);
     ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), 2));
+    // The medium as each pass leaves it over the older backup: alberi[n], n passes done.
+    QList<std::string> alberi{albero(vecchio)};
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+    for (const auto& passo : tipo.passi) {
+        ASSERT_TRUE(passo(programma.path(), supporto).ok);
+        alberi << albero(supporto);
+    }
 
-    for (const Modo& modo : Modi) {
+    {
         // A run with nothing failed counts the steps.
         ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
         armo(modo, supporto);
-        ASSERT_TRUE(tipo.salvo(programma.path(), supporto)) << modo.nome;
-        const int rinomine = test::mediumCalls().renames;
-        const int copie = int(test::mediumCalls().copies.size());
+        ASSERT_TRUE(salvo(tipo, programma.path(), supporto).ok) << modo.nome;
+        const test::MediumCalls intera = test::mediumCalls();
         test::resetMediumCalls();
+        {
+            SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": nothing failed");
+            controlloChiamate(intera, true);
+            EXPECT_EQ(albero(supporto), alberi.last());
+        }
+        const int rinomine = intera.renames;
+        const int copie = int(intera.copies.size());
+        const int flush = intera.flushes;
         ASSERT_GE(rinomine, 3) << modo.nome;
         ASSERT_GE(copie, 3) << modo.nome;
+        ASSERT_GE(flush, 2) << modo.nome;
 
-        for (const Guasto guasto : {Guasto::Rifiutata, Guasto::Fermato, Guasto::Pieno}) {
-            for (int k = 1; k <= (guasto == Guasto::Pieno ? copie : rinomine); ++k) {
-                static const char* const Guasti[] = {"rename refused", "ended dead at rename", "full at copy"};
+        for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::Fermato, Guasto::Pieno,
+                                    Guasto::Flush}) {
+            const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
+            for (int k = 1; k <= passi; ++k) {
+                static const char* const Guasti[] = {"rename refused", "two renames refused", "ended dead at rename",
+                                                     "full at copy", "flushes failing from"};
                 SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
                              std::to_string(k));
                 ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
-                std::optional<bool> fatto;
+                std::optional<Corsa> corsa;
                 if (guasto == Guasto::Fermato) {
                     const pid_t figlio = ::fork();
                     ASSERT_GE(figlio, 0);
                     if (figlio == 0) {
                         armo(modo, supporto);
                         test::mediumCalls().stopAtRename = k;
-                        tipo.salvo(programma.path(), supporto);
+                        salvo(tipo, programma.path(), supporto);
                         ::_exit(0);
                     }
                     int stato = 0;
@@ -412,35 +540,72 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                     RimuovoCopieLavoro(programma.path());
                 } else {
                     armo(modo, supporto);
-                    (guasto == Guasto::Rifiutata ? test::mediumCalls().refuseRename : test::mediumCalls().fullAtCopy) = k;
-                    fatto = tipo.salvo(programma.path(), supporto);
+                    test::MediumCalls& c = test::mediumCalls();
+                    if (guasto == Guasto::Rifiutata || guasto == Guasto::DueRifiutate) {
+                        c.refuseRename = k;
+                        c.refusedInARow = guasto == Guasto::DueRifiutate ? 2 : 1;
+                    }
+                    c.fullAtCopy = guasto == Guasto::Pieno ? k : 0;
+                    c.failFlush = guasto == Guasto::Flush ? k : 0;
+                    corsa = salvo(tipo, programma.path(), supporto);
+                    const test::MediumCalls fatte = test::mediumCalls();
                     test::resetMediumCalls();
+                    // The failure happened: a run that met none proves nothing.
+                    switch (guasto) {
+                    case Guasto::Rifiutata:
+                        ASSERT_EQ(fatte.refused, 1);
+                        break;
+                    case Guasto::DueRifiutate:
+                        ASSERT_EQ(fatte.refused, fatte.renames > k ? 2 : 1);
+                        break;
+                    case Guasto::Pieno:
+                        ASSERT_EQ(fatte.filled, 1);
+                        break;
+                    case Guasto::Flush:
+                        // A failed flush fails the run: asked again, the medium would answer only
+                        // for what failed since.
+                        ASSERT_GE(fatte.failedFlushes, 1);
+                        EXPECT_FALSE(corsa->ok);
+                        break;
+                    case Guasto::Fermato:
+                        break;
+                    }
+                    controlloChiamate(fatte, corsa->ok);
+                    // A failed run leaves the medium as it was, passes done whole apart, and says
+                    // why: no room, or a medium that did not take what it was given.
+                    const std::string lasciato = albero(supporto);
+                    if (corsa->ok) {
+                        EXPECT_EQ(lasciato, alberi.last());
+                    } else {
+                        EXPECT_EQ(lasciato, alberi[corsa->fatti]);
+                        EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
+                    }
                 }
 
                 bool tuttoNuovo = true;
                 for (const Parte& p : tipo.leggo(supporto)) {
                     tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
-                    if (fatto) {
+                    if (corsa) {
                         EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
                     } else {
                         EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
                     }
                 }
-                if (fatto) {
-                    EXPECT_EQ(*fatto, tuttoNuovo) << "the run said it " << (*fatto ? "backed up" : "failed");
+                if (corsa) {
+                    EXPECT_EQ(corsa->ok, tuttoNuovo) << "the run said it " << (corsa->ok ? "backed up" : "failed");
                 }
                 if (!tipo.bersaglio.isEmpty()) {
                     EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
                 }
 
-                // The next backup clears whatever this one left.
-                EXPECT_TRUE(tipo.salvo(programma.path(), supporto));
+                // The next backup clears whatever this one left (on the same medium: its flushes
+                // answered by it).
+                armo(modo, supporto);
+                EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
+                test::resetMediumCalls();
                 for (const Parte& p : tipo.leggo(supporto))
                     EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
-                EXPECT_EQ(copieParziali(supporto), QStringList()) << "after the next backup";
-                if (!tipo.bersaglio.isEmpty()) {
-                    EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
-                }
+                EXPECT_EQ(albero(supporto), alberi.last()) << "after the next backup";
                 if (HasFailure())
                     return;
             }
@@ -448,9 +613,17 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, BackupSteps, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(tipoDi(info.param).nome);
+INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
+                         ::testing::Combine(::testing::Values(0, 1, 2),
+                                            ::testing::Range(0, int(std::size(Modi)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             std::string nome = std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
+                                                Modi[std::get<1>(info.param)].nome;
+                             for (char& c : nome) {
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             }
+                             return nome;
                          });
 
 // Two installations backing up to one medium at once: A, holding version 2, is held at each of
@@ -473,7 +646,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
     // A's renames, counted on a medium of its own.
     ASSERT_TRUE(QDir().mkpath(supporto));
     armo(Modi[0], supporto);
-    ASSERT_TRUE(tipo.salvo(a.path(), supporto));
+    ASSERT_TRUE(salvo(tipo, a.path(), supporto).ok);
     const int rinomine = test::mediumCalls().renames;
     test::resetMediumCalls();
     ASSERT_GE(rinomine, 3);
@@ -494,14 +667,14 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
             test::mediumCalls().pauseAtRename = k;
             test::mediumCalls().pausedFd = fermo[1];
             test::mediumCalls().resumeFd = riprendo[0];
-            ::_exit(tipo.salvo(a.path(), supporto) ? 0 : 1);
+            ::_exit(salvo(tipo, a.path(), supporto).ok ? 0 : 1);
         }
         ::close(fermo[1]);
         ::close(riprendo[0]);
         char byte = 0;
         const bool fermato = ::read(fermo[0], &byte, 1) == 1;
         ::close(fermo[0]);
-        const bool fattoB = tipo.salvo(b.path(), supporto);
+        const bool fattoB = salvo(tipo, b.path(), supporto).ok;
         ASSERT_EQ(::write(riprendo[1], "r", 1), 1);
         ::close(riprendo[1]);
         int stato = 0;
