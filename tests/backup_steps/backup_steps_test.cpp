@@ -13,6 +13,7 @@
 #include "archive/ArchiveDb.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
+#include "core/MediumLock.h"
 #include "core/SaveFile.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
@@ -361,7 +362,7 @@ std::string albero(const QString& supporto)
     while (it.hasNext()) {
         const QFileInfo voce(it.next());
         const QString dove = QDir(supporto).relativeFilePath(voce.filePath());
-        if (voce.fileName() == QLatin1String(".torvex.lock"))
+        if (voce.fileName() == QLatin1String(MediumLockName))
             continue;
         if (voce.isSymLink()) {
             char destinazione[4096];
@@ -494,121 +495,119 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
         alberi << albero(supporto);
     }
 
+    // A run with nothing failed counts the steps.
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+    armo(modo, supporto);
+    ASSERT_TRUE(salvo(tipo, programma.path(), supporto).ok) << modo.nome;
+    const test::MediumCalls intera = test::mediumCalls();
+    test::resetMediumCalls();
     {
-        // A run with nothing failed counts the steps.
-        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
-        armo(modo, supporto);
-        ASSERT_TRUE(salvo(tipo, programma.path(), supporto).ok) << modo.nome;
-        const test::MediumCalls intera = test::mediumCalls();
-        test::resetMediumCalls();
-        {
-            SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": nothing failed");
-            controlloChiamate(intera, true);
-            EXPECT_EQ(albero(supporto), alberi.last());
-        }
-        const int rinomine = intera.renames;
-        const int copie = int(intera.copies.size());
-        const int flush = intera.flushes;
-        ASSERT_GE(rinomine, 3) << modo.nome;
-        ASSERT_GE(copie, 3) << modo.nome;
-        ASSERT_GE(flush, 2) << modo.nome;
+        SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": nothing failed");
+        controlloChiamate(intera, true);
+        EXPECT_EQ(albero(supporto), alberi.last());
+    }
+    const int rinomine = intera.renames;
+    const int copie = int(intera.copies.size());
+    const int flush = intera.flushes;
+    ASSERT_GE(rinomine, 3) << modo.nome;
+    ASSERT_GE(copie, 3) << modo.nome;
+    ASSERT_GE(flush, 2) << modo.nome;
 
-        for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::Fermato, Guasto::Pieno,
-                                    Guasto::Flush}) {
-            const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
-            for (int k = 1; k <= passi; ++k) {
-                static const char* const Guasti[] = {"rename refused", "two renames refused", "ended dead at rename",
-                                                     "full at copy", "flushes failing from"};
-                SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
-                             std::to_string(k));
-                ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
-                std::optional<Corsa> corsa;
-                if (guasto == Guasto::Fermato) {
-                    const pid_t figlio = ::fork();
-                    ASSERT_GE(figlio, 0);
-                    if (figlio == 0) {
-                        armo(modo, supporto);
-                        test::mediumCalls().stopAtRename = k;
-                        salvo(tipo, programma.path(), supporto);
-                        ::_exit(0);
-                    }
-                    int stato = 0;
-                    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
-                    ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == test::StoppedAtRename)
-                        << "the run did not reach its rename " << k;
-                    // What the next start clears after a run ended so.
-                    RimuovoCopieLavoro(programma.path());
-                } else {
+    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::Fermato, Guasto::Pieno,
+                                Guasto::Flush}) {
+        const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
+        for (int k = 1; k <= passi; ++k) {
+            static const char* const Guasti[] = {"rename refused", "two renames refused", "ended dead at rename",
+                                                 "full at copy", "flushes failing from"};
+            SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
+                         std::to_string(k));
+            ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+            std::optional<Corsa> corsa;
+            if (guasto == Guasto::Fermato) {
+                const pid_t figlio = ::fork();
+                ASSERT_GE(figlio, 0);
+                if (figlio == 0) {
                     armo(modo, supporto);
-                    test::MediumCalls& c = test::mediumCalls();
-                    if (guasto == Guasto::Rifiutata || guasto == Guasto::DueRifiutate) {
-                        c.refuseRename = k;
-                        c.refusedInARow = guasto == Guasto::DueRifiutate ? 2 : 1;
-                    }
-                    c.fullAtCopy = guasto == Guasto::Pieno ? k : 0;
-                    c.failFlush = guasto == Guasto::Flush ? k : 0;
-                    corsa = salvo(tipo, programma.path(), supporto);
-                    const test::MediumCalls fatte = test::mediumCalls();
-                    test::resetMediumCalls();
-                    // The failure happened: a run that met none proves nothing.
-                    switch (guasto) {
-                    case Guasto::Rifiutata:
-                        ASSERT_EQ(fatte.refused, 1);
-                        break;
-                    case Guasto::DueRifiutate:
-                        ASSERT_EQ(fatte.refused, fatte.renames > k ? 2 : 1);
-                        break;
-                    case Guasto::Pieno:
-                        ASSERT_EQ(fatte.filled, 1);
-                        break;
-                    case Guasto::Flush:
-                        // A failed flush fails the run: asked again, the medium would answer only
-                        // for what failed since.
-                        ASSERT_GE(fatte.failedFlushes, 1);
-                        EXPECT_FALSE(corsa->ok);
-                        break;
-                    case Guasto::Fermato:
-                        break;
-                    }
-                    controlloChiamate(fatte, corsa->ok);
-                    // A failed run leaves the medium as it was, passes done whole apart, and says
-                    // why: no room, or a medium that did not take what it was given.
-                    const std::string lasciato = albero(supporto);
-                    if (corsa->ok) {
-                        EXPECT_EQ(lasciato, alberi.last());
-                    } else {
-                        EXPECT_EQ(lasciato, alberi[corsa->fatti]);
-                        EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
-                    }
+                    test::mediumCalls().stopAtRename = k;
+                    salvo(tipo, programma.path(), supporto);
+                    ::_exit(0);
                 }
-
-                bool tuttoNuovo = true;
-                for (const Parte& p : tipo.leggo(supporto)) {
-                    tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
-                    if (corsa) {
-                        EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
-                    } else {
-                        EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
-                    }
-                }
-                if (corsa) {
-                    EXPECT_EQ(corsa->ok, tuttoNuovo) << "the run said it " << (corsa->ok ? "backed up" : "failed");
-                }
-                if (!tipo.bersaglio.isEmpty()) {
-                    EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
-                }
-
-                // The next backup clears whatever this one left (on the same medium: its flushes
-                // answered by it).
+                int stato = 0;
+                ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+                ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == test::StoppedAtRename)
+                    << "the run did not reach its rename " << k;
+                // What the next start clears after a run ended so.
+                RimuovoCopieLavoro(programma.path());
+            } else {
                 armo(modo, supporto);
-                EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
+                test::MediumCalls& c = test::mediumCalls();
+                if (guasto == Guasto::Rifiutata || guasto == Guasto::DueRifiutate) {
+                    c.refuseRename = k;
+                    c.refusedInARow = guasto == Guasto::DueRifiutate ? 2 : 1;
+                }
+                c.fullAtCopy = guasto == Guasto::Pieno ? k : 0;
+                c.failFlush = guasto == Guasto::Flush ? k : 0;
+                corsa = salvo(tipo, programma.path(), supporto);
+                const test::MediumCalls fatte = test::mediumCalls();
                 test::resetMediumCalls();
-                for (const Parte& p : tipo.leggo(supporto))
-                    EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
-                EXPECT_EQ(albero(supporto), alberi.last()) << "after the next backup";
-                if (HasFailure())
-                    return;
+                // The failure happened: a run that met none proves nothing.
+                switch (guasto) {
+                case Guasto::Rifiutata:
+                    ASSERT_EQ(fatte.refused, 1);
+                    break;
+                case Guasto::DueRifiutate:
+                    ASSERT_EQ(fatte.refused, fatte.renames > k ? 2 : 1);
+                    break;
+                case Guasto::Pieno:
+                    ASSERT_EQ(fatte.filled, 1);
+                    break;
+                case Guasto::Flush:
+                    // A failed flush fails the run: asked again, the medium would answer only
+                    // for what failed since.
+                    ASSERT_GE(fatte.failedFlushes, 1);
+                    EXPECT_FALSE(corsa->ok);
+                    break;
+                case Guasto::Fermato:
+                    break;
+                }
+                controlloChiamate(fatte, corsa->ok);
+                // A failed run leaves the medium as it was, passes done whole apart, and says
+                // why: no room, or a medium that did not take what it was given.
+                const std::string lasciato = albero(supporto);
+                if (corsa->ok) {
+                    EXPECT_EQ(lasciato, alberi.last());
+                } else {
+                    EXPECT_EQ(lasciato, alberi[corsa->fatti]);
+                    EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
+                }
             }
+
+            bool tuttoNuovo = true;
+            for (const Parte& p : tipo.leggo(supporto)) {
+                tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
+                if (corsa) {
+                    EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
+                } else {
+                    EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
+                }
+            }
+            if (corsa) {
+                EXPECT_EQ(corsa->ok, tuttoNuovo) << "the run said it " << (corsa->ok ? "backed up" : "failed");
+            }
+            if (!tipo.bersaglio.isEmpty()) {
+                EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
+            }
+
+            // The next backup clears whatever this one left (on the same medium: its flushes
+            // answered by it).
+            armo(modo, supporto);
+            EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
+            test::resetMediumCalls();
+            for (const Parte& p : tipo.leggo(supporto))
+                EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
+            EXPECT_EQ(albero(supporto), alberi.last()) << "after the next backup";
+            if (HasFailure())
+                return;
         }
     }
 }
