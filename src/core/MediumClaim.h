@@ -1,0 +1,99 @@
+#pragma once
+// One run at a time in a backup's folder on a medium that other installations of the program may
+// use at the same moment: another account of this computer, another computer on the same share,
+// or the same stick moved between computers. A backup replaces many files of the folder, so it
+// excludes every other run there; restores and updates only read it, and run side by side, but
+// never beside a backup.
+//
+// What keeps runs apart is a claim the medium itself keeps: a file made with an exclusive create,
+// which whatever keeps the folder (the stick's own file system, an SMB, NFS or SSH server) grants
+// to one client only, whatever computer or account asks. A system lock would not do: a lock
+// taken through a user-space mount of a share is kept by that computer's kernel alone.
+//
+// The claim names the computer, the account, the program and when the run began. A claim whose
+// run ended without clearing it (killed, a power cut, a computer that died) never blocks the
+// folder for good: one made on this computer whose run is gone is cleared at once (the run's
+// open-file-description lock on its claim, and its process, tell); one from another computer
+// once the medium's own clock says it has not been renewed for StaleAfter (a live run renews its
+// claim every RenewEvery). The installer may clear one sooner, once the window has named its
+// computer and its time (Clear).
+//
+// A reader that may not make a file in the folder (a read-only medium, a folder of another
+// account) reads it without a claim, as long as no live backup claims it.
+#include <QDateTime>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+namespace torvex {
+
+// The backup's claim on the folder, held for the whole backup; a reader holds it only for the
+// instant it takes to put its own claim down. No backup is ever named so: no listing, restore or
+// clean-up takes these files for one.
+inline constexpr char MediumClaimName[] = ".torvex.claim";
+// A reader's own claim: this prefix and a token of the run's own.
+inline constexpr char MediumReaderPrefix[] = ".torvex.reader.";
+
+// Who holds a claim, as its file says.
+struct ClaimHolder {
+    QString computer; // the computer's name, as it calls itself
+    QString account;  // the account's name on that computer
+    QString program;  // the program and its version
+    QDateTime began;  // when the run began, by that computer's clock (UTC)
+    bool backup = false;       // a backup's claim (a reader's otherwise)
+    bool thisComputer = false; // made on this computer
+    QString token;             // the run's own token: Clear removes only the claim it names
+};
+
+class MediumClaim {
+public:
+    enum class Kind {
+        Exclusive, // a backup, which replaces what the folder holds
+        Shared,    // a restore or an update, which only reads it
+    };
+    enum class State {
+        Held,      // the claim is this run's until it is destroyed
+        Busy,      // another live run holds the folder in a way that excludes this one: holder()
+        Unclaimed, // a reader on a folder it may not write, with no live backup there: it reads
+                   // without a claim
+        Failed,    // the claim could not be made for another reason: error() is the errno
+    };
+
+    // A live claim is renewed this often, and one the medium's clock says has not been renewed
+    // for StaleAfter is taken for the claim of a run that is gone.
+    static constexpr std::chrono::seconds RenewEvery{30};
+    static constexpr std::chrono::seconds StaleAfter{300};
+
+    // Claims `folder` (an existing folder) for a run of `kind`, without waiting for another run.
+    MediumClaim(const QString& folder, Kind kind);
+    // Clears the claim (its own files only, known by its token) and stops renewing it.
+    ~MediumClaim();
+    MediumClaim(const MediumClaim&) = delete;
+    MediumClaim& operator=(const MediumClaim&) = delete;
+
+    State state() const;
+    bool held() const { return state() == State::Held; }
+    bool busy() const { return state() == State::Busy; }
+    // The run may go on: the claim is held, or a reader reads without one.
+    bool mayRun() const { return state() == State::Held || state() == State::Unclaimed; }
+    // Busy: the run whose claim excludes this one.
+    const ClaimHolder& holder() const;
+    // Failed: why.
+    int error() const;
+
+    // Writes the claim's file again, so the medium stamps it with its own clock as renewed. The
+    // claim renews itself every RenewEvery on a thread of its own; a test calls this instead.
+    void renew();
+
+    // The installer's clearing of a claim the window named: removes the claim of `holder` in
+    // `folder`, and only that one (a claim made since under the same name stays). False when it
+    // could not be removed; true when it is gone, whoever removed it.
+    static bool Clear(const QString& folder, const ClaimHolder& holder);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace torvex
