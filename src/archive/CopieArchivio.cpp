@@ -213,6 +213,44 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
+PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
+    : cartella_(cartella)
+    , kind_(kind)
+{
+    const bool backup = kind == MediumClaim::Kind::Exclusive;
+    if (backup) {
+        errno = 0;
+        if (!CreoCartella(cartella + QLatin1Char('/'))) {
+            rifiutata_ = true;
+            classe_ = ClasseErrore(errno);
+            return;
+        }
+    } else if (!QFileInfo(cartella).isDir()) {
+        // No backup there: nothing to read, and nothing to keep apart.
+        return;
+    }
+    claim_ = std::make_unique<MediumClaim>(cartella, kind);
+    if (backup ? claim_->held() : claim_->mayRun())
+        return;
+    rifiutata_ = true;
+    if (claim_->busy()) {
+        classe_ = ClasseOccupato;
+        occupante_ = Occupante{cartella, claim_->holder()};
+    } else {
+        // A backup with no claim of its own (a medium that takes none, a folder it may not write
+        // in) is refused: run unclaimed, its clean-up and its roll-back could take another run's
+        // files for its own.
+        classe_ = ClasseErrore(claim_->state() == MediumClaim::State::Failed ? claim_->error() : EACCES);
+    }
+}
+
+EsitoCopia PresaCartella::rifiuto() const
+{
+    EsitoCopia esito = EsitoCopia::fallita(classe_);
+    esito.occupante = occupante_;
+    return esito;
+}
+
 namespace {
 
 // The copy's name still holds the very file the run wrote.
@@ -596,7 +634,34 @@ bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma,
     return true;
 }
 
+namespace {
+
+// A claim that does not let a card run go on, as its result.
+EsitoArchivi archiviRifiutati(const PresaCartella& presa)
+{
+    const EsitoCopia rifiuto = presa.rifiuto();
+    EsitoArchivi esito;
+    esito.ok = false;
+    esito.classe = rifiuto.classe;
+    esito.occupante = rifiuto.occupante;
+    return esito;
+}
+
+} // namespace
+
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
+{
+    if (ReachesProgramFolder(dest, ArchivesFolderName, programma)) {
+        EsitoArchivi esito;
+        esito.ok = false;
+        return esito;
+    }
+    const PresaCartella presa(BackupSubfolder(dest, ArchivesFolderName), MediumClaim::Kind::Exclusive);
+    return SalvoArchivio(programma, dest, tipo, chiavi, presa);
+}
+
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi,
+                           const PresaCartella& presa)
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
@@ -608,14 +673,13 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     };
     if (ReachesProgramFolder(dest, ArchivesFolderName, programma))
         return fallito();
-    errno = 0;
-    if (!CreoCartella(cartellaCopie + QLatin1Char('/')))
-        return fallito(ClasseErrore(errno));
-    // Held until the last copy of the run is in place or gone: the clean-up below must never
-    // take another run's live copies for leftovers.
-    const MediumLock blocco(cartellaCopie, MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return fallito(ClasseOccupato);
+    // The claim, held until the last copy of the run is in place or gone: the clean-up below
+    // must never take another run's live copies for leftovers, nor the roll-back another run's
+    // files for its own.
+    if (!presa.consente())
+        return archiviRifiutati(presa);
+    if (presa.kind() != MediumClaim::Kind::Exclusive || presa.cartella() != cartellaCopie)
+        return fallito();
     CopieInAttesa copie;
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
@@ -803,6 +867,19 @@ private:
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci)
 {
+    // The program's own files must not be taken for a backup's.
+    if (ReachesProgramFolder(src, ArchivesFolderName, programma)) {
+        EsitoArchivi esito;
+        esito.ok = false;
+        return esito;
+    }
+    const PresaCartella presa(BackupSubfolder(src, ArchivesFolderName), MediumClaim::Kind::Shared);
+    return RipristinoArchivio(programma, src, tipo, chiavi, agganci, presa);
+}
+
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci, const PresaCartella& presa)
+{
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
     // The program's own files must not be taken for a backup's.
@@ -811,10 +888,10 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         return esito;
     }
     // Never read while another installation's backup replaces it.
-    const MediumLock blocco(BackupSubfolder(src, ArchivesFolderName), MediumLock::Kind::Shared);
-    if (blocco.busy()) {
+    if (!presa.consente())
+        return archiviRifiutati(presa);
+    if (presa.cartella() != BackupSubfolder(src, ArchivesFolderName)) {
         esito.ok = false;
-        esito.classe = ClasseOccupato;
         return esito;
     }
     const QString copiaSupporto = fileArchivi(src, nomi.copia);
@@ -1039,11 +1116,10 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     // the folder it leads to deleted.
     if (PercorsoRisolto(destinazione) != QDir(PercorsoRisolto(dest)).filePath(QFileInfo(destinazione).fileName()))
         return EsitoCopia::fallita(NessunaClasse);
-    if (!CreoCartella(destinazione + QLatin1Char('/')))
-        return EsitoCopia::fallita(ClasseErrore(errno));
-    const MediumLock blocco(destinazione, MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return EsitoCopia::fallita(ClasseOccupato);
+    // Held until the last copy is in place or gone, and the older maps removed.
+    const PresaCartella presa(destinazione, MediumClaim::Kind::Exclusive);
+    if (!presa.consente())
+        return presa.rifiuto();
     // The part copies of a backup ended before its end: hidden, they are not among what the
     // destination loses below.
     RemovePartCopies(destinazione, false,

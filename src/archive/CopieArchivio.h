@@ -9,13 +9,14 @@
 // onto itself.
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
-#include "core/MediumLock.h"
+#include "core/MediumClaim.h"
 #include "core/MediumFlush.h"
 #include "core/SaveFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace torvex {
@@ -76,6 +77,13 @@ int ClasseErrore(int numeroErrore);
 // Nothing was changed; the same run succeeds once the other has ended ("SUPPORTO_OCCUPATO").
 inline constexpr int ClasseOccupato = 6;
 
+// The run whose claim kept a run out of its folder (ClasseOccupato): the folder and who holds
+// it, for the window to name and, once the installer agrees, to clear (MediumClaim::Clear).
+struct Occupante {
+    QString cartella;
+    ClaimHolder chi;
+};
+
 struct EsitoCopia {
     bool ok = true;
     int classe = NessunaClasse; // meaningful when !ok
@@ -87,7 +95,35 @@ struct EsitoCopia {
     // backup's folder could not even be listed for them. A later restore would bring them back.
     QStringList nonRimosse;
     bool elencoMancato = false;
-    static EsitoCopia fallita(int classe) { return {false, classe, {}, {}, false}; }
+    // Refused as busy: the run that holds the folder.
+    std::optional<Occupante> occupante;
+    static EsitoCopia fallita(int classe) { return {false, classe, {}, {}, false, std::nullopt}; }
+};
+
+// A run's claim on the folder of a medium it writes in or reads from (see MediumClaim), as every
+// run below takes it, for as long as this lives. A backup goes on only while it holds the claim
+// (its folder is made first): on a medium that takes no claim it is refused, never run
+// unprotected. A restore or an update goes on with its claim, or without one where it may not
+// write the folder (MediumClaim::Unclaimed), or where there is no such folder: no backup there
+// to read.
+class PresaCartella {
+public:
+    PresaCartella(const QString& cartella, MediumClaim::Kind kind);
+    const QString& cartella() const { return cartella_; }
+    MediumClaim::Kind kind() const { return kind_; }
+    // The run may go on.
+    bool consente() const { return !rifiutata_; }
+    // When it may not, the failed run's result: ClasseOccupato with the run that holds the folder,
+    // or the class of the reason the claim could not be made.
+    EsitoCopia rifiuto() const;
+
+private:
+    QString cartella_;
+    MediumClaim::Kind kind_;
+    std::unique_ptr<MediumClaim> claim_;
+    bool rifiutata_ = false;
+    int classe_ = NessunaClasse;
+    std::optional<Occupante> occupante_;
 };
 
 // The status text of a run with the line naming the entries it left out, under the reason
@@ -210,6 +246,7 @@ struct EsitoArchivi {
                                     // missing, copy failed, or not reached after a failure)
     bool senzaCopia = false;        // a restore found no backup of its kind in the folder
     QList<SchedaRifiutata> rifiutate;
+    std::optional<Occupante> occupante; // refused as busy: the run that holds the folder
 };
 
 // Backs up the archive of kind `tipo` under `programma` into dest + "/ARCHIVI/" + the backup
@@ -219,6 +256,12 @@ struct EsitoArchivi {
 // before its end left there go first, of both kinds whatever `tipo` is. A card without its file
 // is left out and named in `rifiutate`.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
+// The same under a claim the caller holds on the card archives' folder of dest for a backup
+// (PresaCartella of BackupSubfolder(dest, ArchivesFolderName), Exclusive): "Back up all archives"
+// claims it once for both kinds, so its second pass is never refused once its first has replaced
+// the medium's cards. Any other claim fails the run.
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi,
+                           const PresaCartella& presa);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and
 // the FILE under which it will be stored; giaUsato tells whether a new FILE is taken (a card of
@@ -241,6 +284,11 @@ struct AgganciRipristino {
 // place after; a program ended between the two is finished by CompletoRipristino at its next start.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
+// The same under a claim the caller holds on the card archives' folder of src (a PresaCartella
+// of BackupSubfolder(src, ArchivesFolderName) that lets the run go on), as "Restore all
+// archives" takes it once for both kinds. Any other claim fails the run.
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci, const PresaCartella& presa);
 
 // The cards of the backup of kind `tipo` under `src` a restore of all of them would try; 0 when
 // there is none there or it cannot be read.

@@ -227,10 +227,11 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
         return EsitoCopia::fallita(ClasseErrore(errno));
     // Held until the last copy of the run is in place or gone: the clean-up below must never
-    // take another run's live copies for leftovers.
-    const MediumLock blocco(cartellaSoftware(dest), MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return EsitoCopia::fallita(ClasseOccupato);
+    // take another run's live copies for leftovers, nor the roll-back another run's files for
+    // its own.
+    const PresaCartella presa(cartellaSoftware(dest), MediumClaim::Kind::Exclusive);
+    if (!presa.consente())
+        return presa.rifiuto();
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
     // good, taking the room the next backups need: the firmware files' and the database's, and
     // the database an older version of the program built on the medium itself.
@@ -307,10 +308,10 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
         return esito;
     }
     // Never read while another installation's backup replaces it.
-    const MediumLock blocco(cartellaSoftware(src), MediumLock::Kind::Shared);
+    const PresaCartella presa(cartellaSoftware(src), MediumClaim::Kind::Shared);
     const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
-    if (blocco.busy() || !QFileInfo(backup).isFile()) {
-        esito.copia = EsitoCopia::fallita(blocco.busy() ? ClasseOccupato : NessunaClasse);
+    if (!presa.consente() || !QFileInfo(backup).isFile()) {
+        esito.copia = presa.consente() ? EsitoCopia::fallita(NessunaClasse) : presa.rifiuto();
         return esito;
     }
     const QString lavoro = programma + QLatin1Char('/') + Copia;

@@ -5,7 +5,6 @@
 #include "MediumCalls.h"
 
 #include "archive/CopieArchivio.h"
-#include "core/MediumLock.h"
 #include "core/SaveFile.h"
 #include "support/FileRights.h"
 #include "support/ProgramFolder.h"
@@ -27,11 +26,9 @@ namespace {
 // Every entry of the folder, hidden ones too: what a run left there.
 QStringList voci(const QString& cartella)
 {
-    // The folder's lock file stays from one run to the next; it holds no backup.
-    QStringList v =
-        QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    v.removeOne(QLatin1String(MediumLockName));
-    return v;
+    // A run's claim on the folder goes with the run: nothing of it is left.
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                    QDir::Name);
 }
 
 class MapsKeptAside : public ::testing::Test {
