@@ -1,9 +1,15 @@
 #include "MediumCalls.h"
 
+#include "core/MediumClaim.h"
+
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <limits.h>
+#include <stdarg.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -30,20 +36,39 @@ bool onMedium(const char* path)
            path[medium.size()] == '/';
 }
 
+// Says the run has stopped, and waits until told to go on; a test gone ends the run as a kill
+// would.
+void waitHere()
+{
+    MediumCalls& c = mediumCalls();
+    char byte = 'p';
+    if (::write(c.pausedFd, &byte, 1) != 1 || ::read(c.resumeFd, &byte, 1) != 1)
+        ::_exit(StoppedAtRename);
+}
+
+// One more call on the medium, about to be made: the run waits here when it is the one to wait at.
+void called()
+{
+    MediumCalls& c = mediumCalls();
+    if (++c.callsMade == c.pauseAtCall)
+        waitHere();
+}
+
+// A path given relative to the folder open at dirFd (or absolute) lies on the medium.
+bool onMediumAt(int dirFd, const char* path);
+
 // Whether a rename-like call naming these paths goes on; when not, `result` is its answer.
 bool goesOn(const char* from, const char* to, int& result)
 {
     MediumCalls& c = mediumCalls();
     if (!onMedium(from) && !onMedium(to))
         return true;
+    called();
     const int n = ++c.renames;
     if (n == c.stopAtRename)
         ::_exit(StoppedAtRename);
-    if (n == c.pauseAtRename) {
-        char byte = 'p';
-        if (::write(c.pausedFd, &byte, 1) != 1 || ::read(c.resumeFd, &byte, 1) != 1)
-            ::_exit(StoppedAtRename);
-    }
+    if (n == c.pauseAtRename)
+        waitHere();
     if (c.refuseRename > 0 && n >= c.refuseRename && n < c.refuseRename + c.refusedInARow) {
         ++c.refused;
         errno = c.refusal;
@@ -79,9 +104,26 @@ QByteArray pathOnMedium(int fd)
     return QByteArray(path, qsizetype(n));
 }
 
+bool onMediumAt(int dirFd, const char* path)
+{
+    if (!path || mediumCalls().medium.isEmpty())
+        return false;
+    if (path[0] == '/' || dirFd == AT_FDCWD)
+        return onMedium(path);
+    return !pathOnMedium(dirFd).isEmpty();
+}
+
+// A claim's own file: what keeps runs apart, no file of a backup.
+bool claimFile(const QByteArray& path)
+{
+    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
+    return name == MediumClaimName || name.startsWith(MediumReaderPrefix);
+}
+
 // The file on the medium open for writing at fd, counted as one of the program's new files
 // there; true when the medium is full for it. A backup writes no file of the medium in place,
 // so every file written there is one it made: the table checks their names by its own rule.
+// A claim's file is none of them.
 bool full(int fd, QByteArray& file)
 {
     MediumCalls& c = mediumCalls();
@@ -90,6 +132,9 @@ bool full(int fd, QByteArray& file)
         file.clear();
         return false;
     }
+    called();
+    if (claimFile(file))
+        return false;
     if (!c.copies.contains(file))
         c.copies << file;
     if (c.copies.indexOf(file) + 1 != c.fullAtCopy)
@@ -110,6 +155,7 @@ int flushed(int fd, bool whole, Call call)
     const QByteArray path = pathOnMedium(fd);
     if (path.isEmpty())
         return call(fd);
+    called();
     if (++c.flushes >= c.failFlush && c.failFlush > 0) {
         ++c.failedFlushes;
         errno = EIO;
@@ -123,6 +169,47 @@ template <typename F>
 F real(const char* name)
 {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// A call that makes or removes a name at path (relative to dirFd) on the medium is counted
+// before it is made.
+void countedAt(int dirFd, const char* path)
+{
+    if (onMediumAt(dirFd, path))
+        called();
+}
+
+// The mode an open's flags ask for, from its variable arguments.
+#define TORVEX_OPEN_MODE(flags)                                                                    \
+    mode_t mode = 0;                                                                               \
+    if ((flags) & (O_CREAT | __O_TMPFILE)) {                                                       \
+        va_list arguments;                                                                         \
+        va_start(arguments, flags);                                                                \
+        mode = va_arg(arguments, mode_t);                                                          \
+        va_end(arguments);                                                                         \
+    }
+
+// Another computer's kernel holds none of this one's locks: every lock is granted, and asked
+// about, found unlocked.
+bool otherKernel(int cmd, void* argument, int& result)
+{
+    if (mediumCalls().otherComputer.isEmpty())
+        return false;
+    switch (cmd) {
+    case F_OFD_SETLK:
+    case F_OFD_SETLKW:
+    case F_SETLK:
+    case F_SETLKW:
+        result = 0;
+        return true;
+    case F_OFD_GETLK:
+    case F_GETLK:
+        static_cast<struct flock*>(argument)->l_type = F_UNLCK;
+        result = 0;
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -219,6 +306,133 @@ int syncfs(int fd) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int)>("syncfs");
     return torvex::test::flushed(fd, true, call);
+}
+
+int open(const char* path, int flags, ...)
+{
+    static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open");
+    TORVEX_OPEN_MODE(flags)
+    if (flags & O_CREAT)
+        torvex::test::countedAt(AT_FDCWD, path);
+    return call(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...)
+{
+    static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open64");
+    TORVEX_OPEN_MODE(flags)
+    if (flags & O_CREAT)
+        torvex::test::countedAt(AT_FDCWD, path);
+    return call(path, flags, mode);
+}
+
+int openat(int dirFd, const char* path, int flags, ...)
+{
+    static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat");
+    TORVEX_OPEN_MODE(flags)
+    if (flags & O_CREAT)
+        torvex::test::countedAt(dirFd, path);
+    return call(dirFd, path, flags, mode);
+}
+
+int openat64(int dirFd, const char* path, int flags, ...)
+{
+    static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat64");
+    TORVEX_OPEN_MODE(flags)
+    if (flags & O_CREAT)
+        torvex::test::countedAt(dirFd, path);
+    return call(dirFd, path, flags, mode);
+}
+
+int mkdir(const char* path, mode_t mode) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*, mode_t)>("mkdir");
+    torvex::test::countedAt(AT_FDCWD, path);
+    return call(path, mode);
+}
+
+int unlink(const char* path) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*)>("unlink");
+    torvex::test::countedAt(AT_FDCWD, path);
+    return call(path);
+}
+
+int unlinkat(int dirFd, const char* path, int flags) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, const char*, int)>("unlinkat");
+    torvex::test::countedAt(dirFd, path);
+    return call(dirFd, path, flags);
+}
+
+int rmdir(const char* path) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*)>("rmdir");
+    torvex::test::countedAt(AT_FDCWD, path);
+    return call(path);
+}
+
+int remove(const char* path) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*)>("remove");
+    torvex::test::countedAt(AT_FDCWD, path);
+    return call(path);
+}
+
+int gethostname(char* name, size_t size) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(char*, size_t)>("gethostname");
+    const QByteArray& other = torvex::test::mediumCalls().otherComputer;
+    if (other.isEmpty())
+        return call(name, size);
+    if (size_t(other.size()) >= size) {
+        errno = ENAMETOOLONG;
+        return -1;
+    }
+    std::memcpy(name, other.constData(), size_t(other.size()) + 1);
+    return 0;
+}
+
+int uname(struct utsname* name) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(struct utsname*)>("uname");
+    const int result = call(name);
+    const QByteArray& other = torvex::test::mediumCalls().otherComputer;
+    if (result == 0 && !other.isEmpty())
+        std::snprintf(name->nodename, sizeof name->nodename, "%s", other.constData());
+    return result;
+}
+
+int fcntl(int fd, int cmd, ...)
+{
+    static const auto call = torvex::test::real<int (*)(int, int, ...)>("fcntl");
+    va_list arguments;
+    va_start(arguments, cmd);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (int result = 0; torvex::test::otherKernel(cmd, argument, result))
+        return result;
+    return call(fd, cmd, argument);
+}
+
+int fcntl64(int fd, int cmd, ...)
+{
+    static const auto call = torvex::test::real<int (*)(int, int, ...)>("fcntl64");
+    va_list arguments;
+    va_start(arguments, cmd);
+    void* argument = va_arg(arguments, void*);
+    va_end(arguments);
+    if (int result = 0; torvex::test::otherKernel(cmd, argument, result))
+        return result;
+    return call(fd, cmd, argument);
+}
+
+int flock(int fd, int operation) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, int)>("flock");
+    if (!torvex::test::mediumCalls().otherComputer.isEmpty())
+        return 0;
+    return call(fd, operation);
 }
 
 } // extern "C"

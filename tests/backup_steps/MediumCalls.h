@@ -46,6 +46,17 @@ struct MediumCalls {
     int pauseAtRename = 0;
     int pausedFd = -1, resumeFd = -1;
 
+    // At the n-th call on the medium of any kind seen here (a file or folder made, a write, a
+    // flush, a name removed, a rename-like call), the run stops before the call is made and waits
+    // as at pauseAtRename; 0: never. callsMade counts them since the last reset.
+    int pauseAtCall = 0;
+    int callsMade = 0;
+
+    // Not empty: the process plays another computer of this name. Its system calls itself so
+    // (gethostname, uname), and grants every open file description lock and finds none held, as
+    // a second computer's kernel would: a lock taken here is kept by this computer's alone.
+    QByteArray otherComputer;
+
     // What the medium went through since the last reset, in order: a write into a file, a flush
     // (of one file or folder, or of the whole medium), a rename-like call carried out (`path` to
     // `to`). Refused calls and failed flushes are not among them: they changed nothing.
