@@ -91,6 +91,12 @@ public:
     // could not be removed; true when it is gone, whoever removed it.
     static bool Clear(const QString& folder, const ClaimHolder& holder);
 
+    // How a reader waits the short while another reader takes to put its claim down (a few
+    // steps, about two seconds in all): a test passes its own step instead of the clock's;
+    // nullptr sleeps.
+    using Wait = void (*)(std::chrono::milliseconds);
+    static void SetWaitForTests(Wait wait);
+
 private:
     struct Impl;
     std::unique_ptr<Impl> d_;
