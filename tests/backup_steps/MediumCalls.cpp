@@ -179,6 +179,14 @@ void countedAt(int dirFd, const char* path)
         called();
 }
 
+// A rename-like call on the medium by names relative to its folders (a claim's own) is counted
+// among the calls, not among a backup's renames.
+void countedRelative(int fromDir, const char* from, int toDir, const char* to)
+{
+    if (!onMedium(from) && !onMedium(to) && (onMediumAt(fromDir, from) || onMediumAt(toDir, to)))
+        called();
+}
+
 // The mode an open's flags ask for, from its variable arguments.
 #define TORVEX_OPEN_MODE(flags)                                                                    \
     mode_t mode = 0;                                                                               \
@@ -232,6 +240,7 @@ int rename(const char* from, const char* to) noexcept
 int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int, const char*)>("renameat");
+    torvex::test::countedRelative(fromDir, from, toDir, to);
     if (int result = 0; !goesOn(from, to, result))
         return result;
     return done(call(fromDir, from, toDir, to), from, to);
@@ -241,6 +250,7 @@ int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned
 {
     static const auto call =
         torvex::test::real<int (*)(int, const char*, int, const char*, unsigned int)>("renameat2");
+    torvex::test::countedRelative(fromDir, from, toDir, to);
     if ((flags & RENAME_NOREPLACE) && torvex::test::mediumCalls().noReplaceUnknown &&
         (torvex::test::onMedium(from) || torvex::test::onMedium(to))) {
         errno = torvex::test::mediumCalls().noReplaceRefusal;
@@ -266,6 +276,7 @@ int link(const char* from, const char* to) noexcept
 int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    torvex::test::countedRelative(fromDir, from, toDir, to);
     if (torvex::test::mediumCalls().noHardLinks && (torvex::test::onMedium(from) || torvex::test::onMedium(to))) {
         errno = torvex::test::mediumCalls().hardLinkRefusal;
         return -1;

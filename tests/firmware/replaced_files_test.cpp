@@ -247,7 +247,9 @@ TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
 // onto it, and the run is reported done. A hard link, and a second mount of the file, where a
 // copy beside it cannot take its place (the mount holds it): the run must not blame the disk,
 // since nothing on it needed to change. In a folder that takes no new file a copy beside the
-// hard link would fail too, as on a medium mounted a second time read-only.
+// hard link would fail too, as on a medium mounted a second time read-only; a backup whose own
+// folder there takes no file cannot claim it, and is refused for want of the right to write,
+// never run unclaimed.
 TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
 {
     enum Via { HardLink, HardLinkInAClosedFolder, Mount };
@@ -277,7 +279,10 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
                 stato = p.eseguo(o);
             }
             ::chmod(QFile::encodeName(cartella).constData(), 0755);
-            EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+            const bool senzaPresa = via == HardLinkInAClosedFolder && !p.ripristino &&
+                                    QFileInfo(QString::fromLatin1(p.file)).path().count(u'/') == 0;
+            EXPECT_EQ(stato, senzaPresa ? o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_8"))
+                                        : o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
             EXPECT_TRUE(SameEntry(sorgente, bersaglio)) << "copied onto itself";
             EXPECT_EQ(leggo(bersaglio), prima);
             EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System),
@@ -374,7 +379,9 @@ TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesi
                 EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
             }
             // A run of this computer's is alive: nothing asks to clear its claim.
-            EXPECT_TRUE(o.mostrati.isEmpty()) << o.mostrati.join(u'\n').toStdString();
+            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+            for (const QString& mostrato : o.mostrati)
+                EXPECT_FALSE(mostrato.contains(domanda)) << mostrato.toStdString();
         }
     }
 }

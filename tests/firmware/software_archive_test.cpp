@@ -269,8 +269,13 @@ TEST_F(SoftwareArchive, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
     const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(),
                                                [&] { esito = SalvoS19(programma.path(), chiavetta.path(), voci); });
     ASSERT_TRUE(durante) << "the backup never read FW2's file";
-    for (const QString& visto : *durante)
-        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    // The run's claim on the folder holds nothing of the backup: every account reads it, to
+    // tell whose run holds the folder.
+    for (const QString& visto : *durante) {
+        if (!visto.startsWith(QLatin1String(MediumClaimName))) {
+            EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+        }
+    }
     EXPECT_TRUE(esito.ok);
     EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }
