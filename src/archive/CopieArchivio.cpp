@@ -213,6 +213,30 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
+bool CreoCartellaSulSupporto(const QString& cartella)
+{
+    const QString p = QDir::cleanPath(cartella);
+    if (QFileInfo(p).isDir())
+        return true;
+    // Levels end at each "/" after the first character (a leading "/" is the root).
+    for (qsizetype fine = p.indexOf(u'/', 1); ; fine = p.indexOf(u'/', fine + 1)) {
+        const QString livello = fine < 0 ? p : p.left(fine);
+        const QByteArray nome = QFile::encodeName(livello);
+        struct stat sopra{};
+        if (!QFileInfo(livello).isDir()) {
+            if (::stat(QFile::encodeName(QFileInfo(livello).absolutePath()).constData(), &sopra) != 0 ||
+                ::mkdir(nome.constData(), 0700) != 0)
+                return false;
+            // The set-group bit a folder passes on stays; a sticky one would keep other accounts
+            // from replacing the files of this one's backup.
+            if (::chmod(nome.constData(), sopra.st_mode & (S_ISGID | 0777)) != 0)
+                return false;
+        }
+        if (fine < 0)
+            return true;
+    }
+}
+
 PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
     : cartella_(cartella)
     , kind_(kind)
@@ -220,7 +244,7 @@ PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
     const bool backup = kind == MediumClaim::Kind::Exclusive;
     if (backup) {
         errno = 0;
-        if (!CreoCartella(cartella + QLatin1Char('/'))) {
+        if (!CreoCartellaSulSupporto(cartella)) {
             rifiutata_ = true;
             classe_ = ClasseErrore(errno);
             return;
@@ -729,7 +753,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             if (!tabellaCopia.salvo(s))
                 return fallito();
             errno = 0;
-            if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
+            if (!CreoCartellaSulSupporto(cartellaDi(aFile)))
                 return fallito(ClasseErrore(errno));
             if (EsitoCopia c; !copie.Aggiungo(daFile, aFile, c))
                 return fallito(c.classe);

@@ -77,6 +77,11 @@ int ClasseErrore(int numeroErrore);
 // Nothing was changed; the same run succeeds once the other has ended ("SUPPORTO_OCCUPATO").
 inline constexpr int ClasseOccupato = 6;
 
+// Makes the folder `cartella` of a backup on its medium with the levels it lacks, as CreoCartella
+// does, each with the rights of the folder it is made in, never the umask's: on a medium every
+// account may write, another account's backup writes into the folders this one made.
+bool CreoCartellaSulSupporto(const QString& cartella);
+
 // The run whose claim kept a run out of its folder (ClasseOccupato): the folder and who holds
 // it, for the window to name and, once the installer agrees, to clear (MediumClaim::Clear).
 struct Occupante {

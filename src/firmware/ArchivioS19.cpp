@@ -224,7 +224,8 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
 {
     if (ReachesProgramFolder(dest, SoftwareFolderName, programma))
         return EsitoCopia::fallita(NessunaClasse);
-    if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
+    errno = 0;
+    if (!CreoCartellaSulSupporto(cartellaFile(dest)))
         return EsitoCopia::fallita(ClasseErrore(errno));
     // Held until the last copy of the run is in place or gone: the clean-up below must never
     // take another run's live copies for leftovers, nor the roll-back another run's files for

@@ -78,10 +78,11 @@ bool goesOn(const char* from, const char* to, int& result)
     return true;
 }
 
-// A rename-like call's answer, the call recorded when carried out.
+// A rename-like call's answer, the call recorded when carried out on the medium by its paths (a
+// claim's own, by names relative to its folder, is none of a backup's).
 int done(int result, const char* from, const char* to)
 {
-    if (result == 0)
+    if (result == 0 && (onMedium(from) || onMedium(to)))
         mediumCalls().calls << MediumCalls::Call{MediumCalls::Call::Rename, from, to};
     return result;
 }

@@ -13,10 +13,14 @@
 #include "archive/ArchiveDb.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
-#include "core/MediumLock.h"
+#include "archive/CopieMappe.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
 #include "core/SaveFile.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
+#include "model/ImageFile.h"
+#include "support/FolderReading.h"
 #include "support/ProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -24,6 +28,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,6 +42,8 @@
 #include <string>
 #include <tuple>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +71,9 @@ std::string descrivo(const Parte& p)
 {
     static const char* const Stati[] = {"older", "new", "no index", "each file older or new", "MIXED"};
     std::string testo = p.nome.toStdString() + ": " + Stati[int(p.stato)];
+    // A base map by its comment.
     for (const auto& [nome, dati] : p.trovati)
-        testo += " [" + nome.toStdString() + "=" + dati.toStdString() + "]";
+        testo += " [" + nome.toStdString() + "=" + dati.first(dati.contains('\r') ? dati.indexOf('\r') : dati.size()).toStdString() + "]";
     return testo;
 }
 
@@ -145,7 +153,8 @@ const QStringList VociS19{QStringLiteral("FW1"), QStringLiteral("FW2"), QStringL
 Contenuti softwareDi(int versione)
 {
     Contenuti c;
-    for (const QString& nome : VociS19.first(versione == 1 ? 3 : 4)) {
+    // Version 3, the older backup two installations meet over, has FW1 and FW2 alone.
+    for (const QString& nome : VociS19.first(versione == 1 ? 3 : versione == 3 ? 2 : 4)) {
         const QByteArray v = "0" + QByteArray::number(versione) + ".0" + nome.right(1).toLatin1();
         c[nome] = v + " | S0 " + v;
     }
@@ -214,10 +223,12 @@ constexpr Carta Carte[] = {{TabellaEEPROM, "Fiat", "Punto", "A1"},
 Contenuti carteDi(int tipo, int versione)
 {
     Contenuti c;
+    // Version 3, the older backup two installations meet over, has neither B2 nor the later cards.
     for (const Carta& carta : Carte) {
         const bool seconda = &carta >= &Carte[3];
-        if (carta.tipo == tipo && (versione == 2 || !seconda))
-            c[QLatin1String(carta.file)] = (versione == 1 ? "old " : "new ") + QByteArray(carta.file);
+        if (carta.tipo == tipo && (versione == 2 || !seconda) && (versione != 3 || &carta != &Carte[1]))
+            c[QLatin1String(carta.file)] =
+                (versione == 1 ? "old " : versione == 2 ? "new " : "older ") + QByteArray(carta.file);
     }
     return c;
 }
@@ -269,13 +280,22 @@ Tipo schede()
 
 // ---- the base maps: MAP1, MAP2 and MAPX, then MAP1-MAP3 (MAPX no longer in the program) ----
 
+// A base map as the program takes one in: its comment, then a whole image of the unit's memory.
+QByteArray mappa(const QByteArray& commento)
+{
+    return "'" + commento + "\r\n" + ImmagineEEPROM::cancellata().testo();
+}
+
 Contenuti mappeDi(int versione)
 {
     if (versione == 1)
-        return {{QStringLiteral("MAP1.QVB"), "old MAP1"}, {QStringLiteral("MAP2.QVB"), "old MAP2"},
-                {QStringLiteral("MAPX.QVB"), "old MAPX"}};
-    return {{QStringLiteral("MAP1.QVB"), "new MAP1"}, {QStringLiteral("MAP2.QVB"), "new MAP2"},
-            {QStringLiteral("MAP3.QVB"), "new MAP3"}};
+        return {{QStringLiteral("MAP1.QVB"), mappa("old MAP1")}, {QStringLiteral("MAP2.QVB"), mappa("old MAP2")},
+                {QStringLiteral("MAPX.QVB"), mappa("old MAPX")}};
+    // The older backup two installations meet over.
+    if (versione == 3)
+        return {{QStringLiteral("MAP2.QVB"), mappa("older MAP2")}, {QStringLiteral("MAPY.QVB"), mappa("older MAPY")}};
+    return {{QStringLiteral("MAP1.QVB"), mappa("new MAP1")}, {QStringLiteral("MAP2.QVB"), mappa("new MAP2")},
+            {QStringLiteral("MAP3.QVB"), mappa("new MAP3")}};
 }
 
 Tipo mappe()
@@ -353,7 +373,7 @@ void copioAlbero(const QString& da, const QString& a)
 
 // Every file and link under a medium, by its path there, as a text to compare and show: a file
 // by what it holds (a long one, or one not of text, a database, by its size and digest), a link
-// by where it leads. The lock a backup takes on its folder is no part of what it leaves.
+// by where it leads. A run's claim on its folder goes with the run: nothing of it is left.
 std::string albero(const QString& supporto)
 {
     std::map<QString, QByteArray> trovato;
@@ -362,8 +382,6 @@ std::string albero(const QString& supporto)
     while (it.hasNext()) {
         const QFileInfo voce(it.next());
         const QString dove = QDir(supporto).relativeFilePath(voce.filePath());
-        if (voce.fileName() == QLatin1String(MediumLockName))
-            continue;
         if (voce.isSymLink()) {
             char destinazione[4096];
             const ssize_t n =
@@ -625,79 +643,331 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
                              return nome;
                          });
 
-// Two installations backing up to one medium at once: A, holding version 2, is held at each of
-// its renames in turn while B, holding version 1, runs its whole backup there; then A goes on.
-// Whatever the moment, each part on the medium is one installation's backup whole, and a run
-// says it backed up only when the backup there is its own.
-class TwoInstallations : public ::testing::TestWithParam<int> {
+// ---- two installations on one medium ----
+//
+// Installation A (version 2) backs up to a medium that holds an older backup (version 3), and is
+// held at each call it makes on the medium in turn: its clean-up's removals, the files and
+// folders it makes, its writes, flushes and renames, its claim's own. Meanwhile installation B
+// runs whole: a backup of version 1 (on this computer, as another computer, or as another
+// account), or a restore into an empty program folder. Then A goes on. Each run's word is checked
+// against what the medium holds when it ends: every part is one whole backup, a backup says it
+// backed up exactly when the medium holds it, a restore brings in one whole backup and says it
+// restored only what it brought; a refusal says the folder is busy, and the run it gave way to
+// is made.
+
+// Each part of a kind (in the order its `leggo` gives them) as version `versione` has it.
+QList<Contenuti> partiDi(int tipo, int versione)
+{
+    switch (tipo) {
+    case 0:
+        return {softwareDi(versione)};
+    case 1:
+        return {carteDi(TabellaEEPROM, versione), carteDi(TabellaDATI, versione)};
+    default:
+        return {mappeDi(versione)};
+    }
+}
+
+// The version each part holds whole, 0 for a part that holds none (mixed, or no backup).
+QList<int> versioni(int tipo, const QList<Parte>& parti)
+{
+    QList<int> trovate;
+    for (qsizetype i = 0; i < parti.size(); ++i) {
+        int v = 0;
+        for (const int n : {1, 2, 3}) {
+            if (parti[i].stato != Lasciato::NessunIndice && parti[i].trovati == partiDi(tipo, n).value(i))
+                v = n;
+        }
+        trovate << v;
+    }
+    return trovate;
+}
+
+std::string descrivo(const QList<Parte>& parti)
+{
+    std::string testo;
+    for (const Parte& p : parti)
+        testo += "\n  " + descrivo(p);
+    return testo;
+}
+
+// How a run of the other installation meets A.
+enum class Incontro {
+    StessoComputer, // a backup of another installation of this computer and account
+    AltroComputer,  // a backup as another computer would run it over a share
+    AltroAccount,   // a backup of another account of this computer
+    Ripristino,     // a restore of another installation of this computer
+};
+constexpr const char* NomiIncontri[] = {"same_computer", "two_computers", "two_accounts", "restore"};
+
+// What a run said: its result and, for a restore, whether it says it brought anything in.
+struct Detto {
+    bool ok = true;
+    int classe = NessunaClasse;
+    bool portato = false;
+};
+
+// A run's word through its exit status, from a process of its own.
+int codice(const Detto& d)
+{
+    return (d.ok ? 0 : 10 + d.classe + 1) + (d.portato ? 32 : 0);
+}
+Detto decodifico(int stato)
+{
+    const int c = WEXITSTATUS(stato) & 31;
+    return {c == 0, c == 0 ? NessunaClasse : c - 11, (WEXITSTATUS(stato) & 32) != 0};
+}
+
+// A backup as its window runs it: the card archives of both kinds under one claim.
+Detto salvoComeLaFinestra(int tipo, const QString& programma, const QString& supporto)
+{
+    if (tipo != 1) {
+        const Corsa c = salvo(tipoDi(tipo), programma, supporto);
+        return {c.ok, c.classe};
+    }
+    const PresaCartella presa(BackupSubfolder(supporto, ArchivesFolderName), MediumClaim::Kind::Exclusive);
+    for (const int k : {TabellaEEPROM, TabellaDATI}) {
+        const EsitoArchivi e = SalvoArchivio(programma, supporto, k, nullptr, presa);
+        if (!e.ok)
+            return {false, e.classe};
+    }
+    return {};
+}
+
+// A restore of everything the medium holds of a kind, as its window runs it (the base maps'
+// through the window itself).
+Detto ripristino(int tipo, const QString& programma, const QString& supporto)
+{
+    if (tipo == 0) {
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        const EsitoAggiornamento e = AggiornoS19(programma, supporto, VociS19, agganci);
+        return {e.copia.ok, e.copia.classe, e.copia.ok && e.portate > 0};
+    }
+    if (tipo == 1) {
+        const PresaCartella presa(BackupSubfolder(supporto, ArchivesFolderName), MediumClaim::Kind::Shared);
+        Detto detto;
+        for (const int k : {TabellaEEPROM, TabellaDATI}) {
+            const EsitoArchivi e = RipristinoArchivio(programma, supporto, k, nullptr, {}, presa);
+            if (!e.ok)
+                return {false, e.classe, detto.portato};
+            detto.portato = detto.portato || e.ripristinato;
+        }
+        return detto;
+    }
+    ProgramSettings settings{programma};
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi{settings};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
+    CopieMappe finestra(settings, messaggi, nullptr, CopieMappe::RipriM);
+    finestra.ImpostoCartella(supporto);
+    if (!test::untilAnswered(finestra.Lettore()))
+        return {false, NessunaClasse};
+    finestra.Azione_Click();
+    const QString stato = finestra.Segnalazione()->text();
+    const QString occupato = settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO");
+    if (stato == settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"))
+        return {true, NessunaClasse, true};
+    return {false, stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)) ? ClasseOccupato : NessunaClasse};
+}
+
+// What a restore brought into a program folder, read as a medium's backup is read: a copy of the
+// folder with its archives under the names a backup gives them.
+QList<Parte> portato(int tipo, const QString& programma)
+{
+    QTemporaryDir dove;
+    const QString copia = dove.filePath(QStringLiteral("read"));
+    copioAlbero(programma, copia);
+    for (const auto& [nome, comeBackup] : {std::pair{"SOFTWARE/SOFTWARE.MDB", "SOFTWARE/DBS19.MDB"},
+                                           std::pair{"ARCHIVI/ARCHIVIO.MDB", "ARCHIVI/DBEEPROM.MDB"},
+                                           std::pair{"ARCHIVI/ARCHDATI.MDB", "ARCHIVI/DBDATI.MDB"}})
+        QFile::rename(copia + u'/' + QLatin1String(nome), copia + u'/' + QLatin1String(comeBackup));
+    return tipoDi(tipo).leggo(copia);
+}
+
+// Every folder under (and with) `cartella` open to every account, as an installer's shared medium is.
+void apertaATutti(const QString& cartella)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0777), 0);
+    QDirIterator it(cartella, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::chmod(QFile::encodeName(it.next()).constData(), 0777), 0);
+}
+
+// Everything under `cartella` given to an account.
+bool cedo(const QString& cartella, uid_t uid, gid_t gid)
+{
+    bool ok = ::chown(QFile::encodeName(cartella).constData(), uid, gid) == 0;
+    QDirIterator it(cartella, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && ok;
+    return ok;
+}
+
+// The account the other installation runs as, and the name of the other computer.
+constexpr uid_t Nessuno = 65534;
+constexpr char AltroComputer[] = "OFFICE-PC-2";
+
+class TwoInstallations : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
 
 TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 {
-    const Tipo& tipo = tipoDi(GetParam());
-    test::TempProgramFolder a(false), b(false);
+    const int tipo = std::get<0>(GetParam());
+    const Incontro incontro = Incontro(std::get<1>(GetParam()));
+    if (incontro == Incontro::AltroAccount && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the other installation as another account";
+    test::TempProgramFolder a(false), b, vecchia(false);
     QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
-    ASSERT_NO_FATAL_FAILURE(tipo.preparo(a.path(), 2));
-    ASSERT_NO_FATAL_FAILURE(tipo.preparo(b.path(), 1));
-    // A's renames, counted on a medium of its own.
-    ASSERT_TRUE(QDir().mkpath(supporto));
-    armo(Modi[0], supporto);
-    ASSERT_TRUE(salvo(tipo, a.path(), supporto).ok);
-    const int rinomine = test::mediumCalls().renames;
-    test::resetMediumCalls();
-    ASSERT_GE(rinomine, 3);
+    const QString temporanea = lavoro.filePath(QStringLiteral("tmp"));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
+    if (incontro != Incontro::Ripristino) {
+        ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(QDir().mkpath(temporanea));
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
+    ASSERT_EQ(versioni(tipo, tipoDi(tipo).leggo(vecchio)), QList<int>(partiDi(tipo, 3).size(), 3));
+    if (incontro == Incontro::AltroAccount) {
+        ASSERT_EQ(::chmod(QFile::encodeName(lavoro.path()).constData(), 0755), 0);
+        ASSERT_TRUE(cedo(b.path(), Nessuno, Nessuno));
+        ASSERT_TRUE(cedo(temporanea, Nessuno, Nessuno));
+    }
+    QTemporaryDir lingue;
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(b.path(), lingue.path()));
+    const auto preparoSupporto = [&] {
+        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+        if (incontro == Incontro::AltroAccount) {
+            ASSERT_NO_FATAL_FAILURE(apertaATutti(supporto));
+        }
+    };
 
-    for (int k = 1; k <= rinomine; ++k) {
-        SCOPED_TRACE(std::string(tipo.nome) + ": A held at its rename " + std::to_string(k));
-        QDir(supporto).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(supporto));
+    // A's calls on the medium, counted on a medium of its own.
+    ASSERT_NO_FATAL_FAILURE(preparoSupporto());
+    armo(Modi[0], supporto);
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, a.path(), supporto).ok);
+    const int chiamate = test::mediumCalls().callsMade;
+    test::resetMediumCalls();
+    ASSERT_GE(chiamate, 5);
+
+    for (int k = 1; k <= chiamate; ++k) {
+        SCOPED_TRACE(std::string(tipoDi(tipo).nome) + ", " + NomiIncontri[int(incontro)] + ": A held at its call " +
+                     std::to_string(k));
+        ASSERT_NO_FATAL_FAILURE(preparoSupporto());
+        if (incontro == Incontro::Ripristino) {
+            // The restore's program folder holds nothing but its language files.
+            ASSERT_NO_FATAL_FAILURE(copioAlbero(lingue.path(), b.path()));
+        }
         int fermo[2], riprendo[2];
         ASSERT_EQ(::pipe(fermo), 0);
         ASSERT_EQ(::pipe(riprendo), 0);
-        const pid_t figlio = ::fork();
-        ASSERT_GE(figlio, 0);
-        if (figlio == 0) {
+        const pid_t figlioA = ::fork();
+        ASSERT_GE(figlioA, 0);
+        if (figlioA == 0) {
             ::close(fermo[0]);
             ::close(riprendo[1]);
             armo(Modi[0], supporto);
-            test::mediumCalls().pauseAtRename = k;
+            test::mediumCalls().pauseAtCall = k;
             test::mediumCalls().pausedFd = fermo[1];
             test::mediumCalls().resumeFd = riprendo[0];
-            ::_exit(salvo(tipo, a.path(), supporto).ok ? 0 : 1);
+            ::_exit(codice(salvoComeLaFinestra(tipo, a.path(), supporto)));
         }
         ::close(fermo[1]);
         ::close(riprendo[0]);
         char byte = 0;
         const bool fermato = ::read(fermo[0], &byte, 1) == 1;
         ::close(fermo[0]);
-        const bool fattoB = salvo(tipo, b.path(), supporto).ok;
-        ASSERT_EQ(::write(riprendo[1], "r", 1), 1);
-        ::close(riprendo[1]);
-        int stato = 0;
-        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
-        ASSERT_TRUE(fermato) << "A never reached its rename";
-        ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) <= 1);
-        const bool fattoA = WEXITSTATUS(stato) == 0;
 
-        bool tuttoA = true, tuttoB = true;
-        for (const Parte& p : tipo.leggo(supporto)) {
-            EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
-            tuttoA = tuttoA && p.stato == Lasciato::Nuovo;
-            tuttoB = tuttoB && p.stato == Lasciato::Vecchio;
+        // What A has left on the medium by then: its backup may be whole already, its claim going.
+        const QList<int> primaB = versioni(tipo, tipoDi(tipo).leggo(supporto));
+
+        // B whole, in a process of its own while A waits.
+        const pid_t figlioB = fermato ? ::fork() : -1;
+        if (figlioB == 0) {
+            ::close(riprendo[1]);
+            if (incontro == Incontro::AltroComputer)
+                test::mediumCalls().otherComputer = AltroComputer;
+            if (incontro == Incontro::AltroAccount) {
+                ::umask(022);
+                ::setenv("TMPDIR", QFile::encodeName(temporanea).constData(), 1);
+                if (::setgroups(0, nullptr) != 0 || ::setgid(Nessuno) != 0 || ::setuid(Nessuno) != 0)
+                    ::_exit(99);
+            }
+            ::_exit(codice(incontro == Incontro::Ripristino ? ripristino(tipo, b.path(), supporto)
+                                                           : salvoComeLaFinestra(tipo, b.path(), supporto)));
         }
-        EXPECT_EQ(fattoA, tuttoA) << "A said it " << (fattoA ? "backed up" : "failed");
-        EXPECT_EQ(fattoB, tuttoB) << "B said it " << (fattoB ? "backed up" : "failed");
+        int statoB = 0;
+        const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+        const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
+        const QList<Parte> portatoB = incontro == Incontro::Ripristino ? portato(tipo, b.path()) : QList<Parte>();
+        if (fermato) {
+            EXPECT_EQ(::write(riprendo[1], "r", 1), 1);
+        }
+        ::close(riprendo[1]);
+        int statoA = 0;
+        ASSERT_EQ(::waitpid(figlioA, &statoA, 0), figlioA);
+        ASSERT_TRUE(fermato) << "A never reached its call " << k;
+        ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 99) << "B did not run";
+        ASSERT_TRUE(WIFEXITED(statoA));
+        const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
+
+        // B's word against what it left or brought in, with A still held.
+        if (!fattoB.ok) {
+            EXPECT_EQ(fattoB.classe, ClasseOccupato) << "B was refused, not as busy";
+        }
+        const QList<int> lasciatoB = versioni(tipo, dopoB);
+        if (incontro == Incontro::Ripristino) {
+            const QList<int> letto = versioni(tipo, portatoB);
+            bool vuoto = true;
+            for (const Parte& p : portatoB)
+                vuoto = vuoto && p.trovati.empty();
+            if (fattoB.ok) {
+                // One whole backup: the older one, or A's whole.
+                EXPECT_TRUE(letto == QList<int>(letto.size(), 3) || letto == QList<int>(letto.size(), 2))
+                    << "B read:" << descrivo(portatoB);
+                EXPECT_TRUE(fattoB.portato) << "B read a backup and did not say so";
+            } else {
+                EXPECT_TRUE(vuoto) << "B was refused and brought in:" << descrivo(portatoB);
+                EXPECT_FALSE(fattoB.portato);
+            }
+        } else if (fattoB.ok) {
+            EXPECT_EQ(lasciatoB, QList<int>(lasciatoB.size(), 1)) << "B said it backed up:" << descrivo(dopoB);
+        }
+
+        // A's word against what the medium holds in the end.
+        const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
+        const QList<int> lasciato = versioni(tipo, fine);
+        const auto tutte = [&lasciato](int v) { return lasciato == QList<int>(lasciato.size(), v); };
+        EXPECT_FALSE(lasciato.contains(0)) << "not one whole backup in each part:" << descrivo(fine);
+        const bool dopoDiB = fattoB.ok && incontro != Incontro::Ripristino;
+        if (fattoA.ok) {
+            // A's backup, or B's made over it once A's was whole and A was letting the folder go.
+            const bool giaFatto = primaB == QList<int>(primaB.size(), 2);
+            EXPECT_TRUE(tutte(2) || (dopoDiB && giaFatto && tutte(1))) << "A said it backed up:" << descrivo(fine);
+        } else {
+            EXPECT_FALSE(tutte(2)) << "A said it failed:" << descrivo(fine);
+        }
+        if (!dopoDiB) {
+            EXPECT_TRUE(fattoA.ok) << "B gave way, and A's backup was not made";
+        } else if (!fattoA.ok) {
+            EXPECT_TRUE(tutte(1)) << "A failed over B's backup:" << descrivo(fine);
+        }
         if (HasFailure())
             return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TwoInstallations, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(tipoDi(info.param).nome);
+INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, 4)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
+                                    NomiIncontri[std::get<1>(info.param)];
                          });
 
 } // namespace
