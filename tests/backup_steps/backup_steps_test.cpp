@@ -14,6 +14,7 @@
 #include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
 #include "archive/CopieMappe.h"
+#include "archive/CopieSchede.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "core/SaveFile.h"
@@ -29,6 +30,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -718,24 +720,43 @@ Detto decodifico(int stato)
     return {c == 0, c == 0 ? NessunaClasse : c - 11, (WEXITSTATUS(stato) & 32) != 0};
 }
 
-// A backup as its window runs it: the card archives of both kinds under one claim.
+// A run through its window, in a program folder with its language files: its word as the status
+// line gives it to the installer (every question answered No).
+template <typename Eseguo>
+Detto perFinestra(const QString& programma, const char* sezione, const char* riuscito, Eseguo eseguo)
+{
+    ProgramSettings settings{programma};
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi{settings};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
+    const QString stato = eseguo(settings, messaggi);
+    if (stato == settings.LeggoTesto(QLatin1String(sezione), QLatin1String(riuscito)))
+        return {true, NessunaClasse, true};
+    for (const QString& occupato : {settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"),
+                                    settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO")}) {
+        if (stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)))
+            return {false, ClasseOccupato};
+    }
+    return {false, NessunaClasse};
+}
+
+// A backup as its window runs it: the card archives through "Back up all archives".
 Detto salvoComeLaFinestra(int tipo, const QString& programma, const QString& supporto)
 {
     if (tipo != 1) {
         const Corsa c = salvo(tipoDi(tipo), programma, supporto);
         return {c.ok, c.classe};
     }
-    const PresaCartella presa(BackupSubfolder(supporto, ArchivesFolderName), MediumClaim::Kind::Exclusive);
-    for (const int k : {TabellaEEPROM, TabellaDATI}) {
-        const EsitoArchivi e = SalvoArchivio(programma, supporto, k, nullptr, presa);
-        if (!e.ok)
-            return {false, e.classe};
-    }
-    return {};
+    return perFinestra(programma, "Salvat", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+        Salvat finestra(settings, messaggi, nullptr, TabellaEEPROM + TabellaDATI);
+        finestra.NomeFileS()->setText(supporto);
+        finestra.Salva_Click();
+        return finestra.Segnalazione()->text();
+    });
 }
 
-// A restore of everything the medium holds of a kind, as its window runs it (the base maps'
-// through the window itself).
+// A restore of everything the medium holds of a kind, as its window runs it (through the window
+// itself for the card archives, "Restore all archives", and for the base maps).
 Detto ripristino(int tipo, const QString& programma, const QString& supporto)
 {
     if (tipo == 0) {
@@ -745,30 +766,23 @@ Detto ripristino(int tipo, const QString& programma, const QString& supporto)
         return {e.copia.ok, e.copia.classe, e.copia.ok && e.portate > 0};
     }
     if (tipo == 1) {
-        const PresaCartella presa(BackupSubfolder(supporto, ArchivesFolderName), MediumClaim::Kind::Shared);
-        Detto detto;
-        for (const int k : {TabellaEEPROM, TabellaDATI}) {
-            const EsitoArchivi e = RipristinoArchivio(programma, supporto, k, nullptr, {}, presa);
-            if (!e.ok)
-                return {false, e.classe, detto.portato};
-            detto.portato = detto.portato || e.ripristinato;
-        }
-        return detto;
+        return perFinestra(programma, "Ripri", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+            Ripri finestra(settings, messaggi, nullptr, TabellaEEPROM + TabellaDATI);
+            finestra.ImpostoCartella(supporto);
+            if (!test::untilAnswered(finestra.Lettore()))
+                return QString();
+            finestra.Ripristina_Click();
+            return finestra.Segnalazione()->text();
+        });
     }
-    ProgramSettings settings{programma};
-    settings.NomeLingua = QStringLiteral("INGLESE");
-    MessageBox messaggi{settings};
-    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
-    CopieMappe finestra(settings, messaggi, nullptr, CopieMappe::RipriM);
-    finestra.ImpostoCartella(supporto);
-    if (!test::untilAnswered(finestra.Lettore()))
-        return {false, NessunaClasse};
-    finestra.Azione_Click();
-    const QString stato = finestra.Segnalazione()->text();
-    const QString occupato = settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO");
-    if (stato == settings.LeggoTesto("Ripri", "SEGNALAZIONE_2"))
-        return {true, NessunaClasse, true};
-    return {false, stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)) ? ClasseOccupato : NessunaClasse};
+    return perFinestra(programma, "Ripri", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+        CopieMappe finestra(settings, messaggi, nullptr, CopieMappe::RipriM);
+        finestra.ImpostoCartella(supporto);
+        if (!test::untilAnswered(finestra.Lettore()))
+            return QString();
+        finestra.Azione_Click();
+        return finestra.Segnalazione()->text();
+    });
 }
 
 // What a restore brought into a program folder, read as a medium's backup is read: a copy of the
@@ -820,7 +834,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
     const Incontro incontro = Incontro(std::get<1>(GetParam()));
     if (incontro == Incontro::AltroAccount && ::geteuid() != 0)
         GTEST_SKIP() << "only root can run the other installation as another account";
-    test::TempProgramFolder a(false), b, vecchia(false);
+    test::TempProgramFolder a, b, vecchia;
     QTemporaryDir lavoro;
     const QString vecchio = lavoro.filePath(QStringLiteral("older"));
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
