@@ -1323,8 +1323,13 @@ TEST_F(ArchiveBackup, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
         esito = SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr);
     });
     ASSERT_TRUE(durante) << "the backup never read B2's file";
-    for (const QString& visto : *durante)
-        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    // The run's claim on the folder holds nothing of the backup: every account reads it, to
+    // tell whose run holds the folder.
+    for (const QString& visto : *durante) {
+        if (QFileInfo(visto.section(u' ', 0, 0)).fileName() != QLatin1String(MediumClaimName)) {
+            EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+        }
+    }
     EXPECT_TRUE(esito.ok);
     EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }

@@ -272,7 +272,7 @@ TEST_F(SoftwareArchive, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
     // The run's claim on the folder holds nothing of the backup: every account reads it, to
     // tell whose run holds the folder.
     for (const QString& visto : *durante) {
-        if (!visto.startsWith(QLatin1String(MediumClaimName))) {
+        if (QFileInfo(visto.section(u' ', 0, 0)).fileName() != QLatin1String(MediumClaimName)) {
             EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
         }
     }
