@@ -324,8 +324,7 @@ int open(const char* path, int flags, ...)
 {
     static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open");
     TORVEX_OPEN_MODE(flags)
-    if (flags & O_CREAT)
-        torvex::test::countedAt(AT_FDCWD, path);
+    torvex::test::countedAt(AT_FDCWD, path);
     return call(path, flags, mode);
 }
 
@@ -333,8 +332,7 @@ int open64(const char* path, int flags, ...)
 {
     static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open64");
     TORVEX_OPEN_MODE(flags)
-    if (flags & O_CREAT)
-        torvex::test::countedAt(AT_FDCWD, path);
+    torvex::test::countedAt(AT_FDCWD, path);
     return call(path, flags, mode);
 }
 
@@ -342,8 +340,7 @@ int openat(int dirFd, const char* path, int flags, ...)
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat");
     TORVEX_OPEN_MODE(flags)
-    if (flags & O_CREAT)
-        torvex::test::countedAt(dirFd, path);
+    torvex::test::countedAt(dirFd, path);
     return call(dirFd, path, flags, mode);
 }
 
@@ -351,8 +348,7 @@ int openat64(int dirFd, const char* path, int flags, ...)
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat64");
     TORVEX_OPEN_MODE(flags)
-    if (flags & O_CREAT)
-        torvex::test::countedAt(dirFd, path);
+    torvex::test::countedAt(dirFd, path);
     return call(dirFd, path, flags, mode);
 }
 

@@ -46,8 +46,8 @@ struct MediumCalls {
     int pauseAtRename = 0;
     int pausedFd = -1, resumeFd = -1;
 
-    // At the n-th call on the medium of any kind seen here (a file or folder made, a write, a
-    // flush, a name removed, a rename-like call), the run stops before the call is made and waits
+    // At the n-th call on the medium of any kind seen here (a file or folder opened or made, a
+    // write, a flush, a name removed, a rename-like call), the run stops before the call is made and waits
     // as at pauseAtRename; 0: never. callsMade counts them since the last reset.
     int pauseAtCall = 0;
     int callsMade = 0;

@@ -648,10 +648,11 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
 // ---- two installations on one medium ----
 //
 // Installation A (version 2) backs up to a medium that holds an older backup (version 3), and is
-// held at each call it makes on the medium in turn: its clean-up's removals, the files and
-// folders it makes, its writes, flushes and renames, its claim's own. Meanwhile installation B
-// runs whole: a backup of version 1 (on this computer, as another computer, or as another
-// account), or a restore into an empty program folder. Then A goes on. Each run's word is checked
+// held at each call it makes on the medium in turn: the files it opens, its clean-up's removals,
+// the files and folders it makes, its writes, flushes and renames, its claim's own. Meanwhile
+// installation B runs whole: a backup of version 1 (on this computer, as another computer, or as
+// another account), or a restore into an empty program folder. Then A goes on. A restore held so
+// while B backs up, the other way round, too. Each run's word is checked
 // against what the medium holds when it ends: every part is one whole backup, a backup says it
 // backed up exactly when the medium holds it, a restore brings in one whole backup and says it
 // restored only what it brought; a refusal says the folder is busy, and the run it gave way to
@@ -699,8 +700,9 @@ enum class Incontro {
     AltroComputer,  // a backup as another computer would run it over a share
     AltroAccount,   // a backup of another account of this computer
     Ripristino,     // a restore of another installation of this computer
+    RipristinoFermo, // A restores, held at its calls, while B backs up
 };
-constexpr const char* NomiIncontri[] = {"same_computer", "two_computers", "two_accounts", "restore"};
+constexpr const char* NomiIncontri[] = {"same_computer", "two_computers", "two_accounts", "restore", "restore_held"};
 
 // What a run said: its result and, for a restore, whether it says it brought anything in.
 struct Detto {
@@ -839,8 +841,12 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
     const QString vecchio = lavoro.filePath(QStringLiteral("older"));
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
     const QString temporanea = lavoro.filePath(QStringLiteral("tmp"));
-    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
-    if (incontro != Incontro::Ripristino) {
+    const bool aRipristina = incontro == Incontro::RipristinoFermo;
+    const bool bRipristina = incontro == Incontro::Ripristino;
+    if (!aRipristina) {
+        ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
+    }
+    if (!bRipristina) {
         ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
     }
     ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
@@ -854,7 +860,14 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         ASSERT_TRUE(cedo(temporanea, Nessuno, Nessuno));
     }
     QTemporaryDir lingue;
-    ASSERT_NO_FATAL_FAILURE(copioAlbero(b.path(), lingue.path()));
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchia.path(), lingue.path()));
+    QDir(lingue.path() + QStringLiteral("/SOFTWARE")).removeRecursively();
+    QDir(lingue.path() + QStringLiteral("/ARCHIVI")).removeRecursively();
+    QDir(lingue.path() + QStringLiteral("/MAPPE_CILINDRATE")).removeRecursively();
+    // A's run, from its process.
+    const auto faccioA = [&] {
+        return aRipristina ? ripristino(tipo, a.path(), supporto) : salvoComeLaFinestra(tipo, a.path(), supporto);
+    };
     const auto preparoSupporto = [&] {
         ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
         if (incontro == Incontro::AltroAccount) {
@@ -865,18 +878,18 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
     // A's calls on the medium, counted on a medium of its own.
     ASSERT_NO_FATAL_FAILURE(preparoSupporto());
     armo(Modi[0], supporto);
-    ASSERT_TRUE(salvoComeLaFinestra(tipo, a.path(), supporto).ok);
+    ASSERT_TRUE(faccioA().ok);
     const int chiamate = test::mediumCalls().callsMade;
     test::resetMediumCalls();
-    ASSERT_GE(chiamate, 5);
+    ASSERT_GE(chiamate, 3);
 
     for (int k = 1; k <= chiamate; ++k) {
         SCOPED_TRACE(std::string(tipoDi(tipo).nome) + ", " + NomiIncontri[int(incontro)] + ": A held at its call " +
                      std::to_string(k));
         ASSERT_NO_FATAL_FAILURE(preparoSupporto());
-        if (incontro == Incontro::Ripristino) {
-            // The restore's program folder holds nothing but its language files.
-            ASSERT_NO_FATAL_FAILURE(copioAlbero(lingue.path(), b.path()));
+        // A restore's program folder holds nothing but its language files.
+        if (bRipristina || aRipristina) {
+            ASSERT_NO_FATAL_FAILURE(copioAlbero(lingue.path(), (bRipristina ? b : a).path()));
         }
         int fermo[2], riprendo[2];
         ASSERT_EQ(::pipe(fermo), 0);
@@ -890,7 +903,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
             test::mediumCalls().pauseAtCall = k;
             test::mediumCalls().pausedFd = fermo[1];
             test::mediumCalls().resumeFd = riprendo[0];
-            ::_exit(codice(salvoComeLaFinestra(tipo, a.path(), supporto)));
+            ::_exit(codice(faccioA()));
         }
         ::close(fermo[1]);
         ::close(riprendo[0]);
@@ -913,13 +926,13 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
                 if (::setgroups(0, nullptr) != 0 || ::setgid(Nessuno) != 0 || ::setuid(Nessuno) != 0)
                     ::_exit(99);
             }
-            ::_exit(codice(incontro == Incontro::Ripristino ? ripristino(tipo, b.path(), supporto)
-                                                           : salvoComeLaFinestra(tipo, b.path(), supporto)));
+            ::_exit(codice(bRipristina ? ripristino(tipo, b.path(), supporto)
+                                       : salvoComeLaFinestra(tipo, b.path(), supporto)));
         }
         int statoB = 0;
         const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
         const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
-        const QList<Parte> portatoB = incontro == Incontro::Ripristino ? portato(tipo, b.path()) : QList<Parte>();
+        const QList<Parte> portatoB = bRipristina ? portato(tipo, b.path()) : QList<Parte>();
         if (fermato) {
             EXPECT_EQ(::write(riprendo[1], "r", 1), 1);
         }
@@ -931,36 +944,46 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         ASSERT_TRUE(WIFEXITED(statoA));
         const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
 
+        // A restore's word against what it brought in: one whole backup, of a version it may
+        // have met, and said so; or, refused as busy, nothing.
+        const auto controlloLettura = [&](const char* chi, const Detto& detto, const QList<Parte>& parti,
+                                          QList<int> ammesse) {
+            const QList<int> letto = versioni(tipo, parti);
+            bool vuoto = true;
+            for (const Parte& p : parti)
+                vuoto = vuoto && p.trovati.empty();
+            if (detto.ok) {
+                EXPECT_TRUE(std::any_of(ammesse.cbegin(), ammesse.cend(),
+                                        [&](int v) { return letto == QList<int>(letto.size(), v); }))
+                    << chi << " read:" << descrivo(parti);
+                EXPECT_TRUE(detto.portato) << chi << " read a backup and did not say so";
+            } else {
+                EXPECT_EQ(detto.classe, ClasseOccupato) << chi << " was refused, not as busy";
+                EXPECT_TRUE(vuoto) << chi << " was refused and brought in:" << descrivo(parti);
+                EXPECT_FALSE(detto.portato);
+            }
+        };
+
         // B's word against what it left or brought in, with A still held.
         if (!fattoB.ok) {
             EXPECT_EQ(fattoB.classe, ClasseOccupato) << "B was refused, not as busy";
         }
-        const QList<int> lasciatoB = versioni(tipo, dopoB);
-        if (incontro == Incontro::Ripristino) {
-            const QList<int> letto = versioni(tipo, portatoB);
-            bool vuoto = true;
-            for (const Parte& p : portatoB)
-                vuoto = vuoto && p.trovati.empty();
-            if (fattoB.ok) {
-                // One whole backup: the older one, or A's whole.
-                EXPECT_TRUE(letto == QList<int>(letto.size(), 3) || letto == QList<int>(letto.size(), 2))
-                    << "B read:" << descrivo(portatoB);
-                EXPECT_TRUE(fattoB.portato) << "B read a backup and did not say so";
-            } else {
-                EXPECT_TRUE(vuoto) << "B was refused and brought in:" << descrivo(portatoB);
-                EXPECT_FALSE(fattoB.portato);
-            }
+        if (bRipristina) {
+            controlloLettura("B", fattoB, portatoB, {3, 2});
         } else if (fattoB.ok) {
-            EXPECT_EQ(lasciatoB, QList<int>(lasciatoB.size(), 1)) << "B said it backed up:" << descrivo(dopoB);
+            EXPECT_EQ(versioni(tipo, dopoB), QList<int>(dopoB.size(), 1)) << "B said it backed up:" << descrivo(dopoB);
         }
 
-        // A's word against what the medium holds in the end.
+        // A's word against what the medium holds in the end, and what A brought in.
         const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
         const QList<int> lasciato = versioni(tipo, fine);
         const auto tutte = [&lasciato](int v) { return lasciato == QList<int>(lasciato.size(), v); };
         EXPECT_FALSE(lasciato.contains(0)) << "not one whole backup in each part:" << descrivo(fine);
-        const bool dopoDiB = fattoB.ok && incontro != Incontro::Ripristino;
-        if (fattoA.ok) {
+        const bool dopoDiB = fattoB.ok && !bRipristina;
+        if (aRipristina) {
+            controlloLettura("A", fattoA, portato(tipo, a.path()), fattoB.ok ? QList<int>{3, 1} : QList<int>{3});
+            EXPECT_TRUE(tutte(fattoB.ok ? 1 : 3)) << descrivo(fine);
+        } else if (fattoA.ok) {
             // A's backup, or B's made over it once A's was whole and A was letting the folder go.
             const bool giaFatto = primaB == QList<int>(primaB.size(), 2);
             EXPECT_TRUE(tutte(2) || (dopoDiB && giaFatto && tutte(1))) << "A said it backed up:" << descrivo(fine);
@@ -968,8 +991,8 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
             EXPECT_FALSE(tutte(2)) << "A said it failed:" << descrivo(fine);
         }
         if (!dopoDiB) {
-            EXPECT_TRUE(fattoA.ok) << "B gave way, and A's backup was not made";
-        } else if (!fattoA.ok) {
+            EXPECT_TRUE(fattoA.ok) << "B gave way, and A's run was not made";
+        } else if (!fattoA.ok && !aRipristina) {
             EXPECT_TRUE(tutte(1)) << "A failed over B's backup:" << descrivo(fine);
         }
         if (HasFailure())
@@ -978,7 +1001,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
-                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, 4)),
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, int(std::size(NomiIncontri)))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
                                     NomiIncontri[std::get<1>(info.param)];
