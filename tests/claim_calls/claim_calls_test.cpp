@@ -1,0 +1,165 @@
+// The claim on a backup's folder where the system answers otherwise than a local disk does: a
+// lock call that fails (a share, a user-space file system or a sandbox that takes no lock), a
+// rename that cannot be asked not to replace, and another run that makes a fresh claim in the
+// instant between judging a dead one and moving it aside. The calls are interposed in this
+// executable alone.
+#include "core/MediumClaim.h"
+
+#include "support/Claims.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+// A lock call (taking or asking about one) answers -1 with this errno; 0: it goes through.
+int lockRefusal = 0;
+int locksRefused = 0;
+// renameat2 answers EINVAL to RENAME_NOREPLACE.
+bool noReplaceUnknown = false;
+int noReplaceRefused = 0;
+// Runs before the next renameat, then is cleared.
+std::function<void()> beforeRename;
+
+int forward(int fd, int cmd, void* arg)
+{
+    static const auto call = reinterpret_cast<int (*)(int, int, ...)>(::dlsym(RTLD_NEXT, "fcntl"));
+    if (lockRefusal && (cmd == F_OFD_SETLK || cmd == F_OFD_GETLK || cmd == F_OFD_SETLKW)) {
+        ++locksRefused;
+        errno = lockRefusal;
+        return -1;
+    }
+    return call(fd, cmd, arg);
+}
+
+} // namespace
+
+// The third argument, where there is one, is an int or a pointer: passed on as the C library
+// reads it itself.
+extern "C" int fcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return forward(fd, cmd, arg);
+}
+
+// The same call under its name for a 64-bit file offset, which some callers reach.
+extern "C" int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
+    if (beforeRename)
+        std::exchange(beforeRename, nullptr)();
+    return call(fromDir, from, toDir, to);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    static const auto call =
+        reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned int)>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (noReplaceUnknown && (flags & RENAME_NOREPLACE)) {
+        ++noReplaceRefused;
+        errno = EINVAL;
+        return -1;
+    }
+    return call(fromDir, from, toDir, to, flags);
+}
+
+namespace torvex {
+namespace {
+
+using Kind = MediumClaim::Kind;
+using State = MediumClaim::State;
+
+QStringList contenuto(const QString& cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The file is the claim; the lock only tells a live claim of this computer from a dead one,
+// and where the system takes none, the claim's process tells alone.
+TEST(MediumClaimCalls, ASystemThatTakesNoLockStillKeepsRunsApart)
+{
+    for (const int rifiuto : {ENOLCK, EINVAL}) {
+        SCOPED_TRACE(std::strerror(rifiuto));
+        lockRefusal = rifiuto;
+        locksRefused = 0;
+        QTemporaryDir cartella;
+        {
+            const MediumClaim backup(cartella.path(), Kind::Exclusive);
+            EXPECT_EQ(backup.state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Shared).state(), State::Busy);
+        }
+        {
+            const MediumClaim lettore(cartella.path(), Kind::Shared);
+            EXPECT_EQ(lettore.state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Shared).state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+        }
+        for (const Kind tenuto : {Kind::Exclusive, Kind::Shared}) {
+            test::ClaimInChild altro(cartella.path(), tenuto);
+            ASSERT_TRUE(altro.held());
+            EXPECT_TRUE(MediumClaim(cartella.path(), Kind::Exclusive).busy());
+            altro.kill();
+            EXPECT_TRUE(MediumClaim(cartella.path(), Kind::Exclusive).held());
+        }
+        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        // Both taking a lock and asking about one were refused.
+        EXPECT_GE(locksRefused, 10);
+        lockRefusal = 0;
+    }
+}
+
+// A dead claim judged, then removed by another run, which makes its own in the same instant:
+// the fresh claim is what this run moves aside, finds not to be the one it judged, and puts
+// back. The folder is then busy, and nothing of either run is lost or left.
+TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
+{
+    for (const bool senzaNoReplace : {false, true}) {
+        for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+            SCOPED_TRACE(std::string(kind == Kind::Exclusive ? "backup" : "reader")
+                         + (senzaNoReplace ? ", no no-replace rename" : ""));
+            noReplaceUnknown = senzaNoReplace;
+            noReplaceRefused = 0;
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            test::HandClaim morto = test::HandClaim::ofThisRun();
+            morto.boot = "an-earlier-start";
+            test::HandClaim fresco;
+            fresco.token = "freshclaimtoken1";
+            ASSERT_TRUE(test::writeFile(cancello, morto.text()));
+            beforeRename = [&] {
+                QFile::remove(cancello);
+                test::writeFile(cancello, fresco.text());
+            };
+            {
+                const MediumClaim claim(cartella.path(), kind);
+                EXPECT_EQ(claim.state(), State::Busy);
+                EXPECT_EQ(claim.holder().token, "freshclaimtoken1");
+            }
+            EXPECT_EQ(contenuto(cartella.path()), QStringList{QLatin1String(MediumClaimName)});
+            QFile f(cancello);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), fresco.text());
+            EXPECT_FALSE(beforeRename) << "no claim was moved aside";
+            EXPECT_EQ(noReplaceRefused, senzaNoReplace ? 1 : 0);
+            beforeRename = nullptr;
+            noReplaceUnknown = false;
+        }
+    }
+}
+
+} // namespace
+} // namespace torvex
