@@ -444,8 +444,14 @@ struct MediumClaim::Impl {
         for (int prove = 0;; ++prove) {
             if ((gate = create(MediumClaimName)))
                 break;
-            if (errno != EEXIST)
-                return fail(errno);
+            if (const int e = errno; e != EEXIST) {
+                // A server that answers for its rights before it looks at the name: another
+                // run's live claim there says more than that the folder may not be written.
+                if (const Found f = look(dir.get(), MediumClaimName);
+                    (e == EACCES || e == EPERM || e == EROFS) && f.status == Found::Claim && live(f))
+                    return busyWith(f);
+                return fail(e);
+            }
             const Found f = look(dir.get(), MediumClaimName);
             if (f.status == Found::Absent && prove < 3)
                 continue;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <cstdarg>
 #include <cstring>
 #include <dlfcn.h>
@@ -26,6 +28,9 @@ int locksRefused = 0;
 // renameat2 answers EINVAL to RENAME_NOREPLACE.
 bool noReplaceUnknown = false;
 int noReplaceRefused = 0;
+// Making a claim's file answers -1 with this errno, whether or not the name is taken, as a
+// server that looks at its rights first does; 0: it goes through.
+int createRefusal = 0;
 // Runs before the next renameat, then is cleared.
 std::function<void()> beforeRename;
 
@@ -55,6 +60,22 @@ extern "C" int fcntl(int fd, int cmd, ...)
 
 // The same call under its name for a 64-bit file offset, which some callers reach.
 extern "C" int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
+
+extern "C" int openat(int dir, const char* path, int flags, ...)
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    if (createRefusal && (flags & O_CREAT) && std::strncmp(path, ".torvex.", 8) == 0) {
+        errno = createRefusal;
+        return -1;
+    }
+    return call(dir, path, flags, mode);
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
 {
@@ -157,6 +178,57 @@ TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
             EXPECT_EQ(noReplaceRefused, senzaNoReplace ? 1 : 0);
             beforeRename = nullptr;
             noReplaceUnknown = false;
+        }
+    }
+}
+
+// A folder this account may not write, or a medium mounted read-only, on a server that says so
+// even where the claim's name is taken: a reader reads without a claim, and makes nothing,
+// unless a live backup claims the folder; a backup fails with the reason, or is told who holds
+// the folder.
+TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
+{
+    test::HandClaim registra = test::HandClaim::ofThisRun();
+    registra.kind = "register";
+    test::HandClaim morto = test::HandClaim::ofThisRun();
+    morto.boot = "an-earlier-start";
+    struct Caso {
+        const char* nome;
+        QByteArray cancello; // empty: none; "live": a backup of this process
+        State lettore;
+        bool vivo; // a backup is told who keeps it out, rather than that it may not write
+    };
+    const Caso casi[] = {{"no claim", QByteArray(), State::Unclaimed, false},
+                         {"a live backup", "live", State::Busy, true},
+                         {"a dead backup", morto.text(), State::Unclaimed, false},
+                         {"a reader registering", registra.text(), State::Unclaimed, true}};
+    for (const int rifiuto : {EACCES, EPERM, EROFS}) {
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + std::strerror(rifiuto));
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            std::optional<MediumClaim> backup;
+            if (c.cancello == "live") {
+                ASSERT_TRUE(backup.emplace(cartella.path(), Kind::Exclusive).held());
+            } else if (!c.cancello.isEmpty()) {
+                ASSERT_TRUE(test::writeFile(cancello, c.cancello));
+            }
+            const QStringList prima = contenuto(cartella.path());
+            createRefusal = rifiuto;
+            {
+                const MediumClaim lettore(cartella.path(), Kind::Shared);
+                EXPECT_EQ(lettore.state(), c.lettore);
+                EXPECT_EQ(lettore.holder().backup, c.lettore == State::Busy);
+                const MediumClaim scrittore(cartella.path(), Kind::Exclusive);
+                if (c.vivo) {
+                    EXPECT_EQ(scrittore.state(), State::Busy);
+                } else {
+                    EXPECT_EQ(scrittore.state(), State::Failed);
+                    EXPECT_EQ(scrittore.error(), rifiuto);
+                }
+            }
+            createRefusal = 0;
+            EXPECT_EQ(contenuto(cartella.path()), prima);
         }
     }
 }
