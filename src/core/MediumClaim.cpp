@@ -473,8 +473,9 @@ struct MediumClaim::Impl {
         gateText = compose("backup", me, token);
         if (!putDown(gate, gateText))
             return fail(errno);
-        // Readers that put their claim down before the gate was made.
-        QList<QByteArray> lettori;
+        // Readers that put their claim down before the gate was made; and what runs cut off
+        // between moving a claim aside and removing it, or while reading the clock, left.
+        QList<QByteArray> lettori, resti;
         {
             const int elenco = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             DIR* d = elenco >= 0 ? ::fdopendir(elenco) : nullptr;
@@ -487,6 +488,9 @@ struct MediumClaim::Impl {
             while (const dirent* voce = ::readdir(d)) {
                 if (qstrncmp(voce->d_name, MediumReaderPrefix, sizeof MediumReaderPrefix - 1) == 0)
                     lettori.append(voce->d_name);
+                else if (qstrncmp(voce->d_name, GoneInfix, sizeof GoneInfix - 1) == 0
+                         || qstrncmp(voce->d_name, ClockPrefix, sizeof ClockPrefix - 1) == 0)
+                    resti.append(voce->d_name);
             }
             ::closedir(d);
         }
@@ -508,6 +512,14 @@ struct MediumClaim::Impl {
             case Removal::Failed:
                 return fail(errno);
             }
+        }
+        // Another run's, for an instant; left for good only by a run cut off. A live claim moved
+        // aside is still renewed by its run, so only a stale one goes.
+        for (const QByteArray& nome : std::as_const(resti)) {
+            struct stat st{};
+            if (::fstatat(dir.get(), nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && stale(st.st_mtim))
+                ::unlinkat(dir.get(), nome.constData(), 0);
         }
         state = State::Held;
     }

@@ -379,6 +379,37 @@ TEST(MediumClaim, RenewingStampsTheClaimWithTheMediumsClock)
     }
 }
 
+// What a run cut off between moving a claim aside and removing it, or while it read the
+// medium's clock, left: a backup clears it once stale, as nobody renews it. Anything else of
+// that look, or fresh, stays.
+TEST(MediumClaim, ABackupClearsWhatRunsCutOffLeftOnceStale)
+{
+    using std::chrono::seconds;
+    QTemporaryDir cartella;
+    const struct {
+        const char* nome;
+        seconds scritto;
+        bool resta;
+    } file[] = {{".torvex.gone.abc", MediumClaim::StaleAfter + seconds(60), false},
+                {".torvex.clock.abc", MediumClaim::StaleAfter + seconds(60), false},
+                {".torvex.gone.def", MediumClaim::StaleAfter - seconds(60), true},
+                {".torvex.clock.def", seconds(0), true},
+                {".torvex.old", MediumClaim::StaleAfter + seconds(60), true}};
+    for (const auto& f : file) {
+        ASSERT_TRUE(test::writeFile(cartella.filePath(QLatin1String(f.nome)), HandClaim{}.text()));
+        ASSERT_TRUE(test::writtenAgo(cartella.filePath(QLatin1String(f.nome)), f.scritto));
+    }
+    for (const Kind kind : {Kind::Shared, Kind::Exclusive})
+        EXPECT_TRUE(MediumClaim(cartella.path(), kind).held());
+    QStringList restano;
+    for (const auto& f : file) {
+        if (f.resta)
+            restano.append(QLatin1String(f.nome));
+    }
+    restano.sort();
+    EXPECT_EQ(contenuto(cartella.path()), restano);
+}
+
 TEST(MediumClaim, ClearingRemovesOnlyTheClaimItNames)
 {
     QTemporaryDir cartella;
