@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 #include <cstdarg>
@@ -31,6 +32,10 @@ int noReplaceRefused = 0;
 // Making a claim's file answers -1 with this errno, whether or not the name is taken, as a
 // server that looks at its rights first does; 0: it goes through.
 int createRefusal = 0;
+// Writes into a claim take its first 10 bytes, then answer ENOSPC, as a full medium does.
+bool full = false;
+// A flush answers -1 with this errno; 0: it goes through.
+int flushRefusal = 0;
 // Runs before the next renameat, then is cleared.
 std::function<void()> beforeRename;
 
@@ -76,6 +81,28 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
 }
 
 extern "C" int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    static const auto call = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pwrite"));
+    if (full && offset >= 10) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return call(fd, data, full ? std::min<size_t>(size, size_t(10 - offset)) : size, offset);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) __attribute__((alias("pwrite")));
+
+extern "C" int fsync(int fd)
+{
+    static const auto call = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (flushRefusal) {
+        errno = flushRefusal;
+        return -1;
+    }
+    return call(fd);
+}
 
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
 {
@@ -178,6 +205,41 @@ TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
             EXPECT_EQ(noReplaceRefused, senzaNoReplace ? 1 : 0);
             beforeRename = nullptr;
             noReplaceUnknown = false;
+        }
+    }
+}
+
+// A claim that cannot be put down whole, or flushed, fails the run and leaves nothing of it; a
+// medium that cannot be asked to flush keeps the claim.
+TEST(MediumClaimCalls, AClaimNotWrittenWholeFailsAndLeavesNothing)
+{
+    struct Caso {
+        const char* nome;
+        bool pieno;
+        int flush;
+        int errore; // 0: held
+    };
+    const Caso casi[] = {{"a medium full after a part of it", true, 0, ENOSPC},
+                         {"a flush answering EIO", false, EIO, EIO},
+                         {"a flush answering ENOSPC", false, ENOSPC, ENOSPC},
+                         {"a flush answering EINVAL", false, EINVAL, 0},
+                         {"a flush answering EOPNOTSUPP", false, EOPNOTSUPP, 0},
+                         {"a flush answering ENOSYS", false, ENOSYS, 0},
+                         {"a flush answering EPERM", false, EPERM, 0}};
+    for (const Caso& c : casi) {
+        for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+            SCOPED_TRACE(std::string(c.nome) + (kind == Kind::Exclusive ? ", backup" : ", reader"));
+            QTemporaryDir cartella;
+            full = c.pieno;
+            flushRefusal = c.flush;
+            {
+                const MediumClaim claim(cartella.path(), kind);
+                EXPECT_EQ(claim.state(), c.errore ? State::Failed : State::Held);
+                EXPECT_EQ(claim.error(), c.errore);
+            }
+            full = false;
+            flushRefusal = 0;
+            EXPECT_EQ(contenuto(cartella.path()), QStringList());
         }
     }
 }
