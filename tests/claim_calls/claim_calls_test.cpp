@@ -16,7 +16,9 @@
 #include <optional>
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -26,6 +28,11 @@ namespace {
 // A lock call (taking or asking about one) answers -1 with this errno; 0: it goes through.
 int lockRefusal = 0;
 int locksRefused = 0;
+// Every lock is granted and none is seen, as where each run's lock is kept by its own computer's
+// kernel.
+bool locksOfOtherKernels = false;
+// The name this computer gives itself; empty: its own.
+std::string hostName;
 // renameat2 answers EINVAL to RENAME_NOREPLACE.
 bool noReplaceUnknown = false;
 int noReplaceRefused = 0;
@@ -46,6 +53,11 @@ int forward(int fd, int cmd, void* arg)
         ++locksRefused;
         errno = lockRefusal;
         return -1;
+    }
+    if (locksOfOtherKernels && (cmd == F_OFD_SETLK || cmd == F_OFD_GETLK || cmd == F_OFD_SETLKW)) {
+        if (cmd == F_OFD_GETLK)
+            static_cast<struct flock*>(arg)->l_type = F_UNLCK;
+        return 0;
     }
     return call(fd, cmd, arg);
 }
@@ -102,6 +114,15 @@ extern "C" int fsync(int fd)
         return -1;
     }
     return call(fd);
+}
+
+extern "C" int gethostname(char* name, size_t size) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(char*, size_t)>(::dlsym(RTLD_NEXT, "gethostname"));
+    if (hostName.empty())
+        return call(name, size);
+    std::snprintf(name, size, "%s", hostName.c_str());
+    return 0;
 }
 
 extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
@@ -167,6 +188,39 @@ TEST(MediumClaimCalls, ASystemThatTakesNoLockStillKeepsRunsApart)
         // Both taking a lock and asking about one were refused.
         EXPECT_GE(locksRefused, 10);
         lockRefusal = 0;
+    }
+}
+
+// Two computers on one share, played by two processes that each call themselves by another name
+// and whose locks the other never sees: a claim of the other computer keeps the folder while it
+// is renewed, whether or not a process of that pid runs here, and is cleared once the medium's
+// clock says it is stale.
+TEST(MediumClaimCalls, AnotherComputersClaimKeepsTheFolderUntilStale)
+{
+    for (const MediumClaim::Kind tenuto : {Kind::Exclusive, Kind::Shared}) {
+        SCOPED_TRACE(tenuto == Kind::Exclusive ? "a backup" : "a reader");
+        locksOfOtherKernels = true;
+        QTemporaryDir cartella;
+        hostName = "OTHER-PC";
+        test::ClaimInChild altro(cartella.path(), tenuto);
+        hostName.clear();
+        ASSERT_TRUE(altro.held());
+        const QString file = cartella.filePath(contenuto(cartella.path()).value(0));
+        {
+            const MediumClaim claim(cartella.path(), Kind::Exclusive);
+            EXPECT_EQ(claim.state(), State::Busy);
+            EXPECT_EQ(claim.holder().computer, "OTHER-PC");
+            EXPECT_FALSE(claim.holder().thisComputer);
+            EXPECT_EQ(claim.holder().backup, tenuto == Kind::Exclusive);
+        }
+        // The other computer gone, its claim not yet stale.
+        altro.kill();
+        ASSERT_TRUE(test::writtenAgo(file, MediumClaim::StaleAfter - std::chrono::seconds(60)));
+        EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+        ASSERT_TRUE(test::writtenAgo(file, MediumClaim::StaleAfter + std::chrono::seconds(60)));
+        EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Held);
+        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        locksOfOtherKernels = false;
     }
 }
 
