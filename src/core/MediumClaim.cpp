@@ -6,6 +6,7 @@
 #include <QRandomGenerator>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -276,15 +277,15 @@ enum class Removal {
     Failed,   // errno says why
 };
 
-// Removes the claim `judged` found under `name`, and nothing else: it is moved to a name of this
-// run's own first, and read there. A fresh claim another run made under the name meanwhile goes
-// back where it was.
-Removal removeClaim(int dir, const char* name, const Found& judged, const QByteArray& token)
+// Removes the claim found under `name` that `isIt` tells, and nothing else: it is moved to a
+// name of this run's own first, and read there. A fresh claim another run made under the name
+// meanwhile goes back where it was.
+Removal removeClaim(int dir, const char* name, const std::function<bool(const Found&)>& isIt, const QByteArray& token)
 {
     const QByteArray gone = GoneInfix + token;
     if (::renameat(dir, name, dir, gone.constData()) != 0)
         return errno == ENOENT ? Removal::Removed : Removal::Failed;
-    if (look(dir, gone.constData()).same(judged)) {
+    if (isIt(look(dir, gone.constData()))) {
         ::unlinkat(dir, gone.constData(), 0);
         return Removal::Removed;
     }
@@ -383,22 +384,26 @@ struct MediumClaim::Impl {
         return writeAll(fd.get(), text);
     }
 
-    // Removes a file of this run's own, only while it still holds this run's token.
-    void removeOwn(Fd& fd, const char* name)
+    // Removes a file of this run's own, only while it still holds this run's token, or, where
+    // writing it failed, the part of this run's content that was written.
+    void removeOwn(Fd& fd, const char* name, const QByteArray& text)
     {
         if (!fd)
             return;
-        Found mine;
-        mine.status = Found::Claim;
-        mine.text = "token=" + token + '\n';
-        mine.fields.insert("token", token);
-        removeClaim(dir.get(), name, mine, token);
+        removeClaim(
+            dir.get(), name,
+            [&](const Found& f) { return f.status == Found::Claim && (f.token() == token || text.startsWith(f.text)); },
+            token);
         fd.reset();
     }
     void releaseOwn()
     {
-        removeOwn(gate, MediumClaimName);
-        removeOwn(reader, readerName.constData());
+        removeOwn(gate, MediumClaimName, gateText);
+        removeOwn(reader, readerName.constData(), readerText);
+    }
+    Removal removeJudged(const char* name, const Found& judged)
+    {
+        return removeClaim(dir.get(), name, [&](const Found& f) { return f.same(judged); }, token);
     }
 
     // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
@@ -444,8 +449,14 @@ struct MediumClaim::Impl {
         for (int prove = 0;; ++prove) {
             if ((gate = create(MediumClaimName)))
                 break;
-            if (errno != EEXIST)
-                return fail(errno);
+            if (const int e = errno; e != EEXIST) {
+                // A server that answers for its rights before it looks at the name: another
+                // run's live claim there says more than that the folder may not be written.
+                if (const Found f = look(dir.get(), MediumClaimName);
+                    (e == EACCES || e == EPERM || e == EROFS) && f.status == Found::Claim && live(f))
+                    return busyWith(f);
+                return fail(e);
+            }
             const Found f = look(dir.get(), MediumClaimName);
             if (f.status == Found::Absent && prove < 3)
                 continue;
@@ -455,7 +466,7 @@ struct MediumClaim::Impl {
                 return fail(f.error);
             if (prove > 0 || live(f))
                 return busyWith(f);
-            switch (removeClaim(dir.get(), MediumClaimName, f, token)) {
+            switch (removeJudged(MediumClaimName, f)) {
             case Removal::Removed:
                 continue;
             case Removal::Replaced:
@@ -467,8 +478,9 @@ struct MediumClaim::Impl {
         gateText = compose("backup", me, token);
         if (!putDown(gate, gateText))
             return fail(errno);
-        // Readers that put their claim down before the gate was made.
-        QList<QByteArray> lettori;
+        // Readers that put their claim down before the gate was made; and what runs cut off
+        // between moving a claim aside and removing it, or while reading the clock, left.
+        QList<QByteArray> lettori, resti;
         {
             const int elenco = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             DIR* d = elenco >= 0 ? ::fdopendir(elenco) : nullptr;
@@ -481,6 +493,9 @@ struct MediumClaim::Impl {
             while (const dirent* voce = ::readdir(d)) {
                 if (qstrncmp(voce->d_name, MediumReaderPrefix, sizeof MediumReaderPrefix - 1) == 0)
                     lettori.append(voce->d_name);
+                else if (qstrncmp(voce->d_name, GoneInfix, sizeof GoneInfix - 1) == 0
+                         || qstrncmp(voce->d_name, ClockPrefix, sizeof ClockPrefix - 1) == 0)
+                    resti.append(voce->d_name);
             }
             ::closedir(d);
         }
@@ -494,7 +509,7 @@ struct MediumClaim::Impl {
                 return fail(f.error);
             if (live(f))
                 return busyWith(f);
-            switch (removeClaim(dir.get(), nome.constData(), f, token)) {
+            switch (removeJudged(nome.constData(), f)) {
             case Removal::Removed:
                 break;
             case Removal::Replaced:
@@ -502,6 +517,14 @@ struct MediumClaim::Impl {
             case Removal::Failed:
                 return fail(errno);
             }
+        }
+        // Another run's, for an instant; left for good only by a run cut off. A live claim moved
+        // aside is still renewed by its run, so only a stale one goes.
+        for (const QByteArray& nome : std::as_const(resti)) {
+            struct stat st{};
+            if (::fstatat(dir.get(), nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && stale(st.st_mtim))
+                ::unlinkat(dir.get(), nome.constData(), 0);
         }
         state = State::Held;
     }
@@ -547,7 +570,7 @@ struct MediumClaim::Impl {
                 passo = std::min(passo * 2, std::chrono::milliseconds(400));
                 continue;
             }
-            if (removeClaim(dir.get(), MediumClaimName, f, token) == Removal::Failed) {
+            if (removeJudged(MediumClaimName, f) == Removal::Failed) {
                 // A dead backup's claim in a folder this account may not write: no backup works there.
                 if (errno == EACCES || errno == EPERM || errno == EROFS) {
                     state = State::Unclaimed;
@@ -565,7 +588,7 @@ struct MediumClaim::Impl {
         readerText = compose("reader", me, token);
         if (!putDown(reader, readerText))
             return fail(errno);
-        removeOwn(gate, MediumClaimName);
+        removeOwn(gate, MediumClaimName, gateText);
         state = State::Held;
     }
 
@@ -658,7 +681,7 @@ bool MediumClaim::Clear(const QString& folder, const ClaimHolder& holder)
         // A claim whose writing was cut off has no token: the window named it as such.
         if (f.status != Found::Claim || f.token() != token)
             continue;
-        if (removeClaim(dir.get(), nome.constData(), f, mio) == Removal::Failed)
+        if (removeClaim(dir.get(), nome.constData(), [&](const Found& g) { return g.same(f); }, mio) == Removal::Failed)
             return false;
     }
     return true;

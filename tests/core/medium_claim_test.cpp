@@ -134,6 +134,7 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
         QByteArray testo;
         seconds scritto;
         bool vivo;
+        bool bloccato = false; // the test holds a lock on it, as its run would
     };
     // A reader that meets a claim still being written waits a moment: not on the clock here.
     MediumClaim::SetWaitForTests([](std::chrono::milliseconds) {});
@@ -150,6 +151,8 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
         {"this computer, its process gone", cambiato(mio, &HandClaim::pid, "999999999").text(), Fresco, false},
         {"this computer, its pid taken by another process", cambiato(mio, &HandClaim::start, "1").text(), Fresco,
          false},
+        // A run in another pid namespace of this computer: its pid means nothing here, its lock does.
+        {"this computer, its lock held", cambiato(mio, &HandClaim::pid, "999999999").text(), Vecchio, true, true},
         {"being written", QByteArray(), Fresco, true},
         {"cut off while it was written", mio.text().left(40), Vecchio, false},
     };
@@ -167,6 +170,7 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
                 const QByteArray testo = lettore ? QByteArray(c.testo).replace("kind=backup", "kind=reader") : c.testo;
                 ASSERT_TRUE(test::writeFile(file, testo));
                 ASSERT_TRUE(test::writtenAgo(file, c.scritto));
+                const test::OfdLock blocco(c.bloccato ? file : QString());
                 {
                     const MediumClaim claim(cartella.path(), kind);
                     ASSERT_EQ(claim.state(), c.vivo ? State::Busy : State::Held);
@@ -278,48 +282,48 @@ TEST(MediumClaim, AFolderThatCannotBeReachedFailsTheRun)
     EXPECT_FALSE(claim.mayRun());
 }
 
-// Results of a claim made as another account, as an exit code.
+// A claim made as another account, its result as a number: its state, and whether a backup's
+// claim kept it out.
 int statoDi(const QString& cartella, Kind kind)
 {
     const MediumClaim claim(cartella, kind);
-    return int(claim.state()) * 10 + (claim.holder().backup ? 1 : 0);
+    return int(claim.state()) * 10 + (claim.holder().backup ? 1 : 0) + (claim.error() == EACCES ? 5 : 0);
 }
+
+constexpr int Letto = int(State::Held) * 10;
+constexpr int FuoriDaUnBackup = int(State::Busy) * 10 + 1;
+constexpr int FuoriDaUnLettore = int(State::Busy) * 10;
+constexpr int SenzaClaim = int(State::Unclaimed) * 10;
+constexpr int SenzaDiritti = int(State::Failed) * 10 + 5;
 
 // A folder this account may not write: a reader reads it without a claim, and makes nothing
 // there, unless a backup is working in it.
 TEST(MediumClaim, AReaderOfAFolderItMayNotWriteReadsWithoutAClaimBesideNoBackup)
 {
     std::string perche;
-    if (!test::canSwitchAccount(perche))
+    if (!test::AnotherAccount::possible(perche))
         GTEST_SKIP() << perche;
     QTemporaryDir cartella;
-    ASSERT_TRUE(QFile::setPermissions(cartella.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
-                                                           | QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup
-                                                           | QFile::ExeGroup));
     const QString c = cartella.path();
-    EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Shared); }), int(State::Unclaimed) * 10);
+    ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0755), 0);
+    const test::AnotherAccount altro({[c] { return statoDi(c, Kind::Shared); },
+                                      [c] { return statoDi(c, Kind::Exclusive); }});
+    EXPECT_EQ(altro(0), SenzaClaim);
     EXPECT_EQ(contenuto(c), QStringList());
-    EXPECT_EQ(test::asAnotherAccount([&] {
-                  const MediumClaim claim(c, Kind::Exclusive);
-                  return claim.state() == State::Failed && claim.error() == EACCES;
-              }),
-              1);
+    EXPECT_EQ(altro(1), SenzaDiritti);
     {
         const MediumClaim backup(c, Kind::Exclusive);
         ASSERT_TRUE(backup.held());
-        EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Shared); }), int(State::Busy) * 10 + 1);
+        EXPECT_EQ(altro(0), FuoriDaUnBackup);
     }
     // Another reader's claim, or a dead backup's, does not keep it from reading.
     const MediumClaim lettore(c, Kind::Shared);
     ASSERT_TRUE(lettore.held());
-    {
-        test::ClaimInChild morto(c, Kind::Exclusive);
-        ASSERT_FALSE(morto.held()); // the reader above keeps a backup out
-    }
+    EXPECT_EQ(altro(0), SenzaClaim);
     HandClaim morto = HandClaim::ofThisRun();
     morto.pid = "999999999";
     ASSERT_TRUE(test::writeFile(cancello(cartella), morto.text()));
-    EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Shared); }), int(State::Unclaimed) * 10);
+    EXPECT_EQ(altro(0), SenzaClaim);
 }
 
 // Another account's claims, made with its umask: judged as any claim, never taken for a folder
@@ -327,30 +331,30 @@ TEST(MediumClaim, AReaderOfAFolderItMayNotWriteReadsWithoutAClaimBesideNoBackup)
 TEST(MediumClaim, AnotherAccountsClaimsAreJudgedLikeAnyOther)
 {
     std::string perche;
-    if (!test::canSwitchAccount(perche))
+    if (!test::AnotherAccount::possible(perche))
         GTEST_SKIP() << perche;
     QTemporaryDir cartella;
     const QString c = cartella.path();
     ASSERT_EQ(::chmod(QFile::encodeName(c).constData(), 0777), 0);
+    const test::AnotherAccount altro({[c] { return statoDi(c, Kind::Shared); },
+                                      [c] { return statoDi(c, Kind::Exclusive); }});
     const mode_t prima = ::umask(022);
-    {
-        const MediumClaim backup(c, Kind::Exclusive);
-        ASSERT_TRUE(backup.held());
-        for (const Kind kind : {Kind::Exclusive, Kind::Shared})
-            EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, kind); }), int(State::Busy) * 10 + 1);
-    }
-    {
-        const MediumClaim lettore(c, Kind::Shared);
-        ASSERT_TRUE(lettore.held());
-        EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Exclusive); }), int(State::Busy) * 10);
-        EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Shared); }), int(State::Held) * 10);
-    }
     {
         test::ClaimInChild morto(c, Kind::Exclusive);
         ASSERT_TRUE(morto.held());
+        EXPECT_EQ(altro(0), FuoriDaUnBackup);
+        EXPECT_EQ(altro(1), FuoriDaUnBackup);
+    }
+    // Killed: its claim stays, and is cleared by the other account.
+    EXPECT_EQ(contenuto(c), QStringList{QLatin1String(MediumClaimName)});
+    EXPECT_EQ(altro(1), Letto);
+    {
+        const MediumClaim lettore(c, Kind::Shared);
+        ASSERT_TRUE(lettore.held());
+        EXPECT_EQ(altro(1), FuoriDaUnLettore);
+        EXPECT_EQ(altro(0), Letto);
     }
     ::umask(prima);
-    EXPECT_EQ(test::asAnotherAccount([&] { return statoDi(c, Kind::Exclusive); }), int(State::Held) * 10);
     EXPECT_EQ(contenuto(c), QStringList());
 }
 
@@ -373,6 +377,37 @@ TEST(MediumClaim, RenewingStampsTheClaimWithTheMediumsClock)
         EXPECT_GT(test::mtimeNs(path), vecchio);
         EXPECT_EQ(leggo(path), prima);
     }
+}
+
+// What a run cut off between moving a claim aside and removing it, or while it read the
+// medium's clock, left: a backup clears it once stale, as nobody renews it. Anything else of
+// that look, or fresh, stays.
+TEST(MediumClaim, ABackupClearsWhatRunsCutOffLeftOnceStale)
+{
+    using std::chrono::seconds;
+    QTemporaryDir cartella;
+    const struct {
+        const char* nome;
+        seconds scritto;
+        bool resta;
+    } file[] = {{".torvex.gone.abc", MediumClaim::StaleAfter + seconds(60), false},
+                {".torvex.clock.abc", MediumClaim::StaleAfter + seconds(60), false},
+                {".torvex.gone.def", MediumClaim::StaleAfter - seconds(60), true},
+                {".torvex.clock.def", seconds(0), true},
+                {".torvex.old", MediumClaim::StaleAfter + seconds(60), true}};
+    for (const auto& f : file) {
+        ASSERT_TRUE(test::writeFile(cartella.filePath(QLatin1String(f.nome)), HandClaim{}.text()));
+        ASSERT_TRUE(test::writtenAgo(cartella.filePath(QLatin1String(f.nome)), f.scritto));
+    }
+    for (const Kind kind : {Kind::Shared, Kind::Exclusive})
+        EXPECT_TRUE(MediumClaim(cartella.path(), kind).held());
+    QStringList restano;
+    for (const auto& f : file) {
+        if (f.resta)
+            restano.append(QLatin1String(f.nome));
+    }
+    restano.sort();
+    EXPECT_EQ(contenuto(cartella.path()), restano);
 }
 
 TEST(MediumClaim, ClearingRemovesOnlyTheClaimItNames)
@@ -401,6 +436,16 @@ TEST(MediumClaim, ClearingRemovesOnlyTheClaimItNames)
     EXPECT_EQ(contenuto(cartella.path()), QStringList());
     // Gone already: cleared all the same.
     EXPECT_TRUE(MediumClaim::Clear(cartella.path(), poi.holder()));
+
+    // A run whose claim the installer cleared, and another run claimed since, leaves that claim
+    // alone when it ends.
+    {
+        const MediumClaim cancellato(cartella.path(), Kind::Exclusive);
+        ASSERT_TRUE(cancellato.held());
+        EXPECT_TRUE(MediumClaim::Clear(cartella.path(), cancellato.holder()));
+        ASSERT_TRUE(test::writeFile(cancello(cartella), HandClaim{}.text()));
+    }
+    EXPECT_EQ(leggo(cancello(cartella)), HandClaim{}.text());
 }
 
 } // namespace

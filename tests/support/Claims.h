@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
@@ -108,6 +111,32 @@ inline bool writtenAgo(const QString& path, std::chrono::seconds ago)
     return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), tempi, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// An open-file-description lock on the whole file, as a run holds on its claim; none for an
+// empty path.
+class OfdLock {
+public:
+    explicit OfdLock(const QString& path)
+    {
+        if (path.isEmpty())
+            return;
+        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CLOEXEC);
+        struct flock tutto{};
+        tutto.l_type = F_WRLCK;
+        tutto.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &tutto), 0) << path.toStdString();
+    }
+    ~OfdLock()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OfdLock(const OfdLock&) = delete;
+    OfdLock& operator=(const OfdLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // A claim held by another process of this computer until the test kills it.
 class ClaimInChild {
 public:
@@ -149,32 +178,67 @@ private:
     bool held_ = false;
 };
 
-// An unprivileged account of this computer ("nobody"), with the usual umask 022: `what` runs in
-// a child process switched to it and its result comes back; -1 when the switch failed. Only root
-// can switch: `why` says so otherwise.
-inline bool canSwitchAccount(std::string& why)
-{
-    if (::geteuid() != 0) {
+// An unprivileged account of this computer ("nobody"), with the usual umask 022, in a process of
+// its own that runs the test's steps on demand and answers with their results. It is forked at
+// once, before the test holds a claim: a process forked while another thread (a claim's renewal)
+// may hold the allocator's lock could hang in its first allocation.
+class AnotherAccount {
+public:
+    // Only root can switch: `why` says so otherwise.
+    static bool possible(std::string& why)
+    {
+        if (::geteuid() == 0)
+            return true;
         why = "switching to another account takes root; the tests run as uid " + std::to_string(::geteuid());
         return false;
     }
-    return true;
-}
 
-template <typename F>
-int asAnotherAccount(F what)
-{
-    const pid_t figlio = ::fork();
-    if (figlio == 0) {
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::umask(022);
-        ::_exit(what());
+    explicit AnotherAccount(std::vector<std::function<int()>> steps)
+    {
+        int andata[2], ritorno[2];
+        if (::pipe(andata) != 0 || ::pipe(ritorno) != 0)
+            return;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::close(andata[1]);
+            ::close(ritorno[0]);
+            const bool ok = ::setgroups(0, nullptr) == 0 && ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::umask(022);
+            for (unsigned char quale = 0; ::read(andata[0], &quale, 1) == 1;) {
+                const unsigned char esito = ok && quale < steps.size() ? (unsigned char)steps[quale]() : 255;
+                if (::write(ritorno[1], &esito, 1) != 1)
+                    break;
+            }
+            ::_exit(0);
+        }
+        ::close(andata[0]);
+        ::close(ritorno[1]);
+        to_ = andata[1];
+        from_ = ritorno[0];
     }
-    int stato = 0;
-    if (figlio < 0 || ::waitpid(figlio, &stato, 0) != figlio || !WIFEXITED(stato) || WEXITSTATUS(stato) == 255)
-        return -1;
-    return WEXITSTATUS(stato);
-}
+    ~AnotherAccount()
+    {
+        ::close(to_);
+        ::close(from_);
+        if (pid_ > 0)
+            ::waitpid(pid_, nullptr, 0);
+    }
+    AnotherAccount(const AnotherAccount&) = delete;
+    AnotherAccount& operator=(const AnotherAccount&) = delete;
+
+    // The result of step `which`, run now as that account; -1 when it could not run.
+    int operator()(int which) const
+    {
+        const unsigned char quale = (unsigned char)which;
+        unsigned char esito = 255;
+        if (::write(to_, &quale, 1) != 1 || ::read(from_, &esito, 1) != 1 || esito == 255)
+            return -1;
+        return esito;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int to_ = -1, from_ = -1;
+};
 
 } // namespace torvex::test
