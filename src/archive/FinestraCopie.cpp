@@ -450,8 +450,9 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
 void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& corsa)
 {
     const std::optional<Occupante> occupante = corsa();
-    // A run of this computer's is alive, or its claim would have been cleared by the run itself.
-    if (!occupante || occupante->chi.thisComputer)
+    // A run of this computer's is alive, or its claim would have been cleared by the run itself;
+    // a claim that names no computer (still being written) is not known to be another's.
+    if (!occupante || occupante->chi.thisComputer || occupante->chi.computer.isEmpty())
         return;
     const QString occupato = TestoFallimento(ClasseOccupato, "", occupante);
     const QString domanda = occupato + QStringLiteral("\n\n") + settings_.LeggoTesto("ERRORI", "TOLGO_OCCUPAZIONE");
