@@ -184,11 +184,13 @@ protected:
     void Stato(const QString& testo);
     // The window's own text.
     QString Testo(const char* chiave) const;
-    // The status text of a failure: the file class's text, or the window's own key.
+    // The status text of a failure: the class's text (see TestoClasse; a backup window's own
+    // words where they differ), or the window's own key.
     QString TestoFallimento(int classe, const char* chiaveFinestra) const;
     // The status text after a card run (own keys): riuscito when cards were restored (or, for a
     // backup, always), nessuna when none was, fallito (or the file class) on failure; then how
-    // many cards could not be restored, and the cards left out.
+    // many cards could not be restored, the cards left out, and the older files a failed backup
+    // kept aside.
     QString TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
                        const char* fallito) const;
 
