@@ -347,6 +347,16 @@ QString NewRunToken()
     return token;
 }
 
+namespace {
+
+// The run's token, or one made for a call that belongs to no run.
+QString giroDi(const QString& run)
+{
+    return run.isEmpty() ? NewRunToken() : run;
+}
+
+} // namespace
+
 bool PutInPlace(const QString& copy, const QString& target)
 {
     return mettoAlPosto(copy, target, nullptr, WithoutLinks::Move, {});
@@ -356,7 +366,7 @@ bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& o
                           const QString& run)
 {
     old.clear();
-    return mettoAlPosto(copy, target, &old, withoutLinks, run.isEmpty() ? NewRunToken() : run);
+    return mettoAlPosto(copy, target, &old, withoutLinks, giroDi(run));
 }
 
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, const QString& run)
@@ -365,7 +375,7 @@ bool CopyBeside(const QString& from, const QString& target, QString& copy, int& 
     error = 0;
     if (SameEntry(from, target))
         return true;
-    return copioAccanto(from, target, false, run.isEmpty() ? NewRunToken() : run, copy, error);
+    return copioAccanto(from, target, false, giroDi(run), copy, error);
 }
 
 namespace {
@@ -437,7 +447,7 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, cons
 
 bool SetAside(const QString& target, QString& aside, const QString& run)
 {
-    return nomeDaParte(target, aside, run.isEmpty() ? NewRunToken() : run, [](const QByteArray& finale, const QByteArray& nome) {
+    return nomeDaParte(target, aside, giroDi(run), [](const QByteArray& finale, const QByteArray& nome) {
         // Never over a file already there: it may be another one set aside.
         const int fatto = ::renameat2(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), RENAME_NOREPLACE);
         if (fatto == 0 || errno == EEXIST)

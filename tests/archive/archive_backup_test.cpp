@@ -1095,7 +1095,8 @@ TEST(CopieInAttesa, AnotherRunsCopiesBesideItsOwnAreNeitherPutInPlaceNorRemoved)
     for (const QString& n : nomi)
         EXPECT_EQ(test::contenuto(supporto.filePath(n)), "new " + n.toLatin1());
     // The other run's copies are where it made them, each holding what it wrote.
-    const QStringList rimaste = QDir(supporto.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    const QStringList rimaste =
+        QDir(supporto.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
     ASSERT_EQ(rimaste.size(), 2);
     for (const QString& r : rimaste) {
         EXPECT_TRUE(test::contenuto(supporto.filePath(r)).startsWith("other installation's ")) << r.toStdString();
