@@ -2,10 +2,12 @@
 // The calls that change what a medium holds, as this test executable sees them: every
 // rename-like call (rename, renameat, renameat2, link, linkat), every write into a file on the
 // medium (a backup writes only new files there: part copies, copies of files kept aside) and
-// every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) passes through
-// here, so a test can count them, refuse one, end the process dead at one, fill the medium at
-// one copy or fail its flushes, and read the order they came in. Calls that name no path under
-// the medium pass straight through.
+// every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) and every
+// removal (unlink, unlinkat) passes through here, so a test can count them, refuse one, end the
+// process dead at one, fill the medium at one copy or fail its flushes, and read the order they
+// came in. The stat family and close pass through here too, for a medium that moves a file's
+// write time or number, and the process's waits, which return at once while a medium is set.
+// Calls that name no path under the medium pass straight through.
 #include <QByteArray>
 #include <QList>
 
