@@ -166,6 +166,13 @@ int statted(int result, const QByteArray& path, Stat* st)
     return result;
 }
 
+// Whether a wait is the run's: only the main thread's waits (where the tests run their backups)
+// return at once; another thread's, a timer's or a claim's, keeps its time.
+bool runsWait()
+{
+    return !mediumCalls().medium.isEmpty() && ::gettid() == ::getpid();
+}
+
 // A wait that returns at once while a medium is set, counted with the time it asked for.
 int waited(long long nanoseconds)
 {
@@ -390,7 +397,7 @@ int statx(int dirFd, const char* name, int flags, unsigned int mask, struct stat
 int nanosleep(const struct timespec* asked, struct timespec* left)
 {
     static const auto call = torvex::test::real<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
-    if (mediumCalls().medium.isEmpty())
+    if (!torvex::test::runsWait())
         return call(asked, left);
     // `left` may be `asked` itself (std::this_thread::sleep_for passes one for both).
     const long long wait = torvex::test::nanosecondsOf(*asked);
@@ -403,7 +410,7 @@ int clock_nanosleep(clockid_t clock, int flags, const struct timespec* asked, st
 {
     static const auto call =
         torvex::test::real<int (*)(clockid_t, int, const struct timespec*, struct timespec*)>("clock_nanosleep");
-    if (mediumCalls().medium.isEmpty())
+    if (!torvex::test::runsWait())
         return call(clock, flags, asked, left);
     long long wait = torvex::test::nanosecondsOf(*asked);
     if (flags & TIMER_ABSTIME) {

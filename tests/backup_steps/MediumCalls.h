@@ -81,7 +81,7 @@ struct MediumCalls {
     int renames = 0;
     QList<QByteArray> copies;
 
-    // While a medium is set, a wait of the process's (nanosleep, clock_nanosleep: what
+    // While a medium is set, a wait of the main thread's (nanosleep, clock_nanosleep: what
     // std::this_thread::sleep_for calls) returns at once, counted here with the time it asked.
     int waits = 0;
     long long waitedNs = 0;
