@@ -255,7 +255,7 @@ void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const Q
     stato = TestoConEscluse(settings_, stato, "MAPPE_NON_RIMOSSE", esito.nonRimosse);
     if (esito.elencoMancato)
         stato += QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "MAPPE_NON_ELENCATE");
-    Stato(stato);
+    Stato(TestoConTenuti(settings_, stato, esito.tenuti));
 }
 
 void CopieMappe::Ripristino(const QString& src)

@@ -39,6 +39,7 @@ void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
     totale.ripristinato = totale.ripristinato || passo.ripristinato;
     totale.nonRipristinate += passo.nonRipristinate;
     totale.rifiutate += passo.rifiutate;
+    totale.tenuti += passo.tenuti;
 }
 
 } // namespace

@@ -440,11 +440,8 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
                                                        : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO");
         return testo.arg(noto(chi.computer), noto(chi.account), quando);
     }
-    if (classe >= 0 && classe <= 5) {
-        const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
-        return settings_.LeggoTesto(QStringLiteral("ERRORI"), chiave);
-    }
-    return Testo(chiaveFinestra);
+    const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"));
+    return testo.isEmpty() ? Testo(chiaveFinestra) : testo;
 }
 
 void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& corsa)
@@ -491,7 +488,7 @@ QString FinestraCopie::TestoEsito(const EsitoArchivi& esito, const char* riuscit
     if (esito.nonRipristinate > 0)
         testo += QLatin1Char('\n') +
                  settings_.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(esito.nonRipristinate);
-    return TestoConRifiutate(settings_, testo, esito);
+    return TestoConTenuti(settings_, TestoConRifiutate(settings_, testo, esito), esito.tenuti);
 }
 
 void FinestraCopie::keyPressEvent(QKeyEvent* evento)

@@ -38,6 +38,12 @@ bool fileS19(const QString& nome)
     return nome.endsWith(QLatin1String(".S19"), Qt::CaseInsensitive);
 }
 
+// The software database a backup holds, or a restore's working copy of it, in any letter case.
+bool copiaS19(const QString& nome)
+{
+    return nome.compare(Copia, Qt::CaseInsensitive) == 0;
+}
+
 QString databaseSoftware(const QString& radice)
 {
     return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
@@ -238,7 +244,7 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     // the database an older version of the program built on the medium itself.
     RemovePartCopies(cartellaFile(dest), false, fileS19);
     const QString software = cartellaSoftware(dest);
-    RemovePartCopies(software, false, [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+    RemovePartCopies(software, false, copiaS19);
     RimuovoFileDatabase(PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW")));
     // The new database is built on this computer, in a folder only its user can read, and goes
     // to the medium as one more file: there it has the rights of the backup it replaces before
@@ -296,6 +302,12 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
     esito = copie.Sostituisco();
     esito.escluse = escluse;
+    // The new backup is whole: the older files that earlier runs kept aside are no longer its way
+    // back.
+    if (esito.ok) {
+        RemoveKeptAside(cartellaFile(dest), false, fileS19);
+        RemoveKeptAside(software, false, copiaS19);
+    }
     return esito;
 }
 
@@ -432,8 +444,7 @@ bool CompletoAggiornamentoS19(const QString& programma)
 void RimuovoCopiaLavoroS19(const QString& programma)
 {
     RimuovoFileDatabase(programma + QLatin1Char('/') + Copia);
-    RemovePartCopies(programma, false,
-                     [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+    RemovePartCopies(programma, false, copiaS19);
 }
 
 } // namespace torvex

@@ -319,7 +319,8 @@ void CopieS19::Salvo()
         const QString testo = !esito.ok ? TestoFallimento(esito.classe, "SEGNALAZIONE_5", esito.occupante)
                               : esito.escluse.isEmpty() ? Testo("SEGNALAZIONE_4")
                                                         : Testo("SEGNALAZIONE_6");
-        Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse));
+        Stato(TestoConTenuti(settings_, TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse),
+                             esito.tenuti));
         return esito.occupante;
     });
 }

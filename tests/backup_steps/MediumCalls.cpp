@@ -10,6 +10,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -105,20 +106,20 @@ QByteArray pathOnMedium(int fd)
     return QByteArray(path, qsizetype(n));
 }
 
+QByteArray pathAt(int dirFd, const char* name);
+
 bool onMediumAt(int dirFd, const char* path)
 {
-    if (!path || mediumCalls().medium.isEmpty())
-        return false;
-    if (path[0] == '/' || dirFd == AT_FDCWD)
-        return onMedium(path);
-    return !pathOnMedium(dirFd).isEmpty();
+    return !pathAt(dirFd, path).isEmpty();
 }
 
-// A claim's own file: what keeps runs apart, no file of a backup.
+// A claim's own file: what keeps runs apart, no file of a backup. Besides the claims, a claim
+// makes files to read the medium's clock and to take a claim away, for an instant.
 bool claimFile(const QByteArray& path)
 {
     const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    return name == MediumClaimName || name.startsWith(MediumReaderPrefix);
+    return name == MediumClaimName || name.startsWith(MediumReaderPrefix) || name.startsWith(".torvex.gone.") ||
+           name.startsWith(".torvex.clock.");
 }
 
 // The file on the medium open for writing at fd, counted as one of the program's new files
@@ -157,6 +158,11 @@ int flushed(int fd, bool whole, Call call)
     if (path.isEmpty())
         return call(fd);
     called();
+    if (whole && c.flushAnswer != 0) {
+        ++c.flushes;
+        errno = c.flushAnswer;
+        return -1;
+    }
     if (++c.flushes >= c.failFlush && c.failFlush > 0) {
         ++c.failedFlushes;
         errno = EIO;
@@ -221,12 +227,72 @@ bool otherKernel(int cmd, void* argument, int& result)
     }
 }
 
+// The path `name` names from the folder open at dirFd, where it lies on the medium; empty for
+// anything else.
+QByteArray pathAt(int dirFd, const char* name)
+{
+    if (!name || mediumCalls().medium.isEmpty())
+        return {};
+    if (name[0] == '/')
+        return onMedium(name) ? QByteArray(name) : QByteArray();
+    if (dirFd == AT_FDCWD)
+        return {};
+    const QByteArray folder = pathOnMedium(dirFd);
+    return folder.isEmpty() ? folder : name[0] ? folder + '/' + name : folder;
+}
+
+// A regular file on the medium, as the stat family shows it: under a number of its own for each
+// file closed since, where the medium renumbers its files.
+void renumbered(const QByteArray& path, bool regular, unsigned long long& inode)
+{
+    const MediumCalls& c = mediumCalls();
+    if (c.renumberAtClose && regular && !path.isEmpty())
+        inode += static_cast<unsigned long long>(c.closes) << 32;
+}
+
+template <typename Stat>
+int statted(int result, const QByteArray& path, Stat* st)
+{
+    if (result == 0 && mediumCalls().renumberAtClose) {
+        unsigned long long inode = st->st_ino;
+        renumbered(path, S_ISREG(st->st_mode), inode);
+        st->st_ino = inode;
+    }
+    return result;
+}
+
+// Whether a wait is the run's: only the main thread's waits (where the tests run their backups)
+// return at once; another thread's, a timer's or a claim's, keeps its time.
+bool runsWait()
+{
+    return !mediumCalls().medium.isEmpty() && ::gettid() == ::getpid();
+}
+
+// A wait that returns at once while a medium is set, counted with the time it asked for.
+int waited(long long nanoseconds)
+{
+    MediumCalls& c = mediumCalls();
+    ++c.waits;
+    c.waitedNs += nanoseconds > 0 ? nanoseconds : 0;
+    return 0;
+}
+
+long long nanosecondsOf(const struct timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
 } // namespace
 
 } // namespace torvex::test
 
 using torvex::test::done;
 using torvex::test::goesOn;
+using torvex::test::mediumCalls;
+using torvex::test::onMedium;
+using torvex::test::pathAt;
+using torvex::test::pathOnMedium;
+using torvex::test::statted;
 
 extern "C" {
 
@@ -359,18 +425,48 @@ int mkdir(const char* path, mode_t mode) noexcept
     return call(path, mode);
 }
 
+int close(int fd)
+{
+    static const auto call = torvex::test::real<int (*)(int)>("close");
+    torvex::test::MediumCalls& c = mediumCalls();
+    QByteArray written;
+    if (c.moveWriteTimeAtClose || c.renumberAtClose) {
+        written = pathOnMedium(fd);
+        if (!c.copies.contains(written))
+            written.clear();
+    }
+    const int result = call(fd);
+    if (!written.isEmpty()) {
+        if (c.moveWriteTimeAtClose) {
+            struct timespec times[2] = {{0, UTIME_OMIT}, {}};
+            ::clock_gettime(CLOCK_REALTIME, &times[1]);
+            times[1].tv_sec += 1;
+            ::utimensat(AT_FDCWD, written.constData(), times, AT_SYMLINK_NOFOLLOW);
+        }
+        ++c.closes;
+    }
+    return result;
+}
+
 int unlink(const char* path) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*)>("unlink");
     torvex::test::countedAt(AT_FDCWD, path);
-    return call(path);
+    const int result = call(path);
+    if (result == 0 && onMedium(path) && !torvex::test::claimFile(path))
+        mediumCalls().calls << torvex::test::MediumCalls::Call{torvex::test::MediumCalls::Call::Remove, path, {}};
+    return result;
 }
 
-int unlinkat(int dirFd, const char* path, int flags) noexcept
+int unlinkat(int dirFd, const char* name, int flags) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, int)>("unlinkat");
-    torvex::test::countedAt(dirFd, path);
-    return call(dirFd, path, flags);
+    torvex::test::countedAt(dirFd, name);
+    const QByteArray path = pathAt(dirFd, name);
+    const int result = call(dirFd, name, flags);
+    if (result == 0 && !path.isEmpty() && !torvex::test::claimFile(path))
+        mediumCalls().calls << torvex::test::MediumCalls::Call{torvex::test::MediumCalls::Call::Remove, path, {}};
+    return result;
 }
 
 int rmdir(const char* path) noexcept
@@ -441,6 +537,99 @@ int flock(int fd, int operation) noexcept
     if (!torvex::test::mediumCalls().otherComputer.isEmpty())
         return 0;
     return call(fd, operation);
+}
+
+int stat(const char* path, struct stat* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*, struct stat*)>("stat");
+    return statted(call(path, st), pathAt(AT_FDCWD, path), st);
+}
+
+int lstat(const char* path, struct stat* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*, struct stat*)>("lstat");
+    return statted(call(path, st), pathAt(AT_FDCWD, path), st);
+}
+
+int fstat(int fd, struct stat* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, struct stat*)>("fstat");
+    const int result = call(fd, st);
+    return mediumCalls().renumberAtClose ? statted(result, pathOnMedium(fd), st) : result;
+}
+
+int fstatat(int dirFd, const char* name, struct stat* st, int flags) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    return statted(call(dirFd, name, st, flags), pathAt(dirFd, name), st);
+}
+
+int stat64(const char* path, struct stat64* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*, struct stat64*)>("stat64");
+    return statted(call(path, st), pathAt(AT_FDCWD, path), st);
+}
+
+int lstat64(const char* path, struct stat64* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(const char*, struct stat64*)>("lstat64");
+    return statted(call(path, st), pathAt(AT_FDCWD, path), st);
+}
+
+int fstat64(int fd, struct stat64* st) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, struct stat64*)>("fstat64");
+    const int result = call(fd, st);
+    return mediumCalls().renumberAtClose ? statted(result, pathOnMedium(fd), st) : result;
+}
+
+int fstatat64(int dirFd, const char* name, struct stat64* st, int flags) noexcept
+{
+    static const auto call = torvex::test::real<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    return statted(call(dirFd, name, st, flags), pathAt(dirFd, name), st);
+}
+
+int statx(int dirFd, const char* name, int flags, unsigned int mask, struct statx* st) noexcept
+{
+    static const auto call =
+        torvex::test::real<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+    const int result = call(dirFd, name, flags, mask, st);
+    if (result == 0 && mediumCalls().renumberAtClose) {
+        const QByteArray path = (flags & AT_EMPTY_PATH) && !name[0] ? pathOnMedium(dirFd) : pathAt(dirFd, name);
+        unsigned long long inode = st->stx_ino;
+        torvex::test::renumbered(path, S_ISREG(st->stx_mode), inode);
+        st->stx_ino = inode;
+    }
+    return result;
+}
+
+int nanosleep(const struct timespec* asked, struct timespec* left)
+{
+    static const auto call = torvex::test::real<int (*)(const struct timespec*, struct timespec*)>("nanosleep");
+    if (!torvex::test::runsWait())
+        return call(asked, left);
+    // `left` may be `asked` itself (std::this_thread::sleep_for passes one for both).
+    const long long wait = torvex::test::nanosecondsOf(*asked);
+    if (left)
+        *left = {};
+    return torvex::test::waited(wait);
+}
+
+int clock_nanosleep(clockid_t clock, int flags, const struct timespec* asked, struct timespec* left)
+{
+    static const auto call =
+        torvex::test::real<int (*)(clockid_t, int, const struct timespec*, struct timespec*)>("clock_nanosleep");
+    if (!torvex::test::runsWait())
+        return call(clock, flags, asked, left);
+    long long wait = torvex::test::nanosecondsOf(*asked);
+    if (flags & TIMER_ABSTIME) {
+        struct timespec now{};
+        ::clock_gettime(clock, &now);
+        wait -= torvex::test::nanosecondsOf(now);
+    }
+    if (left)
+        *left = {};
+    return torvex::test::waited(wait);
 }
 
 } // extern "C"

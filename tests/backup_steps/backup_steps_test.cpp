@@ -129,10 +129,13 @@ QString copiaDaLeggere(const QString& indice, const QTemporaryDir& dove)
     return QFile::copy(indice, copia) ? copia : QString();
 }
 
-// How one backup (one pass of a run) ended: its window's message follows from the class.
+// How one backup (one pass of a run) ended: its window's message follows from the class, and
+// names the older files it kept aside and the files it could not remove.
 struct Esito {
     bool ok = true;
     int classe = NessunaClasse;
+    QList<FileTenuto> tenuti = {};
+    QStringList nonRimosse = {};
 };
 
 // One kind of backup: the program's content at version 1 or 2, the run (one pass, or one per
@@ -180,7 +183,7 @@ Tipo software()
     };
     t.passi << [](const QString& programma, const QString& supporto) {
         const EsitoCopia e = SalvoS19(programma, supporto, VociS19);
-        return Esito{e.ok, e.classe};
+        return Esito{e.ok, e.classe, e.tenuti, e.nonRimosse};
     };
     t.leggo = [](const QString& supporto) {
         const QString indice = supporto + QStringLiteral("/SOFTWARE/DBS19.MDB");
@@ -253,7 +256,7 @@ Tipo schede()
     for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
         t.passi << [tipo](const QString& programma, const QString& supporto) {
             const EsitoArchivi e = SalvoArchivio(programma, supporto, tipo, nullptr);
-            return Esito{e.ok, e.classe};
+            return Esito{e.ok, e.classe, e.tenuti};
         };
     }
     t.leggo = [](const QString& supporto) {
@@ -313,7 +316,7 @@ Tipo mappe()
     t.passi << [](const QString& programma, const QString& supporto) {
         const EsitoCopia e =
             SalvoMappe(programma, supporto, CaricoElencoFileB(programma + u'/' + QLatin1String(CartellaMappe)));
-        return Esito{e.ok, e.classe};
+        return Esito{e.ok, e.classe, e.tenuti, e.nonRimosse};
     };
     t.leggo = [](const QString& supporto) {
         const QDir cartella(supporto + u'/' + QLatin1String(CartellaMappe));
@@ -336,6 +339,8 @@ struct Corsa {
     bool ok = true;
     int classe = NessunaClasse;
     int fatti = 0; // the passes done whole before the one that failed
+    QList<FileTenuto> tenuti = {};
+    QStringList nonRimosse = {};
 };
 
 Corsa salvo(const Tipo& tipo, const QString& programma, const QString& supporto)
@@ -343,8 +348,9 @@ Corsa salvo(const Tipo& tipo, const QString& programma, const QString& supporto)
     Corsa corsa;
     for (const auto& passo : tipo.passi) {
         const Esito e = passo(programma, supporto);
+        corsa.nonRimosse += e.nonRimosse;
         if (!e.ok)
-            return {false, e.classe, corsa.fatti};
+            return {false, e.classe, corsa.fatti, e.tenuti, corsa.nonRimosse};
         ++corsa.fatti;
     }
     return corsa;
@@ -404,16 +410,18 @@ std::string albero(const QString& supporto)
 }
 
 // The names a backup gives the files it makes on the medium: a dot, the name of the file it is
-// for, a number, ".old" for a file kept aside, ".part".
+// for, a number, its run's token ("tvx" and twelve lower-case letters and digits), ".old" for a
+// file kept aside, ".part".
 bool nomeDiCopia(const QByteArray& percorso)
 {
-    static const QRegularExpression Nome(QStringLiteral("^\\..+\\.[0-9]+(\\.old)?\\.part$"));
+    static const QRegularExpression Nome(QStringLiteral("^\\..+\\.[0-9]+\\.tvx[a-z0-9]{12}(\\.old)?\\.part$"));
     return Nome.match(QFileInfo(QFile::decodeName(percorso)).fileName()).hasMatch();
 }
 
 // Where a run's calls on the medium came out of order: a file renamed while bytes written into
-// it had not been flushed, or, for a run that said it was done, renames it left unflushed.
-// Empty when none did.
+// it had not been flushed, or, for a run that said it was done, renames, or removals of files of
+// a backup (not of its own part copies and files kept aside), it left unflushed. Empty when none
+// did.
 std::string fuoriOrdine(const QList<test::MediumCalls::Call>& chiamate, bool fatto)
 {
     using Chiamata = test::MediumCalls::Call;
@@ -437,10 +445,14 @@ std::string fuoriOrdine(const QList<test::MediumCalls::Call>& chiamate, bool fat
                 return "renamed before it was flushed: " + c.path.toStdString();
             cartelle << cartella(c.path) << cartella(c.to);
             break;
+        case Chiamata::Remove:
+            if (!nomeDiCopia(c.path))
+                cartelle << cartella(c.path);
+            break;
         }
     }
     if (fatto && !cartelle.isEmpty())
-        return "said done with renames not flushed in " + cartelle.begin()->toStdString();
+        return "said done with renames or removals not flushed in " + cartelle.begin()->toStdString();
     return {};
 }
 
@@ -457,10 +469,59 @@ constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"no hard links (EACCES)", false, true, EACCES},
                          {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP}};
 
-// How a step fails: a rename refused (EIO), that rename and the next one refused (the next is the
-// roll-back's first), the run ended dead at a rename, the medium full at a copy, the medium's
-// flushes failing from one on (EIO: a stick failing or pulled out).
-enum class Guasto { Rifiutata, DueRifiutate, Fermato, Pieno, Flush };
+// How a step fails: a rename refused (EIO), that rename and the next one or two refused (the next
+// are the roll-back's first tries: a share dropping out for a moment), every rename from that one
+// on refused (a share gone for longer than the roll-back tries), the run ended dead at a rename,
+// the medium full at a copy, the medium's flushes failing from one on (EIO: a stick failing or
+// pulled out).
+enum class Guasto { Rifiutata, DueRifiutate, TreRifiutate, Durevoli, Fermato, Pieno, Flush };
+
+// The renames refused in a row from the first, for each way a rename is refused.
+int inFila(Guasto guasto)
+{
+    switch (guasto) {
+    case Guasto::DueRifiutate:
+        return 2;
+    case Guasto::TreRifiutate:
+        return 3;
+    case Guasto::Durevoli:
+        return 1 << 20;
+    default:
+        return 1;
+    }
+}
+
+// What a medium does that a backup must take as it comes, each on its own: a flush it answers as
+// a file system that keeps no such promise (EINVAL, EOPNOTSUPP) or as a sandbox (ENOSYS, EPERM)
+// does, a write time moved at the close of a file (an SMB share), a file numbered anew after its
+// close (FUSE FAT and exFAT).
+struct Indole {
+    const char* nome;
+    std::function<void(test::MediumCalls&)> armo;
+};
+const Indole Indoli[] = {
+    {"flush answering EINVAL", [](test::MediumCalls& c) { c.flushAnswer = EINVAL; }},
+    {"flush answering EOPNOTSUPP", [](test::MediumCalls& c) { c.flushAnswer = EOPNOTSUPP; }},
+    {"flush answering ENOSYS", [](test::MediumCalls& c) { c.flushAnswer = ENOSYS; }},
+    {"flush answering EPERM", [](test::MediumCalls& c) { c.flushAnswer = EPERM; }},
+    {"write time moved at close", [](test::MediumCalls& c) { c.moveWriteTimeAtClose = true; }},
+    {"files renumbered after close", [](test::MediumCalls& c) { c.renumberAtClose = true; }},
+};
+
+// The medium with each older file a failed run kept aside renamed back by hand, as its window
+// tells the installer, into a copy of it at `dove`.
+std::string rinominatiAMano(const QString& supporto, const QList<FileTenuto>& tenuti, const QString& dove)
+{
+    copioAlbero(supporto, dove);
+    for (const FileTenuto& t : tenuti) {
+        const QString da = dove + u'/' + QDir(supporto).relativeFilePath(t.sulSupporto);
+        const QString a = QFileInfo(da).absolutePath() + u'/' + t.nome;
+        QFile::remove(a);
+        if (!QFile::rename(da, a))
+            return "cannot rename " + da.toStdString() + " to " + t.nome.toStdString();
+    }
+    return albero(dove);
+}
 
 void armo(const Modo& modo, const QString& supporto)
 {
@@ -533,12 +594,34 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
     ASSERT_GE(copie, 3) << modo.nome;
     ASSERT_GE(flush, 2) << modo.nome;
 
-    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::Fermato, Guasto::Pieno,
-                                Guasto::Flush}) {
+    // Whatever else the medium does, each of these alone leaves the new backup, as a backup with
+    // nothing failed does.
+    for (const Indole& indole : Indoli) {
+        SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + indole.nome);
+        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+        armo(modo, supporto);
+        indole.armo(test::mediumCalls());
+        const Corsa corsa = salvo(tipo, programma.path(), supporto);
+        const test::MediumCalls fatte = test::mediumCalls();
+        test::resetMediumCalls();
+        EXPECT_TRUE(corsa.ok) << "class " << corsa.classe;
+        // What the medium does happened: the flushes answered so, or every file written closed.
+        if (fatte.flushAnswer != 0) {
+            EXPECT_GE(fatte.flushes, 2);
+        } else {
+            EXPECT_GE(fatte.closes, fatte.copies.size());
+        }
+        EXPECT_EQ(albero(supporto), alberi.last());
+    }
+
+    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::TreRifiutate, Guasto::Durevoli,
+                                Guasto::Fermato, Guasto::Pieno, Guasto::Flush}) {
         const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
         for (int k = 1; k <= passi; ++k) {
-            static const char* const Guasti[] = {"rename refused", "two renames refused", "ended dead at rename",
-                                                 "full at copy", "flushes failing from"};
+            static const char* const Guasti[] = {"rename refused",        "two renames refused",
+                                                 "three renames refused", "every rename refused from",
+                                                 "ended dead at rename",  "full at copy",
+                                                 "flushes failing from"};
             SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
                          std::to_string(k));
             ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
@@ -561,9 +644,9 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
             } else {
                 armo(modo, supporto);
                 test::MediumCalls& c = test::mediumCalls();
-                if (guasto == Guasto::Rifiutata || guasto == Guasto::DueRifiutate) {
+                if (guasto != Guasto::Pieno && guasto != Guasto::Flush) {
                     c.refuseRename = k;
-                    c.refusedInARow = guasto == Guasto::DueRifiutate ? 2 : 1;
+                    c.refusedInARow = inFila(guasto);
                 }
                 c.fullAtCopy = guasto == Guasto::Pieno ? k : 0;
                 c.failFlush = guasto == Guasto::Flush ? k : 0;
@@ -573,39 +656,71 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 // The failure happened: a run that met none proves nothing.
                 switch (guasto) {
                 case Guasto::Rifiutata:
-                    ASSERT_EQ(fatte.refused, 1);
-                    break;
                 case Guasto::DueRifiutate:
-                    ASSERT_EQ(fatte.refused, fatte.renames > k ? 2 : 1);
+                case Guasto::TreRifiutate:
+                case Guasto::Durevoli:
+                    ASSERT_EQ(fatte.refused, std::min(inFila(guasto), fatte.renames - k + 1));
+                    // The roll-back's tries of a file are spaced over more than a second and a
+                    // half, through waits the test answers at once.
+                    if (!corsa->tenuti.isEmpty()) {
+                        EXPECT_GE(fatte.waitedNs, 1750000000LL);
+                    }
                     break;
                 case Guasto::Pieno:
                     ASSERT_EQ(fatte.filled, 1);
                     break;
                 case Guasto::Flush:
                     // A failed flush fails the run: asked again, the medium would answer only
-                    // for what failed since.
+                    // for what failed since. Only the flush of a base-map backup's removals,
+                    // after its new backup is flushed whole, leaves the run done: the maps it
+                    // removed are then named as not removed.
                     ASSERT_GE(fatte.failedFlushes, 1);
-                    EXPECT_FALSE(corsa->ok);
+                    if (corsa->ok) {
+                        EXPECT_EQ(corsa->nonRimosse, QStringList{QStringLiteral("MAPX.QVB")});
+                    }
                     break;
                 case Guasto::Fermato:
                     break;
                 }
                 controlloChiamate(fatte, corsa->ok);
                 // A failed run leaves the medium as it was, passes done whole apart, and says
-                // why: no room, or a medium that did not take what it was given.
+                // why: no room, or a medium that did not take what it was given. Older files
+                // the medium would not take back are all there, kept aside under the names the
+                // run names: renamed back by hand, they give the medium as it was. Only a
+                // medium that refuses every rename for good leaves any.
                 const std::string lasciato = albero(supporto);
                 if (corsa->ok) {
                     EXPECT_EQ(lasciato, alberi.last());
                 } else {
-                    EXPECT_EQ(lasciato, alberi[corsa->fatti]);
                     EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
+                    if (guasto != Guasto::Durevoli) {
+                        EXPECT_EQ(corsa->tenuti, QList<FileTenuto>{});
+                    }
+                    for (const FileTenuto& t : corsa->tenuti)
+                        EXPECT_TRUE(nomeDiCopia(QFile::encodeName(t.sulSupporto))) << t.sulSupporto.toStdString();
+                    if (corsa->tenuti.isEmpty()) {
+                        EXPECT_EQ(lasciato, alberi[corsa->fatti]);
+                    } else {
+                        for (const Parte& p : tipo.leggo(supporto))
+                            EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
+                        EXPECT_EQ(rinominatiAMano(supporto, corsa->tenuti, lavoro.filePath(QStringLiteral("by hand"))),
+                                  alberi[corsa->fatti]);
+                        // A backup that fails before it replaces anything leaves them too: only
+                        // one that succeeds clears them.
+                        armo(modo, supporto);
+                        test::mediumCalls().fullAtCopy = 1;
+                        EXPECT_FALSE(salvo(tipo, programma.path(), supporto).ok);
+                        test::resetMediumCalls();
+                        for (const FileTenuto& t : corsa->tenuti)
+                            EXPECT_TRUE(QFileInfo(t.sulSupporto).isFile()) << t.sulSupporto.toStdString();
+                    }
                 }
             }
 
             bool tuttoNuovo = true;
             for (const Parte& p : tipo.leggo(supporto)) {
                 tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
-                if (corsa) {
+                if (corsa && corsa->tenuti.isEmpty()) {
                     EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
                 } else {
                     EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
@@ -618,8 +733,8 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
             }
 
-            // The next backup clears whatever this one left (on the same medium: its flushes
-            // answered by it).
+            // The next backup clears whatever this one left, older files kept aside too (on the
+            // same medium: its flushes answered by it).
             armo(modo, supporto);
             EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
             test::resetMediumCalls();

@@ -104,6 +104,52 @@ TEST_F(MapsKeptAside, AMapThatIsALinkIsOldOrNewAtEveryStopAndItsTargetIsLeftAlon
     }
 }
 
+// The same medium, the run failed at each of its renames in turn (a rename refused once, and
+// every rename from there on): a run that took the link's place puts the link back as it was,
+// leading where it led, or, where the medium takes no rename back, keeps it aside as a link and
+// names it; what it leads to is never touched.
+TEST_F(MapsKeptAside, AMapThatIsALinkIsRolledBackAsTheLinkItWas)
+{
+    const QString bersaglio = QStringLiteral("ALTRE/MAP2.QVB");
+    const auto preparo = [&] {
+        QDir(mappe()).removeRecursively();
+        supporto.write(voce("MAP1"), "old MAP1");
+        supporto.write(bersaglio, "old MAP2");
+        ASSERT_EQ(::symlink("../ALTRE/MAP2.QVB", QFile::encodeName(mappa("MAP2")).constData()), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(preparo());
+    senzaLinkFisici();
+    ASSERT_TRUE(salvo());
+    const int rinomine = test::mediumCalls().renames;
+    for (const int inFila : {1, 1 << 20}) {
+        for (int k = 1; k <= rinomine; ++k) {
+            SCOPED_TRACE("renames refused from " + std::to_string(k) + ", " + std::to_string(inFila) + " in a row");
+            ASSERT_NO_FATAL_FAILURE(preparo());
+            senzaLinkFisici();
+            test::mediumCalls().refuseRename = k;
+            test::mediumCalls().refusedInARow = inFila;
+            const EsitoCopia esito = SalvoMappe(programma.path(), supporto.path(), {"MAP1", "MAP2"});
+            ASSERT_GE(test::mediumCalls().refused, 1);
+            test::resetMediumCalls();
+            EXPECT_FALSE(esito.ok);
+            // Each kept aside taken back by hand, as the window tells the installer.
+            for (const FileTenuto& t : esito.tenuti) {
+                const QString dove = QFileInfo(t.sulSupporto).absolutePath() + u'/' + t.nome;
+                QFile::remove(dove);
+                ASSERT_TRUE(QFile::rename(t.sulSupporto, dove)) << t.sulSupporto.toStdString();
+            }
+            if (inFila == 1) {
+                EXPECT_TRUE(esito.tenuti.isEmpty());
+            }
+            EXPECT_EQ(QFileInfo(mappa("MAP2")).symLinkTarget(), QFileInfo(supporto.file(bersaglio)).absoluteFilePath());
+            EXPECT_EQ(leggo("MAP1"), "old MAP1");
+            EXPECT_EQ(leggo("MAP2"), "old MAP2");
+            EXPECT_EQ(supporto.read(bersaglio), "old MAP2");
+            EXPECT_EQ(voci(mappe()), (QStringList{"MAP1.QVB", "MAP2.QVB"}));
+        }
+    }
+}
+
 // MAP1 on the medium is another account's, readable by it alone; the maps folder lets anyone
 // write in it, sticky or not, and is the program user's own, or, sticky, a third account's.
 // Where the program may move the map out of its place, the backup replaces it; where it may
