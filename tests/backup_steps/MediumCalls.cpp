@@ -519,16 +519,14 @@ int fcntl(int fd, int cmd, ...)
     return call(fd, cmd, argument);
 }
 
+// The same call on a 64-bit system, answered the same way.
 int fcntl64(int fd, int cmd, ...)
 {
-    static const auto call = torvex::test::real<int (*)(int, int, ...)>("fcntl64");
     va_list arguments;
     va_start(arguments, cmd);
     void* argument = va_arg(arguments, void*);
     va_end(arguments);
-    if (int result = 0; torvex::test::otherKernel(cmd, argument, result))
-        return result;
-    return call(fd, cmd, argument);
+    return fcntl(fd, cmd, argument);
 }
 
 int flock(int fd, int operation) noexcept
