@@ -4,14 +4,9 @@
 // machine's disk, and, where the machine lets one be made (root, a loop device, mkfs.vfat, the
 // kernel's FAT), on a FAT image mounted through a loop device, as a stick is; a note says why
 // where it cannot.
-#include "archive/ArchiveDb.h"
-#include "archive/CopieArchivio.h"
+#include "BenchCards.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QProcess>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,49 +15,12 @@
 #include <unistd.h>
 
 using namespace torvex;
+using namespace torvex::bench;
 
 namespace {
 
 bool flushing = true;
 int flushes = 0;
-
-constexpr int Schede = 100;
-
-// A program folder whose EEPROM archive holds `Schede` cards, each with a file the size of a
-// unit's memory image.
-struct Programma {
-    QTemporaryDir root;
-    QString path() const { return root.path(); }
-
-    Programma()
-    {
-        if (!AproArchivioEEPROM(path(), QStringLiteral("ARCHIVIO.MDB")))
-            return;
-        ArchiveConnection c(path() + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"));
-        if (!c.open())
-            return;
-        TabellaSchede tabella(c, TabellaEEPROM);
-        for (int i = 0; i < Schede; ++i) {
-            SchedaVeicolo s;
-            s.MARCA = QStringLiteral("MARCA%1").arg(i / 10);
-            s.MODELLO = QStringLiteral("MODELLO%1").arg(i % 10);
-            s.FILE = QStringLiteral("F%1").arg(i);
-            s.ANNO = QStringLiteral("2004");
-            tabella.salvo(s);
-            const QString file = PercorsoFileScheda(path(), TabellaEEPROM, s.MARCA, s.MODELLO, s.FILE);
-            QDir().mkpath(QFileInfo(file).absolutePath());
-            QFile f(file);
-            if (f.open(QIODevice::WriteOnly))
-                f.write(QByteArray(4352, char('A' + i % 26)));
-        }
-    }
-};
-
-const Programma& programma()
-{
-    static const Programma p;
-    return p;
-}
 
 // One backup of the cards onto `supporto` per iteration, each over the one before.
 void Backup(benchmark::State& state, QString supporto, bool flush)
@@ -83,53 +41,6 @@ void Backup(benchmark::State& state, QString supporto, bool flush)
     state.counters["cards"] = Schede;
     state.counters["flushes_per_backup"] = state.iterations() ? double(flushes) / double(state.iterations()) : 0;
 }
-
-// A program run to its end; its output kept out of the figures.
-bool eseguo(const QString& programma, const QStringList& argomenti)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(programma, argomenti);
-    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A FAT image mounted through a loop device, for as long as it lives; `motivo` says why not
-// where it cannot be.
-struct ChiavettaFat {
-    QTemporaryDir dove;
-    QString punto;
-    QString motivo;
-
-    ChiavettaFat()
-    {
-        if (::geteuid() != 0) {
-            motivo = QStringLiteral("not root");
-            return;
-        }
-        const QString immagine = dove.filePath(QStringLiteral("fat.img"));
-        if (QFile f(immagine); !f.open(QIODevice::WriteOnly) || !f.resize(64 * 1024 * 1024)) {
-            motivo = QStringLiteral("no room for the image");
-            return;
-        }
-        if (!eseguo(QStringLiteral("mkfs.vfat"), {immagine})) {
-            motivo = QStringLiteral("mkfs.vfat failed or is missing (dosfstools)");
-            return;
-        }
-        const QString cartella = dove.filePath(QStringLiteral("stick"));
-        QDir().mkpath(cartella);
-        if (!eseguo(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("vfat"), QStringLiteral("-o"),
-                                              QStringLiteral("loop"), immagine, cartella})) {
-            motivo = QStringLiteral("the image cannot be mounted (no loop device, or no FAT in this kernel)");
-            return;
-        }
-        punto = cartella;
-    }
-    ~ChiavettaFat()
-    {
-        if (!punto.isEmpty())
-            eseguo(QStringLiteral("umount"), {punto});
-    }
-};
 
 } // namespace
 

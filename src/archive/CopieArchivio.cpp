@@ -22,7 +22,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -180,8 +182,47 @@ int ClasseErrore(int numeroErrore)
     case ENAMETOOLONG:
     case ELOOP:
         return 5;
+    // A share that dropped out, was mounted anew, or whose server is gone: nothing the installer
+    // can set right but wait for it.
+    case ESTALE:
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+#ifdef ENOLINK
+    case ENOLINK:
+#endif
+#ifdef ECOMM
+    case ECOMM:
+#endif
+        return ClasseSenzaRisposta;
     default:
         return NessunaClasse;
+    }
+}
+
+QString TestoClasse(const ProgramSettings& settings, int classe, bool copia)
+{
+    switch (classe) {
+    case ClasseOccupato:
+        return settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO");
+    case ClasseSenzaRisposta:
+        // A backup's older backup is kept whatever the folder did: the text says so.
+        return settings.LeggoTesto("ERRORI", copia ? "SUPPORTO_NON_RISPONDE_COPIA" : "SUPPORTO_NON_RISPONDE");
+    case ClasseCopiaSparita:
+        return settings.LeggoTesto("ERRORI", "COPIA_SPARITA");
+    default:
+        if (classe >= 0 && classe <= 5) {
+            const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
+            return settings.LeggoTesto(QStringLiteral("ERRORI"), chiave);
+        }
+        return {};
     }
 }
 
@@ -213,18 +254,75 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
-namespace {
-
-// The copy's name still holds the very file the run wrote.
-bool ancoraMia(const QString& provvisorio, const FileStamp& fatta)
+bool CreoCartellaSulSupporto(const QString& cartella)
 {
-    return !provvisorio.isEmpty() && StampOf(provvisorio) == fatta;
+    const QString p = QDir::cleanPath(cartella);
+    if (QFileInfo(p).isDir())
+        return true;
+    // Levels end at each "/" after the first character (a leading "/" is the root).
+    for (qsizetype fine = p.indexOf(u'/', 1); ; fine = p.indexOf(u'/', fine + 1)) {
+        const QString livello = fine < 0 ? p : p.left(fine);
+        const QByteArray nome = QFile::encodeName(livello);
+        struct stat sopra{};
+        if (!QFileInfo(livello).isDir()) {
+            if (::stat(QFile::encodeName(QFileInfo(livello).absolutePath()).constData(), &sopra) != 0 ||
+                ::mkdir(nome.constData(), 0700) != 0)
+                return false;
+            // The set-group bit a folder passes on stays; a sticky one would keep other accounts
+            // from replacing the files of this one's backup.
+            if (::chmod(nome.constData(), sopra.st_mode & (S_ISGID | 0777)) != 0)
+                return false;
+        }
+        if (fine < 0)
+            return true;
+    }
 }
 
-// A copy that did not take its place goes, unless its name holds another run's file by now.
-void tolgoSeMia(const QString& provvisorio, const FileStamp& fatta)
+PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
+    : cartella_(cartella)
+    , kind_(kind)
 {
-    if (ancoraMia(provvisorio, fatta))
+    const bool backup = kind == MediumClaim::Kind::Exclusive;
+    if (backup) {
+        errno = 0;
+        if (!CreoCartellaSulSupporto(cartella)) {
+            rifiutata_ = true;
+            classe_ = ClasseErrore(errno);
+            return;
+        }
+    } else if (!QFileInfo(cartella).isDir()) {
+        // No backup there: nothing to read, and nothing to keep apart.
+        return;
+    }
+    claim_ = std::make_unique<MediumClaim>(cartella, kind);
+    if (backup ? claim_->held() : claim_->mayRun())
+        return;
+    rifiutata_ = true;
+    if (claim_->busy()) {
+        classe_ = ClasseOccupato;
+        occupante_ = Occupante{cartella, claim_->holder()};
+    } else {
+        // A backup with no claim of its own (a medium that takes none, a folder it may not write
+        // in) is refused: run unclaimed, its clean-up and its roll-back could take another run's
+        // files for its own.
+        classe_ = ClasseErrore(claim_->state() == MediumClaim::State::Failed ? claim_->error() : EACCES);
+    }
+}
+
+EsitoCopia PresaCartella::rifiuto() const
+{
+    EsitoCopia esito = EsitoCopia::fallita(classe_);
+    esito.occupante = occupante_;
+    return esito;
+}
+
+namespace {
+
+// A copy that did not take its place goes. Its name carries the run's token: whatever file is
+// there is the run's own.
+void tolgo(const QString& provvisorio)
+{
+    if (!provvisorio.isEmpty())
         QFile::remove(provvisorio);
 }
 
@@ -233,17 +331,17 @@ void tolgoSeMia(const QString& provvisorio, const FileStamp& fatta)
 CopieInAttesa::~CopieInAttesa()
 {
     for (const Copia& c : copie_)
-        tolgoSeMia(c.provvisorio, c.fatta);
+        tolgo(c.provvisorio);
     if (indice_)
-        tolgoSeMia(indice_->provvisorio, indice_->fatta);
+        tolgo(indice_->provvisorio);
 }
 
 bool CopieInAttesa::copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia)
 {
     int numero = 0;
     copia.finale = a;
-    esito = CopyBeside(da, a, copia.provvisorio, numero, copia.fatta) ? EsitoCopia{}
-                                                                       : EsitoCopia::fallita(ClasseErrore(numero));
+    esito = CopyBeside(da, a, copia.provvisorio, numero, giro_) ? EsitoCopia{}
+                                                                 : EsitoCopia::fallita(ClasseErrore(numero));
     return esito.ok;
 }
 
@@ -273,7 +371,7 @@ bool CopieInAttesa::AggiungoIndice(const QString& da, const QString& a, EsitoCop
     Copia copia;
     if (copio(da, a, esito, copia)) {
         if (indice_)
-            tolgoSeMia(indice_->provvisorio, indice_->fatta);
+            tolgo(indice_->provvisorio);
         indice_ = copia;
     }
     return esito.ok;
@@ -286,6 +384,20 @@ QStringList CopieInAttesa::Finali() const
         finali << c.finale;
     return finali;
 }
+
+namespace {
+
+// How a copy that could not take its place failed the run: a copy whose name is gone (the rename
+// found nothing there) was taken by something else working in its folder.
+int classePosto(int numero, const QString& provvisorio)
+{
+    struct stat st{};
+    if (numero == ENOENT && ::lstat(QFile::encodeName(provvisorio).constData(), &st) != 0 && errno == ENOENT)
+        return ClasseCopiaSparita;
+    return ClasseErrore(numero);
+}
+
+} // namespace
 
 EsitoCopia CopieInAttesa::Sostituisco()
 {
@@ -307,15 +419,32 @@ EsitoCopia CopieInAttesa::Sostituisco()
     const auto tolgoCopie = [&] {
         for (const Passo& p : passi) {
             if (!p.alPosto)
-                tolgoSeMia(p.copia.provvisorio, p.copia.fatta);
+                tolgo(p.copia.provvisorio);
         }
     };
     const auto rinomino = [](const QString& da, const QString& a) {
         return std::rename(QFile::encodeName(da).constData(), QFile::encodeName(a).constData()) == 0;
     };
-    // A file of the older backup goes back by a rename tried twice: a medium may refuse one call
-    // in passing, and a refusal taken for good costs the older backup that file.
-    const auto rimetto = [&](const QString& da, const QString& a) { return rinomino(da, a) || rinomino(da, a); };
+    // A file of the older backup goes back by a rename tried four times over about two seconds:
+    // a share that drops out for a moment refuses every call meanwhile. Once a file's tries are
+    // spent the medium is taken for gone, and the files after it get one try each: a roll-back of
+    // a hundred cards must not wait minutes on it.
+    bool senzaAttese = false;
+    const auto rimetto = [&](const QString& da, const QString& a) {
+        using namespace std::chrono_literals;
+        static constexpr std::chrono::milliseconds Attese[] = {0ms, 250ms, 500ms, 1000ms};
+        for (const std::chrono::milliseconds attesa : Attese) {
+            if (attesa > 0ms) {
+                if (senzaAttese)
+                    break;
+                std::this_thread::sleep_for(attesa);
+            }
+            if (rinomino(da, a))
+                return true;
+        }
+        senzaAttese = true;
+        return false;
+    };
 
     // No copy takes a place, nor does the older index leave its own, before every copy is on the
     // medium: renamed while its bytes sat in the system's cache, a copy pulled out or cut off
@@ -332,7 +461,7 @@ EsitoCopia CopieInAttesa::Sostituisco()
     const bool ritiro = indice && !indice->provvisorio.isEmpty() &&
                         std::any_of(passi.cbegin(), passi.cend() - 1, copiato);
     errno = 0;
-    if (ritiro && !SetAside(indice->finale, ritirato)) {
+    if (ritiro && !SetAside(indice->finale, ritirato, giro_)) {
         const int numero = errno;
         tolgoCopie();
         return EsitoCopia::fallita(ClasseErrore(numero));
@@ -348,52 +477,48 @@ EsitoCopia CopieInAttesa::Sostituisco()
         int numero = 0;
         supporti_.Flush(numero);
     };
-    const auto annullo = [&](int numero) {
+    // An older file, or the older index, that cannot go back is never deleted: it stays aside
+    // under its name of the run's, which no clean-up at a backup's start takes, and the result
+    // names it so the installer can rename it back.
+    const auto annullo = [&](int classe) {
         flushAsFarAsItCan();
+        EsitoCopia esito = EsitoCopia::fallita(classe);
+        const auto tengo = [&](const QString& aParte, const QString& finale) {
+            esito.tenuti.prepend(FileTenuto{aParte, QFileInfo(finale).fileName()});
+        };
         bool intatto = true;
-        for (auto p = passi.crbegin(); p != passi.crend(); ++p) {
+        for (auto p = passi.rbegin(); p != passi.rend(); ++p) {
             // A file the run made where there was none goes; a replaced one comes back.
-            if (!p->vecchio.isEmpty())
-                intatto = rimetto(p->vecchio, p->copia.finale) && intatto;
-            else if (p->alPosto)
+            if (!p->vecchio.isEmpty()) {
+                if (!rimetto(p->vecchio, p->copia.finale)) {
+                    intatto = false;
+                    tengo(p->vecchio, p->copia.finale);
+                }
+            } else if (p->alPosto) {
                 intatto = QFile::remove(p->copia.finale) && intatto;
-        }
-        // The older index back only over its own files; otherwise the medium holds no index. One
-        // whose files are all back is never deleted: where only its own rename fails it stays
-        // aside, out of a restore's sight, until the next backup clears it.
-        if (!ritirato.isEmpty()) {
-            if (intatto)
-                rimetto(ritirato, indice->finale);
-            else
-                QFile::remove(ritirato);
-        }
-        if (!intatto) {
-            for (const Passo& p : passi) {
-                if (!p.vecchio.isEmpty())
-                    QFile::remove(p.vecchio);
             }
         }
+        // The older index back only over its own files; otherwise the medium holds no index,
+        // and the older one waits aside with the files that did not go back.
+        if (!ritirato.isEmpty() && (!intatto || !rimetto(ritirato, indice->finale)))
+            esito.tenuti << FileTenuto{ritirato, QFileInfo(indice->finale).fileName()};
         tolgoCopie();
         flushAsFarAsItCan();
-        return EsitoCopia::fallita(ClasseErrore(numero));
+        return esito;
     };
     for (Passo& p : passi) {
         if (!copiato(p))
             continue;
-        // A name that no longer holds the run's own copy (gone, or another run's file now) is
-        // never put in place: it is not this backup's file.
-        if (!ancoraMia(p.copia.provvisorio, p.copia.fatta))
-            return annullo(ESTALE);
         errno = 0;
         // On a failure the file replaced is back in its place, or still aside in p.vecchio.
-        if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink))
-            return annullo(errno);
+        if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink, giro_))
+            return annullo(classePosto(errno, p.copia.provvisorio));
         p.alPosto = true;
     }
     // The renames on the medium before the run says it is done, and before the older files they
     // replaced go: a medium that cannot take them gets the older backup back.
     if (int numero = 0; !supporti_.Flush(numero))
-        return annullo(numero);
+        return annullo(ClasseErrore(numero));
     for (const Passo& p : passi) {
         if (!p.vecchio.isEmpty())
             QFile::remove(p.vecchio);
@@ -426,13 +551,30 @@ QString BackupBuildFolderPrefix(const QString& programma)
     return QDir::tempPath() + QStringLiteral("/torvex-backup-%1-").arg(QString::fromLatin1(impronta.left(16)));
 }
 
+namespace {
+
+// The program's own files of one kind (part copies, or files set aside) for the files `vale`
+// accepts, removed; links are not followed: what lies behind one is not the folder's.
+void rimuovoAccanto(const QString& cartella, bool sottocartelle, bool daParte,
+                    const std::function<bool(const QString&)>& vale)
+{
+    RemoveFilesNamed(cartella, sottocartelle, [&](const QString& nome) {
+        bool tenuto = false;
+        const QString finale = PartCopyTarget(nome, &tenuto);
+        return !finale.isEmpty() && tenuto == daParte && vale(finale);
+    });
+}
+
+} // namespace
+
 void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
 {
-    // Links are not followed: what lies behind one is not the folder's.
-    RemoveFilesNamed(cartella, sottocartelle, [&vale](const QString& nome) {
-        const QString finale = PartCopyTarget(nome);
-        return !finale.isEmpty() && vale(finale);
-    });
+    rimuovoAccanto(cartella, sottocartelle, false, vale);
+}
+
+void RemoveKeptAside(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale)
+{
+    rimuovoAccanto(cartella, sottocartelle, true, vale);
 }
 
 // ---- cards --------------------------------------------------------------------------------
@@ -596,7 +738,34 @@ bool CancelloScheda(ArchiveConnection& conn, int tipo, const QString& programma,
     return true;
 }
 
+namespace {
+
+// A claim that does not let a card run go on, as its result.
+EsitoArchivi archiviRifiutati(const PresaCartella& presa)
+{
+    const EsitoCopia rifiuto = presa.rifiuto();
+    EsitoArchivi esito;
+    esito.ok = false;
+    esito.classe = rifiuto.classe;
+    esito.occupante = rifiuto.occupante;
+    return esito;
+}
+
+} // namespace
+
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
+{
+    if (ReachesProgramFolder(dest, ArchivesFolderName, programma)) {
+        EsitoArchivi esito;
+        esito.ok = false;
+        return esito;
+    }
+    const PresaCartella presa(BackupSubfolder(dest, ArchivesFolderName), MediumClaim::Kind::Exclusive);
+    return SalvoArchivio(programma, dest, tipo, chiavi, presa);
+}
+
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi,
+                           const PresaCartella& presa)
 {
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
@@ -608,14 +777,13 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     };
     if (ReachesProgramFolder(dest, ArchivesFolderName, programma))
         return fallito();
-    errno = 0;
-    if (!CreoCartella(cartellaCopie + QLatin1Char('/')))
-        return fallito(ClasseErrore(errno));
-    // Held until the last copy of the run is in place or gone: the clean-up below must never
-    // take another run's live copies for leftovers.
-    const MediumLock blocco(cartellaCopie, MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return fallito(ClasseOccupato);
+    // The claim, held until the last copy of the run is in place or gone: the clean-up below
+    // must never take another run's live copies for leftovers, nor the roll-back another run's
+    // files for its own.
+    if (!presa.consente())
+        return archiviRifiutati(presa);
+    if (presa.kind() != MediumClaim::Kind::Exclusive || presa.cartella() != cartellaCopie)
+        return fallito();
     CopieInAttesa copie;
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
@@ -665,7 +833,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
             if (!tabellaCopia.salvo(s))
                 return fallito();
             errno = 0;
-            if (!CreoCartella(cartellaDi(aFile) + QLatin1Char('/')))
+            if (!CreoCartellaSulSupporto(cartellaDi(aFile)))
                 return fallito(ClasseErrore(errno));
             if (EsitoCopia c; !copie.Aggiungo(daFile, aFile, c))
                 return fallito(c.classe);
@@ -678,8 +846,14 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     if (EsitoCopia c; !copie.AggiungoIndice(nuovo, vecchio, c))
         return fallito(c.classe);
     QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
-    if (const EsitoCopia posto = copie.Sostituisco(); !posto.ok)
+    if (const EsitoCopia posto = copie.Sostituisco(); !posto.ok) {
+        esito.tenuti = posto.tenuti;
         return fallito(posto.classe);
+    }
+    // The new backup is whole: the older files of its kind that earlier runs kept aside are no
+    // longer its way back.
+    RemoveKeptAside(cartellaCopie, false, [tipo](const QString& f) { return copiaDelTipo(f, tipo); });
+    RemoveKeptAside(radiceFile(dest, tipo), true, [tipo](const QString& f) { return fileDelTipo(f, tipo); });
     return esito;
 }
 
@@ -803,6 +977,19 @@ private:
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci)
 {
+    // The program's own files must not be taken for a backup's.
+    if (ReachesProgramFolder(src, ArchivesFolderName, programma)) {
+        EsitoArchivi esito;
+        esito.ok = false;
+        return esito;
+    }
+    const PresaCartella presa(BackupSubfolder(src, ArchivesFolderName), MediumClaim::Kind::Shared);
+    return RipristinoArchivio(programma, src, tipo, chiavi, agganci, presa);
+}
+
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci, const PresaCartella& presa)
+{
     EsitoArchivi esito;
     const NomiArchivio nomi = nomiArchivio(tipo);
     // The program's own files must not be taken for a backup's.
@@ -811,10 +998,10 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
         return esito;
     }
     // Never read while another installation's backup replaces it.
-    const MediumLock blocco(BackupSubfolder(src, ArchivesFolderName), MediumLock::Kind::Shared);
-    if (blocco.busy()) {
+    if (!presa.consente())
+        return archiviRifiutati(presa);
+    if (presa.cartella() != BackupSubfolder(src, ArchivesFolderName)) {
         esito.ok = false;
-        esito.classe = ClasseOccupato;
         return esito;
     }
     const QString copiaSupporto = fileArchivi(src, nomi.copia);
@@ -992,6 +1179,14 @@ QString TestoConEscluse(const ProgramSettings& settings, const QString& testo, c
            escluse.join(QStringLiteral("; "));
 }
 
+QString TestoConTenuti(const ProgramSettings& settings, const QString& testo, const QList<FileTenuto>& tenuti)
+{
+    QStringList voci;
+    for (const FileTenuto& t : tenuti)
+        voci << QDir::toNativeSeparators(t.sulSupporto) + QStringLiteral(" -> ") + t.nome;
+    return TestoConEscluse(settings, testo, "TENUTI_DA_PARTE", voci);
+}
+
 namespace {
 
 // The files of the folder that a listing of its files shows (no hidden one; a link leading to a
@@ -1027,6 +1222,15 @@ std::optional<QStringList> fileVisibili(const QString& cartella)
 
 } // namespace
 
+namespace {
+
+bool mappaDiBase(const QString& nome)
+{
+    return nome.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi)
 {
     const QString lavoro = PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe));
@@ -1039,15 +1243,19 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     // the folder it leads to deleted.
     if (PercorsoRisolto(destinazione) != QDir(PercorsoRisolto(dest)).filePath(QFileInfo(destinazione).fileName()))
         return EsitoCopia::fallita(NessunaClasse);
-    if (!CreoCartella(destinazione + QLatin1Char('/')))
+    // Held until the last copy is in place or gone, and the older maps removed.
+    const PresaCartella presa(destinazione, MediumClaim::Kind::Exclusive);
+    if (!presa.consente())
+        return presa.rifiuto();
+    // The maps removed below are flushed too, through a handle opened before anything changes
+    // there: a stick pulled out right after the run said done must not bring them back.
+    MediaToFlush supporto;
+    errno = 0;
+    if (!supporto.Add(destinazione))
         return EsitoCopia::fallita(ClasseErrore(errno));
-    const MediumLock blocco(destinazione, MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return EsitoCopia::fallita(ClasseOccupato);
     // The part copies of a backup ended before its end: hidden, they are not among what the
     // destination loses below.
-    RemovePartCopies(destinazione, false,
-                     [](const QString& f) { return f.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive); });
+    RemovePartCopies(destinazione, false, mappaDiBase);
     CopieInAttesa copie;
     QStringList escluse;
     for (const QString& nome : nomi) {
@@ -1059,9 +1267,9 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
         if (EsitoCopia esito; !copie.Aggiungo(da, destinazione + QLatin1Char('/') + QFileInfo(da).fileName(), esito))
             return esito;
     }
-    QStringList tenuti;
+    QStringList copiate;
     for (const QString& finale : copie.Finali())
-        tenuti << QFileInfo(finale).fileName();
+        copiate << QFileInfo(finale).fileName();
     EsitoCopia esito = copie.Sostituisco();
     esito.escluse = escluse;
     // The new backup is in place: only now does the destination lose the maps it held that the
@@ -1071,11 +1279,21 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     if (esito.ok) {
         const std::optional<QStringList> presenti = fileVisibili(destinazione);
         esito.elencoMancato = !presenti;
+        QStringList rimosse;
         for (const QString& f : presenti.value_or(QStringList())) {
+            if (copiate.contains(f))
+                continue;
             const QByteArray file = QFile::encodeName(destinazione + QLatin1Char('/') + f);
-            if (!tenuti.contains(f) && ::unlink(file.constData()) != 0 && errno != ENOENT)
+            if (::unlink(file.constData()) == 0)
+                rimosse << f;
+            else if (errno != ENOENT)
                 esito.nonRimosse << f;
         }
+        RemoveKeptAside(destinazione, false, mappaDiBase);
+        // A removal the medium did not take may be undone by a stick pulled out now: said, as
+        // a map that could not be removed is.
+        if (int numero = 0; !rimosse.isEmpty() && !supporto.Flush(numero))
+            esito.nonRimosse << rimosse;
     }
     return esito;
 }

@@ -9,13 +9,14 @@
 // onto itself.
 #include "archive/ArchiveDb.h"
 #include "core/FolderIdentity.h"
-#include "core/MediumLock.h"
+#include "core/MediumClaim.h"
 #include "core/MediumFlush.h"
 #include "core/SaveFile.h"
 
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace torvex {
@@ -75,6 +76,39 @@ int ClasseErrore(int numeroErrore);
 // the folder: a backup there, or a restore or an update reading it while this one would back up.
 // Nothing was changed; the same run succeeds once the other has ended ("SUPPORTO_OCCUPATO").
 inline constexpr int ClasseOccupato = 6;
+// The folder stopped answering, or changed under the run, with no cause the installer can
+// remove: a share that dropped out or was mounted anew (ESTALE, ENOTCONN, ETIMEDOUT and their
+// kin). Trying again once it answers is all there is to do ("SUPPORTO_NON_RISPONDE").
+inline constexpr int ClasseSenzaRisposta = 7;
+// A part copy the backup had made was gone from its folder when it was to take its place:
+// something else (another program, another computer) works in that folder, or the medium was
+// pulled out ("COPIA_SPARITA").
+inline constexpr int ClasseCopiaSparita = 8;
+// The status text of a failure of class `classe` (one of the above, or a ClasseErrore), in
+// every window that runs a backup, a restore or an update; `copia`: the run was a backup, whose
+// older backup is kept. Empty for NessunaClasse: the window says its own failure text.
+QString TestoClasse(const ProgramSettings& settings, int classe, bool copia);
+
+// An older file a backup's roll-back could not put back under its name (the medium refused
+// each try): kept beside it, never deleted, at `sulSupporto`, under a name of the program's own
+// (see SetAside), until the installer renames it to `nome` (in the same folder) or the next
+// backup of its kind succeeds.
+struct FileTenuto {
+    QString sulSupporto, nome;
+    friend bool operator==(const FileTenuto&, const FileTenuto&) = default;
+};
+
+// Makes the folder `cartella` of a backup on its medium with the levels it lacks, as CreoCartella
+// does, each with the rights of the folder it is made in, never the umask's: on a medium every
+// account may write, another account's backup writes into the folders this one made.
+bool CreoCartellaSulSupporto(const QString& cartella);
+
+// The run whose claim kept a run out of its folder (ClasseOccupato): the folder and who holds
+// it, for the window to name and, once the installer agrees, to clear (MediumClaim::Clear).
+struct Occupante {
+    QString cartella;
+    ClaimHolder chi;
+};
 
 struct EsitoCopia {
     bool ok = true;
@@ -87,7 +121,37 @@ struct EsitoCopia {
     // backup's folder could not even be listed for them. A later restore would bring them back.
     QStringList nonRimosse;
     bool elencoMancato = false;
-    static EsitoCopia fallita(int classe) { return {false, classe, {}, {}, false}; }
+    // A failed backup's older files kept aside, in its window with how to put them back.
+    QList<FileTenuto> tenuti;
+    // Refused as busy: the run that holds the folder.
+    std::optional<Occupante> occupante;
+    static EsitoCopia fallita(int classe) { return {false, classe, {}, {}, false, {}, std::nullopt}; }
+};
+
+// A run's claim on the folder of a medium it writes in or reads from (see MediumClaim), as every
+// run below takes it, for as long as this lives. A backup goes on only while it holds the claim
+// (its folder is made first): on a medium that takes no claim it is refused, never run
+// unprotected. A restore or an update goes on with its claim, or without one where it may not
+// write the folder (MediumClaim::Unclaimed), or where there is no such folder: no backup there
+// to read.
+class PresaCartella {
+public:
+    PresaCartella(const QString& cartella, MediumClaim::Kind kind);
+    const QString& cartella() const { return cartella_; }
+    MediumClaim::Kind kind() const { return kind_; }
+    // The run may go on.
+    bool consente() const { return !rifiutata_; }
+    // When it may not, the failed run's result: ClasseOccupato with the run that holds the folder,
+    // or the class of the reason the claim could not be made.
+    EsitoCopia rifiuto() const;
+
+private:
+    QString cartella_;
+    MediumClaim::Kind kind_;
+    std::unique_ptr<MediumClaim> claim_;
+    bool rifiutata_ = false;
+    int classe_ = NessunaClasse;
+    std::optional<Occupante> occupante_;
 };
 
 // The status text of a run with the line naming the entries it left out, under the reason
@@ -95,6 +159,9 @@ struct EsitoCopia {
 // words it so, whatever else it reports.
 QString TestoConEscluse(const ProgramSettings& settings, const QString& testo, const char* chiave,
                         const QStringList& escluse);
+// The same with the line naming the older files a failed backup kept aside, each with the name
+// to give it back ("TENUTI_DA_PARTE"); the text alone when it kept none.
+QString TestoConTenuti(const ProgramSettings& settings, const QString& testo, const QList<FileTenuto>& tenuti);
 
 // Copies da into a new file beside a (same folder, temporary name) and returns its path (see
 // CopyBeside), or an empty text: with esito.ok, da and a are one file under two paths and
@@ -120,10 +187,15 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // out of its place while the files change: a backup ended among the renames, or a medium that
 // will not take the older files back, never leaves an index listing files of two backups; a
 // restore from there finds no backup rather than a mixed one. A set without an index (the base
-// maps) leaves each file old or new whenever it is ended. A copy is put in place only while its
-// name still holds the very file the run wrote (another installation's run on the medium may
-// have cleared it and made its own under that name): otherwise the run fails, and puts the older
-// backup back.
+// maps) leaves each file old or new whenever it is ended. The copies and the files kept aside
+// carry the run's own token in their names (see NewRunToken): a name of the run's is its own
+// file while it is there, and a copy gone from it fails the run (ClasseCopiaSparita), which puts
+// the older backup back.
+//
+// Each older file goes back by a rename tried again over about two seconds (a share dropping
+// out for a moment); one the medium still refuses, and the older index with it, is never
+// deleted: it stays aside and is named in the result's `tenuti`, and the next backup of its kind
+// that succeeds clears it (see RemoveKeptAside).
 //
 // Every copy is flushed to its medium before the first of them takes a place, and the renames
 // before the run says it is done; a flush the medium fails (a stick failing or pulled out) fails
@@ -150,9 +222,9 @@ public:
 private:
     struct Copia {
         QString provvisorio, finale;
-        // The copy as it was written: its name alone may since hold another run's file.
-        FileStamp fatta;
     };
+    // The run's own token, in the names of every file it makes.
+    const QString giro_ = NewRunToken();
     bool copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia);
     QList<Copia> copie_;
     std::optional<Copia> indice_;
@@ -175,8 +247,13 @@ QString BackupBuildFolderPrefix(const QString& programma);
 
 // Removes the part copies CopioAccanto left in cartella (with sottocartelle, in the folders under
 // it too, links not followed) when a copy was ended before its end, for the files whose names
-// `vale` accepts. Nothing else goes.
+// `vale` accepts, of any run's token or of none (earlier versions). Nothing else goes: files set
+// aside stay (see RemoveKeptAside).
 void RemovePartCopies(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale);
+// The same for the older files backups set aside and did not take back: those a roll-back could
+// not put back (see CopieInAttesa), and those of a run ended before its end. Only a backup of
+// their kind that succeeded, its new backup whole, removes them.
+void RemoveKeptAside(const QString& cartella, bool sottocartelle, const std::function<bool(const QString&)>& vale);
 
 // ---- cards --------------------------------------------------------------------------------
 
@@ -210,6 +287,8 @@ struct EsitoArchivi {
                                     // missing, copy failed, or not reached after a failure)
     bool senzaCopia = false;        // a restore found no backup of its kind in the folder
     QList<SchedaRifiutata> rifiutate;
+    QList<FileTenuto> tenuti;       // a failed backup's older files kept aside (see EsitoCopia)
+    std::optional<Occupante> occupante; // refused as busy: the run that holds the folder
 };
 
 // Backs up the archive of kind `tipo` under `programma` into dest + "/ARCHIVI/" + the backup
@@ -219,6 +298,12 @@ struct EsitoArchivi {
 // before its end left there go first, of both kinds whatever `tipo` is. A card without its file
 // is left out and named in `rifiutate`.
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi);
+// The same under a claim the caller holds on the card archives' folder of dest for a backup
+// (PresaCartella of BackupSubfolder(dest, ArchivesFolderName), Exclusive): "Back up all archives"
+// claims it once for both kinds, so its second pass is never refused once its first has replaced
+// the medium's cards. Any other claim fails the run.
+EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi,
+                           const PresaCartella& presa);
 
 // The existing-entry question: the backup card (its descriptive fields may be corrected) and
 // the FILE under which it will be stored; giaUsato tells whether a new FILE is taken (a card of
@@ -241,6 +326,11 @@ struct AgganciRipristino {
 // place after; a program ended between the two is finished by CompletoRipristino at its next start.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
+// The same under a claim the caller holds on the card archives' folder of src (a PresaCartella
+// of BackupSubfolder(src, ArchivesFolderName) that lets the run go on), as "Restore all
+// archives" takes it once for both kinds. Any other claim fails the run.
+EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
+                                const AgganciRipristino& agganci, const PresaCartella& presa);
 
 // The cards of the backup of kind `tipo` under `src` a restore of all of them would try; 0 when
 // there is none there or it cannot be read.
@@ -285,8 +375,9 @@ QString FileMappa(const QString& cartella, const QString& nome);
 // dest + "/MAPPE_CILINDRATE". The destination ends holding exactly those maps: what it held
 // before is removed only after every copy is complete. A map whose name cannot name a file, or
 // whose file is gone, is left out and named in the result's `escluse`; a file that could not be
-// removed is named in `nonRimosse`, and a folder that could not be listed for them says so in
-// `elencoMancato` (the backup itself is done all the same).
+// removed, or whose removal the medium did not take when flushed, is named in `nonRimosse`, and a
+// folder that could not be listed for them says so in `elencoMancato` (the backup itself is done
+// all the same).
 EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStringList& nomi);
 
 } // namespace torvex

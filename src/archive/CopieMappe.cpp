@@ -228,23 +228,26 @@ QStringList CopieMappe::Scelte() const
 
 void CopieMappe::Salvo(const QStringList& nomi, const QString& dest)
 {
-    EsitoCopia esito;
-    {
-        Stato(TestoDi("SalvatM", "SEGNALAZIONE_2"));
-        Occupato occupato(this);
-        QCoreApplication::processEvents();
-        esito = SalvoMappe(settings_.PercorsoProgramma, dest, nomi);
-    }
-    Beep();
-    // With a map left out, the maps have not all been backed up.
-    Esito(esito, TestoDi("SalvatM", esito.escluse.isEmpty() ? "SEGNALAZIONE_3" : "SEGNALAZIONE_5"),
-          TestoDi("SalvatM", "SEGNALAZIONE_4"));
+    Eseguo([&] {
+        EsitoCopia esito;
+        {
+            Stato(TestoDi("SalvatM", "SEGNALAZIONE_2"));
+            Occupato occupato(this);
+            QCoreApplication::processEvents();
+            esito = SalvoMappe(settings_.PercorsoProgramma, dest, nomi);
+        }
+        Beep();
+        // With a map left out, the maps have not all been backed up.
+        Esito(esito, TestoDi("SalvatM", esito.escluse.isEmpty() ? "SEGNALAZIONE_3" : "SEGNALAZIONE_5"),
+              TestoDi("SalvatM", "SEGNALAZIONE_4"));
+        return esito.occupante;
+    });
 }
 
 void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const QString& fallito)
 {
     const QString testo = esito.ok                         ? riuscito
-                          : esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "")
+                          : esito.classe != NessunaClasse ? TestoFallimento(esito.classe, "", esito.occupante)
                                                           : fallito;
     QString stato = TestoConEscluse(settings_, testo, "MAPPE_ESCLUSE", esito.escluse);
     // Older files a backup could not take off the medium are named: the window must not let them
@@ -252,67 +255,73 @@ void CopieMappe::Esito(const EsitoCopia& esito, const QString& riuscito, const Q
     stato = TestoConEscluse(settings_, stato, "MAPPE_NON_RIMOSSE", esito.nonRimosse);
     if (esito.elencoMancato)
         stato += QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "MAPPE_NON_ELENCATE");
-    Stato(stato);
+    Stato(TestoConTenuti(settings_, stato, esito.tenuti));
 }
 
 void CopieMappe::Ripristino(const QString& src)
 {
-    const QString b = BackupSubfolder(src, CartellaMappe);
-    const QString w = CartellaLavoro();
-    const QStringList nomi = modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
-    QStringList nonMappe;
-    QStringList escluse;
-    EsitoCopia esito;
-    {
-        Occupato occupato(this);
-        // Never read while another installation's backup replaces the maps there.
-        const MediumLock blocco(b, MediumLock::Kind::Shared);
-        if (blocco.busy())
-            esito = EsitoCopia::fallita(ClasseOccupato);
-        else if (!CreoCartella(w + QLatin1Char('/')))
-            esito = EsitoCopia::fallita(NessunaClasse);
-        for (const QString& nome : nomi) {
-            if (!esito.ok)
-                break;
-            const QString da = FileMappa(b, nome);
-            // A link on the medium to a file elsewhere would copy that file in among the
-            // maps, and the next backup would carry it out to the medium.
-            if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b)) {
-                escluse << nome;
-                continue;
-            }
-            // A file that is not a base map is not brought among the working maps, where the
-            // displacement list would offer it, and nothing of it is laid out in the window.
-            if (!mappa_->Mostro(da, QFileInfo(da).fileName())) {
-                nonMappe << QFileInfo(da).fileName();
-                continue;
-            }
-            QCoreApplication::processEvents();
-            const QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
-            const QString esistente = FileMappa(w, nome);
-            if (!esistente.isEmpty() && QFileInfo::exists(esistente)) {
-                setHourglass(false);
-                Beep();
-                const int risposta = messaggi_.showNotice(TestoDi("ERRORI", "ERRORE_17"), PulsantiSiNo + IconaDomanda);
-                setHourglass(true);
-                if (risposta != RispostaSi)
+    Eseguo([&] {
+        const QString b = BackupSubfolder(src, CartellaMappe);
+        const QString w = CartellaLavoro();
+        QStringList nonMappe;
+        QStringList escluse;
+        EsitoCopia esito;
+        std::optional<Occupante> occupante;
+        {
+            Occupato occupato(this);
+            // Never read while another installation's backup replaces the maps there.
+            const PresaCartella presa(b, MediumClaim::Kind::Shared);
+            if (!presa.consente())
+                esito = presa.rifiuto();
+            else if (!CreoCartella(w + QLatin1Char('/')))
+                esito = EsitoCopia::fallita(NessunaClasse);
+            occupante = esito.occupante;
+            // Listed under the claim: the maps of one backup.
+            const QStringList nomi = !esito.ok ? QStringList() : modo_ == RipriM ? CaricoElencoFileB(b) : Scelte();
+            for (const QString& nome : nomi) {
+                if (!esito.ok)
+                    break;
+                const QString da = FileMappa(b, nome);
+                // A link on the medium to a file elsewhere would copy that file in among the
+                // maps, and the next backup would carry it out to the medium.
+                if (da.isEmpty() || !QFileInfo(da).isFile() || !DentroCartella(da, b)) {
+                    escluse << nome;
                     continue;
-                esito = CopioFile(da, esistente);
-            } else {
-                esito = CopioFile(da, a);
+                }
+                // A file that is not a base map is not brought among the working maps, where the
+                // displacement list would offer it, and nothing of it is laid out in the window.
+                if (!mappa_->Mostro(da, QFileInfo(da).fileName())) {
+                    nonMappe << QFileInfo(da).fileName();
+                    continue;
+                }
+                QCoreApplication::processEvents();
+                const QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
+                const QString esistente = FileMappa(w, nome);
+                if (!esistente.isEmpty() && QFileInfo::exists(esistente)) {
+                    setHourglass(false);
+                    Beep();
+                    const int risposta = messaggi_.showNotice(TestoDi("ERRORI", "ERRORE_17"), PulsantiSiNo + IconaDomanda);
+                    setHourglass(true);
+                    if (risposta != RispostaSi)
+                        continue;
+                    esito = CopioFile(da, esistente);
+                } else {
+                    esito = CopioFile(da, a);
+                }
             }
         }
-    }
-    Beep();
-    esito.escluse = escluse;
-    if (esito.ok && !nonMappe.isEmpty())
-        Stato(TestoConEscluse(
-            settings_, settings_.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), nonMappe.join(u", ")),
-            "MAPPE_ESCLUSE", escluse));
-    else if (modo_ == RipriM)
-        Esito(esito, TestoDi("Ripri", "SEGNALAZIONE_2"), TestoDi("Ripri", "SEGNALAZIONE_3"));
-    else
-        Esito(esito, Testo("SEGNALAZIONE_3"), Testo("SEGNALAZIONE_4"));
+        Beep();
+        esito.escluse = escluse;
+        if (esito.ok && !nonMappe.isEmpty())
+            Stato(TestoConEscluse(
+                settings_, settings_.LeggoTesto("RipriM", "NON_RIPRISTINATE").replace(QLatin1String("%1"), nonMappe.join(u", ")),
+                "MAPPE_ESCLUSE", escluse));
+        else if (modo_ == RipriM)
+            Esito(esito, TestoDi("Ripri", "SEGNALAZIONE_2"), TestoDi("Ripri", "SEGNALAZIONE_3"));
+        else
+            Esito(esito, Testo("SEGNALAZIONE_3"), Testo("SEGNALAZIONE_4"));
+        return occupante;
+    });
 }
 
 // ---- deletion -------------------------------------------------------------------------------

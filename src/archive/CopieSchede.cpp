@@ -32,11 +32,14 @@ QList<int> tipiDelGiro(int tipoArchivio)
 void sommo(EsitoArchivi& totale, const EsitoArchivi& passo)
 {
     totale.ok = totale.ok && passo.ok;
-    if (!passo.ok)
+    if (!passo.ok) {
         totale.classe = passo.classe;
+        totale.occupante = passo.occupante;
+    }
     totale.ripristinato = totale.ripristinato || passo.ripristinato;
     totale.nonRipristinate += passo.nonRipristinate;
     totale.rifiutate += passo.rifiutate;
+    totale.tenuti += passo.tenuti;
 }
 
 } // namespace
@@ -58,19 +61,25 @@ void Salvat::Salva_Click()
     const QString dest = CartellaScelta();
     if (dest.isEmpty())
         return;
-    Stato(Testo("SEGNALAZIONE_1"));
-    EsitoArchivi esito;
-    {
-        Occupato occupato(this);
-        QCoreApplication::processEvents();
-        for (int tipo : tipiDelGiro(tipoArchivio_)) {
-            sommo(esito, SalvoArchivio(settings_.PercorsoProgramma, dest, tipo, nullptr));
-            if (!esito.ok)
-                break;
+    Eseguo([&] {
+        Stato(Testo("SEGNALAZIONE_1"));
+        EsitoArchivi esito;
+        {
+            Occupato occupato(this);
+            QCoreApplication::processEvents();
+            // One claim for both kinds: the second pass is never refused once the first has
+            // replaced the medium's cards.
+            const PresaCartella presa(BackupSubfolder(dest, ArchivesFolderName), MediumClaim::Kind::Exclusive);
+            for (int tipo : tipiDelGiro(tipoArchivio_)) {
+                sommo(esito, SalvoArchivio(settings_.PercorsoProgramma, dest, tipo, nullptr, presa));
+                if (!esito.ok)
+                    break;
+            }
         }
-    }
-    Beep();
-    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_2", "SEGNALAZIONE_3"));
+        Beep();
+        Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_2", "SEGNALAZIONE_3"));
+        return esito.occupante;
+    });
 }
 
 Ripri::Ripri(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
@@ -93,44 +102,51 @@ void Ripri::Ripristina_Click()
     const QString src = CartellaScelta();
     if (src.isEmpty())
         return;
-    EsitoArchivi esito;
-    // A kind of both whose backup the folder does not hold: the other's restore is not all.
-    int senzaCopia = 0;
-    {
-        Occupato occupato(this);
-        AgganciRipristino agganci;
-        agganci.MostroScheda = [this](const SchedaVeicolo& s) { scheda_->Mostro(s); };
-        agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file, const std::function<bool(const QString&)>& usato) {
-            Beep();
-            return ChiedoAltroFile(settings_, s, file, usato, this);
-        };
-        const QList<int> tipi = tipiDelGiro(tipoArchivio_);
-        // The cards of the passes after the first, counted before it: a pass that stops the run
-        // leaves them not restored, and a medium pulled out would no longer say how many.
-        QList<int> dopo(tipi.size(), 0);
-        for (qsizetype i = 1; i < tipi.size(); ++i)
-            dopo[i] = CountBackupCards(src, tipi[i]);
-        for (qsizetype i = 0; i < tipi.size(); ++i) {
-            Stato(Testo("SEGNALAZIONE_1"));
-            QCoreApplication::processEvents();
-            // Both passes count: cards restored by the first are reported even when the second
-            // finds nothing to restore.
-            const EsitoArchivi passo = RipristinoArchivio(settings_.PercorsoProgramma, src, tipi[i], nullptr, agganci);
-            if (passo.senzaCopia && tipi.size() > 1)
-                senzaCopia = tipi[i];
-            sommo(esito, passo);
-            if (!esito.ok) {
-                for (qsizetype j = i + 1; j < tipi.size(); ++j)
-                    esito.nonRipristinate += dopo[j];
-                break;
+    Eseguo([&] {
+        EsitoArchivi esito;
+        // A kind of both whose backup the folder does not hold: the other's restore is not all.
+        int senzaCopia = 0;
+        {
+            Occupato occupato(this);
+            AgganciRipristino agganci;
+            agganci.MostroScheda = [this](const SchedaVeicolo& s) { scheda_->Mostro(s); };
+            agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file,
+                                             const std::function<bool(const QString&)>& usato) {
+                Beep();
+                return ChiedoAltroFile(settings_, s, file, usato, this);
+            };
+            // One claim for both kinds: no backup replaces the medium's cards between the passes.
+            const PresaCartella presa(BackupSubfolder(src, ArchivesFolderName), MediumClaim::Kind::Shared);
+            const QList<int> tipi = tipiDelGiro(tipoArchivio_);
+            // The cards of the passes after the first, counted before it: a pass that stops the
+            // run leaves them not restored, and a medium pulled out would no longer say how many.
+            QList<int> dopo(tipi.size(), 0);
+            for (qsizetype i = 1; i < tipi.size() && presa.consente(); ++i)
+                dopo[i] = CountBackupCards(src, tipi[i]);
+            for (qsizetype i = 0; i < tipi.size(); ++i) {
+                Stato(Testo("SEGNALAZIONE_1"));
+                QCoreApplication::processEvents();
+                // Both passes count: cards restored by the first are reported even when the
+                // second finds nothing to restore.
+                const EsitoArchivi passo =
+                    RipristinoArchivio(settings_.PercorsoProgramma, src, tipi[i], nullptr, agganci, presa);
+                if (passo.senzaCopia && tipi.size() > 1)
+                    senzaCopia = tipi[i];
+                sommo(esito, passo);
+                if (!esito.ok) {
+                    for (qsizetype j = i + 1; j < tipi.size(); ++j)
+                        esito.nonRipristinate += dopo[j];
+                    break;
+                }
             }
         }
-    }
-    Beep();
-    const char* riuscito = senzaCopia == TabellaDATI    ? "SEGNALAZIONE_5"
-                           : senzaCopia == TabellaEEPROM ? "SEGNALAZIONE_6"
-                                                         : "SEGNALAZIONE_2";
-    Stato(TestoEsito(esito, riuscito, "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+        Beep();
+        const char* riuscito = senzaCopia == TabellaDATI    ? "SEGNALAZIONE_5"
+                               : senzaCopia == TabellaEEPROM ? "SEGNALAZIONE_6"
+                                                             : "SEGNALAZIONE_2";
+        Stato(TestoEsito(esito, riuscito, "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+        return esito.occupante;
+    });
 }
 
 } // namespace torvex
@@ -256,15 +272,18 @@ void SalvatP::Salva_Click()
         Stato(Testo("SEGNALAZIONE_4"));
         return;
     }
-    EsitoArchivi esito;
-    {
-        Occupato occupato(this);
-        Stato(Testo("SEGNALAZIONE_3"));
-        QCoreApplication::processEvents();
-        esito = SalvoArchivio(settings_.PercorsoProgramma, dest, tipoArchivio_, &chiavi);
-    }
-    Beep();
-    Stato(TestoEsito(esito, "SEGNALAZIONE_5", "SEGNALAZIONE_5", "SEGNALAZIONE_6"));
+    Eseguo([&] {
+        EsitoArchivi esito;
+        {
+            Occupato occupato(this);
+            Stato(Testo("SEGNALAZIONE_3"));
+            QCoreApplication::processEvents();
+            esito = SalvoArchivio(settings_.PercorsoProgramma, dest, tipoArchivio_, &chiavi);
+        }
+        Beep();
+        Stato(TestoEsito(esito, "SEGNALAZIONE_5", "SEGNALAZIONE_5", "SEGNALAZIONE_6"));
+        return esito.occupante;
+    });
 }
 
 RipriP::RipriP(const ProgramSettings& settings, MessageBox& messaggi, QTimer* timeOutDati, int tipoArchivio,
@@ -330,26 +349,30 @@ void RipriP::Ripristina_Click()
         Stato(Testo("SEGNALAZIONE_5"));
         return;
     }
-    EsitoArchivi esito;
-    {
-        Occupato occupato(this);
-        if (!QFileInfo(PercorsoSulDisco(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia)).isFile()) {
-            esito.ok = false;
-        } else {
-            Stato(Testo("SEGNALAZIONE_1"));
-            QCoreApplication::processEvents();
-            AgganciRipristino agganci;
-            agganci.MostroScheda = [this](const SchedaVeicolo& s) { Scheda()->Mostro(s); };
-            agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file,
-                                             const std::function<bool(const QString&)>& usato) {
-                Beep();
-                return ChiedoAltroFile(settings_, s, file, usato, this);
-            };
-            esito = RipristinoArchivio(settings_.PercorsoProgramma, src, tipoArchivio_, &chiavi, agganci);
+    Eseguo([&] {
+        EsitoArchivi esito;
+        {
+            Occupato occupato(this);
+            if (!QFileInfo(PercorsoSulDisco(src + QStringLiteral("/ARCHIVI/") + nomiArchivio(tipoArchivio_).copia))
+                     .isFile()) {
+                esito.ok = false;
+            } else {
+                Stato(Testo("SEGNALAZIONE_1"));
+                QCoreApplication::processEvents();
+                AgganciRipristino agganci;
+                agganci.MostroScheda = [this](const SchedaVeicolo& s) { Scheda()->Mostro(s); };
+                agganci.ChiedoAltroFile = [this](SchedaVeicolo& s, QString& file,
+                                                 const std::function<bool(const QString&)>& usato) {
+                    Beep();
+                    return ChiedoAltroFile(settings_, s, file, usato, this);
+                };
+                esito = RipristinoArchivio(settings_.PercorsoProgramma, src, tipoArchivio_, &chiavi, agganci);
+            }
         }
-    }
-    Beep();
-    Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+        Beep();
+        Stato(TestoEsito(esito, "SEGNALAZIONE_2", "SEGNALAZIONE_4", "SEGNALAZIONE_3"));
+        return esito.occupante;
+    });
 }
 
 } // namespace torvex

@@ -425,15 +425,42 @@ QString FinestraCopie::Testo(const char* chiave) const
     return settings_.LeggoTesto(objectName(), QString::fromLatin1(chiave));
 }
 
-QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra) const
+QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
+                                       const std::optional<Occupante>& occupante) const
 {
-    if (classe == ClasseOccupato)
-        return settings_.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("SUPPORTO_OCCUPATO"));
-    if (classe >= 0 && classe <= 5) {
-        const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
-        return settings_.LeggoTesto(QStringLiteral("ERRORI"), chiave);
+    if (classe == ClasseOccupato) {
+        // Who holds the folder, as its claim says: what the claim leaves out is said unknown.
+        const QString ignoto = settings_.LeggoTesto("ERRORI", "OCCUPANTE_IGNOTO");
+        const auto noto = [&ignoto](const QString& s) { return s.trimmed().isEmpty() ? ignoto : s.trimmed(); };
+        const ClaimHolder chi = occupante ? occupante->chi : ClaimHolder{};
+        const QString quando = chi.began.isValid()
+                                   ? chi.began.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
+                                   : ignoto;
+        const QString testo = chi.backup || !occupante ? settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO")
+                                                       : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO");
+        return testo.arg(noto(chi.computer), noto(chi.account), quando);
     }
-    return Testo(chiaveFinestra);
+    const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"));
+    return testo.isEmpty() ? Testo(chiaveFinestra) : testo;
+}
+
+void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& corsa)
+{
+    const std::optional<Occupante> occupante = corsa();
+    // A run of this computer's is alive, or its claim would have been cleared by the run itself;
+    // a claim that names no computer (still being written) is not known to be another's.
+    if (!occupante || occupante->chi.thisComputer || occupante->chi.computer.isEmpty())
+        return;
+    const QString occupato = TestoFallimento(ClasseOccupato, "", occupante);
+    const QString domanda = occupato + QStringLiteral("\n\n") + settings_.LeggoTesto("ERRORI", "TOLGO_OCCUPAZIONE");
+    if (messaggi_.showNotice(domanda, PulsantiSiNo + IconaDomanda) != RispostaSi)
+        return;
+    if (!MediumClaim::Clear(occupante->cartella, occupante->chi)) {
+        Beep();
+        Stato(occupato + QLatin1Char('\n') + settings_.LeggoTesto("ERRORI", "OCCUPAZIONE_NON_TOLTA"));
+        return;
+    }
+    corsa();
 }
 
 bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPushButton* esci, int tastoAzione)
@@ -455,13 +482,13 @@ bool PremoTasto(QKeyEvent* evento, QWidget* finestra, QPushButton* azione, QPush
 QString FinestraCopie::TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
                                   const char* fallito) const
 {
-    QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito)
+    QString testo = !esito.ok            ? TestoFallimento(esito.classe, fallito, esito.occupante)
                     : esito.ripristinato ? Testo(riuscito)
                                          : Testo(nessuna);
     if (esito.nonRipristinate > 0)
         testo += QLatin1Char('\n') +
                  settings_.LeggoTesto("ERRORI", "SCHEDE_NON_RIPRISTINATE").arg(esito.nonRipristinate);
-    return TestoConRifiutate(settings_, testo, esito);
+    return TestoConTenuti(settings_, TestoConRifiutate(settings_, testo, esito), esito.tenuti);
 }
 
 void FinestraCopie::keyPressEvent(QKeyEvent* evento)

@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class QComboBox;
 class QKeyEvent;
 class QLabel;
@@ -28,6 +31,7 @@ class FolderTreeModel;
 class MessageBox;
 class ProgramSettings;
 struct EsitoArchivi;
+struct Occupante;
 
 // While alive: the watchdog stopped; at its end the watchdog as it was.
 class FermoTimeOut {
@@ -184,11 +188,19 @@ protected:
     void Stato(const QString& testo);
     // The window's own text.
     QString Testo(const char* chiave) const;
-    // The status text of a failure: the file class's text, or the window's own key.
-    QString TestoFallimento(int classe, const char* chiaveFinestra) const;
+    // The status text of a failure: the class's text (see TestoClasse; a backup window's own
+    // words where they differ; for a run refused as busy, naming the run that holds the folder),
+    // or the window's own key.
+    QString TestoFallimento(int classe, const char* chiaveFinestra, const std::optional<Occupante>& occupante) const;
+    // Every run of the window goes through here: `corsa` runs it and shows its result, and gives
+    // back who held the folder when it was refused as busy. A run of another computer's holding
+    // it may have ended (that computer switched off, or cut off from the folder): the installer
+    // is asked, and Yes clears its claim and runs again, once.
+    void Eseguo(const std::function<std::optional<Occupante>()>& corsa);
     // The status text after a card run (own keys): riuscito when cards were restored (or, for a
     // backup, always), nessuna when none was, fallito (or the file class) on failure; then how
-    // many cards could not be restored, and the cards left out.
+    // many cards could not be restored, the cards left out, and the older files a failed backup
+    // kept aside.
     QString TestoEsito(const EsitoArchivi& esito, const char* riuscito, const char* nessuna,
                        const char* fallito) const;
 

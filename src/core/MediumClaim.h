@@ -65,7 +65,10 @@ public:
     static constexpr std::chrono::seconds RenewEvery{30};
     static constexpr std::chrono::seconds StaleAfter{300};
 
-    // Claims `folder` (an existing folder) for a run of `kind`, without waiting for another run.
+    // Claims `folder` (an existing folder) for a run of `kind`, without waiting for another run
+    // (a reader only waits, two seconds at most, for another reader that is putting its own
+    // claim down). Something other than a regular file in a claim's place (a FIFO, a link, a
+    // folder) is never opened to wait on nor taken for no claim: Failed, with EINVAL.
     MediumClaim(const QString& folder, Kind kind);
     // Clears the claim (its own files only, known by its token) and stops renewing it.
     ~MediumClaim();
@@ -77,7 +80,8 @@ public:
     bool busy() const { return state() == State::Busy; }
     // The run may go on: the claim is held, or a reader reads without one.
     bool mayRun() const { return state() == State::Held || state() == State::Unclaimed; }
-    // Busy: the run whose claim excludes this one.
+    // Busy: the run whose claim excludes this one. Its fields are empty where the claim does not
+    // say (one still being written, or one this account may not read).
     const ClaimHolder& holder() const;
     // Failed: why.
     int error() const;
@@ -90,6 +94,12 @@ public:
     // `folder`, and only that one (a claim made since under the same name stays). False when it
     // could not be removed; true when it is gone, whoever removed it.
     static bool Clear(const QString& folder, const ClaimHolder& holder);
+
+    // How a reader waits the short while another reader takes to put its claim down (a few
+    // steps, about two seconds in all): a test passes its own step instead of the clock's;
+    // nullptr sleeps.
+    using Wait = void (*)(std::chrono::milliseconds);
+    static void SetWaitForTests(Wait wait);
 
 private:
     struct Impl;

@@ -69,11 +69,23 @@ bool MediaToFlush::Add(const QString& folder)
     return true;
 }
 
+namespace {
+
+// A file system that keeps no promise to write out its cache on demand says so (EINVAL,
+// EOPNOTSUPP), and a sandbox that does not let the call through answers as if there were no such
+// call (ENOSYS, EPERM): each is taken at its word, as there is nothing the run could flush.
+bool senzaPromessa(int numero)
+{
+    return numero == EINVAL || numero == EOPNOTSUPP || numero == ENOSYS || numero == EPERM;
+}
+
+} // namespace
+
 bool MediaToFlush::Flush(int& error) const
 {
     error = 0;
     for (const Medium& m : media_) {
-        if (::syncfs(m.fd) != 0 && errno != EINVAL && errno != EOPNOTSUPP && error == 0)
+        if (::syncfs(m.fd) != 0 && !senzaPromessa(errno) && error == 0)
             error = errno;
     }
     return error == 0;

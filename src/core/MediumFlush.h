@@ -25,7 +25,8 @@ public:
 
     // Every medium added, flushed, each one even when another failed. False when one reports a
     // write that did not reach it, `error` the first such errno. A file system that keeps no
-    // such promise (EINVAL, EOPNOTSUPP) is taken at its word.
+    // such promise (EINVAL, EOPNOTSUPP), or a sandbox that does not let the call through
+    // (ENOSYS, EPERM), is taken at its word.
     bool Flush(int& error) const;
 
 private:

@@ -136,21 +136,31 @@ bool leggoBlocco(int fd, QByteArray& dati)
     }
 }
 
-// The n-th name beside target of a part copy (".A1.QVN.0.part") or, with `daParte`, of a file
-// set aside (".A1.QVN.0.old.part"). The two kinds never share a name: a copy that went missing
-// under its run leaves a name no file set aside can take, so the run's last rename can only fail,
-// never put the older file back as the new one.
-QString nomeAccanto(const QFileInfo& target, int n, bool daParte)
+// The token every run's names carry: "tvx" and letters and digits, lower case alone, so a
+// medium that ignores case never takes two tokens for one.
+const QLatin1StringView PrefissoGiro("tvx");
+constexpr qsizetype CasualiGiro = 12;
+
+bool tokenDiGiro(QStringView testo)
 {
-    return target.absolutePath() + QStringLiteral("/.%1.%2%3.part")
-                                       .arg(target.fileName(), QString::number(n),
-                                            daParte ? QStringLiteral(".old") : QString());
+    if (testo.size() != PrefissoGiro.size() + CasualiGiro || !testo.startsWith(PrefissoGiro))
+        return false;
+    for (const QChar c : testo.sliced(PrefissoGiro.size())) {
+        if (!((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
 }
 
-FileStamp timbro(const struct stat& st)
+// The n-th name beside target of a part copy of run `giro` (".A1.QVN.0.tvxk3xq9z2a8wqe.part") or,
+// with `daParte`, of a file it set aside (".A1.QVN.0.tvxk3xq9z2a8wqe.old.part"). The two kinds
+// never share a name: a copy that went missing under its run leaves a name no file set aside can
+// take, so the run's last rename can only fail, never put the older file back as the new one.
+QString nomeAccanto(const QFileInfo& target, int n, bool daParte, const QString& giro)
 {
-    return {quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+    return target.absolutePath() + QStringLiteral("/.%1.%2.%3%4.part")
+                                       .arg(target.fileName(), QString::number(n), giro,
+                                            daParte ? QStringLiteral(".old") : QString());
 }
 
 bool scrivoInPosto(const QString& finale, const QByteArray& dati)
@@ -205,15 +215,15 @@ SaveResult ScrivoFileIntero(const QString& path, const QByteArray& dati, bool in
 
 namespace {
 
-bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error,
-                  FileStamp* fatta = nullptr);
+bool copioAccanto(const QString& from, const QString& target, bool daParte, const QString& giro, QString& copy,
+                  int& error);
 
 // Gives the file or link at target the first free name of SetAside's kind through
 // `metto(finale, nome)`, which answers 0 when done, or -1 with errno (EEXIST: that name is taken,
 // the next is tried). True with `aside` the name given, or empty where there is nothing to set
 // aside (no entry, or a folder); false with errno.
 template <typename Metto>
-bool nomeDaParte(const QString& target, QString& aside, Metto metto)
+bool nomeDaParte(const QString& target, QString& aside, const QString& giro, Metto metto)
 {
     aside.clear();
     const QByteArray daFinale = QFile::encodeName(target);
@@ -224,7 +234,7 @@ bool nomeDaParte(const QString& target, QString& aside, Metto metto)
         return true;
     const QFileInfo info(target);
     for (int n = 0; n < 1000; ++n) {
-        const QString nome = nomeAccanto(info, n, true);
+        const QString nome = nomeAccanto(info, n, true, giro);
         if (metto(daFinale, QFile::encodeName(nome)) == 0) {
             aside = nome;
             return true;
@@ -238,7 +248,7 @@ bool nomeDaParte(const QString& target, QString& aside, Metto metto)
 
 // A link kept as a second link to the same place, under a name of SetAside's kind: the link
 // itself stays where it is. False with errno when the medium makes no such link.
-bool linkAccanto(const QString& target, QString& aside)
+bool linkAccanto(const QString& target, QString& aside, const QString& giro)
 {
     QByteArray destinazione(PATH_MAX, Qt::Uninitialized);
     const QByteArray daFinale = QFile::encodeName(target);
@@ -250,14 +260,14 @@ bool linkAccanto(const QString& target, QString& aside)
         return false;
     }
     destinazione.truncate(n);
-    return nomeDaParte(target, aside, [&](const QByteArray&, const QByteArray& nome) {
+    return nomeDaParte(target, aside, giro, [&](const QByteArray&, const QByteArray& nome) {
         return ::symlink(destinazione.constData(), nome.constData());
     });
 }
 
 // Keeps the file (or link) at target under a name of SetAside's kind, for PutInPlaceKeepingOld;
 // `spostato` tells whether target was moved out of its place.
-bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink, bool& spostato)
+bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink, const QString& giro, bool& spostato)
 {
     spostato = false;
     // A second name of the same file, made without replacing anything; a link gets a second name
@@ -266,7 +276,7 @@ bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink,
     // own answers, a share of a FAT disk may say EACCES or EIO, and a system that protects hard
     // links refuses one to another account's file. Where that way fails too, its answer is the
     // run's.
-    if (nomeDaParte(target, aside, [](const QByteArray& finale, const QByteArray& nome) {
+    if (nomeDaParte(target, aside, giro, [](const QByteArray& finale, const QByteArray& nome) {
             return ::linkat(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), 0);
         }))
         return true;
@@ -275,11 +285,11 @@ bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink,
         const QByteArray daFinale = QFile::encodeName(target);
         const bool link = ::lstat(daFinale.constData(), &st) == 0 && S_ISLNK(st.st_mode);
         // A link is kept as a new link to where it leads, never by a copy of what it leads to.
-        if (link && linkAccanto(target, aside))
+        if (link && linkAccanto(target, aside, giro))
             return true;
         if (!link && S_ISREG(st.st_mode)) {
             int numero = 0;
-            if (copioAccanto(target, target, true, aside, numero))
+            if (copioAccanto(target, target, true, giro, aside, numero))
                 return true;
             // A file the program may not read (another account's private map, in a folder
             // anyone may write to) can still be moved, as it always was: only then is its place
@@ -291,11 +301,12 @@ bool tengoDaParte(const QString& target, QString& aside, WithoutLinks senzaLink,
         }
     }
     spostato = true;
-    return SetAside(target, aside);
+    return SetAside(target, aside, giro);
 }
 
 // PutInPlace, with the replaced file kept aside into *vecchio when vecchio is given.
-bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, WithoutLinks senzaLink)
+bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, WithoutLinks senzaLink,
+                  const QString& giro)
 {
     const QByteArray daCopia = QFile::encodeName(copy);
     const QByteArray daFinale = QFile::encodeName(target);
@@ -309,7 +320,7 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, 
         }
     }
     bool spostato = false;
-    if (vecchio && !tengoDaParte(target, *vecchio, senzaLink, spostato))
+    if (vecchio && !tengoDaParte(target, *vecchio, senzaLink, giro, spostato))
         return false;
     if (std::rename(daCopia.constData(), daFinale.constData()) == 0)
         return true;
@@ -327,44 +338,52 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, 
 
 } // namespace
 
-FileStamp StampOf(const QString& path)
+QString NewRunToken()
 {
-    struct stat st{};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? timbro(st) : FileStamp{};
-}
-
-bool PutInPlace(const QString& copy, const QString& target)
-{
-    return mettoAlPosto(copy, target, nullptr, WithoutLinks::Move);
-}
-
-bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks)
-{
-    old.clear();
-    return mettoAlPosto(copy, target, &old, withoutLinks);
-}
-
-bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error)
-{
-    FileStamp fatta;
-    return CopyBeside(from, target, copy, error, fatta);
-}
-
-bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, FileStamp& made)
-{
-    copy.clear();
-    error = 0;
-    made = {};
-    if (SameEntry(from, target))
-        return true;
-    return copioAccanto(from, target, false, copy, error, &made);
+    static constexpr char Alfabeto[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString token = PrefissoGiro;
+    for (qsizetype i = 0; i < CasualiGiro; ++i)
+        token += QLatin1Char(Alfabeto[QRandomGenerator::global()->bounded(int(sizeof Alfabeto - 1))]);
+    return token;
 }
 
 namespace {
 
-// CopyBeside's copy, under the name of a part copy or, with daParte, of a file set aside.
-bool copioAccanto(const QString& from, const QString& target, bool daParte, QString& copy, int& error,
-                  FileStamp* fatta)
+// The run's token, or one made for a call that belongs to no run.
+QString giroDi(const QString& run)
+{
+    return run.isEmpty() ? NewRunToken() : run;
+}
+
+} // namespace
+
+bool PutInPlace(const QString& copy, const QString& target)
+{
+    return mettoAlPosto(copy, target, nullptr, WithoutLinks::Move, {});
+}
+
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks,
+                          const QString& run)
+{
+    old.clear();
+    return mettoAlPosto(copy, target, &old, withoutLinks, giroDi(run));
+}
+
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, const QString& run)
+{
+    copy.clear();
+    error = 0;
+    if (SameEntry(from, target))
+        return true;
+    return copioAccanto(from, target, false, giroDi(run), copy, error);
+}
+
+namespace {
+
+// CopyBeside's copy, under the name of a part copy of run `giro` or, with daParte, of a file it
+// set aside.
+bool copioAccanto(const QString& from, const QString& target, bool daParte, const QString& giro, QString& copy,
+                  int& error)
 {
     copy.clear();
     error = 0;
@@ -387,7 +406,7 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, QStr
     QByteArray daCopia;
     int fd = -1;
     for (int n = 0; fd < 0; ++n) {
-        daCopia = QFile::encodeName(nomeAccanto(info, n, daParte));
+        daCopia = QFile::encodeName(nomeAccanto(info, n, daParte, giro));
         // Until it is whole the copy is the writer's alone, where it replaces no file.
         fd = creoCopia(daCopia, daFinale, 0600);
         if (fd < 0 && (errno != EEXIST || n >= 1000))
@@ -413,9 +432,6 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, QStr
     // whatever `from` was.
     if (struct stat st{}; ::lstat(daFinale.constData(), &st) != 0 || !S_ISREG(st.st_mode))
         ::fchmod(fd, dirittiSoliti() | S_IRUSR | S_IWUSR);
-    // Taken from the file written, never from its name, which another run may take meanwhile.
-    if (struct stat st{}; fatta && ::fstat(fd, &st) == 0)
-        *fatta = timbro(st);
     errno = 0;
     if (::close(fd) != 0) {
         const int numero = errno;
@@ -429,9 +445,9 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, QStr
 
 } // namespace
 
-bool SetAside(const QString& target, QString& aside)
+bool SetAside(const QString& target, QString& aside, const QString& run)
 {
-    return nomeDaParte(target, aside, [](const QByteArray& finale, const QByteArray& nome) {
+    return nomeDaParte(target, aside, giroDi(run), [](const QByteArray& finale, const QByteArray& nome) {
         // Never over a file already there: it may be another one set aside.
         const int fatto = ::renameat2(AT_FDCWD, finale.constData(), AT_FDCWD, nome.constData(), RENAME_NOREPLACE);
         if (fatto == 0 || errno == EEXIST)
@@ -448,17 +464,20 @@ bool SetAside(const QString& target, QString& aside)
     });
 }
 
-QString PartCopyTarget(const QString& name)
+QString PartCopyTarget(const QString& name, bool* setAside)
 {
-    // CopyBeside's names: ".", the file's name, ".", a number, ".part"; SetAside's have ".old"
-    // before ".part".
+    // CopyBeside's names: ".", the file's name, ".", a number, ".", the run's token, ".part";
+    // SetAside's have ".old" before ".part". Earlier versions named no run.
     static const QLatin1String Coda(".part");
     static const QLatin1String DaParte(".old");
     if (!name.startsWith(QLatin1Char('.')) || !name.endsWith(Coda))
         return {};
     QStringView resto = QStringView(name).sliced(1, name.size() - 1 - Coda.size());
-    if (resto.endsWith(DaParte))
+    const bool vecchio = resto.endsWith(DaParte);
+    if (vecchio)
         resto.chop(DaParte.size());
+    if (const qsizetype punto = resto.lastIndexOf(QLatin1Char('.')); punto > 0 && tokenDiGiro(resto.sliced(punto + 1)))
+        resto.truncate(punto);
     const qsizetype punto = resto.lastIndexOf(QLatin1Char('.'));
     if (punto <= 0 || punto == resto.size() - 1)
         return {};
@@ -466,6 +485,8 @@ QString PartCopyTarget(const QString& name)
         if (!c.isDigit() || c.unicode() > 127)
             return {};
     }
+    if (setAside)
+        *setAside = vecchio;
     return resto.first(punto).toString();
 }
 

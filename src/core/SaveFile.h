@@ -54,53 +54,49 @@ enum class WithoutLinks { Move, Copy };
 
 // PutInPlace, with the file replaced kept rather than gone, so a run that replaces several files
 // can put each back by a rename; `old` is its path, empty when target held no file. It is kept
-// under a name of SetAside's kind: as a second name of the same file (a hard link), so a run
-// stopped at any instant leaves target the old file or the new one; where the hard link cannot
-// be made for any reason but a name taken, moved there or copied there as withoutLinks says,
-// and only when that fails too does the run fail. On a failure the replaced file
-// is back in its place, or, when it cannot be, at `old`.
-bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks);
+// under a name of SetAside's kind carrying `run`: as a second name of the same file (a hard
+// link), so a run stopped at any instant leaves target the old file or the new one; where the
+// hard link cannot be made for any reason but a name taken, moved there or copied there as
+// withoutLinks says, and only when that fails too does the run fail. On a failure the replaced
+// file is back in its place, or, when it cannot be, at `old`.
+bool PutInPlaceKeepingOld(const QString& copy, const QString& target, QString& old, WithoutLinks withoutLinks,
+                          const QString& run = {});
+
+// A token of one run's own, made at random once per run (a backup, a restore), that the names
+// of the part copies it makes and of the files it sets aside carry ("tvx" and twelve lower-case
+// letters and digits): each is made with an exclusive create, so a name of the run's is the
+// run's own file as long as it is there, whatever the medium does to the file's attributes, and
+// no other run, here or on another computer, makes one of its names.
+QString NewRunToken();
 
 // Copies the file `from` complete into a new file beside `target` (its folder, a name of the
-// program's own: see PartCopyTarget), for PutInPlace to put in target's place; `copy` is the
-// copy's path. The copy has target's owner and rights before it holds a byte, so a private
-// file is never open to others while its new content is copied in; where target is no file it
-// is its owner's alone until whole, then gets the user's usual rights, readable and writable by
-// its owner whatever `from` was. Only a file is copied: a folder, a FIFO or a device at `from`
-// fails (EISDIR for a folder, EINVAL for the others), and a FIFO is never waited on. True with
-// `copy` empty when `from` and `target` are one file under two paths (a link, a hard link, a
-// second mount of its folder or of the file itself): there is nothing to copy, and a copy
-// would only break the link, need room and rights the target's folder may not give, or fail
-// to take the place of a file mounted there. False on a failure, `error` its errno (EIO for a
-// read that failed part way; 0 when the system gave none), with nothing left beside target.
-bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error);
-// What tells the file the program made from another that has since come to hold its name: its
-// device and inode, and, since a file system gives the inode of a file removed to the next file
-// made, its size and the moment its content was last written (which the rights given it, and a
-// rename, leave as they are). Empty (size -1) where there is no file.
-struct FileStamp {
-    quint64 device = 0, inode = 0;
-    qint64 size = -1, written = 0; // written: nanoseconds
-    friend bool operator==(const FileStamp&, const FileStamp&) = default;
-};
-// The entry at path itself (a link is not followed).
-FileStamp StampOf(const QString& path);
-
-// The same, with `made` the copy as it was written: a run that puts its copies in place later
-// knows its own copy again by it, whatever has come to hold its name.
-bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, FileStamp& made);
+// program's own carrying `run`, or a token made for this call where it is empty: see
+// PartCopyTarget), for PutInPlace to put in target's place; `copy` is the copy's path. The copy
+// has target's owner and rights before it holds a byte, so a private file is never open to
+// others while its new content is copied in; where target is no file it is its owner's alone
+// until whole, then gets the user's usual rights, readable and writable by its owner whatever
+// `from` was. Only a file is copied: a folder, a FIFO or a device at `from` fails (EISDIR for a
+// folder, EINVAL for the others), and a FIFO is never waited on. True with `copy` empty when
+// `from` and `target` are one file under two paths (a link, a hard link, a second mount of its
+// folder or of the file itself): there is nothing to copy, and a copy would only break the link,
+// need room and rights the target's folder may not give, or fail to take the place of a file
+// mounted there. False on a failure, `error` its errno (EIO for a read that failed part way; 0
+// when the system gave none), with nothing left beside target.
+bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, const QString& run = {});
 
 // Moves the file (or link) at `target` out of its place, to a name beside it of the program's
-// own (see PartCopyTarget), so it can be put back by a rename and, if nothing does, goes with
-// the part copies at the next clean-up of its folder. The name is never one a copy of
-// CopyBeside's takes or took: a copy gone from under its run can never be taken for the file
-// set aside. True with `aside` its new path, or with `aside` empty when there is no file there
-// to move (nothing, or a folder); false when it cannot be moved, errno telling why.
-bool SetAside(const QString& target, QString& aside);
+// own carrying `run` (a token made for this call where it is empty; see PartCopyTarget), so it
+// can be put back by a rename. The name is never one a copy of CopyBeside's takes or took: a copy
+// gone from under its run can never be taken for the file set aside. True with `aside` its new
+// path, or with `aside` empty when there is no file there to move (nothing, or a folder); false
+// when it cannot be moved, errno telling why.
+bool SetAside(const QString& target, QString& aside, const QString& run = {});
 
-// The name of the file a part copy of CopyBeside's name, or a file of SetAside's, stands for
-// (".A1.QVN.0.part", ".A1.QVN.0.old.part": "A1.QVN"); empty for any other name.
-QString PartCopyTarget(const QString& name);
+// The name of the file a part copy of CopyBeside's, or a file of SetAside's, stands for
+// (".A1.QVN.0.tvxk3xq9z2a8wqe.part", ".A1.QVN.0.tvxk3xq9z2a8wqe.old.part", and the names of
+// earlier versions, ".A1.QVN.0.part" and ".A1.QVN.0.old.part": "A1.QVN"); empty for any other
+// name. `setAside` tells which of the two kinds it is.
+QString PartCopyTarget(const QString& name, bool* setAside = nullptr);
 
 // The name of the file that the copy named `name` was made for by ScrivoFileIntero ("CONFIG.INI"
 // for ".CONFIG.INI.k3Xq9Z.torvex-write"); empty for any other name. No name typed by hand looks

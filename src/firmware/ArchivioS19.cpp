@@ -38,6 +38,12 @@ bool fileS19(const QString& nome)
     return nome.endsWith(QLatin1String(".S19"), Qt::CaseInsensitive);
 }
 
+// The software database a backup holds, or a restore's working copy of it, in any letter case.
+bool copiaS19(const QString& nome)
+{
+    return nome.compare(Copia, Qt::CaseInsensitive) == 0;
+}
+
 QString databaseSoftware(const QString& radice)
 {
     return PercorsoSulDisco(radice + QStringLiteral("/SOFTWARE/SOFTWARE.MDB"));
@@ -224,19 +230,21 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
 {
     if (ReachesProgramFolder(dest, SoftwareFolderName, programma))
         return EsitoCopia::fallita(NessunaClasse);
-    if (!CreoCartella(cartellaFile(dest) + QLatin1Char('/')))
+    errno = 0;
+    if (!CreoCartellaSulSupporto(cartellaFile(dest)))
         return EsitoCopia::fallita(ClasseErrore(errno));
     // Held until the last copy of the run is in place or gone: the clean-up below must never
-    // take another run's live copies for leftovers.
-    const MediumLock blocco(cartellaSoftware(dest), MediumLock::Kind::Exclusive);
-    if (blocco.busy())
-        return EsitoCopia::fallita(ClasseOccupato);
+    // take another run's live copies for leftovers, nor the roll-back another run's files for
+    // its own.
+    const PresaCartella presa(cartellaSoftware(dest), MediumClaim::Kind::Exclusive);
+    if (!presa.consente())
+        return presa.rifiuto();
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
     // good, taking the room the next backups need: the firmware files' and the database's, and
     // the database an older version of the program built on the medium itself.
     RemovePartCopies(cartellaFile(dest), false, fileS19);
     const QString software = cartellaSoftware(dest);
-    RemovePartCopies(software, false, [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+    RemovePartCopies(software, false, copiaS19);
     RimuovoFileDatabase(PercorsoSulDisco(software + QStringLiteral("/DBS19.NEW")));
     // The new database is built on this computer, in a folder only its user can read, and goes
     // to the medium as one more file: there it has the rights of the backup it replaces before
@@ -294,6 +302,12 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     QFile::remove(PercorsoSulDisco(software + QStringLiteral("/DBS19.LDB")));
     esito = copie.Sostituisco();
     esito.escluse = escluse;
+    // The new backup is whole: the older files that earlier runs kept aside are no longer its way
+    // back.
+    if (esito.ok) {
+        RemoveKeptAside(cartellaFile(dest), false, fileS19);
+        RemoveKeptAside(software, false, copiaS19);
+    }
     return esito;
 }
 
@@ -307,10 +321,10 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
         return esito;
     }
     // Never read while another installation's backup replaces it.
-    const MediumLock blocco(cartellaSoftware(src), MediumLock::Kind::Shared);
+    const PresaCartella presa(cartellaSoftware(src), MediumClaim::Kind::Shared);
     const QString backup = PercorsoSulDisco(cartellaSoftware(src) + u'/' + Copia);
-    if (blocco.busy() || !QFileInfo(backup).isFile()) {
-        esito.copia = EsitoCopia::fallita(blocco.busy() ? ClasseOccupato : NessunaClasse);
+    if (!presa.consente() || !QFileInfo(backup).isFile()) {
+        esito.copia = presa.consente() ? EsitoCopia::fallita(NessunaClasse) : presa.rifiuto();
         return esito;
     }
     const QString lavoro = programma + QLatin1Char('/') + Copia;
@@ -430,8 +444,7 @@ bool CompletoAggiornamentoS19(const QString& programma)
 void RimuovoCopiaLavoroS19(const QString& programma)
 {
     RimuovoFileDatabase(programma + QLatin1Char('/') + Copia);
-    RemovePartCopies(programma, false,
-                     [](const QString& f) { return f.compare(Copia, Qt::CaseInsensitive) == 0; });
+    RemovePartCopies(programma, false, copiaS19);
 }
 
 } // namespace torvex

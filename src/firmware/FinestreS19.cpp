@@ -306,19 +306,23 @@ void CopieS19::Salvo()
         return;
     }
     FermoTimeOut fermo(timeOutDati_);
-    EsitoCopia esito;
-    {
-        Stato(Testo("SEGNALAZIONE_3"));
-        Occupato occupato(this);
-        QCoreApplication::processEvents();
-        esito = SalvoS19(settings_.PercorsoProgramma, dest, VociScelte(elencoEsi_));
-    }
-    Beep();
-    // With an entry left out, the chosen entries have not all been backed up.
-    const QString testo = !esito.ok                ? TestoFallimento(esito.classe, "SEGNALAZIONE_5")
-                          : esito.escluse.isEmpty() ? Testo("SEGNALAZIONE_4")
-                                                    : Testo("SEGNALAZIONE_6");
-    Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse));
+    Eseguo([&] {
+        EsitoCopia esito;
+        {
+            Stato(Testo("SEGNALAZIONE_3"));
+            Occupato occupato(this);
+            QCoreApplication::processEvents();
+            esito = SalvoS19(settings_.PercorsoProgramma, dest, VociScelte(elencoEsi_));
+        }
+        Beep();
+        // With an entry left out, the chosen entries have not all been backed up.
+        const QString testo = !esito.ok ? TestoFallimento(esito.classe, "SEGNALAZIONE_5", esito.occupante)
+                              : esito.escluse.isEmpty() ? Testo("SEGNALAZIONE_4")
+                                                        : Testo("SEGNALAZIONE_6");
+        Stato(TestoConTenuti(settings_, TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.escluse),
+                             esito.tenuti));
+        return esito.occupante;
+    });
 }
 
 void CopieS19::Aggiorno()
@@ -335,29 +339,34 @@ void CopieS19::Aggiorno()
         Stato(Testo("SEGNALAZIONE_5"));
         return;
     }
-    EsitoAggiornamento esito;
-    {
-        Occupato occupato(this);
-        Stato(Testo("SEGNALAZIONE_2"));
-        QCoreApplication::processEvents();
-        AgganciAggiornamento agganci;
-        agganci.MostroVoce = [this](const VoceS19& v) { scheda_->Mostro(v); };
-        agganci.Sovrascrivo = [this](const VoceS19&) {
-            Beep();
-            setHourglass(false);
-            const bool si = messaggi_.showNotice(Testo("SEGNALAZIONE_1"), PulsantiSiNo + IconaDomanda) == RispostaSi;
-            setHourglass(true);
-            return si;
-        };
-        esito = AggiornoS19(settings_.PercorsoProgramma, src, VociScelte(elencoEsi_), agganci);
-    }
-    Beep();
-    // Every chosen entry kept as it was (each replacement declined, or refused): nothing was
-    // updated, and the installer is not told it was.
-    const QString testo = !esito.copia.ok     ? TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4")
-                          : esito.portate > 0 ? Testo("SEGNALAZIONE_3")
-                                              : Testo("SEGNALAZIONE_6");
-    Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.rifiutate));
+    Eseguo([&] {
+        EsitoAggiornamento esito;
+        {
+            Occupato occupato(this);
+            Stato(Testo("SEGNALAZIONE_2"));
+            QCoreApplication::processEvents();
+            AgganciAggiornamento agganci;
+            agganci.MostroVoce = [this](const VoceS19& v) { scheda_->Mostro(v); };
+            agganci.Sovrascrivo = [this](const VoceS19&) {
+                Beep();
+                setHourglass(false);
+                const bool si =
+                    messaggi_.showNotice(Testo("SEGNALAZIONE_1"), PulsantiSiNo + IconaDomanda) == RispostaSi;
+                setHourglass(true);
+                return si;
+            };
+            esito = AggiornoS19(settings_.PercorsoProgramma, src, VociScelte(elencoEsi_), agganci);
+        }
+        Beep();
+        // Every chosen entry kept as it was (each replacement declined, or refused): nothing was
+        // updated, and the installer is not told it was.
+        const QString testo = !esito.copia.ok
+                                  ? TestoFallimento(esito.copia.classe, "SEGNALAZIONE_4", esito.copia.occupante)
+                              : esito.portate > 0 ? Testo("SEGNALAZIONE_3")
+                                                  : Testo("SEGNALAZIONE_6");
+        Stato(TestoConEscluse(settings_, testo, "VOCI_RIFIUTATE", esito.rifiutate));
+        return esito.copia.occupante;
+    });
 }
 
 } // namespace torvex

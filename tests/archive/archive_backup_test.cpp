@@ -1043,10 +1043,10 @@ void vecchioENuovo(const QTemporaryDir& da, const QTemporaryDir& supporto, const
     }
 }
 
-// A run's own copy taken away while the run goes on (a second installation backing up to the same
-// stick clears part copies as its run starts): the run fails and the medium keeps the older file
-// and index. The older file set aside never takes the name the copy held, so the last rename
-// cannot put it back in place as the new one.
+// A run's own copy taken away while the run goes on (something else working in the folder): the
+// run fails with a class of its own, and the medium keeps the older file and index. The older
+// file set aside never takes the name the copy held, so the last rename cannot put it back in
+// place as the new one.
 TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
 {
     QTemporaryDir da, supporto;
@@ -1061,46 +1061,46 @@ TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
         esito = copie.Sostituisco();
     }
     EXPECT_FALSE(esito.ok);
+    EXPECT_EQ(esito.classe, ClasseCopiaSparita);
+    EXPECT_TRUE(esito.tenuti.isEmpty());
     for (const QString& n : nomi)
         EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
     EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), nomi);
 }
 
-// Another installation's run on the same medium clears this run's copies as its own run starts
-// and makes its own copies under the names they held: this run never puts the other's file in
-// place under its own index. It fails and keeps the older backup, and leaves the other's copies
-// where they are, for their own run.
-TEST(CopieInAttesa, AnotherRunsCopyUnderTheNameOfItsOwnIsNeverPutInPlace)
+// Two runs copying the same files beside them (another installation's, on a medium that keeps no
+// claim): each run's names carry its own token, so the run puts only its own copies in place and
+// removes only its own, whatever the other's copies are.
+TEST(CopieInAttesa, AnotherRunsCopiesBesideItsOwnAreNeitherPutInPlaceNorRemoved)
 {
-    QTemporaryDir da, supporto;
+    QTemporaryDir da, altro, supporto;
     const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("DBS19.MDB")};
     ASSERT_NO_FATAL_FAILURE(vecchioENuovo(da, supporto, nomi));
-    // Each of the run's files taken over in turn, the index too.
-    for (const QString& preso : nomi) {
-        SCOPED_TRACE(preso.toStdString());
-        EsitoCopia esito;
-        QStringList altrui;
-        {
-            CopieInAttesa copie;
-            ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
-            ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
-            const QStringList copieDelGiro = QDir(supporto.path()).entryList({u'.' + preso + QStringLiteral(".*")},
-                                                                             QDir::Files | QDir::Hidden);
-            ASSERT_EQ(copieDelGiro.size(), 1);
-            RemovePartCopies(supporto.path(), false, [&](const QString& f) { return f == preso; });
-            QFile suo(supporto.filePath(copieDelGiro[0]));
-            ASSERT_TRUE(suo.open(QIODevice::WriteOnly));
-            suo.write("other installation's " + preso.toLatin1());
-            suo.close();
-            altrui = copieDelGiro;
-            esito = copie.Sostituisco();
-        }
-        EXPECT_FALSE(esito.ok);
-        for (const QString& n : nomi)
-            EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
-        EXPECT_EQ(test::contenuto(supporto.filePath(altrui[0])), "other installation's " + preso.toLatin1());
-        EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), altrui + nomi);
-        QFile::remove(supporto.filePath(altrui[0]));
+    for (const QString& n : nomi) {
+        QFile f(altro.filePath(n));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("other installation's " + n.toLatin1());
+    }
+    EsitoCopia esito, suo;
+    CopieInAttesa altra;
+    {
+        CopieInAttesa copie;
+        ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
+        ASSERT_TRUE(altra.Aggiungo(altro.filePath(nomi[0]), supporto.filePath(nomi[0]), suo));
+        ASSERT_TRUE(altra.AggiungoIndice(altro.filePath(nomi[1]), supporto.filePath(nomi[1]), suo));
+        ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
+        esito = copie.Sostituisco();
+    }
+    EXPECT_TRUE(esito.ok);
+    for (const QString& n : nomi)
+        EXPECT_EQ(test::contenuto(supporto.filePath(n)), "new " + n.toLatin1());
+    // The other run's copies are where it made them, each holding what it wrote.
+    const QStringList rimaste =
+        QDir(supporto.path()).entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden);
+    ASSERT_EQ(rimaste.size(), 2);
+    for (const QString& r : rimaste) {
+        EXPECT_TRUE(test::contenuto(supporto.filePath(r)).startsWith("other installation's ")) << r.toStdString();
+        EXPECT_TRUE(nomi.contains(PartCopyTarget(r))) << r.toStdString();
     }
 }
 
@@ -1179,9 +1179,15 @@ TEST_F(ArchiveBackup, ABackupRemovesThePartCopiesAKilledOneLeftAndNothingElse)
         {"ARCHIVI/EEPROM/Opel/Astra/.B2.QVN.12.part", true},
         {"ARCHIVI/DIR_DATI/Fiat/Punto/.D0001.DAT.1.part", true}, // of a card deleted since
         {"MAPPE_CILINDRATE/.BASE2.QVB.0.part", true},
+        // Named by their run, as this version names them.
+        {"ARCHIVI/.DBEEPROM.MDB.0.tvxk3xq9z2a8wqe.part", true},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.1.tvx0a1b2c3d4e5f.part", true},
+        {"MAPPE_CILINDRATE/.BASE2.QVB.0.tvxk3xq9z2a8wqe.part", true},
         // Not the name of a part copy, not of a file the backup writes, or not where it writes.
         {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.part", false},
         {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.x.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.0.tvxK3XQ9Z2A8WQE.part", false},
+        {"ARCHIVI/EEPROM/Fiat/Punto/.A1.QVN.tvxk3xq9z2a8wqe.part", false},
         {"ARCHIVI/EEPROM/Fiat/Punto/A1.QVN.0.part", false},
         {"ARCHIVI/EEPROM/Fiat/Punto/.notes.txt.0.part", false},
         {"ARCHIVI/DIR_DATI/Fiat/Punto/.A1.QVN.0.part", false},
@@ -1323,8 +1329,13 @@ TEST_F(ArchiveBackup, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
         esito = SalvoArchivio(programma(), chiavetta.path(), TabellaEEPROM, nullptr);
     });
     ASSERT_TRUE(durante) << "the backup never read B2's file";
-    for (const QString& visto : *durante)
-        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    // The run's claim on the folder holds nothing of the backup: every account reads it, to
+    // tell whose run holds the folder.
+    for (const QString& visto : *durante) {
+        if (QFileInfo(visto.section(u' ', 0, 0)).fileName() != QLatin1String(MediumClaimName)) {
+            EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+        }
+    }
     EXPECT_TRUE(esito.ok);
     EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }

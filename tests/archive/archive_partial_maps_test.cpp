@@ -405,9 +405,10 @@ TEST_F(PartialAndMaps, AMapsFolderOnTheMediumThatIsALinkLosesNoFiles)
 }
 
 // After a good backup the medium loses the older files the program no longer has. Those it
-// keeps (another account's, in a sticky folder of a third's) are named in the window, and a
-// folder that cannot be listed for them is said: the window never lets them pass for gone,
-// when a restore would bring them back.
+// keeps (another account's, in a sticky folder of a third's) are named in the window: the window
+// never lets them pass for gone, when a restore would bring them back. A folder that cannot be
+// listed cannot be claimed either (the claim could not see the runs reading there): the backup is
+// refused, and nothing changes.
 TEST_F(PartialAndMaps, OlderMapsTheMediumKeepsAreNamedInTheWindow)
 {
     constexpr uid_t Altro = 65534, Terzo = 65533;
@@ -424,8 +425,8 @@ TEST_F(PartialAndMaps, OlderMapsTheMediumKeepsAreNamedInTheWindow)
         {"files of another account's in a sticky folder", 01777, true,
          fatto + settings.LeggoTesto("ERRORI", "MAPPE_NON_RIMOSSE") + QStringLiteral(" MAPX.QVB; Z.TXT"),
          {"A.QVB", "MAPX.QVB", "Z.TXT"}},
-        {"a folder that cannot be listed", 0333, false, fatto + settings.LeggoTesto("ERRORI", "MAPPE_NON_ELENCATE"),
-         {"A.QVB", "MAPX.QVB", "OLD.QVB", "Z.TXT"}},
+        {"a folder that cannot be listed", 0333, false, settings.LeggoTesto("ERRORI", "ERRORE_8"),
+         {"MAPX.QVB", "OLD.QVB", "Z.TXT"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -452,7 +453,9 @@ TEST_F(PartialAndMaps, OlderMapsTheMediumKeepsAreNamedInTheWindow)
         }
         EXPECT_EQ(f.Segnalazione()->text(), c.stato);
         EXPECT_EQ(QDir(cartella).entryList(QDir::Files, QDir::Name), c.rimasti);
-        EXPECT_EQ(test::contenuto(mappa(chiavetta.path(), "A")), "a");
+        if (c.rimasti.contains(QStringLiteral("A.QVB"))) {
+            EXPECT_EQ(test::contenuto(mappa(chiavetta.path(), "A")), "a");
+        }
     }
 }
 

@@ -2,10 +2,12 @@
 // The calls that change what a medium holds, as this test executable sees them: every
 // rename-like call (rename, renameat, renameat2, link, linkat), every write into a file on the
 // medium (a backup writes only new files there: part copies, copies of files kept aside) and
-// every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) passes through
-// here, so a test can count them, refuse one, end the process dead at one, fill the medium at
-// one copy or fail its flushes, and read the order they came in. Calls that name no path under
-// the medium pass straight through.
+// every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) and every
+// removal (unlink, unlinkat) passes through here, so a test can count them, refuse one, end the
+// process dead at one, fill the medium at one copy or fail its flushes, and read the order they
+// came in. The stat family and close pass through here too, for a medium that moves a file's
+// write time or number, and the process's waits, which return at once while a medium is set.
+// Calls that name no path under the medium pass straight through.
 #include <QByteArray>
 #include <QList>
 
@@ -40,17 +42,40 @@ struct MediumCalls {
     int hardLinkRefusal = EPERM;
     int noReplaceRefusal = EINVAL;
 
+    // Every flush of the whole medium answers this instead of flushing (EINVAL, EOPNOTSUPP: a
+    // file system that keeps no such promise; ENOSYS, EPERM: a sandbox); 0: none.
+    int flushAnswer = 0;
+    // A file written on the medium gets a later write time once it is closed, as an SMB server
+    // gives it when the handle that wrote it is closed.
+    bool moveWriteTimeAtClose = false;
+    // Every file on the medium shows a new inode number to the stat family (stat, lstat, fstat,
+    // fstatat, statx) each time a file written there is closed, as FUSE FAT and exFAT number a
+    // file anew once they drop it from their cache.
+    bool renumberAtClose = false;
+
     // At the n-th rename-like call the run stops before the call is made and waits, having
     // written a byte to `pausedFd`, until a byte can be read from `resumeFd` (another run may
     // work on the medium meanwhile); 0: never.
     int pauseAtRename = 0;
     int pausedFd = -1, resumeFd = -1;
 
+    // At the n-th call on the medium of any kind seen here (a file or folder opened or made, a
+    // write, a flush, a name removed, a rename-like call), the run stops before the call is made and waits
+    // as at pauseAtRename; 0: never. callsMade counts them since the last reset.
+    int pauseAtCall = 0;
+    int callsMade = 0;
+
+    // Not empty: the process plays another computer of this name. Its system calls itself so
+    // (gethostname, uname), and grants every open file description lock and finds none held, as
+    // a second computer's kernel would: a lock taken here is kept by this computer's alone.
+    QByteArray otherComputer;
+
     // What the medium went through since the last reset, in order: a write into a file, a flush
     // (of one file or folder, or of the whole medium), a rename-like call carried out (`path` to
-    // `to`). Refused calls and failed flushes are not among them: they changed nothing.
+    // `to`), a file or link removed. Refused calls and failed flushes are not among them: they
+    // changed nothing.
     struct Call {
-        enum Kind { Write, Flush, WholeFlush, Rename } kind;
+        enum Kind { Write, Flush, WholeFlush, Rename, Remove } kind;
         QByteArray path, to;
     };
     QList<Call> calls;
@@ -66,6 +91,13 @@ struct MediumCalls {
     // noHardLinks) is not one.
     int renames = 0;
     QList<QByteArray> copies;
+
+    // While a medium is set, a wait of the main thread's (nanosleep, clock_nanosleep: what
+    // std::this_thread::sleep_for calls) returns at once, counted here with the time it asked.
+    int waits = 0;
+    long long waitedNs = 0;
+    // The files closed after a write, as renumberAtClose counts them.
+    int closes = 0;
 };
 
 // The one set every interposed call reads.

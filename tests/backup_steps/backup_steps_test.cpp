@@ -13,10 +13,15 @@
 #include "archive/ArchiveDb.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
-#include "core/MediumLock.h"
+#include "archive/CopieMappe.h"
+#include "archive/CopieSchede.h"
+#include "core/MessageBox.h"
+#include "core/ProgramSettings.h"
 #include "core/SaveFile.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
+#include "model/ImageFile.h"
+#include "support/FolderReading.h"
 #include "support/ProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -24,6 +29,8 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,6 +44,8 @@
 #include <string>
 #include <tuple>
 
+#include <grp.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,8 +73,9 @@ std::string descrivo(const Parte& p)
 {
     static const char* const Stati[] = {"older", "new", "no index", "each file older or new", "MIXED"};
     std::string testo = p.nome.toStdString() + ": " + Stati[int(p.stato)];
+    // A base map by its comment.
     for (const auto& [nome, dati] : p.trovati)
-        testo += " [" + nome.toStdString() + "=" + dati.toStdString() + "]";
+        testo += " [" + nome.toStdString() + "=" + dati.first(dati.contains('\r') ? dati.indexOf('\r') : dati.size()).toStdString() + "]";
     return testo;
 }
 
@@ -119,10 +129,13 @@ QString copiaDaLeggere(const QString& indice, const QTemporaryDir& dove)
     return QFile::copy(indice, copia) ? copia : QString();
 }
 
-// How one backup (one pass of a run) ended: its window's message follows from the class.
+// How one backup (one pass of a run) ended: its window's message follows from the class, and
+// names the older files it kept aside and the files it could not remove.
 struct Esito {
     bool ok = true;
     int classe = NessunaClasse;
+    QList<FileTenuto> tenuti = {};
+    QStringList nonRimosse = {};
 };
 
 // One kind of backup: the program's content at version 1 or 2, the run (one pass, or one per
@@ -145,7 +158,8 @@ const QStringList VociS19{QStringLiteral("FW1"), QStringLiteral("FW2"), QStringL
 Contenuti softwareDi(int versione)
 {
     Contenuti c;
-    for (const QString& nome : VociS19.first(versione == 1 ? 3 : 4)) {
+    // Version 3, the older backup two installations meet over, has FW1 and FW2 alone.
+    for (const QString& nome : VociS19.first(versione == 1 ? 3 : versione == 3 ? 2 : 4)) {
         const QByteArray v = "0" + QByteArray::number(versione) + ".0" + nome.right(1).toLatin1();
         c[nome] = v + " | S0 " + v;
     }
@@ -169,7 +183,7 @@ Tipo software()
     };
     t.passi << [](const QString& programma, const QString& supporto) {
         const EsitoCopia e = SalvoS19(programma, supporto, VociS19);
-        return Esito{e.ok, e.classe};
+        return Esito{e.ok, e.classe, e.tenuti, e.nonRimosse};
     };
     t.leggo = [](const QString& supporto) {
         const QString indice = supporto + QStringLiteral("/SOFTWARE/DBS19.MDB");
@@ -214,10 +228,12 @@ constexpr Carta Carte[] = {{TabellaEEPROM, "Fiat", "Punto", "A1"},
 Contenuti carteDi(int tipo, int versione)
 {
     Contenuti c;
+    // Version 3, the older backup two installations meet over, has neither B2 nor the later cards.
     for (const Carta& carta : Carte) {
         const bool seconda = &carta >= &Carte[3];
-        if (carta.tipo == tipo && (versione == 2 || !seconda))
-            c[QLatin1String(carta.file)] = (versione == 1 ? "old " : "new ") + QByteArray(carta.file);
+        if (carta.tipo == tipo && (versione == 2 || !seconda) && (versione != 3 || &carta != &Carte[1]))
+            c[QLatin1String(carta.file)] =
+                (versione == 1 ? "old " : versione == 2 ? "new " : "older ") + QByteArray(carta.file);
     }
     return c;
 }
@@ -240,7 +256,7 @@ Tipo schede()
     for (const int tipo : {TabellaEEPROM, TabellaDATI}) {
         t.passi << [tipo](const QString& programma, const QString& supporto) {
             const EsitoArchivi e = SalvoArchivio(programma, supporto, tipo, nullptr);
-            return Esito{e.ok, e.classe};
+            return Esito{e.ok, e.classe, e.tenuti};
         };
     }
     t.leggo = [](const QString& supporto) {
@@ -269,13 +285,22 @@ Tipo schede()
 
 // ---- the base maps: MAP1, MAP2 and MAPX, then MAP1-MAP3 (MAPX no longer in the program) ----
 
+// A base map as the program takes one in: its comment, then a whole image of the unit's memory.
+QByteArray mappa(const QByteArray& commento)
+{
+    return "'" + commento + "\r\n" + ImmagineEEPROM::cancellata().testo();
+}
+
 Contenuti mappeDi(int versione)
 {
     if (versione == 1)
-        return {{QStringLiteral("MAP1.QVB"), "old MAP1"}, {QStringLiteral("MAP2.QVB"), "old MAP2"},
-                {QStringLiteral("MAPX.QVB"), "old MAPX"}};
-    return {{QStringLiteral("MAP1.QVB"), "new MAP1"}, {QStringLiteral("MAP2.QVB"), "new MAP2"},
-            {QStringLiteral("MAP3.QVB"), "new MAP3"}};
+        return {{QStringLiteral("MAP1.QVB"), mappa("old MAP1")}, {QStringLiteral("MAP2.QVB"), mappa("old MAP2")},
+                {QStringLiteral("MAPX.QVB"), mappa("old MAPX")}};
+    // The older backup two installations meet over.
+    if (versione == 3)
+        return {{QStringLiteral("MAP2.QVB"), mappa("older MAP2")}, {QStringLiteral("MAPY.QVB"), mappa("older MAPY")}};
+    return {{QStringLiteral("MAP1.QVB"), mappa("new MAP1")}, {QStringLiteral("MAP2.QVB"), mappa("new MAP2")},
+            {QStringLiteral("MAP3.QVB"), mappa("new MAP3")}};
 }
 
 Tipo mappe()
@@ -291,7 +316,7 @@ Tipo mappe()
     t.passi << [](const QString& programma, const QString& supporto) {
         const EsitoCopia e =
             SalvoMappe(programma, supporto, CaricoElencoFileB(programma + u'/' + QLatin1String(CartellaMappe)));
-        return Esito{e.ok, e.classe};
+        return Esito{e.ok, e.classe, e.tenuti, e.nonRimosse};
     };
     t.leggo = [](const QString& supporto) {
         const QDir cartella(supporto + u'/' + QLatin1String(CartellaMappe));
@@ -314,6 +339,8 @@ struct Corsa {
     bool ok = true;
     int classe = NessunaClasse;
     int fatti = 0; // the passes done whole before the one that failed
+    QList<FileTenuto> tenuti = {};
+    QStringList nonRimosse = {};
 };
 
 Corsa salvo(const Tipo& tipo, const QString& programma, const QString& supporto)
@@ -321,8 +348,9 @@ Corsa salvo(const Tipo& tipo, const QString& programma, const QString& supporto)
     Corsa corsa;
     for (const auto& passo : tipo.passi) {
         const Esito e = passo(programma, supporto);
+        corsa.nonRimosse += e.nonRimosse;
         if (!e.ok)
-            return {false, e.classe, corsa.fatti};
+            return {false, e.classe, corsa.fatti, e.tenuti, corsa.nonRimosse};
         ++corsa.fatti;
     }
     return corsa;
@@ -353,7 +381,7 @@ void copioAlbero(const QString& da, const QString& a)
 
 // Every file and link under a medium, by its path there, as a text to compare and show: a file
 // by what it holds (a long one, or one not of text, a database, by its size and digest), a link
-// by where it leads. The lock a backup takes on its folder is no part of what it leaves.
+// by where it leads. A run's claim on its folder goes with the run: nothing of it is left.
 std::string albero(const QString& supporto)
 {
     std::map<QString, QByteArray> trovato;
@@ -362,8 +390,6 @@ std::string albero(const QString& supporto)
     while (it.hasNext()) {
         const QFileInfo voce(it.next());
         const QString dove = QDir(supporto).relativeFilePath(voce.filePath());
-        if (voce.fileName() == QLatin1String(MediumLockName))
-            continue;
         if (voce.isSymLink()) {
             char destinazione[4096];
             const ssize_t n =
@@ -384,16 +410,18 @@ std::string albero(const QString& supporto)
 }
 
 // The names a backup gives the files it makes on the medium: a dot, the name of the file it is
-// for, a number, ".old" for a file kept aside, ".part".
+// for, a number, its run's token ("tvx" and twelve lower-case letters and digits), ".old" for a
+// file kept aside, ".part".
 bool nomeDiCopia(const QByteArray& percorso)
 {
-    static const QRegularExpression Nome(QStringLiteral("^\\..+\\.[0-9]+(\\.old)?\\.part$"));
+    static const QRegularExpression Nome(QStringLiteral("^\\..+\\.[0-9]+\\.tvx[a-z0-9]{12}(\\.old)?\\.part$"));
     return Nome.match(QFileInfo(QFile::decodeName(percorso)).fileName()).hasMatch();
 }
 
 // Where a run's calls on the medium came out of order: a file renamed while bytes written into
-// it had not been flushed, or, for a run that said it was done, renames it left unflushed.
-// Empty when none did.
+// it had not been flushed, or, for a run that said it was done, renames, or removals of files of
+// a backup (not of its own part copies and files kept aside), it left unflushed. Empty when none
+// did.
 std::string fuoriOrdine(const QList<test::MediumCalls::Call>& chiamate, bool fatto)
 {
     using Chiamata = test::MediumCalls::Call;
@@ -417,10 +445,14 @@ std::string fuoriOrdine(const QList<test::MediumCalls::Call>& chiamate, bool fat
                 return "renamed before it was flushed: " + c.path.toStdString();
             cartelle << cartella(c.path) << cartella(c.to);
             break;
+        case Chiamata::Remove:
+            if (!nomeDiCopia(c.path))
+                cartelle << cartella(c.path);
+            break;
         }
     }
     if (fatto && !cartelle.isEmpty())
-        return "said done with renames not flushed in " + cartelle.begin()->toStdString();
+        return "said done with renames or removals not flushed in " + cartelle.begin()->toStdString();
     return {};
 }
 
@@ -437,10 +469,59 @@ constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"no hard links (EACCES)", false, true, EACCES},
                          {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP}};
 
-// How a step fails: a rename refused (EIO), that rename and the next one refused (the next is the
-// roll-back's first), the run ended dead at a rename, the medium full at a copy, the medium's
-// flushes failing from one on (EIO: a stick failing or pulled out).
-enum class Guasto { Rifiutata, DueRifiutate, Fermato, Pieno, Flush };
+// How a step fails: a rename refused (EIO), that rename and the next one or two refused (the next
+// are the roll-back's first tries: a share dropping out for a moment), every rename from that one
+// on refused (a share gone for longer than the roll-back tries), the run ended dead at a rename,
+// the medium full at a copy, the medium's flushes failing from one on (EIO: a stick failing or
+// pulled out).
+enum class Guasto { Rifiutata, DueRifiutate, TreRifiutate, Durevoli, Fermato, Pieno, Flush };
+
+// The renames refused in a row from the first, for each way a rename is refused.
+int inFila(Guasto guasto)
+{
+    switch (guasto) {
+    case Guasto::DueRifiutate:
+        return 2;
+    case Guasto::TreRifiutate:
+        return 3;
+    case Guasto::Durevoli:
+        return 1 << 20;
+    default:
+        return 1;
+    }
+}
+
+// What a medium does that a backup must take as it comes, each on its own: a flush it answers as
+// a file system that keeps no such promise (EINVAL, EOPNOTSUPP) or as a sandbox (ENOSYS, EPERM)
+// does, a write time moved at the close of a file (an SMB share), a file numbered anew after its
+// close (FUSE FAT and exFAT).
+struct Indole {
+    const char* nome;
+    std::function<void(test::MediumCalls&)> armo;
+};
+const Indole Indoli[] = {
+    {"flush answering EINVAL", [](test::MediumCalls& c) { c.flushAnswer = EINVAL; }},
+    {"flush answering EOPNOTSUPP", [](test::MediumCalls& c) { c.flushAnswer = EOPNOTSUPP; }},
+    {"flush answering ENOSYS", [](test::MediumCalls& c) { c.flushAnswer = ENOSYS; }},
+    {"flush answering EPERM", [](test::MediumCalls& c) { c.flushAnswer = EPERM; }},
+    {"write time moved at close", [](test::MediumCalls& c) { c.moveWriteTimeAtClose = true; }},
+    {"files renumbered after close", [](test::MediumCalls& c) { c.renumberAtClose = true; }},
+};
+
+// The medium with each older file a failed run kept aside renamed back by hand, as its window
+// tells the installer, into a copy of it at `dove`.
+std::string rinominatiAMano(const QString& supporto, const QList<FileTenuto>& tenuti, const QString& dove)
+{
+    copioAlbero(supporto, dove);
+    for (const FileTenuto& t : tenuti) {
+        const QString da = dove + u'/' + QDir(supporto).relativeFilePath(t.sulSupporto);
+        const QString a = QFileInfo(da).absolutePath() + u'/' + t.nome;
+        QFile::remove(a);
+        if (!QFile::rename(da, a))
+            return "cannot rename " + da.toStdString() + " to " + t.nome.toStdString();
+    }
+    return albero(dove);
+}
 
 void armo(const Modo& modo, const QString& supporto)
 {
@@ -513,12 +594,34 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
     ASSERT_GE(copie, 3) << modo.nome;
     ASSERT_GE(flush, 2) << modo.nome;
 
-    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::Fermato, Guasto::Pieno,
-                                Guasto::Flush}) {
+    // Whatever else the medium does, each of these alone leaves the new backup, as a backup with
+    // nothing failed does.
+    for (const Indole& indole : Indoli) {
+        SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + indole.nome);
+        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+        armo(modo, supporto);
+        indole.armo(test::mediumCalls());
+        const Corsa corsa = salvo(tipo, programma.path(), supporto);
+        const test::MediumCalls fatte = test::mediumCalls();
+        test::resetMediumCalls();
+        EXPECT_TRUE(corsa.ok) << "class " << corsa.classe;
+        // What the medium does happened: the flushes answered so, or every file written closed.
+        if (fatte.flushAnswer != 0) {
+            EXPECT_GE(fatte.flushes, 2);
+        } else {
+            EXPECT_GE(fatte.closes, fatte.copies.size());
+        }
+        EXPECT_EQ(albero(supporto), alberi.last());
+    }
+
+    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::TreRifiutate, Guasto::Durevoli,
+                                Guasto::Fermato, Guasto::Pieno, Guasto::Flush}) {
         const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
         for (int k = 1; k <= passi; ++k) {
-            static const char* const Guasti[] = {"rename refused", "two renames refused", "ended dead at rename",
-                                                 "full at copy", "flushes failing from"};
+            static const char* const Guasti[] = {"rename refused",        "two renames refused",
+                                                 "three renames refused", "every rename refused from",
+                                                 "ended dead at rename",  "full at copy",
+                                                 "flushes failing from"};
             SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
                          std::to_string(k));
             ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
@@ -541,9 +644,9 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
             } else {
                 armo(modo, supporto);
                 test::MediumCalls& c = test::mediumCalls();
-                if (guasto == Guasto::Rifiutata || guasto == Guasto::DueRifiutate) {
+                if (guasto != Guasto::Pieno && guasto != Guasto::Flush) {
                     c.refuseRename = k;
-                    c.refusedInARow = guasto == Guasto::DueRifiutate ? 2 : 1;
+                    c.refusedInARow = inFila(guasto);
                 }
                 c.fullAtCopy = guasto == Guasto::Pieno ? k : 0;
                 c.failFlush = guasto == Guasto::Flush ? k : 0;
@@ -553,39 +656,71 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 // The failure happened: a run that met none proves nothing.
                 switch (guasto) {
                 case Guasto::Rifiutata:
-                    ASSERT_EQ(fatte.refused, 1);
-                    break;
                 case Guasto::DueRifiutate:
-                    ASSERT_EQ(fatte.refused, fatte.renames > k ? 2 : 1);
+                case Guasto::TreRifiutate:
+                case Guasto::Durevoli:
+                    ASSERT_EQ(fatte.refused, std::min(inFila(guasto), fatte.renames - k + 1));
+                    // The roll-back's tries of a file are spaced over more than a second and a
+                    // half, through waits the test answers at once.
+                    if (!corsa->tenuti.isEmpty()) {
+                        EXPECT_GE(fatte.waitedNs, 1750000000LL);
+                    }
                     break;
                 case Guasto::Pieno:
                     ASSERT_EQ(fatte.filled, 1);
                     break;
                 case Guasto::Flush:
                     // A failed flush fails the run: asked again, the medium would answer only
-                    // for what failed since.
+                    // for what failed since. Only the flush of a base-map backup's removals,
+                    // after its new backup is flushed whole, leaves the run done: the maps it
+                    // removed are then named as not removed.
                     ASSERT_GE(fatte.failedFlushes, 1);
-                    EXPECT_FALSE(corsa->ok);
+                    if (corsa->ok) {
+                        EXPECT_EQ(corsa->nonRimosse, QStringList{QStringLiteral("MAPX.QVB")});
+                    }
                     break;
                 case Guasto::Fermato:
                     break;
                 }
                 controlloChiamate(fatte, corsa->ok);
                 // A failed run leaves the medium as it was, passes done whole apart, and says
-                // why: no room, or a medium that did not take what it was given.
+                // why: no room, or a medium that did not take what it was given. Older files
+                // the medium would not take back are all there, kept aside under the names the
+                // run names: renamed back by hand, they give the medium as it was. Only a
+                // medium that refuses every rename for good leaves any.
                 const std::string lasciato = albero(supporto);
                 if (corsa->ok) {
                     EXPECT_EQ(lasciato, alberi.last());
                 } else {
-                    EXPECT_EQ(lasciato, alberi[corsa->fatti]);
                     EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
+                    if (guasto != Guasto::Durevoli) {
+                        EXPECT_EQ(corsa->tenuti, QList<FileTenuto>{});
+                    }
+                    for (const FileTenuto& t : corsa->tenuti)
+                        EXPECT_TRUE(nomeDiCopia(QFile::encodeName(t.sulSupporto))) << t.sulSupporto.toStdString();
+                    if (corsa->tenuti.isEmpty()) {
+                        EXPECT_EQ(lasciato, alberi[corsa->fatti]);
+                    } else {
+                        for (const Parte& p : tipo.leggo(supporto))
+                            EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
+                        EXPECT_EQ(rinominatiAMano(supporto, corsa->tenuti, lavoro.filePath(QStringLiteral("by hand"))),
+                                  alberi[corsa->fatti]);
+                        // A backup that fails before it replaces anything leaves them too: only
+                        // one that succeeds clears them.
+                        armo(modo, supporto);
+                        test::mediumCalls().fullAtCopy = 1;
+                        EXPECT_FALSE(salvo(tipo, programma.path(), supporto).ok);
+                        test::resetMediumCalls();
+                        for (const FileTenuto& t : corsa->tenuti)
+                            EXPECT_TRUE(QFileInfo(t.sulSupporto).isFile()) << t.sulSupporto.toStdString();
+                    }
                 }
             }
 
             bool tuttoNuovo = true;
             for (const Parte& p : tipo.leggo(supporto)) {
                 tuttoNuovo = tuttoNuovo && p.stato == Lasciato::Nuovo;
-                if (corsa) {
+                if (corsa && corsa->tenuti.isEmpty()) {
                     EXPECT_TRUE(p.stato == Lasciato::Vecchio || p.stato == Lasciato::Nuovo) << descrivo(p);
                 } else {
                     EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
@@ -598,8 +733,8 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 EXPECT_EQ(leggo(supporto + u'/' + tipo.bersaglio), bersaglio) << "what a link led to";
             }
 
-            // The next backup clears whatever this one left (on the same medium: its flushes
-            // answered by it).
+            // The next backup clears whatever this one left, older files kept aside too (on the
+            // same medium: its flushes answered by it).
             armo(modo, supporto);
             EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
             test::resetMediumCalls();
@@ -625,79 +760,366 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
                              return nome;
                          });
 
-// Two installations backing up to one medium at once: A, holding version 2, is held at each of
-// its renames in turn while B, holding version 1, runs its whole backup there; then A goes on.
-// Whatever the moment, each part on the medium is one installation's backup whole, and a run
-// says it backed up only when the backup there is its own.
-class TwoInstallations : public ::testing::TestWithParam<int> {
+// ---- two installations on one medium ----
+//
+// Installation A (version 2) backs up to a medium that holds an older backup (version 3), and is
+// held at each call it makes on the medium in turn: the files it opens, its clean-up's removals,
+// the files and folders it makes, its writes, flushes and renames, its claim's own. Meanwhile
+// installation B runs whole: a backup of version 1 (on this computer, as another computer, or as
+// another account), or a restore into an empty program folder. Then A goes on. A restore held so
+// while B backs up, the other way round, too. Each run's word is checked
+// against what the medium holds when it ends: every part is one whole backup, a backup says it
+// backed up exactly when the medium holds it, a restore brings in one whole backup and says it
+// restored only what it brought; a refusal says the folder is busy, and the run it gave way to
+// is made.
+
+// Each part of a kind (in the order its `leggo` gives them) as version `versione` has it.
+QList<Contenuti> partiDi(int tipo, int versione)
+{
+    switch (tipo) {
+    case 0:
+        return {softwareDi(versione)};
+    case 1:
+        return {carteDi(TabellaEEPROM, versione), carteDi(TabellaDATI, versione)};
+    default:
+        return {mappeDi(versione)};
+    }
+}
+
+// The version each part holds whole, 0 for a part that holds none (mixed, or no backup).
+QList<int> versioni(int tipo, const QList<Parte>& parti)
+{
+    QList<int> trovate;
+    for (qsizetype i = 0; i < parti.size(); ++i) {
+        int v = 0;
+        for (const int n : {1, 2, 3}) {
+            if (parti[i].stato != Lasciato::NessunIndice && parti[i].trovati == partiDi(tipo, n).value(i))
+                v = n;
+        }
+        trovate << v;
+    }
+    return trovate;
+}
+
+std::string descrivo(const QList<Parte>& parti)
+{
+    std::string testo;
+    for (const Parte& p : parti)
+        testo += "\n  " + descrivo(p);
+    return testo;
+}
+
+// How a run of the other installation meets A.
+enum class Incontro {
+    StessoComputer, // a backup of another installation of this computer and account
+    AltroComputer,  // a backup as another computer would run it over a share
+    AltroAccount,   // a backup of another account of this computer
+    Ripristino,     // a restore of another installation of this computer
+    RipristinoFermo, // A restores, held at its calls, while B backs up
+};
+constexpr const char* NomiIncontri[] = {"same_computer", "two_computers", "two_accounts", "restore", "restore_held"};
+
+// What a run said: its result and, for a restore, whether it says it brought anything in.
+struct Detto {
+    bool ok = true;
+    int classe = NessunaClasse;
+    bool portato = false;
+};
+
+// A run's word through its exit status, from a process of its own.
+int codice(const Detto& d)
+{
+    return (d.ok ? 0 : 10 + d.classe + 1) + (d.portato ? 32 : 0);
+}
+Detto decodifico(int stato)
+{
+    const int c = WEXITSTATUS(stato) & 31;
+    return {c == 0, c == 0 ? NessunaClasse : c - 11, (WEXITSTATUS(stato) & 32) != 0};
+}
+
+// A run through its window, in a program folder with its language files: its word as the status
+// line gives it to the installer (every question answered No).
+template <typename Eseguo>
+Detto perFinestra(const QString& programma, const char* sezione, const char* riuscito, Eseguo eseguo)
+{
+    ProgramSettings settings{programma};
+    settings.NomeLingua = QStringLiteral("INGLESE");
+    MessageBox messaggi{settings};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
+    const QString stato = eseguo(settings, messaggi);
+    if (stato == settings.LeggoTesto(QLatin1String(sezione), QLatin1String(riuscito)))
+        return {true, NessunaClasse, true};
+    for (const QString& occupato : {settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"),
+                                    settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO")}) {
+        if (stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)))
+            return {false, ClasseOccupato};
+    }
+    return {false, NessunaClasse};
+}
+
+// A backup as its window runs it: the card archives through "Back up all archives".
+Detto salvoComeLaFinestra(int tipo, const QString& programma, const QString& supporto)
+{
+    if (tipo != 1) {
+        const Corsa c = salvo(tipoDi(tipo), programma, supporto);
+        return {c.ok, c.classe};
+    }
+    return perFinestra(programma, "Salvat", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+        Salvat finestra(settings, messaggi, nullptr, TabellaEEPROM + TabellaDATI);
+        finestra.NomeFileS()->setText(supporto);
+        finestra.Salva_Click();
+        return finestra.Segnalazione()->text();
+    });
+}
+
+// A restore of everything the medium holds of a kind, as its window runs it (through the window
+// itself for the card archives, "Restore all archives", and for the base maps).
+Detto ripristino(int tipo, const QString& programma, const QString& supporto)
+{
+    if (tipo == 0) {
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        const EsitoAggiornamento e = AggiornoS19(programma, supporto, VociS19, agganci);
+        return {e.copia.ok, e.copia.classe, e.copia.ok && e.portate > 0};
+    }
+    if (tipo == 1) {
+        return perFinestra(programma, "Ripri", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+            Ripri finestra(settings, messaggi, nullptr, TabellaEEPROM + TabellaDATI);
+            finestra.ImpostoCartella(supporto);
+            if (!test::untilAnswered(finestra.Lettore()))
+                return QString();
+            finestra.Ripristina_Click();
+            return finestra.Segnalazione()->text();
+        });
+    }
+    return perFinestra(programma, "Ripri", "SEGNALAZIONE_2", [&](const ProgramSettings& settings, MessageBox& messaggi) {
+        CopieMappe finestra(settings, messaggi, nullptr, CopieMappe::RipriM);
+        finestra.ImpostoCartella(supporto);
+        if (!test::untilAnswered(finestra.Lettore()))
+            return QString();
+        finestra.Azione_Click();
+        return finestra.Segnalazione()->text();
+    });
+}
+
+// What a restore brought into a program folder, read as a medium's backup is read: a copy of the
+// folder with its archives under the names a backup gives them.
+QList<Parte> portato(int tipo, const QString& programma)
+{
+    QTemporaryDir dove;
+    const QString copia = dove.filePath(QStringLiteral("read"));
+    copioAlbero(programma, copia);
+    for (const auto& [nome, comeBackup] : {std::pair{"SOFTWARE/SOFTWARE.MDB", "SOFTWARE/DBS19.MDB"},
+                                           std::pair{"ARCHIVI/ARCHIVIO.MDB", "ARCHIVI/DBEEPROM.MDB"},
+                                           std::pair{"ARCHIVI/ARCHDATI.MDB", "ARCHIVI/DBDATI.MDB"}})
+        QFile::rename(copia + u'/' + QLatin1String(nome), copia + u'/' + QLatin1String(comeBackup));
+    return tipoDi(tipo).leggo(copia);
+}
+
+// Every folder under (and with) `cartella` open to every account, as an installer's shared medium is.
+void apertaATutti(const QString& cartella)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(cartella).constData(), 0777), 0);
+    QDirIterator it(cartella, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ASSERT_EQ(::chmod(QFile::encodeName(it.next()).constData(), 0777), 0);
+}
+
+// Everything under `cartella` given to an account.
+bool cedo(const QString& cartella, uid_t uid, gid_t gid)
+{
+    bool ok = ::chown(QFile::encodeName(cartella).constData(), uid, gid) == 0;
+    QDirIterator it(cartella, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        ok = ::lchown(QFile::encodeName(it.next()).constData(), uid, gid) == 0 && ok;
+    return ok;
+}
+
+// The account the other installation runs as, and the name of the other computer.
+constexpr uid_t Nessuno = 65534;
+constexpr char AltroComputer[] = "OFFICE-PC-2";
+
+class TwoInstallations : public ::testing::TestWithParam<std::tuple<int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
 
 TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 {
-    const Tipo& tipo = tipoDi(GetParam());
-    test::TempProgramFolder a(false), b(false);
+    const int tipo = std::get<0>(GetParam());
+    const Incontro incontro = Incontro(std::get<1>(GetParam()));
+    if (incontro == Incontro::AltroAccount && ::geteuid() != 0)
+        GTEST_SKIP() << "only root can run the other installation as another account";
+    test::TempProgramFolder a, b, vecchia;
     QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
-    ASSERT_NO_FATAL_FAILURE(tipo.preparo(a.path(), 2));
-    ASSERT_NO_FATAL_FAILURE(tipo.preparo(b.path(), 1));
-    // A's renames, counted on a medium of its own.
-    ASSERT_TRUE(QDir().mkpath(supporto));
-    armo(Modi[0], supporto);
-    ASSERT_TRUE(salvo(tipo, a.path(), supporto).ok);
-    const int rinomine = test::mediumCalls().renames;
-    test::resetMediumCalls();
-    ASSERT_GE(rinomine, 3);
+    const QString temporanea = lavoro.filePath(QStringLiteral("tmp"));
+    const bool aRipristina = incontro == Incontro::RipristinoFermo;
+    const bool bRipristina = incontro == Incontro::Ripristino;
+    if (!aRipristina) {
+        ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
+    }
+    if (!bRipristina) {
+        ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
+    }
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(QDir().mkpath(temporanea));
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
+    ASSERT_EQ(versioni(tipo, tipoDi(tipo).leggo(vecchio)), QList<int>(partiDi(tipo, 3).size(), 3));
+    if (incontro == Incontro::AltroAccount) {
+        ASSERT_EQ(::chmod(QFile::encodeName(lavoro.path()).constData(), 0755), 0);
+        ASSERT_TRUE(cedo(b.path(), Nessuno, Nessuno));
+        ASSERT_TRUE(cedo(temporanea, Nessuno, Nessuno));
+    }
+    QTemporaryDir lingue;
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchia.path(), lingue.path()));
+    QDir(lingue.path() + QStringLiteral("/SOFTWARE")).removeRecursively();
+    QDir(lingue.path() + QStringLiteral("/ARCHIVI")).removeRecursively();
+    QDir(lingue.path() + QStringLiteral("/MAPPE_CILINDRATE")).removeRecursively();
+    // A's run, from its process.
+    const auto faccioA = [&] {
+        return aRipristina ? ripristino(tipo, a.path(), supporto) : salvoComeLaFinestra(tipo, a.path(), supporto);
+    };
+    const auto preparoSupporto = [&] {
+        ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+        if (incontro == Incontro::AltroAccount) {
+            ASSERT_NO_FATAL_FAILURE(apertaATutti(supporto));
+        }
+    };
 
-    for (int k = 1; k <= rinomine; ++k) {
-        SCOPED_TRACE(std::string(tipo.nome) + ": A held at its rename " + std::to_string(k));
-        QDir(supporto).removeRecursively();
-        ASSERT_TRUE(QDir().mkpath(supporto));
+    // A's calls on the medium, counted on a medium of its own.
+    ASSERT_NO_FATAL_FAILURE(preparoSupporto());
+    armo(Modi[0], supporto);
+    ASSERT_TRUE(faccioA().ok);
+    const int chiamate = test::mediumCalls().callsMade;
+    test::resetMediumCalls();
+    ASSERT_GE(chiamate, 3);
+
+    for (int k = 1; k <= chiamate; ++k) {
+        SCOPED_TRACE(std::string(tipoDi(tipo).nome) + ", " + NomiIncontri[int(incontro)] + ": A held at its call " +
+                     std::to_string(k));
+        ASSERT_NO_FATAL_FAILURE(preparoSupporto());
+        // A restore's program folder holds nothing but its language files.
+        if (bRipristina || aRipristina) {
+            ASSERT_NO_FATAL_FAILURE(copioAlbero(lingue.path(), (bRipristina ? b : a).path()));
+        }
         int fermo[2], riprendo[2];
         ASSERT_EQ(::pipe(fermo), 0);
         ASSERT_EQ(::pipe(riprendo), 0);
-        const pid_t figlio = ::fork();
-        ASSERT_GE(figlio, 0);
-        if (figlio == 0) {
+        const pid_t figlioA = ::fork();
+        ASSERT_GE(figlioA, 0);
+        if (figlioA == 0) {
             ::close(fermo[0]);
             ::close(riprendo[1]);
             armo(Modi[0], supporto);
-            test::mediumCalls().pauseAtRename = k;
+            test::mediumCalls().pauseAtCall = k;
             test::mediumCalls().pausedFd = fermo[1];
             test::mediumCalls().resumeFd = riprendo[0];
-            ::_exit(salvo(tipo, a.path(), supporto).ok ? 0 : 1);
+            ::_exit(codice(faccioA()));
         }
         ::close(fermo[1]);
         ::close(riprendo[0]);
         char byte = 0;
         const bool fermato = ::read(fermo[0], &byte, 1) == 1;
         ::close(fermo[0]);
-        const bool fattoB = salvo(tipo, b.path(), supporto).ok;
-        ASSERT_EQ(::write(riprendo[1], "r", 1), 1);
-        ::close(riprendo[1]);
-        int stato = 0;
-        ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
-        ASSERT_TRUE(fermato) << "A never reached its rename";
-        ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) <= 1);
-        const bool fattoA = WEXITSTATUS(stato) == 0;
 
-        bool tuttoA = true, tuttoB = true;
-        for (const Parte& p : tipo.leggo(supporto)) {
-            EXPECT_NE(p.stato, Lasciato::Misto) << descrivo(p);
-            tuttoA = tuttoA && p.stato == Lasciato::Nuovo;
-            tuttoB = tuttoB && p.stato == Lasciato::Vecchio;
+        // What A has left on the medium by then: its backup may be whole already, its claim going.
+        const QList<int> primaB = versioni(tipo, tipoDi(tipo).leggo(supporto));
+
+        // B whole, in a process of its own while A waits.
+        const pid_t figlioB = fermato ? ::fork() : -1;
+        if (figlioB == 0) {
+            ::close(riprendo[1]);
+            if (incontro == Incontro::AltroComputer)
+                test::mediumCalls().otherComputer = AltroComputer;
+            if (incontro == Incontro::AltroAccount) {
+                ::umask(022);
+                ::setenv("TMPDIR", QFile::encodeName(temporanea).constData(), 1);
+                if (::setgroups(0, nullptr) != 0 || ::setgid(Nessuno) != 0 || ::setuid(Nessuno) != 0)
+                    ::_exit(99);
+            }
+            ::_exit(codice(bRipristina ? ripristino(tipo, b.path(), supporto)
+                                       : salvoComeLaFinestra(tipo, b.path(), supporto)));
         }
-        EXPECT_EQ(fattoA, tuttoA) << "A said it " << (fattoA ? "backed up" : "failed");
-        EXPECT_EQ(fattoB, tuttoB) << "B said it " << (fattoB ? "backed up" : "failed");
+        int statoB = 0;
+        const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+        const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
+        const QList<Parte> portatoB = bRipristina ? portato(tipo, b.path()) : QList<Parte>();
+        if (fermato) {
+            EXPECT_EQ(::write(riprendo[1], "r", 1), 1);
+        }
+        ::close(riprendo[1]);
+        int statoA = 0;
+        ASSERT_EQ(::waitpid(figlioA, &statoA, 0), figlioA);
+        ASSERT_TRUE(fermato) << "A never reached its call " << k;
+        ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 99) << "B did not run";
+        ASSERT_TRUE(WIFEXITED(statoA));
+        const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
+
+        // A restore's word against what it brought in: one whole backup, of a version it may
+        // have met, and said so; or, refused as busy, nothing.
+        const auto controlloLettura = [&](const char* chi, const Detto& detto, const QList<Parte>& parti,
+                                          QList<int> ammesse) {
+            const QList<int> letto = versioni(tipo, parti);
+            bool vuoto = true;
+            for (const Parte& p : parti)
+                vuoto = vuoto && p.trovati.empty();
+            if (detto.ok) {
+                EXPECT_TRUE(std::any_of(ammesse.cbegin(), ammesse.cend(),
+                                        [&](int v) { return letto == QList<int>(letto.size(), v); }))
+                    << chi << " read:" << descrivo(parti);
+                EXPECT_TRUE(detto.portato) << chi << " read a backup and did not say so";
+            } else {
+                EXPECT_EQ(detto.classe, ClasseOccupato) << chi << " was refused, not as busy";
+                EXPECT_TRUE(vuoto) << chi << " was refused and brought in:" << descrivo(parti);
+                EXPECT_FALSE(detto.portato);
+            }
+        };
+
+        // B's word against what it left or brought in, with A still held.
+        if (!fattoB.ok) {
+            EXPECT_EQ(fattoB.classe, ClasseOccupato) << "B was refused, not as busy";
+        }
+        if (bRipristina) {
+            controlloLettura("B", fattoB, portatoB, {3, 2});
+        } else if (fattoB.ok) {
+            EXPECT_EQ(versioni(tipo, dopoB), QList<int>(dopoB.size(), 1)) << "B said it backed up:" << descrivo(dopoB);
+        }
+
+        // A's word against what the medium holds in the end, and what A brought in.
+        const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
+        const QList<int> lasciato = versioni(tipo, fine);
+        const auto tutte = [&lasciato](int v) { return lasciato == QList<int>(lasciato.size(), v); };
+        EXPECT_FALSE(lasciato.contains(0)) << "not one whole backup in each part:" << descrivo(fine);
+        const bool dopoDiB = fattoB.ok && !bRipristina;
+        if (aRipristina) {
+            controlloLettura("A", fattoA, portato(tipo, a.path()), fattoB.ok ? QList<int>{3, 1} : QList<int>{3});
+            EXPECT_TRUE(tutte(fattoB.ok ? 1 : 3)) << descrivo(fine);
+        } else if (fattoA.ok) {
+            // A's backup, or B's made over it once A's was whole and A was letting the folder go.
+            const bool giaFatto = primaB == QList<int>(primaB.size(), 2);
+            EXPECT_TRUE(tutte(2) || (dopoDiB && giaFatto && tutte(1))) << "A said it backed up:" << descrivo(fine);
+        } else {
+            EXPECT_FALSE(tutte(2)) << "A said it failed:" << descrivo(fine);
+        }
+        if (!dopoDiB) {
+            EXPECT_TRUE(fattoA.ok) << "B gave way, and A's run was not made";
+        } else if (!fattoA.ok && !aRipristina) {
+            EXPECT_TRUE(tutte(1)) << "A failed over B's backup:" << descrivo(fine);
+        }
         if (HasFailure())
             return;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, TwoInstallations, ::testing::Values(0, 1, 2),
-                         [](const ::testing::TestParamInfo<int>& info) {
-                             return std::string(tipoDi(info.param).nome);
+INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, int(std::size(NomiIncontri)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                             return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
+                                    NomiIncontri[std::get<1>(info.param)];
                          });
 
 } // namespace

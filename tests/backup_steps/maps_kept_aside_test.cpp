@@ -5,7 +5,6 @@
 #include "MediumCalls.h"
 
 #include "archive/CopieArchivio.h"
-#include "core/MediumLock.h"
 #include "core/SaveFile.h"
 #include "support/FileRights.h"
 #include "support/ProgramFolder.h"
@@ -27,11 +26,9 @@ namespace {
 // Every entry of the folder, hidden ones too: what a run left there.
 QStringList voci(const QString& cartella)
 {
-    // The folder's lock file stays from one run to the next; it holds no backup.
-    QStringList v =
-        QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    v.removeOne(QLatin1String(MediumLockName));
-    return v;
+    // A run's claim on the folder goes with the run: nothing of it is left.
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                    QDir::Name);
 }
 
 class MapsKeptAside : public ::testing::Test {
@@ -104,6 +101,52 @@ TEST_F(MapsKeptAside, AMapThatIsALinkIsOldOrNewAtEveryStopAndItsTargetIsLeftAlon
                 << nome << ": " << trovato.toStdString();
         }
         EXPECT_EQ(supporto.read(bersaglio), "old MAP2");
+    }
+}
+
+// The same medium, the run failed at each of its renames in turn (a rename refused once, and
+// every rename from there on): a run that took the link's place puts the link back as it was,
+// leading where it led, or, where the medium takes no rename back, keeps it aside as a link and
+// names it; what it leads to is never touched.
+TEST_F(MapsKeptAside, AMapThatIsALinkIsRolledBackAsTheLinkItWas)
+{
+    const QString bersaglio = QStringLiteral("ALTRE/MAP2.QVB");
+    const auto preparo = [&] {
+        QDir(mappe()).removeRecursively();
+        supporto.write(voce("MAP1"), "old MAP1");
+        supporto.write(bersaglio, "old MAP2");
+        ASSERT_EQ(::symlink("../ALTRE/MAP2.QVB", QFile::encodeName(mappa("MAP2")).constData()), 0);
+    };
+    ASSERT_NO_FATAL_FAILURE(preparo());
+    senzaLinkFisici();
+    ASSERT_TRUE(salvo());
+    const int rinomine = test::mediumCalls().renames;
+    for (const int inFila : {1, 1 << 20}) {
+        for (int k = 1; k <= rinomine; ++k) {
+            SCOPED_TRACE("renames refused from " + std::to_string(k) + ", " + std::to_string(inFila) + " in a row");
+            ASSERT_NO_FATAL_FAILURE(preparo());
+            senzaLinkFisici();
+            test::mediumCalls().refuseRename = k;
+            test::mediumCalls().refusedInARow = inFila;
+            const EsitoCopia esito = SalvoMappe(programma.path(), supporto.path(), {"MAP1", "MAP2"});
+            ASSERT_GE(test::mediumCalls().refused, 1);
+            test::resetMediumCalls();
+            EXPECT_FALSE(esito.ok);
+            // Each kept aside taken back by hand, as the window tells the installer.
+            for (const FileTenuto& t : esito.tenuti) {
+                const QString dove = QFileInfo(t.sulSupporto).absolutePath() + u'/' + t.nome;
+                QFile::remove(dove);
+                ASSERT_TRUE(QFile::rename(t.sulSupporto, dove)) << t.sulSupporto.toStdString();
+            }
+            if (inFila == 1) {
+                EXPECT_TRUE(esito.tenuti.isEmpty());
+            }
+            EXPECT_EQ(QFileInfo(mappa("MAP2")).symLinkTarget(), QFileInfo(supporto.file(bersaglio)).absoluteFilePath());
+            EXPECT_EQ(leggo("MAP1"), "old MAP1");
+            EXPECT_EQ(leggo("MAP2"), "old MAP2");
+            EXPECT_EQ(supporto.read(bersaglio), "old MAP2");
+            EXPECT_EQ(voci(mappe()), (QStringList{"MAP1.QVB", "MAP2.QVB"}));
+        }
     }
 }
 

@@ -7,7 +7,7 @@
 #include "archive/CopieMappe.h"
 #include "archive/CopieSchede.h"
 #include "core/FolderIdentity.h"
-#include "core/MediumLock.h"
+#include "core/MediumClaim.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "firmware/ArchivioS19.h"
@@ -37,7 +37,10 @@
 #include <optional>
 #include <tuple>
 
+#include <sched.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace torvex {
@@ -244,7 +247,9 @@ TEST(ReplacedFiles, RootReplacingAUsersFilesKeepsTheirOwnerGroupAndRights)
 // onto it, and the run is reported done. A hard link, and a second mount of the file, where a
 // copy beside it cannot take its place (the mount holds it): the run must not blame the disk,
 // since nothing on it needed to change. In a folder that takes no new file a copy beside the
-// hard link would fail too, as on a medium mounted a second time read-only.
+// hard link would fail too, as on a medium mounted a second time read-only; a backup whose own
+// folder there takes no file cannot claim it, and is refused for want of the right to write,
+// never run unclaimed.
 TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
 {
     enum Via { HardLink, HardLinkInAClosedFolder, Mount };
@@ -274,12 +279,14 @@ TEST(ReplacedFiles, OneFileUnderTwoPathsIsLeftAloneAndTheRunReportedDone)
                 stato = p.eseguo(o);
             }
             ::chmod(QFile::encodeName(cartella).constData(), 0755);
-            EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+            const bool senzaPresa = via == HardLinkInAClosedFolder && !p.ripristino &&
+                                    QFileInfo(QString::fromLatin1(p.file)).path().count(u'/') == 0;
+            EXPECT_EQ(stato, senzaPresa ? o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("ERRORE_8"))
+                                        : o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
             EXPECT_TRUE(SameEntry(sorgente, bersaglio)) << "copied onto itself";
             EXPECT_EQ(leggo(bersaglio), prima);
-            QStringList presenti = QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System);
-            presenti.removeOne(QLatin1String(MediumLockName));
-            EXPECT_EQ(presenti, QStringList{QFileInfo(bersaglio).fileName()});
+            EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden | QDir::System),
+                      QStringList{QFileInfo(bersaglio).fileName()});
         }
     }
 }
@@ -327,34 +334,178 @@ TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
     EXPECT_GT(sostituiti, 0);
 }
 
+// The text a window shows for a run refused by `chi`'s claim: the busy text of its kind, up to
+// where it names the run, then the computer, the account and when the run began (local time).
+void nominaOccupante(const ProgramSettings& settings, const QString& stato, const ClaimHolder& chi)
+{
+    const QString testo = settings.LeggoTesto(QStringLiteral("ERRORI"),
+                                              chi.backup ? QStringLiteral("SUPPORTO_OCCUPATO") : QStringLiteral("SUPPORTO_LETTO"));
+    EXPECT_TRUE(stato.startsWith(testo.section(QStringLiteral("%1"), 0, 0))) << stato.toStdString();
+    for (const QString& parte : {chi.computer, chi.account,
+                                 chi.began.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}) {
+        EXPECT_FALSE(parte.isEmpty());
+        EXPECT_TRUE(stato.contains(parte)) << stato.toStdString() << " does not name " << parte.toStdString();
+    }
+}
+
 // Another installation's run holding the medium's folder: every backup is refused while any run
-// is there, a restore or an update while a backup is; the window says why, and neither the
-// medium nor the program folder changes. Restores and updates run beside each other.
+// is there, a restore or an update while a backup is; the window says why, naming that run, and
+// neither the medium nor the program folder changes. Restores and updates run beside each other.
 TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesideIt)
 {
-    for (const MediumLock::Kind altro : {MediumLock::Kind::Exclusive, MediumLock::Kind::Shared}) {
+    for (const MediumClaim::Kind altro : {MediumClaim::Kind::Exclusive, MediumClaim::Kind::Shared}) {
         for (const Percorso& p : percorsi) {
-            const bool rifiutato = altro == MediumLock::Kind::Exclusive || !p.ripristino;
-            SCOPED_TRACE(std::string(p.nome) + (altro == MediumLock::Kind::Exclusive ? ", beside a backup"
-                                                                                      : ", beside a restore"));
+            const bool rifiutato = altro == MediumClaim::Kind::Exclusive || !p.ripristino;
+            SCOPED_TRACE(std::string(p.nome) + (altro == MediumClaim::Kind::Exclusive ? ", beside a backup"
+                                                                                        : ", beside a restore"));
             Officina o;
             const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
             const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
             scrivo(sorgente, contenuto(bersaglio, "new content"));
             const QByteArray prima = leggo(bersaglio);
-            const QString cartella = QString::fromLatin1(p.file).section(u'/', 0, 0);
-            const MediumLock blocco(o.chiavetta.filePath(cartella), altro);
-            ASSERT_TRUE(blocco.held());
+            const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+            const MediumClaim presa(cartella, altro);
+            ASSERT_TRUE(presa.held());
 
             const QString stato = p.eseguo(o);
             if (rifiutato) {
-                EXPECT_EQ(stato, o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("SUPPORTO_OCCUPATO")));
+                const MediumClaim prova(cartella, MediumClaim::Kind::Exclusive);
+                ASSERT_TRUE(prova.busy());
+                EXPECT_TRUE(prova.holder().thisComputer);
+                nominaOccupante(o.settings, stato, prova.holder());
                 EXPECT_EQ(leggo(bersaglio), prima);
             } else {
                 EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
                 EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
             }
+            // A run of this computer's is alive: nothing asks to clear its claim.
+            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+            for (const QString& mostrato : o.mostrati)
+                EXPECT_FALSE(mostrato.contains(domanda)) << mostrato.toStdString();
         }
+    }
+}
+
+// A backup's claim left on the medium by another computer that died (killed mid-run): a
+// process of its own whose system calls itself by another name makes it, and is killed.
+class ClaimOfADeadComputer {
+public:
+    static constexpr char Computer[] = "OFFICINA-2";
+
+    explicit ClaimOfADeadComputer(const QString& cartella)
+    {
+        int pronto[2];
+        if (::pipe(pronto) != 0)
+            return;
+        figlio_ = ::fork();
+        if (figlio_ == 0) {
+            ::close(pronto[0]);
+            char esito = 'n';
+            if (::unshare(CLONE_NEWUTS) == 0 && ::sethostname(Computer, sizeof Computer - 1) == 0) {
+                auto* presa = new MediumClaim(cartella, MediumClaim::Kind::Exclusive);
+                esito = presa->held() ? 'y' : 'n';
+            }
+            (void)!::write(pronto[1], &esito, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(pronto[1]);
+        char esito = 'n';
+        made_ = figlio_ > 0 && ::read(pronto[0], &esito, 1) == 1 && esito == 'y';
+        ::close(pronto[0]);
+        if (figlio_ > 0) {
+            ::kill(figlio_, SIGKILL);
+            ::waitpid(figlio_, nullptr, 0);
+        }
+    }
+    bool made() const { return made_; }
+
+private:
+    pid_t figlio_ = -1;
+    bool made_ = false;
+};
+
+// Each window refused by the claim of another computer's run names that computer, and asks
+// whether the run has ended: No leaves everything as it was, the claim too; Yes clears that
+// claim and runs again, once, and the run is made.
+TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstallerSaysSo)
+{
+    for (const bool tolgo : {false, true}) {
+        for (const Percorso& p : percorsi) {
+            SCOPED_TRACE(std::string(p.nome) + (tolgo ? ", cleared" : ", kept"));
+            Officina o;
+            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+            QStringList domande;
+            o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
+                if (!testo.endsWith(domanda))
+                    return int(RispostaSi);
+                domande << testo;
+                return int(tolgo ? RispostaSi : RispostaNo);
+            });
+            const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
+            const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+            scrivo(sorgente, contenuto(bersaglio, "new content"));
+            const QByteArray prima = leggo(bersaglio);
+            const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+            const ClaimOfADeadComputer morto(cartella);
+            if (!morto.made())
+                GTEST_SKIP() << "no process can call itself by another name here";
+            ClaimHolder chi;
+            {
+                const MediumClaim prova(cartella, MediumClaim::Kind::Shared);
+                ASSERT_TRUE(prova.busy());
+                chi = prova.holder();
+            }
+            EXPECT_EQ(chi.computer, QLatin1String(ClaimOfADeadComputer::Computer));
+            EXPECT_FALSE(chi.thisComputer);
+
+            const QString stato = p.eseguo(o);
+            ASSERT_EQ(domande.size(), 1);
+            nominaOccupante(o.settings, domande.first(), chi);
+            if (tolgo) {
+                EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+                EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
+                EXPECT_TRUE(MediumClaim(cartella, MediumClaim::Kind::Exclusive).held());
+            } else {
+                nominaOccupante(o.settings, stato, chi);
+                EXPECT_EQ(leggo(bersaglio), prima);
+                EXPECT_TRUE(MediumClaim(cartella, MediumClaim::Kind::Exclusive).busy());
+            }
+        }
+    }
+}
+
+// The refusal and the question as the installer sees them, in both languages: the window's
+// status line and the question box, grabbed as pictures into TORVEX_SHOTS when it is set.
+TEST(ReplacedFiles, TheRefusalAndTheQuestionAsTheInstallerSeesThem)
+{
+    for (const char* lingua : {"INGLESE", "ITALIANO"}) {
+        SCOPED_TRACE(lingua);
+        Officina o;
+        o.settings.NomeLingua = QLatin1String(lingua);
+        o.messaggi.setSostituto({});
+        const QString cartella = o.chiavetta.filePath(QStringLiteral("SOFTWARE"));
+        const ClaimOfADeadComputer morto(cartella);
+        if (!morto.made())
+            GTEST_SKIP() << "no process can call itself by another name here";
+        const QString foto = qEnvironmentVariable("TORVEX_SHOTS");
+        CopieS19 f(o.settings, o.messaggi, &o.watchdog, true);
+        f.resize(760, 520);
+        f.show();
+        f.ElencoEsi()->selectAll();
+        f.NomeFileS()->setText(o.chiavetta.path());
+        QString chiesto;
+        test::clickInNextModal(QStringLiteral("TastoNo"), [&](QWidget* box) {
+            const auto* testo = box->findChild<QLabel*>(QStringLiteral("Segnalazione"));
+            chiesto = testo ? testo->text() : QString();
+            if (!foto.isEmpty())
+                box->grab().save(foto + QStringLiteral("/question-%1.png").arg(QLatin1String(lingua)));
+        });
+        f.Azione_Click();
+        if (!foto.isEmpty())
+            f.grab().save(foto + QStringLiteral("/window-%1.png").arg(QLatin1String(lingua)));
+        EXPECT_TRUE(f.Segnalazione()->text().contains(QLatin1String(ClaimOfADeadComputer::Computer)));
+        EXPECT_TRUE(chiesto.contains(QLatin1String(ClaimOfADeadComputer::Computer))) << chiesto.toStdString();
     }
 }
 

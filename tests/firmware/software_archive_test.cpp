@@ -4,7 +4,6 @@
 #include "firmware/FinestreS19.h"
 #include "firmware/SoftwareDb.h"
 
-#include "core/MediumLock.h"
 #include "core/MessageBox.h"
 #include "core/ProgramSettings.h"
 #include "support/FileRights.h"
@@ -98,7 +97,7 @@ TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
 {
     // A backup killed while it copied left part copies on the medium, a firmware file's and the
     // database's (an older version built the database there itself); they go, nothing else, and
-    // the folder's lock file stays for the next run.
+    // the run's claim on the folder goes with the run.
     const QString files19 = chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/"));
     ASSERT_TRUE(QDir().mkpath(files19));
     for (const char* n : {"FILES19/.FW9.S19.0.part", "FILES19/.note.txt.0.part", ".DBS19.MDB.0.part",
@@ -109,7 +108,7 @@ TEST_F(SoftwareArchive, BackupOfTwoEntriesThenUpdateOfAnEmptyArchive)
               (QStringList{".note.txt.0.part", "FW1.S19", "FW3.S19"}));
     EXPECT_EQ(QDir(chiavetta.filePath(QStringLiteral("SOFTWARE")))
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              (QStringList{".note.txt.0.part", QLatin1String(MediumLockName), "DBS19.MDB", "FILES19"}));
+              (QStringList{".note.txt.0.part", "DBS19.MDB", "FILES19"}));
     EXPECT_EQ(CaricoListaS19(chiavetta.filePath(QStringLiteral("SOFTWARE/DBS19.MDB"))), (QStringList{"FW1", "FW3"}));
     EXPECT_EQ(leggo(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW3.S19"))), "S0 FW3");
     EXPECT_FALSE(QFileInfo::exists(chiavetta.filePath(QStringLiteral("SOFTWARE/FILES19/FW2.S19"))));
@@ -270,8 +269,13 @@ TEST_F(SoftwareArchive, ABackupOverAPrivateOneStaysPrivateWhileItIsWritten)
     const auto durante = test::rightsWhileHeld(lettura, chiavetta.path(),
                                                [&] { esito = SalvoS19(programma.path(), chiavetta.path(), voci); });
     ASSERT_TRUE(durante) << "the backup never read FW2's file";
-    for (const QString& visto : *durante)
-        EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+    // The run's claim on the folder holds nothing of the backup: every account reads it, to
+    // tell whose run holds the folder.
+    for (const QString& visto : *durante) {
+        if (QFileInfo(visto.section(u' ', 0, 0)).fileName() != QLatin1String(MediumClaimName)) {
+            EXPECT_TRUE(visto.endsWith(" 600")) << visto.toStdString();
+        }
+    }
     EXPECT_TRUE(esito.ok);
     EXPECT_EQ(test::rightsUnder(chiavetta.path()), privati);
 }

@@ -1,0 +1,690 @@
+#include "core/MediumClaim.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <utility>
+
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace torvex {
+namespace {
+
+// A claim's file moved aside by the run that removes it, for the instant it takes to tell it is
+// the claim it judged; and the file a run makes to read the medium's clock. Names of this run's
+// own (its token follows), which no claim and no backup ever takes.
+constexpr char GoneInfix[] = ".torvex.gone.";
+constexpr char ClockPrefix[] = ".torvex.clock.";
+// More than any claim the program writes; what lies beyond is not a claim of its own.
+constexpr qint64 MostContent = 4096;
+// How long, in all, a reader waits for another reader to finish putting its claim down.
+constexpr std::chrono::milliseconds MostWaitForReader{2000};
+
+MediumClaim::Wait waitForTests = nullptr;
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Fd& operator=(Fd&& o) noexcept
+    {
+        if (this != &o)
+            reset(std::exchange(o.fd_, -1));
+        return *this;
+    }
+    int get() const { return fd_; }
+    explicit operator bool() const { return fd_ >= 0; }
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+QByteArray readAll(int fd, qint64 most)
+{
+    QByteArray text;
+    char buf[1024];
+    while (text.size() < most) {
+        const ssize_t n = ::pread(fd, buf, sizeof buf, text.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        text.append(buf, n);
+    }
+    return text;
+}
+
+// A small file of the system's (an id, a process's status), trimmed; empty where there is none.
+QByteArray systemFile(const char* path)
+{
+    const Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    return fd ? readAll(fd.get(), MostContent).trimmed() : QByteArray();
+}
+
+// This computer as claims name it. The name is asked of the C library each time (a test plays
+// a second computer by answering for it).
+struct Identity {
+    QByteArray computer, machine, boot;
+};
+
+Identity thisComputer()
+{
+    Identity me;
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) == 0)
+        me.computer = name;
+    me.machine = systemFile("/etc/machine-id");
+    if (me.machine.isEmpty())
+        me.machine = systemFile("/var/lib/dbus/machine-id");
+    me.boot = systemFile("/proc/sys/kernel/random/boot_id");
+    return me;
+}
+
+// A process's state letter and start time (in clock ticks after the boot), from its status line:
+// both come after the name, which ends with the line's last ')'.
+struct ProcessStat {
+    bool readable = false;
+    char state = 0;
+    QByteArray start;
+};
+
+ProcessStat processStat(const QByteArray& pid)
+{
+    ProcessStat s;
+    const QByteArray line = systemFile(QByteArray("/proc/" + pid + "/stat").constData());
+    const qsizetype fine = line.lastIndexOf(')');
+    if (fine < 0)
+        return s;
+    const QList<QByteArray> campi = line.mid(fine + 1).simplified().split(' ');
+    // Field 3 (the state) is the first after the name; field 22 (the start time) the 20th.
+    if (campi.size() < 20)
+        return s;
+    s.readable = true;
+    s.state = campi[0].isEmpty() ? 0 : campi[0][0];
+    s.start = campi[19];
+    return s;
+}
+
+// The process that made a claim on this computer in this boot is still running: the same pid
+// with the same start time (a pid taken again by another process has another).
+bool processRunning(const QByteArray& pid, const QByteArray& start)
+{
+    bool ok = false;
+    const qint64 n = pid.toLongLong(&ok);
+    if (!ok || n <= 0 || n > INT_MAX)
+        return false;
+    if (::kill(pid_t(n), 0) != 0 && errno == ESRCH)
+        return false;
+    const ProcessStat s = processStat(pid);
+    // A process whose status cannot be read (a hidden /proc) is taken at the system's word.
+    if (!s.readable)
+        return true;
+    return s.state != 'Z' && s.state != 'X' && s.start == start;
+}
+
+QByteArray accountName(uid_t uid)
+{
+    struct passwd pw{};
+    struct passwd* trovato = nullptr;
+    char buf[4096];
+    if (::getpwuid_r(uid, &pw, buf, sizeof buf, &trovato) == 0 && trovato && trovato->pw_name)
+        return trovato->pw_name;
+    return QByteArray::number(uid);
+}
+
+QByteArray newToken()
+{
+    static const char Cifre[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray t(16, '0');
+    for (char& c : t)
+        c = Cifre[QRandomGenerator::system()->bounded(int(sizeof Cifre - 1))];
+    return t;
+}
+
+// A claim's content: key=value lines, the token last, so a claim whose writing was cut off
+// shows as one without a token.
+QByteArray compose(const char* kind, const Identity& me, const QByteArray& token)
+{
+    const uid_t uid = ::geteuid();
+    QByteArray program = "torvex";
+    if (const QString v = QCoreApplication::applicationVersion(); !v.isEmpty())
+        program += ' ' + v.toUtf8();
+    const auto riga = [](const char* chiave, const QByteArray& valore) {
+        QByteArray pulito = valore;
+        pulito.replace('\n', ' ');
+        return QByteArray(chiave) + '=' + pulito + '\n';
+    };
+    return riga("kind", kind) + riga("computer", me.computer) + riga("machine", me.machine)
+           + riga("boot", me.boot) + riga("pid", QByteArray::number(::getpid()))
+           + riga("start", processStat("self").start) + riga("account", accountName(uid))
+           + riga("uid", QByteArray::number(uid)) + riga("program", program)
+           + riga("began", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()) + riga("token", token);
+}
+
+// A claim as found in the folder.
+struct Found {
+    enum Status {
+        Absent,   // no file of that name (any more)
+        Claim,    // a regular file, read as far as it could be
+        NotAFile, // a FIFO, a link, a folder, a device: never taken for a claim nor waited on
+        Error,    // it could not be looked at: `error`
+    } status = Absent;
+    int error = 0;
+    QByteArray text;
+    QHash<QByteArray, QByteArray> fields;
+    bool readable = false;
+    bool locked = false; // a lock is held on it (by another open file, on this computer or reported by the server)
+    struct timespec mtime{};
+
+    // Written whole: its token, the last line, is there.
+    bool complete() const { return text.endsWith('\n') && !fields.value("token").isEmpty(); }
+    QByteArray token() const { return complete() ? fields.value("token") : QByteArray(); }
+    QByteArray kind() const { return complete() ? fields.value("kind") : QByteArray(); }
+    // The same claim as `judged`: the same token, or for one without any the same bytes.
+    bool same(const Found& judged) const
+    {
+        return status == Claim && (judged.complete() ? token() == judged.token() : text == judged.text);
+    }
+};
+
+Found look(int dir, const char* name)
+{
+    Found f;
+    struct stat st{};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        f.status = errno == ENOENT ? Found::Absent : Found::Error;
+        f.error = errno;
+        return f;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        f.status = Found::NotAFile;
+        return f;
+    }
+    f.status = Found::Claim;
+    f.mtime = st.st_mtim;
+    // Never blocks, never follows a link: what took the name since the look above may be anything.
+    const Fd fd(::openat(dir, name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd) {
+        if (errno == ENOENT)
+            f.status = Found::Absent;
+        else if (errno == ELOOP)
+            f.status = Found::NotAFile;
+        else if (errno != EACCES && errno != EPERM) {
+            f.status = Found::Error;
+            f.error = errno;
+        }
+        // One this account may not read is judged by its time alone.
+        return f;
+    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        f.status = Found::NotAFile;
+        return f;
+    }
+    f.mtime = st.st_mtim;
+    f.readable = true;
+    f.text = readAll(fd.get(), MostContent);
+    for (const QByteArray& riga : f.text.split('\n')) {
+        if (const qsizetype uguale = riga.indexOf('='); uguale > 0)
+            f.fields.insert(riga.left(uguale), riga.mid(uguale + 1));
+    }
+    struct flock chi{};
+    chi.l_type = F_WRLCK;
+    chi.l_whence = SEEK_SET;
+    // A system that cannot tell (ENOLCK, EINVAL) leaves the other signs to judge.
+    f.locked = ::fcntl(fd.get(), F_OFD_GETLK, &chi) == 0 && chi.l_type != F_UNLCK;
+    return f;
+}
+
+bool putBack(int dir, const QByteArray& from, const char* to)
+{
+    if (::renameat2(dir, from.constData(), dir, to, RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    // A medium that cannot be asked not to replace: a second name never replaces either.
+    if (::linkat(dir, from.constData(), dir, to, 0) != 0)
+        return false;
+    ::unlinkat(dir, from.constData(), 0);
+    return true;
+}
+
+enum class Removal {
+    Removed,  // the claim judged is gone
+    Replaced, // another claim had taken the name meanwhile: it is back in place
+    Failed,   // errno says why
+};
+
+// Removes the claim found under `name` that `isIt` tells, and nothing else: it is moved to a
+// name of this run's own first, and read there. A fresh claim another run made under the name
+// meanwhile goes back where it was.
+Removal removeClaim(int dir, const char* name, const std::function<bool(const Found&)>& isIt, const QByteArray& token)
+{
+    const QByteArray gone = GoneInfix + token;
+    if (::renameat(dir, name, dir, gone.constData()) != 0)
+        return errno == ENOENT ? Removal::Removed : Removal::Failed;
+    if (isIt(look(dir, gone.constData()))) {
+        ::unlinkat(dir, gone.constData(), 0);
+        return Removal::Removed;
+    }
+    putBack(dir, gone, name);
+    return Removal::Replaced;
+}
+
+ClaimHolder holderOf(const Found& f, const Identity& me)
+{
+    ClaimHolder h;
+    if (!f.complete())
+        return h;
+    h.computer = QString::fromUtf8(f.fields.value("computer"));
+    h.account = QString::fromUtf8(f.fields.value("account"));
+    h.program = QString::fromUtf8(f.fields.value("program"));
+    h.began = QDateTime::fromString(QString::fromLatin1(f.fields.value("began")), Qt::ISODate);
+    h.backup = f.kind() == "backup";
+    h.thisComputer = f.fields.value("machine") == me.machine && f.fields.value("computer") == me.computer;
+    h.token = QString::fromLatin1(f.token());
+    return h;
+}
+
+bool writeAll(int fd, const QByteArray& text)
+{
+    for (qint64 fatto = 0; fatto < text.size();) {
+        const ssize_t n = ::pwrite(fd, text.constData() + fatto, size_t(text.size() - fatto), fatto);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        fatto += n;
+    }
+    // Forced to the medium, so its server stamps the time; a medium that cannot be asked to
+    // (EINVAL, EOPNOTSUPP, a sandbox's ENOSYS or EPERM) keeps the claim all the same.
+    return ::fsync(fd) == 0 || (errno != EIO && errno != ENOSPC && errno != EDQUOT);
+}
+
+} // namespace
+
+struct MediumClaim::Impl {
+    Fd dir;
+    Identity me = thisComputer();
+    QByteArray token = newToken();
+    State state = State::Failed;
+    int error = 0;
+    ClaimHolder holder;
+
+    // What this run holds: the gate (a backup, or a reader while it registers) and a reader's own
+    // claim, with the content written in them.
+    Fd gate, reader;
+    QByteArray gateText, readerText;
+    QByteArray readerName = MediumReaderPrefix + token;
+
+    // The medium's clock, read once when first needed: nullopt where no probe could be made.
+    std::optional<std::optional<qint64>> mediumNow;
+
+    std::mutex renewing;
+    std::condition_variable stopped;
+    bool stop = false;
+    std::thread renewer;
+
+    void fail(int e)
+    {
+        state = State::Failed;
+        error = e ? e : EIO;
+        releaseOwn();
+    }
+    void busyWith(const Found& f)
+    {
+        state = State::Busy;
+        holder = holderOf(f, me);
+        releaseOwn();
+    }
+
+    Fd create(const char* name) const
+    {
+        Fd fd(::openat(dir.get(), name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644));
+        // Every account reads it, so another account's run can judge it; never as the umask says.
+        if (fd)
+            ::fchmod(fd.get(), 0644);
+        return fd;
+    }
+
+    // Puts the content down in a claim just made. The lock comes first: a run on this computer
+    // that finds the claim still empty sees it alive. A system that takes no lock (ENOLCK,
+    // EINVAL) keeps the claim all the same: the file is the claim, the lock only says it lives.
+    static bool putDown(const Fd& fd, const QByteArray& text)
+    {
+        struct flock tutto{};
+        tutto.l_type = F_WRLCK;
+        tutto.l_whence = SEEK_SET;
+        ::fcntl(fd.get(), F_OFD_SETLK, &tutto);
+        return writeAll(fd.get(), text);
+    }
+
+    // Removes a file of this run's own, only while it still holds this run's token, or, where
+    // writing it failed, the part of this run's content that was written.
+    void removeOwn(Fd& fd, const char* name, const QByteArray& text)
+    {
+        if (!fd)
+            return;
+        removeClaim(
+            dir.get(), name,
+            [&](const Found& f) { return f.status == Found::Claim && (f.token() == token || text.startsWith(f.text)); },
+            token);
+        fd.reset();
+    }
+    void releaseOwn()
+    {
+        removeOwn(gate, MediumClaimName, gateText);
+        removeOwn(reader, readerName.constData(), readerText);
+    }
+    Removal removeJudged(const char* name, const Found& judged)
+    {
+        return removeClaim(dir.get(), name, [&](const Found& f) { return f.same(judged); }, token);
+    }
+
+    // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
+    // read from a file this run makes there, never from this computer's: computers' clocks differ.
+    bool stale(const struct timespec& mtime)
+    {
+        if (!mediumNow) {
+            mediumNow.emplace();
+            const QByteArray nome = ClockPrefix + token;
+            if (Fd fd = create(nome.constData())) {
+                // Stamped once closed: a share's server moves a file's time to the close.
+                const bool scritto = writeAll(fd.get(), token);
+                fd.reset();
+                struct stat st{};
+                if (scritto && ::fstatat(dir.get(), nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+                    *mediumNow = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                ::unlinkat(dir.get(), nome.constData(), 0);
+            }
+        }
+        if (!*mediumNow)
+            return false;
+        const qint64 scritto = qint64(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
+        return **mediumNow - scritto > qint64(std::chrono::nanoseconds(StaleAfter).count());
+    }
+
+    bool live(const Found& f)
+    {
+        if (f.locked)
+            return true;
+        if (f.complete() && f.fields.value("machine") == me.machine && !me.machine.isEmpty()
+            && f.fields.value("computer") == me.computer) {
+            // This computer since it last started: its process tells (a second mount of a share
+            // does not share the lock). A claim of an earlier start has no run left.
+            return f.fields.value("boot") == me.boot && processRunning(f.fields.value("pid"), f.fields.value("start"));
+        }
+        // Another computer's, or one whose writing was cut off (or that may not be read): alive
+        // while it is renewed.
+        return !stale(f.mtime);
+    }
+
+    void exclusive()
+    {
+        for (int prove = 0;; ++prove) {
+            if ((gate = create(MediumClaimName)))
+                break;
+            if (const int e = errno; e != EEXIST) {
+                // A server that answers for its rights before it looks at the name: another
+                // run's live claim there says more than that the folder may not be written.
+                if (const Found f = look(dir.get(), MediumClaimName);
+                    (e == EACCES || e == EPERM || e == EROFS) && f.status == Found::Claim && live(f))
+                    return busyWith(f);
+                return fail(e);
+            }
+            const Found f = look(dir.get(), MediumClaimName);
+            if (f.status == Found::Absent && prove < 3)
+                continue;
+            if (f.status == Found::NotAFile)
+                return fail(EINVAL);
+            if (f.status == Found::Error)
+                return fail(f.error);
+            if (prove > 0 || live(f))
+                return busyWith(f);
+            switch (removeJudged(MediumClaimName, f)) {
+            case Removal::Removed:
+                continue;
+            case Removal::Replaced:
+                return busyWith(look(dir.get(), MediumClaimName));
+            case Removal::Failed:
+                return fail(errno);
+            }
+        }
+        gateText = compose("backup", me, token);
+        if (!putDown(gate, gateText))
+            return fail(errno);
+        // Readers that put their claim down before the gate was made; and what runs cut off
+        // between moving a claim aside and removing it, or while reading the clock, left.
+        QList<QByteArray> lettori, resti;
+        {
+            const int elenco = ::openat(dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            DIR* d = elenco >= 0 ? ::fdopendir(elenco) : nullptr;
+            if (!d) {
+                const int e = errno;
+                if (elenco >= 0)
+                    ::close(elenco);
+                return fail(e);
+            }
+            while (const dirent* voce = ::readdir(d)) {
+                if (qstrncmp(voce->d_name, MediumReaderPrefix, sizeof MediumReaderPrefix - 1) == 0)
+                    lettori.append(voce->d_name);
+                else if (qstrncmp(voce->d_name, GoneInfix, sizeof GoneInfix - 1) == 0
+                         || qstrncmp(voce->d_name, ClockPrefix, sizeof ClockPrefix - 1) == 0)
+                    resti.append(voce->d_name);
+            }
+            ::closedir(d);
+        }
+        for (const QByteArray& nome : std::as_const(lettori)) {
+            const Found f = look(dir.get(), nome.constData());
+            if (f.status == Found::Absent)
+                continue;
+            if (f.status == Found::NotAFile)
+                return fail(EINVAL);
+            if (f.status == Found::Error)
+                return fail(f.error);
+            if (live(f))
+                return busyWith(f);
+            switch (removeJudged(nome.constData(), f)) {
+            case Removal::Removed:
+                break;
+            case Removal::Replaced:
+                return busyWith(look(dir.get(), nome.constData()));
+            case Removal::Failed:
+                return fail(errno);
+            }
+        }
+        // Another run's, for an instant; left for good only by a run cut off. A live claim moved
+        // aside is still renewed by its run, so only a stale one goes.
+        for (const QByteArray& nome : std::as_const(resti)) {
+            struct stat st{};
+            if (::fstatat(dir.get(), nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)
+                && stale(st.st_mtim))
+                ::unlinkat(dir.get(), nome.constData(), 0);
+        }
+        state = State::Held;
+    }
+
+    void shared()
+    {
+        std::chrono::milliseconds atteso{0}, passo{25};
+        for (int prove = 0;; ++prove) {
+            if ((gate = create(MediumClaimName)))
+                break;
+            const int e = errno;
+            const Found f = e == EEXIST || e == EACCES || e == EPERM || e == EROFS ? look(dir.get(), MediumClaimName)
+                                                                                   : Found{};
+            if (f.status == Found::NotAFile)
+                return fail(EINVAL);
+            if (e == EACCES || e == EPERM || e == EROFS) {
+                // A folder this account may not write, or a medium mounted read-only: read without
+                // a claim, unless a backup is working there.
+                if (f.status == Found::Claim && f.kind() == "backup" && live(f))
+                    return busyWith(f);
+                state = State::Unclaimed;
+                return;
+            }
+            if (e != EEXIST)
+                return fail(e);
+            if (f.status == Found::Error)
+                return fail(f.error);
+            if (prove > 40)
+                return busyWith(f);
+            if (f.status == Found::Absent)
+                continue;
+            if (live(f)) {
+                // Another reader putting its claim down takes an instant; a backup holds the gate
+                // for its whole run.
+                if (f.kind() == "backup" || atteso >= MostWaitForReader)
+                    return busyWith(f);
+                const std::chrono::milliseconds questo = std::min(passo, MostWaitForReader - atteso);
+                if (waitForTests)
+                    waitForTests(questo);
+                else
+                    std::this_thread::sleep_for(questo);
+                atteso += questo;
+                passo = std::min(passo * 2, std::chrono::milliseconds(400));
+                continue;
+            }
+            if (removeJudged(MediumClaimName, f) == Removal::Failed) {
+                // A dead backup's claim in a folder this account may not write: no backup works there.
+                if (errno == EACCES || errno == EPERM || errno == EROFS) {
+                    state = State::Unclaimed;
+                    return;
+                }
+                return fail(errno);
+            }
+        }
+        gateText = compose("register", me, token);
+        if (!putDown(gate, gateText))
+            return fail(errno);
+        reader = create(readerName.constData());
+        if (!reader)
+            return fail(errno);
+        readerText = compose("reader", me, token);
+        if (!putDown(reader, readerText))
+            return fail(errno);
+        removeOwn(gate, MediumClaimName, gateText);
+        state = State::Held;
+    }
+
+    // Writes the claim again where it stands, so the medium stamps it renewed.
+    void rewrite()
+    {
+        if (gate && state == State::Held)
+            writeAll(gate.get(), gateText);
+        if (reader && state == State::Held)
+            writeAll(reader.get(), readerText);
+    }
+};
+
+MediumClaim::MediumClaim(const QString& folder, Kind kind)
+    : d_(std::make_unique<Impl>())
+{
+    const QByteArray percorso = QFile::encodeName(folder);
+    d_->dir.reset(::open(percorso.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder this account may pass through but not list still takes a reader's claim.
+    if (!d_->dir && errno == EACCES)
+        d_->dir.reset(::open(percorso.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!d_->dir) {
+        d_->fail(errno);
+        return;
+    }
+    if (kind == Kind::Exclusive)
+        d_->exclusive();
+    else
+        d_->shared();
+    if (d_->state == State::Held) {
+        d_->renewer = std::thread([impl = d_.get()] {
+            std::unique_lock<std::mutex> lock(impl->renewing);
+            while (!impl->stopped.wait_for(lock, RenewEvery, [impl] { return impl->stop; }))
+                impl->rewrite();
+        });
+    }
+}
+
+MediumClaim::~MediumClaim()
+{
+    if (d_->renewer.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(d_->renewing);
+            d_->stop = true;
+        }
+        d_->stopped.notify_all();
+        d_->renewer.join();
+    }
+    d_->releaseOwn();
+}
+
+MediumClaim::State MediumClaim::state() const
+{
+    return d_->state;
+}
+
+const ClaimHolder& MediumClaim::holder() const
+{
+    return d_->holder;
+}
+
+int MediumClaim::error() const
+{
+    return d_->state == State::Failed ? d_->error : 0;
+}
+
+void MediumClaim::renew()
+{
+    const std::lock_guard<std::mutex> lock(d_->renewing);
+    d_->rewrite();
+}
+
+void MediumClaim::SetWaitForTests(Wait wait)
+{
+    waitForTests = wait;
+}
+
+bool MediumClaim::Clear(const QString& folder, const ClaimHolder& holder)
+{
+    const Fd dir(::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir)
+        return false;
+    const QByteArray token = holder.token.toLatin1();
+    QList<QByteArray> nomi{MediumClaimName};
+    if (!token.isEmpty())
+        nomi.append(MediumReaderPrefix + token);
+    const QByteArray mio = newToken();
+    for (const QByteArray& nome : std::as_const(nomi)) {
+        const Found f = look(dir.get(), nome.constData());
+        // A claim whose writing was cut off has no token: the window named it as such.
+        if (f.status != Found::Claim || f.token() != token)
+            continue;
+        if (removeClaim(dir.get(), nome.constData(), [&](const Found& g) { return g.same(f); }, mio) == Removal::Failed)
+            return false;
+    }
+    return true;
+}
+
+} // namespace torvex

@@ -1,0 +1,353 @@
+// The claim on a backup's folder where the system answers otherwise than a local disk does: a
+// lock call that fails (a share, a user-space file system or a sandbox that takes no lock), a
+// rename that cannot be asked not to replace, and another run that makes a fresh claim in the
+// instant between judging a dead one and moving it aside. The calls are interposed in this
+// executable alone.
+#include "core/MediumClaim.h"
+
+#include "support/Claims.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdio.h>
+
+namespace {
+
+// A lock call (taking or asking about one) answers -1 with this errno; 0: it goes through.
+int lockRefusal = 0;
+int locksRefused = 0;
+// Every lock is granted and none is seen, as where each run's lock is kept by its own computer's
+// kernel.
+bool locksOfOtherKernels = false;
+// The name this computer gives itself; empty: its own.
+std::string hostName;
+// renameat2 answers EINVAL to RENAME_NOREPLACE.
+bool noReplaceUnknown = false;
+int noReplaceRefused = 0;
+// Making a claim's file answers -1 with this errno, whether or not the name is taken, as a
+// server that looks at its rights first does; 0: it goes through.
+int createRefusal = 0;
+// Writes into a claim take its first 10 bytes, then answer ENOSPC, as a full medium does.
+bool full = false;
+// A flush answers -1 with this errno; 0: it goes through.
+int flushRefusal = 0;
+// Runs before the next renameat, then is cleared.
+std::function<void()> beforeRename;
+
+int forward(int fd, int cmd, void* arg)
+{
+    static const auto call = reinterpret_cast<int (*)(int, int, ...)>(::dlsym(RTLD_NEXT, "fcntl"));
+    if (lockRefusal && (cmd == F_OFD_SETLK || cmd == F_OFD_GETLK || cmd == F_OFD_SETLKW)) {
+        ++locksRefused;
+        errno = lockRefusal;
+        return -1;
+    }
+    if (locksOfOtherKernels && (cmd == F_OFD_SETLK || cmd == F_OFD_GETLK || cmd == F_OFD_SETLKW)) {
+        if (cmd == F_OFD_GETLK)
+            static_cast<struct flock*>(arg)->l_type = F_UNLCK;
+        return 0;
+    }
+    return call(fd, cmd, arg);
+}
+
+} // namespace
+
+// The third argument, where there is one, is an int or a pointer: passed on as the C library
+// reads it itself.
+extern "C" int fcntl(int fd, int cmd, ...)
+{
+    va_list ap;
+    va_start(ap, cmd);
+    void* arg = va_arg(ap, void*);
+    va_end(ap);
+    return forward(fd, cmd, arg);
+}
+
+// The same call under its name for a 64-bit file offset, which some callers reach.
+extern "C" int fcntl64(int fd, int cmd, ...) __attribute__((alias("fcntl")));
+
+extern "C" int openat(int dir, const char* path, int flags, ...)
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, int, ...)>(::dlsym(RTLD_NEXT, "openat"));
+    va_list ap;
+    va_start(ap, flags);
+    const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, mode_t) : 0;
+    va_end(ap);
+    if (createRefusal && (flags & O_CREAT) && std::strncmp(path, ".torvex.", 8) == 0) {
+        errno = createRefusal;
+        return -1;
+    }
+    return call(dir, path, flags, mode);
+}
+
+extern "C" int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
+
+extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
+{
+    static const auto call = reinterpret_cast<ssize_t (*)(int, const void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pwrite"));
+    if (full && offset >= 10) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return call(fd, data, full ? std::min<size_t>(size, size_t(10 - offset)) : size, offset);
+}
+
+extern "C" ssize_t pwrite64(int fd, const void* data, size_t size, off_t offset) __attribute__((alias("pwrite")));
+
+extern "C" int fsync(int fd)
+{
+    static const auto call = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    if (flushRefusal) {
+        errno = flushRefusal;
+        return -1;
+    }
+    return call(fd);
+}
+
+extern "C" int gethostname(char* name, size_t size) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(char*, size_t)>(::dlsym(RTLD_NEXT, "gethostname"));
+    if (hostName.empty())
+        return call(name, size);
+    std::snprintf(name, size, "%s", hostName.c_str());
+    return 0;
+}
+
+extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
+    if (beforeRename)
+        std::exchange(beforeRename, nullptr)();
+    return call(fromDir, from, toDir, to);
+}
+
+extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
+{
+    static const auto call =
+        reinterpret_cast<int (*)(int, const char*, int, const char*, unsigned int)>(::dlsym(RTLD_NEXT, "renameat2"));
+    if (noReplaceUnknown && (flags & RENAME_NOREPLACE)) {
+        ++noReplaceRefused;
+        errno = EINVAL;
+        return -1;
+    }
+    return call(fromDir, from, toDir, to, flags);
+}
+
+namespace torvex {
+namespace {
+
+using Kind = MediumClaim::Kind;
+using State = MediumClaim::State;
+
+QStringList contenuto(const QString& cartella)
+{
+    return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// The file is the claim; the lock only tells a live claim of this computer from a dead one,
+// and where the system takes none, the claim's process tells alone.
+TEST(MediumClaimCalls, ASystemThatTakesNoLockStillKeepsRunsApart)
+{
+    for (const int rifiuto : {ENOLCK, EINVAL}) {
+        SCOPED_TRACE(std::strerror(rifiuto));
+        lockRefusal = rifiuto;
+        locksRefused = 0;
+        QTemporaryDir cartella;
+        {
+            const MediumClaim backup(cartella.path(), Kind::Exclusive);
+            EXPECT_EQ(backup.state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Shared).state(), State::Busy);
+        }
+        {
+            const MediumClaim lettore(cartella.path(), Kind::Shared);
+            EXPECT_EQ(lettore.state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Shared).state(), State::Held);
+            EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+        }
+        for (const Kind tenuto : {Kind::Exclusive, Kind::Shared}) {
+            test::ClaimInChild altro(cartella.path(), tenuto);
+            ASSERT_TRUE(altro.held());
+            EXPECT_TRUE(MediumClaim(cartella.path(), Kind::Exclusive).busy());
+            altro.kill();
+            EXPECT_TRUE(MediumClaim(cartella.path(), Kind::Exclusive).held());
+        }
+        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        // Both taking a lock and asking about one were refused.
+        EXPECT_GE(locksRefused, 10);
+        lockRefusal = 0;
+    }
+}
+
+// Two computers on one share, played by two processes that each call themselves by another name
+// and whose locks the other never sees: a claim of the other computer keeps the folder while it
+// is renewed, whether or not a process of that pid runs here, and is cleared once the medium's
+// clock says it is stale.
+TEST(MediumClaimCalls, AnotherComputersClaimKeepsTheFolderUntilStale)
+{
+    for (const MediumClaim::Kind tenuto : {Kind::Exclusive, Kind::Shared}) {
+        SCOPED_TRACE(tenuto == Kind::Exclusive ? "a backup" : "a reader");
+        locksOfOtherKernels = true;
+        QTemporaryDir cartella;
+        hostName = "OTHER-PC";
+        test::ClaimInChild altro(cartella.path(), tenuto);
+        hostName.clear();
+        ASSERT_TRUE(altro.held());
+        const QString file = cartella.filePath(contenuto(cartella.path()).value(0));
+        {
+            const MediumClaim claim(cartella.path(), Kind::Exclusive);
+            EXPECT_EQ(claim.state(), State::Busy);
+            EXPECT_EQ(claim.holder().computer, "OTHER-PC");
+            EXPECT_FALSE(claim.holder().thisComputer);
+            EXPECT_EQ(claim.holder().backup, tenuto == Kind::Exclusive);
+        }
+        // The other computer gone, its claim not yet stale.
+        altro.kill();
+        ASSERT_TRUE(test::writtenAgo(file, MediumClaim::StaleAfter - std::chrono::seconds(60)));
+        EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Busy);
+        ASSERT_TRUE(test::writtenAgo(file, MediumClaim::StaleAfter + std::chrono::seconds(60)));
+        EXPECT_EQ(MediumClaim(cartella.path(), Kind::Exclusive).state(), State::Held);
+        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        locksOfOtherKernels = false;
+    }
+}
+
+// A dead claim judged, then removed by another run, which makes its own in the same instant:
+// the fresh claim is what this run moves aside, finds not to be the one it judged, and puts
+// back. The folder is then busy, and nothing of either run is lost or left.
+TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
+{
+    for (const bool senzaNoReplace : {false, true}) {
+        for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+            SCOPED_TRACE(std::string(kind == Kind::Exclusive ? "backup" : "reader")
+                         + (senzaNoReplace ? ", no no-replace rename" : ""));
+            noReplaceUnknown = senzaNoReplace;
+            noReplaceRefused = 0;
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            test::HandClaim morto = test::HandClaim::ofThisRun();
+            morto.boot = "an-earlier-start";
+            test::HandClaim fresco;
+            fresco.token = "freshclaimtoken1";
+            ASSERT_TRUE(test::writeFile(cancello, morto.text()));
+            beforeRename = [&] {
+                QFile::remove(cancello);
+                test::writeFile(cancello, fresco.text());
+            };
+            {
+                const MediumClaim claim(cartella.path(), kind);
+                EXPECT_EQ(claim.state(), State::Busy);
+                EXPECT_EQ(claim.holder().token, "freshclaimtoken1");
+            }
+            EXPECT_EQ(contenuto(cartella.path()), QStringList{QLatin1String(MediumClaimName)});
+            QFile f(cancello);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), fresco.text());
+            EXPECT_FALSE(beforeRename) << "no claim was moved aside";
+            EXPECT_EQ(noReplaceRefused, senzaNoReplace ? 1 : 0);
+            beforeRename = nullptr;
+            noReplaceUnknown = false;
+        }
+    }
+}
+
+// A claim that cannot be put down whole, or flushed, fails the run and leaves nothing of it; a
+// medium that cannot be asked to flush keeps the claim.
+TEST(MediumClaimCalls, AClaimNotWrittenWholeFailsAndLeavesNothing)
+{
+    struct Caso {
+        const char* nome;
+        bool pieno;
+        int flush;
+        int errore; // 0: held
+    };
+    const Caso casi[] = {{"a medium full after a part of it", true, 0, ENOSPC},
+                         {"a flush answering EIO", false, EIO, EIO},
+                         {"a flush answering ENOSPC", false, ENOSPC, ENOSPC},
+                         {"a flush answering EINVAL", false, EINVAL, 0},
+                         {"a flush answering EOPNOTSUPP", false, EOPNOTSUPP, 0},
+                         {"a flush answering ENOSYS", false, ENOSYS, 0},
+                         {"a flush answering EPERM", false, EPERM, 0}};
+    for (const Caso& c : casi) {
+        for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+            SCOPED_TRACE(std::string(c.nome) + (kind == Kind::Exclusive ? ", backup" : ", reader"));
+            QTemporaryDir cartella;
+            full = c.pieno;
+            flushRefusal = c.flush;
+            {
+                const MediumClaim claim(cartella.path(), kind);
+                EXPECT_EQ(claim.state(), c.errore ? State::Failed : State::Held);
+                EXPECT_EQ(claim.error(), c.errore);
+            }
+            full = false;
+            flushRefusal = 0;
+            EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        }
+    }
+}
+
+// A folder this account may not write, or a medium mounted read-only, on a server that says so
+// even where the claim's name is taken: a reader reads without a claim, and makes nothing,
+// unless a live backup claims the folder; a backup fails with the reason, or is told who holds
+// the folder.
+TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
+{
+    test::HandClaim registra = test::HandClaim::ofThisRun();
+    registra.kind = "register";
+    test::HandClaim morto = test::HandClaim::ofThisRun();
+    morto.boot = "an-earlier-start";
+    struct Caso {
+        const char* nome;
+        QByteArray cancello; // empty: none; "live": a backup of this process
+        State lettore;
+        bool vivo; // a backup is told who keeps it out, rather than that it may not write
+    };
+    const Caso casi[] = {{"no claim", QByteArray(), State::Unclaimed, false},
+                         {"a live backup", "live", State::Busy, true},
+                         {"a dead backup", morto.text(), State::Unclaimed, false},
+                         {"a reader registering", registra.text(), State::Unclaimed, true}};
+    for (const int rifiuto : {EACCES, EPERM, EROFS}) {
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + ", " + std::strerror(rifiuto));
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            std::optional<MediumClaim> backup;
+            if (c.cancello == "live") {
+                ASSERT_TRUE(backup.emplace(cartella.path(), Kind::Exclusive).held());
+            } else if (!c.cancello.isEmpty()) {
+                ASSERT_TRUE(test::writeFile(cancello, c.cancello));
+            }
+            const QStringList prima = contenuto(cartella.path());
+            createRefusal = rifiuto;
+            {
+                const MediumClaim lettore(cartella.path(), Kind::Shared);
+                EXPECT_EQ(lettore.state(), c.lettore);
+                EXPECT_EQ(lettore.holder().backup, c.lettore == State::Busy);
+                const MediumClaim scrittore(cartella.path(), Kind::Exclusive);
+                if (c.vivo) {
+                    EXPECT_EQ(scrittore.state(), State::Busy);
+                } else {
+                    EXPECT_EQ(scrittore.state(), State::Failed);
+                    EXPECT_EQ(scrittore.error(), rifiuto);
+                }
+            }
+            createRefusal = 0;
+            EXPECT_EQ(contenuto(cartella.path()), prima);
+        }
+    }
+}
+
+} // namespace
+} // namespace torvex
