@@ -160,9 +160,11 @@ Tipo software()
     return t;
 }
 
+// 200 cards: their copying lasts a few seconds, well past the second for which a share's client
+// keeps the attributes of a file it wrote.
 const Tipo& tipoDi(int indice)
 {
-    static const Tipo tipi[] = {schede(100), software()};
+    static const Tipo tipi[] = {schede(200), software()};
     return tipi[indice];
 }
 
