@@ -29,6 +29,8 @@
 #include <map>
 #include <string>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -282,9 +284,13 @@ TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
     }
     ::close(fermo[1]);
     ::close(riprendo[0]);
+    // A run that hangs on the share instead of reaching the pause fails the test, not the suite.
+    pollfd attesa{fermo[0], POLLIN, 0};
     char byte = 0;
-    const bool fermato = ::read(fermo[0], &byte, 1) == 1;
+    const bool fermato = ::poll(&attesa, 1, 60000) == 1 && ::read(fermo[0], &byte, 1) == 1;
     ::close(fermo[0]);
+    if (!fermato)
+        ::kill(figlio, SIGKILL);
     const Esito diB = fermato ? tipo.salvo(b.path(), daB) : Esito{};
     ASSERT_EQ(::write(riprendo[1], "r", 1), 1);
     ::close(riprendo[1]);
