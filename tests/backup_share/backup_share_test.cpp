@@ -86,7 +86,7 @@ Tipo schede(int quante)
         for (const auto& [file, dati] : t.atteso(tag)) {
             // Written again under the same key, a card replaces its row.
             ASSERT_NO_FATAL_FAILURE(test::filoScheda(programma, TabellaEEPROM, QStringLiteral("MARCA%1").arg(i / 10),
-                                                     QStringLiteral("MODELLO%1").arg(i % 10), file, dati));
+                QStringLiteral("MODELLO%1").arg(i % 10), file, dati));
             ++i;
         }
     };
@@ -103,7 +103,8 @@ Tipo schede(int quante)
         ArchiveConnection c(copiaDaLeggere(indice, dove));
         if (c.open()) {
             for (const SchedaVeicolo& s : TabellaSchede(c, TabellaEEPROM).tutte())
-                trovati[s.FILE.trimmed()] = leggo(PercorsoFileScheda(supporto, TabellaEEPROM, s.MARCA, s.MODELLO, s.FILE));
+                trovati[s.FILE.trimmed()] =
+                    leggo(PercorsoFileScheda(supporto, TabellaEEPROM, s.MARCA, s.MODELLO, s.FILE));
         }
         return trovati;
     };
@@ -154,7 +155,7 @@ Tipo software()
             for (const QString& nome : CaricoListaS19(copia)) {
                 const auto voce = TabellaS19(c).cerco(nome);
                 trovati[nome] = (voce ? voce->VERSIONE.trimmed().toLatin1() : QByteArray("?")) + " | " +
-                                leggo(FileS19(supporto, nome));
+                    leggo(FileS19(supporto, nome));
             }
         }
         return trovati;
@@ -215,7 +216,7 @@ std::string classe(const Esito& e)
 
 // A backup to an empty folder of the share, then one of changed content over it: both say
 // done, and the medium holds each whole, with no part copy left.
-class WindowsShare : public ::testing::TestWithParam<int> {};
+class WindowsShare : public ::testing::TestWithParam<int> { };
 
 TEST_P(WindowsShare, TwoBackupsInARowEachMadeWhole)
 {
@@ -243,14 +244,14 @@ TEST_P(WindowsShare, TwoBackupsInARowEachMadeWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WindowsShare, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
 
 // Two installations, each on its own computer (its own mount of one folder), backing up there at
 // once over an older backup: A is held in the middle of its run, after its copies, while B runs
 // its whole backup; then A goes on. A's backup is made whole and says so; B is refused as busy.
 constexpr int FallitoDa = 20;
 
-class TwoComputers : public ::testing::TestWithParam<int> {};
+class TwoComputers : public ::testing::TestWithParam<int> { };
 
 TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
 {
@@ -311,7 +312,7 @@ TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TwoComputers, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
 
 } // namespace
 } // namespace torvex

@@ -81,7 +81,7 @@ int freePort(int port)
     sockaddr_in a = loopback(port);
     socklen_t size = sizeof a;
     const bool free = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-                      ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0;
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0;
     ::close(s);
     return free ? ntohs(a.sin_port) : -1;
 }
@@ -109,7 +109,8 @@ const OwnTables& ownTables()
     static thread_local const OwnTables tables = [] {
         OwnTables t;
         if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-            t.why = QStringLiteral("no mount table of its own can be made here (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+            t.why = QStringLiteral("no mount table of its own can be made here (%1)")
+                        .arg(QString::fromLocal8Bit(std::strerror(errno)));
             return t;
         }
         if (::unshare(CLONE_NEWNET) != 0)
@@ -140,14 +141,15 @@ QString unusable(const QStringList& programs, const QString& packages)
     }
     const int fuse = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
     if (fuse < 0)
-        return QStringLiteral("there is no usable FUSE device (/dev/fuse: %1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("there is no usable FUSE device (/dev/fuse: %1)")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
     ::close(fuse);
     return ownTables().why;
 }
 
 bool fuseAt(const QString& path)
 {
-    struct statfs s{};
+    struct statfs s { };
     return ::statfs(QFile::encodeName(path).constData(), &s) == 0 && s.f_type == FuseMagic;
 }
 
@@ -164,7 +166,7 @@ bool writeFile(const QString& path, const QByteArray& text, QFile::Permissions r
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(text) == text.size() &&
-           (rights == QFile::Permissions() || f.setPermissions(rights));
+        (rights == QFile::Permissions() || f.setPermissions(rights));
 }
 
 // Unmounts what a client mounted at `at`, even while busy (a detached mount goes once unused).
@@ -177,8 +179,8 @@ void unmount(const QString& at)
 
 } // namespace
 
-bool StartedProcess::start(const QString& programPath, const QStringList& arguments, const QString& log,
-                           const QString& home)
+bool StartedProcess::start(
+    const QString& programPath, const QStringList& arguments, const QString& log, const QString& home)
 {
     stop();
     QList<QByteArray> texts{QFile::encodeName(programPath)};
@@ -318,9 +320,9 @@ LoopbackShare::LoopbackShare()
         return;
     }
     const QDir w(work_.path());
-    for (const char* d : {"served", "mount", "server/private", "server/lock", "server/state", "server/cache",
-                          "server/pid", "server/rpc", "server/dns", "client/.smb", "client/lock", "client/state",
-                          "client/cache", "client/private"})
+    for (const char* d :
+        {"served", "mount", "server/private", "server/lock", "server/state", "server/cache", "server/pid", "server/rpc",
+            "server/dns", "client/.smb", "client/lock", "client/state", "client/cache", "client/private"})
         w.mkpath(QLatin1String(d));
     served_ = w.filePath(QStringLiteral("served"));
     mountPoint_ = w.filePath(QStringLiteral("mount"));
@@ -328,42 +330,47 @@ LoopbackShare::LoopbackShare()
     const QByteArray c = QFile::encodeName(w.filePath(QStringLiteral("client")));
     // Everything the server keeps lies in the temporary folder; it speaks on 127.0.0.1 only,
     // with no name service, and lets a guest in, writing as root.
-    const QByteArray server = "[global]\n"
-                              "  server role = standalone server\n"
-                              "  workgroup = WORKGROUP\n"
-                              "  netbios name = LOOPBACK\n"
-                              "  interfaces = 127.0.0.1\n"
-                              "  bind interfaces only = yes\n"
-                              "  smb ports = 445\n"
-                              "  disable netbios = yes\n"
-                              "  private dir = " + s + "/private\n"
-                              "  lock directory = " + s + "/lock\n"
-                              "  state directory = " + s + "/state\n"
-                              "  cache directory = " + s + "/cache\n"
-                              "  pid directory = " + s + "/pid\n"
-                              "  ncalrpc dir = " + s + "/rpc\n"
-                              "  binddns dir = " + s + "/dns\n"
-                              "  passdb backend = tdbsam:" + s + "/private/passdb.tdb\n"
-                              "  usershare path =\n"
-                              "  load printers = no\n"
-                              "  printcap name = /dev/null\n"
-                              "  disable spoolss = yes\n"
-                              "  map to guest = Bad User\n"
-                              "[medium]\n"
-                              "  path = " + QFile::encodeName(served_) + "\n"
-                              "  read only = no\n"
-                              "  guest ok = yes\n"
-                              "  guest only = yes\n"
-                              "  force user = root\n";
-    const QByteArray client = "[global]\n"
-                              "  workgroup = WORKGROUP\n"
-                              "  disable netbios = yes\n"
-                              "  name resolve order = host\n"
-                              "  client min protocol = SMB2\n"
-                              "  lock directory = " + c + "/lock\n"
-                              "  state directory = " + c + "/state\n"
-                              "  cache directory = " + c + "/cache\n"
-                              "  private dir = " + c + "/private\n";
+    QByteArray server(R"([global]
+  server role = standalone server
+  workgroup = WORKGROUP
+  netbios name = LOOPBACK
+  interfaces = 127.0.0.1
+  bind interfaces only = yes
+  smb ports = 445
+  disable netbios = yes
+  private dir = @/private
+  lock directory = @/lock
+  state directory = @/state
+  cache directory = @/cache
+  pid directory = @/pid
+  ncalrpc dir = @/rpc
+  binddns dir = @/dns
+  passdb backend = tdbsam:@/private/passdb.tdb
+  usershare path =
+  load printers = no
+  printcap name = /dev/null
+  disable spoolss = yes
+  map to guest = Bad User
+[medium]
+  path = SERVED
+  read only = no
+  guest ok = yes
+  guest only = yes
+  force user = root
+)");
+    server.replace('@', s).replace("SERVED", QFile::encodeName(served_));
+    // The client's own state lies there too; it names the server by its address alone.
+    QByteArray client(R"([global]
+  workgroup = WORKGROUP
+  disable netbios = yes
+  name resolve order = host
+  client min protocol = SMB2
+  lock directory = @/lock
+  state directory = @/state
+  cache directory = @/cache
+  private dir = @/private
+)");
+    client.replace('@', c);
     const QString serverConf = w.filePath(QStringLiteral("server/smb.conf"));
     const QString clientConf = w.filePath(QStringLiteral("client/.smb/smbnetfs.conf"));
     // The client refuses credentials in a file others may read.
@@ -375,9 +382,9 @@ LoopbackShare::LoopbackShare()
 
     const QString serverLog = w.filePath(QStringLiteral("server/log"));
     if (!server_.start(program(QStringLiteral("smbd")),
-                       {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"),
-                        QStringLiteral("--debug-stdout"), QStringLiteral("--configfile=") + serverConf},
-                       serverLog) ||
+            {QStringLiteral("--foreground"), QStringLiteral("--no-process-group"), QStringLiteral("--debug-stdout"),
+                QStringLiteral("--configfile=") + serverConf},
+            serverLog) ||
         !within([] { return answers(445); }, [this] { return server_.running(); })) {
         why_ = QStringLiteral("the Samba server did not answer on 127.0.0.1:445 within %1 s: %2")
                    .arg(WaitMs / 1000)
@@ -388,13 +395,14 @@ LoopbackShare::LoopbackShare()
     const QString clientLog = w.filePath(QStringLiteral("client/log"));
     path_ = mountPoint_ + QStringLiteral("/127.0.0.1/medium");
     mounted_ = client_.start(program(QStringLiteral("smbnetfs")),
-                             {mountPoint_, QStringLiteral("-f"), QStringLiteral("-o"),
-                              QStringLiteral("config=%1,smb_query_browsers=false,use_libsecret=false,"
-                                             "smb_timeout=5000,reply_timeout=10")
-                                  .arg(clientConf)},
-                             clientLog, w.filePath(QStringLiteral("client")));
+        {mountPoint_, QStringLiteral("-f"), QStringLiteral("-o"),
+            QStringLiteral("config=%1,smb_query_browsers=false,use_libsecret=false,"
+                           "smb_timeout=5000,reply_timeout=10")
+                .arg(clientConf)},
+        clientLog, w.filePath(QStringLiteral("client")));
     if (!mounted_ ||
-        !within([this] { return fuseAt(mountPoint_) && QFileInfo(path_).isDir(); }, [this] { return client_.running(); }))
+        !within(
+            [this] { return fuseAt(mountPoint_) && QFileInfo(path_).isDir(); }, [this] { return client_.running(); }))
         why_ = QStringLiteral("the FUSE SMB client did not mount the share within %1 s: %2")
                    .arg(WaitMs / 1000)
                    .arg(tail(clientLog));
@@ -410,8 +418,9 @@ LoopbackShare::~LoopbackShare()
 
 LoopbackSshShare::LoopbackSshShare(int mounts)
 {
-    why_ = unusable({QStringLiteral("sshd"), QStringLiteral("sshfs"), QStringLiteral("ssh"), QStringLiteral("ssh-keygen")},
-                    QStringLiteral("openssh-server, sshfs"));
+    why_ =
+        unusable({QStringLiteral("sshd"), QStringLiteral("sshfs"), QStringLiteral("ssh"), QStringLiteral("ssh-keygen")},
+            QStringLiteral("openssh-server, sshfs"));
     if (!made())
         return;
     if (!work_.isValid()) {
@@ -429,35 +438,37 @@ LoopbackSshShare::LoopbackSshShare(int mounts)
     }
     for (const char* key : {"host_key", "client_key"}) {
         QProcess keygen;
-        keygen.start(program(QStringLiteral("ssh-keygen")), {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"),
-                                                             QStringLiteral("-N"), QString(), QStringLiteral("-f"),
-                                                             w.filePath(QLatin1String(key))});
+        keygen.start(program(QStringLiteral("ssh-keygen")),
+            {QStringLiteral("-q"), QStringLiteral("-t"), QStringLiteral("ed25519"), QStringLiteral("-N"), QString(),
+                QStringLiteral("-f"), w.filePath(QLatin1String(key))});
         if (!keygen.waitForFinished(WaitMs) || keygen.exitCode() != 0) {
-            why_ = QStringLiteral("ssh-keygen could not make a key: ") + QString::fromLocal8Bit(keygen.readAllStandardError());
+            why_ = QStringLiteral("ssh-keygen could not make a key: ") +
+                QString::fromLocal8Bit(keygen.readAllStandardError());
             return;
         }
     }
     // The server's privilege separation folder is a fixed path of the system's.
     ::mkdir("/run/sshd", 0755);
-    const QByteArray d = QFile::encodeName(work_.path());
-    const QByteArray config = "ListenAddress 127.0.0.1:" + QByteArray::number(port) + "\n"
-                              "HostKey " + d + "/host_key\n"
-                              "PidFile " + d + "/sshd.pid\n"
-                              "AuthorizedKeysFile " + d + "/client_key.pub\n"
-                              "PermitRootLogin prohibit-password\n"
-                              "PasswordAuthentication no\n"
-                              "KbdInteractiveAuthentication no\n"
-                              "UsePAM no\n"
-                              "StrictModes no\n"
-                              "Subsystem sftp internal-sftp\n";
+    QByteArray config(R"(ListenAddress 127.0.0.1:PORT
+HostKey @/host_key
+PidFile @/sshd.pid
+AuthorizedKeysFile @/client_key.pub
+PermitRootLogin prohibit-password
+PasswordAuthentication no
+KbdInteractiveAuthentication no
+UsePAM no
+StrictModes no
+Subsystem sftp internal-sftp
+)");
+    config.replace('@', QFile::encodeName(work_.path())).replace("PORT", QByteArray::number(port));
     const QString conf = w.filePath(QStringLiteral("sshd_config"));
     if (!writeFile(conf, config)) {
         why_ = QStringLiteral("the configuration could not be written");
         return;
     }
     const QString serverLog = w.filePath(QStringLiteral("sshd.log"));
-    if (!server_.start(program(QStringLiteral("sshd")), {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), conf},
-                       serverLog) ||
+    if (!server_.start(program(QStringLiteral("sshd")),
+            {QStringLiteral("-D"), QStringLiteral("-e"), QStringLiteral("-f"), conf}, serverLog) ||
         !within([port] { return answers(port); }, [this] { return server_.running(); })) {
         why_ = QStringLiteral("the SSH server did not answer on 127.0.0.1:%1 within %2 s: %3")
                    .arg(port)
@@ -473,13 +484,13 @@ LoopbackSshShare::LoopbackSshShare(int mounts)
         clients_ << client;
         const QString log = w.filePath(QStringLiteral("sshfs%1.log").arg(n));
         if (client->start(program(QStringLiteral("sshfs")),
-                          {QString::fromLocal8Bit(account->pw_name) + QStringLiteral("@127.0.0.1:") + served_, at,
-                           QStringLiteral("-f"), QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
-                           QStringLiteral("port=%1,IdentityFile=%2/client_key,IdentitiesOnly=yes,BatchMode=yes,"
-                                          "StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,ConnectTimeout=3")
-                               .arg(port)
-                               .arg(work_.path())},
-                          log, work_.path()))
+                {QString::fromLocal8Bit(account->pw_name) + QStringLiteral("@127.0.0.1:") + served_, at,
+                    QStringLiteral("-f"), QStringLiteral("-F"), QStringLiteral("/dev/null"), QStringLiteral("-o"),
+                    QStringLiteral("port=%1,IdentityFile=%2/client_key,IdentitiesOnly=yes,BatchMode=yes,"
+                                   "StrictHostKeyChecking=no,UserKnownHostsFile=/dev/null,ConnectTimeout=3")
+                        .arg(port)
+                        .arg(work_.path())},
+                log, work_.path()))
             mounted_ << at;
         if (!within([at] { return fuseAt(at); }, [client] { return client->running(); })) {
             why_ = QStringLiteral("sshfs did not mount within %1 s: %2").arg(WaitMs / 1000).arg(tail(log));

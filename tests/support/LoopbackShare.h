@@ -2,9 +2,10 @@
 // Real shares for tests, served and mounted on this machine alone. Each object starts its own
 // server (its own configuration, keys, state and log in a temporary folder), mounts it through
 // a FUSE client, and at its end unmounts and stops everything it started, whatever the test did.
-// Servers and mounts live in the calling thread's own network and mount tables where the system
-// allows them (root), so nothing outside the test sees them and no port of the machine is taken;
-// no packet goes to any address but 127.0.0.1. Where the machine cannot do it (not root, no FUSE
+// Servers and mounts live in the calling thread's own network and mount tables (made at the first
+// share, kept by the thread from then on; the network only where the system allows one), so
+// nothing outside the test sees them and no port of the machine is taken; no packet goes to any
+// address but 127.0.0.1. Processes the thread forks share the mounts. Where the machine cannot do it (not root, no FUSE
 // device, a package missing, the port taken) nothing is started and why() says so, for the test
 // to skip with. Every wait (the server answering, the mount appearing) lasts a few seconds at most.
 //
@@ -23,8 +24,9 @@
 
 namespace torvex::test {
 
-// A process started by a loopback share: in a process group of its own, ended (the whole group)
-// with the object, and ended by the system should the test process die first.
+// A process started by a loopback share: in a process group of its own, ended with the object
+// (with its group and whatever it started, sessions of their own included), and ended by the
+// system should the thread that started it end first.
 class StartedProcess {
 public:
     StartedProcess() = default;
@@ -35,7 +37,8 @@ public:
     StartedProcess(const StartedProcess&) = delete;
     StartedProcess& operator=(const StartedProcess&) = delete;
     bool running();
-    // Asks the group to end, waits a few seconds, then ends it by force.
+    // Asks the process, its group and what it started to end, waits a few seconds, then ends
+    // them by force.
     void stop();
 
 private:
