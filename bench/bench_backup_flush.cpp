@@ -2,9 +2,11 @@
 // with the medium flushed as every backup flushes it, and, as the baseline of the same run,
 // without (syncfs answered here without flushing, in this executable only). On a folder of this
 // machine's disk, and, where the machine lets one be made (root, a loop device, mkfs.vfat, the
-// kernel's FAT), on a FAT image mounted through a loop device, as a stick is; a note says why
-// where it cannot.
+// kernel's FAT), on a FAT image mounted through a loop device, as a stick is; and, where the
+// machine lets one be served and mounted, on a Windows-style share (Samba on a loopback of the
+// run's own, through a FUSE SMB client). A note says why where one cannot be made.
 #include "BenchCards.h"
+#include "support/LoopbackShare.h"
 
 #include <QCoreApplication>
 
@@ -56,6 +58,8 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     QTemporaryDir cartella;
+    // The share first: the FAT image is then mounted in the run's own mount table with it.
+    const test::LoopbackShare share;
     ChiavettaFat fat;
     for (const bool flush : {false, true}) {
         const char* nome = flush ? "flushed" : "not_flushed";
@@ -67,9 +71,16 @@ int main(int argc, char** argv)
                                          flush)
                 ->Unit(benchmark::kMillisecond);
         }
+        if (share.made()) {
+            benchmark::RegisterBenchmark((std::string("BackupOf100Cards/share/") + nome).c_str(), Backup,
+                                         share.path(), flush)
+                ->Unit(benchmark::kMillisecond);
+        }
     }
     if (fat.punto.isEmpty())
         std::fprintf(stderr, "BackupOf100Cards on a FAT image skipped: %s\n", qPrintable(fat.motivo));
+    if (!share.made())
+        std::fprintf(stderr, "BackupOf100Cards on a Windows-style share skipped: %s\n", qPrintable(share.why()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -17,13 +17,18 @@ function(torvex_library name)
   endif()
 endfunction()
 
-# torvex_test(<folder> [DEPS <targets>...])
-# One GoogleTest executable test_<folder> from every .cpp of tests/<folder>.
+# torvex_test(<folder> [DEPS <targets>...] [RESOURCE_LOCK <name>])
+# One GoogleTest executable test_<folder> from every .cpp of tests/<folder>. RESOURCE_LOCK: its
+# tests never run beside each other nor beside other tests naming the same resource.
 function(torvex_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
+  endif()
+  set(lock_property)
+  if(ARG_RESOURCE_LOCK)
+    set(lock_property RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   add_executable(test_${folder} ${sources})
   set_target_properties(test_${folder} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -31,6 +36,7 @@ function(torvex_test folder)
   gtest_discover_tests(test_${folder}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TORVEX_SOURCE_DIR=${PROJECT_SOURCE_DIR};TORVEX_PROGRAM_DIR=${CMAKE_BINARY_DIR}"
+               ${lock_property}
     DISCOVERY_TIMEOUT 60
     NO_PRETTY_VALUES)
 endfunction()
