@@ -4,8 +4,8 @@
 // folder of this machine's disk, and on a FAT image mounted through a loop device where the
 // machine lets one be made; a note says why where it cannot.
 #include "BenchCards.h"
-#include "support/LoopbackShare.h"
 #include "core/MediumClaim.h"
+#include "support/LoopbackShare.h"
 
 #include <QCoreApplication>
 

@@ -390,11 +390,13 @@ struct MediumClaim::Impl {
     {
         if (!fd)
             return;
+        // Closed first: a Windows-style share neither renames nor removes a file that is still
+        // open. The run's process still tells it alive meanwhile.
+        fd.reset();
         removeClaim(
             dir.get(), name,
             [&](const Found& f) { return f.status == Found::Claim && (f.token() == token || text.startsWith(f.text)); },
             token);
-        fd.reset();
     }
     void releaseOwn()
     {
