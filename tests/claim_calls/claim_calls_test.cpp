@@ -22,6 +22,8 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +47,32 @@ bool full = false;
 int flushRefusal = 0;
 // Runs before the next renameat, then is cleared.
 std::function<void()> beforeRename;
+// A file this process holds open is neither renamed nor removed (EBUSY), as a Windows-style
+// share answers; 0: they go through.
+bool openFilesStay = false;
+
+// The entry `name` of the folder open at `dir` is open in this process.
+bool openHere(int dir, const char* name)
+{
+    struct stat st{};
+    if (::fstatat(dir, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    for (int fd = 0; fd < 1024; ++fd) {
+        struct stat aperto{};
+        if (fd != dir && ::fstat(fd, &aperto) == 0 && S_ISREG(aperto.st_mode) && aperto.st_dev == st.st_dev &&
+            aperto.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
+bool keptOpen(int dir, const char* name)
+{
+    if (!openFilesStay || !openHere(dir, name))
+        return false;
+    errno = EBUSY;
+    return true;
+}
 
 int forward(int fd, int cmd, void* arg)
 {
@@ -130,7 +158,17 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     static const auto call = reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
     if (beforeRename)
         std::exchange(beforeRename, nullptr)();
+    if (keptOpen(fromDir, from))
+        return -1;
     return call(fromDir, from, toDir, to);
+}
+
+extern "C" int unlinkat(int dir, const char* name, int flags) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, int)>(::dlsym(RTLD_NEXT, "unlinkat"));
+    if (keptOpen(dir, name))
+        return -1;
+    return call(dir, name, flags);
 }
 
 extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* to, unsigned int flags) noexcept
@@ -142,6 +180,8 @@ extern "C" int renameat2(int fromDir, const char* from, int toDir, const char* t
         errno = EINVAL;
         return -1;
     }
+    if (keptOpen(fromDir, from))
+        return -1;
     return call(fromDir, from, toDir, to, flags);
 }
 
@@ -189,6 +229,24 @@ TEST(MediumClaimCalls, ASystemThatTakesNoLockStillKeepsRunsApart)
         EXPECT_GE(locksRefused, 10);
         lockRefusal = 0;
     }
+}
+
+// A Windows-style share renames and removes no file still open: a run's own claim, backup's or
+// reader's, is gone all the same once the run ends, and the next run claims the folder.
+TEST(MediumClaimCalls, AClaimEndedOnAShareThatKeepsOpenFilesIsGone)
+{
+    QTemporaryDir cartella;
+    openFilesStay = true;
+    for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+        SCOPED_TRACE(kind == Kind::Exclusive ? "a backup's claim" : "a reader's claim");
+        {
+            const MediumClaim primo(cartella.path(), kind);
+            ASSERT_TRUE(primo.held());
+        }
+        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        EXPECT_TRUE(MediumClaim(cartella.path(), Kind::Exclusive).held());
+    }
+    openFilesStay = false;
 }
 
 // Two computers on one share, played by two processes that each call themselves by another name
