@@ -254,6 +254,39 @@ EsitoCopia CopioFile(const QString& da, const QString& a)
     return esito.ok ? SostituiscoCon(provvisorio, a) : esito;
 }
 
+namespace {
+
+// One level of a backup's folder, made in `sopra` with that folder's rights from the start: the
+// set-group bit a folder passes on stays; a sticky one would keep other accounts from replacing
+// the files of this one's backup. A folder another run made there first (a second backup
+// started at the same moment, here or on another computer) is the folder this one wanted.
+bool creoLivello(const QByteArray& nome, const QByteArray& sopra)
+{
+    struct stat st{};
+    if (::stat(sopra.constData(), &st) != 0)
+        return false;
+    const mode_t diritti = st.st_mode & (S_ISGID | 0777);
+    if (::mkdir(nome.constData(), diritti & 0777) != 0) {
+        const int numero = errno;
+        if (numero == EEXIST && ::stat(nome.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+            return true;
+        errno = numero;
+        return false;
+    }
+    // Only the bits the user's umask took away are given back, on the folder just made.
+    const int fd = ::open(nome.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool fatto =
+        ::fstat(fd, &st) == 0 && ((st.st_mode & (S_ISGID | 0777)) == diritti || ::fchmod(fd, diritti) == 0);
+    const int numero = errno;
+    ::close(fd);
+    errno = numero;
+    return fatto;
+}
+
+} // namespace
+
 bool CreoCartellaSulSupporto(const QString& cartella)
 {
     const QString p = QDir::cleanPath(cartella);
@@ -262,17 +295,9 @@ bool CreoCartellaSulSupporto(const QString& cartella)
     // Levels end at each "/" after the first character (a leading "/" is the root).
     for (qsizetype fine = p.indexOf(u'/', 1); ; fine = p.indexOf(u'/', fine + 1)) {
         const QString livello = fine < 0 ? p : p.left(fine);
-        const QByteArray nome = QFile::encodeName(livello);
-        struct stat sopra{};
-        if (!QFileInfo(livello).isDir()) {
-            if (::stat(QFile::encodeName(QFileInfo(livello).absolutePath()).constData(), &sopra) != 0 ||
-                ::mkdir(nome.constData(), 0700) != 0)
-                return false;
-            // The set-group bit a folder passes on stays; a sticky one would keep other accounts
-            // from replacing the files of this one's backup.
-            if (::chmod(nome.constData(), sopra.st_mode & (S_ISGID | 0777)) != 0)
-                return false;
-        }
+        if (!QFileInfo(livello).isDir() &&
+            !creoLivello(QFile::encodeName(livello), QFile::encodeName(QFileInfo(livello).absolutePath())))
+            return false;
         if (fine < 0)
             return true;
     }
@@ -753,15 +778,22 @@ EsitoArchivi archiviRifiutati(const PresaCartella& presa)
 
 } // namespace
 
+std::optional<PresaCartella> PresaArchivi(const QString& programma, const QString& scelta, MediumClaim::Kind kind)
+{
+    if (ReachesProgramFolder(scelta, ArchivesFolderName, programma))
+        return std::nullopt;
+    return std::optional<PresaCartella>(std::in_place, BackupSubfolder(scelta, ArchivesFolderName), kind);
+}
+
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi)
 {
-    if (ReachesProgramFolder(dest, ArchivesFolderName, programma)) {
+    const std::optional<PresaCartella> presa = PresaArchivi(programma, dest, MediumClaim::Kind::Exclusive);
+    if (!presa) {
         EsitoArchivi esito;
         esito.ok = false;
         return esito;
     }
-    const PresaCartella presa(BackupSubfolder(dest, ArchivesFolderName), MediumClaim::Kind::Exclusive);
-    return SalvoArchivio(programma, dest, tipo, chiavi, presa);
+    return SalvoArchivio(programma, dest, tipo, chiavi, *presa);
 }
 
 EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int tipo, const QStringList* chiavi,
@@ -978,13 +1010,13 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
                                 const AgganciRipristino& agganci)
 {
     // The program's own files must not be taken for a backup's.
-    if (ReachesProgramFolder(src, ArchivesFolderName, programma)) {
+    const std::optional<PresaCartella> presa = PresaArchivi(programma, src, MediumClaim::Kind::Shared);
+    if (!presa) {
         EsitoArchivi esito;
         esito.ok = false;
         return esito;
     }
-    const PresaCartella presa(BackupSubfolder(src, ArchivesFolderName), MediumClaim::Kind::Shared);
-    return RipristinoArchivio(programma, src, tipo, chiavi, agganci, presa);
+    return RipristinoArchivio(programma, src, tipo, chiavi, agganci, *presa);
 }
 
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
@@ -1055,6 +1087,16 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
     return esito;
 }
 
+namespace {
+
+// A base map's file, in any letter case.
+bool mappaDiBase(const QString& nome)
+{
+    return nome.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 void RimuovoCopieLavoro(const QString& programma)
 {
     for (const int tipo : {TabellaEEPROM, TabellaDATI})
@@ -1064,7 +1106,7 @@ void RimuovoCopieLavoro(const QString& programma)
     });
     // A restore of base maps copies them in beside the working ones.
     RemovePartCopies(PercorsoSulDisco(programma + QLatin1Char('/') + QLatin1String(CartellaMappe)), false,
-                     [](const QString& f) { return f.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive); });
+                     mappaDiBase);
     // The folders of backups ended before their end; only this user's, never through a link.
     const QFileInfo prefisso(BackupBuildFolderPrefix(programma));
     for (const QFileInfo& info : prefisso.dir().entryInfoList({prefisso.fileName() + QStringLiteral("??????")},
@@ -1218,15 +1260,6 @@ std::optional<QStringList> fileVisibili(const QString& cartella)
         return std::nullopt;
     nomi.sort();
     return nomi;
-}
-
-} // namespace
-
-namespace {
-
-bool mappaDiBase(const QString& nome)
-{
-    return nome.endsWith(QLatin1String(".QVB"), Qt::CaseInsensitive);
 }
 
 } // namespace

@@ -291,6 +291,13 @@ struct EsitoArchivi {
     std::optional<Occupante> occupante; // refused as busy: the run that holds the folder
 };
 
+// The claim a run of the card archives takes on their folder under `scelta`
+// (BackupSubfolder(scelta, ArchivesFolderName)): a backup's (Exclusive) or a restore's (Shared).
+// None where `scelta` reaches the program's own folders (ReachesProgramFolder): a run refused
+// there leaves nothing in them, not even a claim for an instant. "Back up all archives" and
+// "Restore all archives" take it once for both kinds; the runs below given no claim take it so.
+std::optional<PresaCartella> PresaArchivi(const QString& programma, const QString& scelta, MediumClaim::Kind kind);
+
 // Backs up the archive of kind `tipo` under `programma` into dest + "/ARCHIVI/" + the backup
 // database, with the cards' files in the same folder layout. chiavi: the ChiaveScheda keys of
 // the cards to copy, or null for every card. The backup database is built under a temporary

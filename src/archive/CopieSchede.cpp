@@ -69,11 +69,13 @@ void Salvat::Salva_Click()
             QCoreApplication::processEvents();
             // One claim for both kinds: the second pass is never refused once the first has
             // replaced the medium's cards.
-            const PresaCartella presa(BackupSubfolder(dest, ArchivesFolderName), MediumClaim::Kind::Exclusive);
+            const std::optional<PresaCartella> presa =
+                PresaArchivi(settings_.PercorsoProgramma, dest, MediumClaim::Kind::Exclusive);
+            esito.ok = presa.has_value();
             for (int tipo : tipiDelGiro(tipoArchivio_)) {
-                sommo(esito, SalvoArchivio(settings_.PercorsoProgramma, dest, tipo, nullptr, presa));
                 if (!esito.ok)
                     break;
+                sommo(esito, SalvoArchivio(settings_.PercorsoProgramma, dest, tipo, nullptr, *presa));
             }
         }
         Beep();
@@ -116,12 +118,14 @@ void Ripri::Ripristina_Click()
                 return ChiedoAltroFile(settings_, s, file, usato, this);
             };
             // One claim for both kinds: no backup replaces the medium's cards between the passes.
-            const PresaCartella presa(BackupSubfolder(src, ArchivesFolderName), MediumClaim::Kind::Shared);
-            const QList<int> tipi = tipiDelGiro(tipoArchivio_);
+            const std::optional<PresaCartella> presa =
+                PresaArchivi(settings_.PercorsoProgramma, src, MediumClaim::Kind::Shared);
+            esito.ok = presa.has_value();
+            const QList<int> tipi = presa ? tipiDelGiro(tipoArchivio_) : QList<int>();
             // The cards of the passes after the first, counted before it: a pass that stops the
             // run leaves them not restored, and a medium pulled out would no longer say how many.
             QList<int> dopo(tipi.size(), 0);
-            for (qsizetype i = 1; i < tipi.size() && presa.consente(); ++i)
+            for (qsizetype i = 1; i < tipi.size() && presa->consente(); ++i)
                 dopo[i] = CountBackupCards(src, tipi[i]);
             for (qsizetype i = 0; i < tipi.size(); ++i) {
                 Stato(Testo("SEGNALAZIONE_1"));
@@ -129,7 +133,7 @@ void Ripri::Ripristina_Click()
                 // Both passes count: cards restored by the first are reported even when the
                 // second finds nothing to restore.
                 const EsitoArchivi passo =
-                    RipristinoArchivio(settings_.PercorsoProgramma, src, tipi[i], nullptr, agganci, presa);
+                    RipristinoArchivio(settings_.PercorsoProgramma, src, tipi[i], nullptr, agganci, *presa);
                 if (passo.senzaCopia && tipi.size() > 1)
                     senzaCopia = tipi[i];
                 sommo(esito, passo);

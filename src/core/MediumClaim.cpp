@@ -1,4 +1,5 @@
 #include "core/MediumClaim.h"
+#include "core/RandomToken.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -153,15 +154,6 @@ QByteArray accountName(uid_t uid)
     if (::getpwuid_r(uid, &pw, buf, sizeof buf, &trovato) == 0 && trovato && trovato->pw_name)
         return trovato->pw_name;
     return QByteArray::number(uid);
-}
-
-QByteArray newToken()
-{
-    static const char Cifre[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray t(16, '0');
-    for (char& c : t)
-        c = Cifre[QRandomGenerator::system()->bounded(int(sizeof Cifre - 1))];
-    return t;
 }
 
 // A claim's content: key=value lines, the token last, so a claim whose writing was cut off
@@ -331,7 +323,7 @@ bool writeAll(int fd, const QByteArray& text)
 struct MediumClaim::Impl {
     Fd dir;
     Identity me = thisComputer();
-    QByteArray token = newToken();
+    QByteArray token = RandomToken(16);
     State state = State::Failed;
     int error = 0;
     ClaimHolder holder;
@@ -677,7 +669,7 @@ bool MediumClaim::Clear(const QString& folder, const ClaimHolder& holder)
     QList<QByteArray> nomi{MediumClaimName};
     if (!token.isEmpty())
         nomi.append(MediumReaderPrefix + token);
-    const QByteArray mio = newToken();
+    const QByteArray mio = RandomToken(16);
     for (const QByteArray& nome : std::as_const(nomi)) {
         const Found f = look(dir.get(), nome.constData());
         // A claim whose writing was cut off has no token: the window named it as such.

@@ -1,11 +1,11 @@
 #include "core/SaveFile.h"
 
 #include "core/FolderIdentity.h"
+#include "core/RandomToken.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cerrno>
 #include <climits>
@@ -21,17 +21,14 @@ namespace torvex {
 namespace {
 
 // The copy's name: a dot, the file's name, a dot, random letters and digits, and a tail no
-// person gives a file.
+// person gives a file. Earlier versions drew upper-case letters too: SaveFileTarget still knows
+// their copies.
 constexpr qsizetype Casuali = 6;
 const QLatin1StringView Coda(".torvex-write");
 
 QString nomeCopia(const QString& nome)
 {
-    static constexpr char Alfabeto[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString casuali;
-    for (qsizetype i = 0; i < Casuali; ++i)
-        casuali += QLatin1Char(Alfabeto[QRandomGenerator::global()->bounded(int(sizeof Alfabeto - 1))]);
-    return u'.' + nome + u'.' + casuali + Coda;
+    return u'.' + nome + u'.' + QLatin1StringView(RandomToken(Casuali)) + Coda;
 }
 
 // The file a link leads to, through a chain of links: the write replaces it, and the link stays.
@@ -340,11 +337,7 @@ bool mettoAlPosto(const QString& copy, const QString& target, QString* vecchio, 
 
 QString NewRunToken()
 {
-    static constexpr char Alfabeto[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    QString token = PrefissoGiro;
-    for (qsizetype i = 0; i < CasualiGiro; ++i)
-        token += QLatin1Char(Alfabeto[QRandomGenerator::global()->bounded(int(sizeof Alfabeto - 1))]);
-    return token;
+    return QString(PrefissoGiro) + QLatin1StringView(RandomToken(CasualiGiro));
 }
 
 namespace {
@@ -399,7 +392,10 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, cons
         ::close(sorgente);
         return false;
     };
-    if (struct stat st{}; ::fstat(sorgente, &st) != 0 || !S_ISREG(st.st_mode))
+    // A share that dropped answers with its own errno, which tells the installer what happened.
+    if (struct stat st{}; ::fstat(sorgente, &st) != 0)
+        return chiudo(errno);
+    else if (!S_ISREG(st.st_mode))
         return chiudo(S_ISDIR(st.st_mode) ? EISDIR : EINVAL);
     const QFileInfo info(target);
     const QByteArray daFinale = QFile::encodeName(target);
@@ -420,8 +416,9 @@ bool copioAccanto(const QString& from, const QString& target, bool daParte, cons
     };
     constexpr qsizetype Blocco = 64 * 1024;
     for (QByteArray dati(Blocco, Qt::Uninitialized);; dati.resize(Blocco)) {
+        errno = 0;
         if (!leggoBlocco(sorgente, dati))
-            return lascio(EIO);
+            return lascio(errno != 0 ? errno : EIO);
         if (dati.isEmpty())
             break;
         errno = 0;

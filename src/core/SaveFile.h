@@ -80,8 +80,9 @@ QString NewRunToken();
 // `from` and `target` are one file under two paths (a link, a hard link, a second mount of its
 // folder or of the file itself): there is nothing to copy, and a copy would only break the link,
 // need room and rights the target's folder may not give, or fail to take the place of a file
-// mounted there. False on a failure, `error` its errno (EIO for a read that failed part way; 0
-// when the system gave none), with nothing left beside target.
+// mounted there. False on a failure, `error` the system's errno (a share that dropped part way
+// keeps its own; where the system gave none, EIO for a read and 0 for a write), with nothing
+// left beside target.
 bool CopyBeside(const QString& from, const QString& target, QString& copy, int& error, const QString& run = {});
 
 // Moves the file (or link) at `target` out of its place, to a name beside it of the program's

@@ -573,6 +573,25 @@ TEST_F(ArchiveBackup, TheProgramFolderIsRefusedHoweverWritten)
     EXPECT_EQ(test::schedeIn(folder.file(QStringLiteral("ARCHIVI/ARCHIVIO.MDB")), TabellaEEPROM).size(), 2);
 }
 
+// The claim of a run of all archives is never made in the program's own folders: refused there,
+// it leaves nothing in them, not even for the instant it would be held; elsewhere it is made.
+TEST_F(ArchiveBackup, NoClaimIsMadeInTheProgramFolder)
+{
+    const QStringList prima = test::entriesUnder(programma());
+    for (const MediumClaim::Kind kind : {MediumClaim::Kind::Exclusive, MediumClaim::Kind::Shared}) {
+        for (const QString& scelta : {programma(), programma() + QStringLiteral("/ARCHIVI")}) {
+            SCOPED_TRACE(scelta.toStdString() + (kind == MediumClaim::Kind::Shared ? " to read" : " to write"));
+            const std::optional<PresaCartella> presa = PresaArchivi(programma(), scelta, kind);
+            EXPECT_FALSE(presa.has_value());
+            EXPECT_EQ(test::entriesUnder(programma()), prima);
+        }
+        const std::optional<PresaCartella> presa = PresaArchivi(programma(), chiavetta.path(), kind);
+        ASSERT_TRUE(presa.has_value());
+        EXPECT_TRUE(presa->consente());
+        EXPECT_EQ(presa->cartella(), chiavetta.filePath(QStringLiteral("ARCHIVI")));
+    }
+}
+
 // A folder beside the program's whose name only begins with the same letters (a "TORVEX_COPIE"
 // next to "TORVEX") is another folder: a backup there is not refused as one into the program.
 TEST(DentroCartella, ASubfolderIsInsideAFolderOfALongerNameIsNot)

@@ -422,7 +422,21 @@ int mkdir(const char* path, mode_t mode) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, mode_t)>("mkdir");
     torvex::test::countedAt(AT_FDCWD, path);
-    return call(path, mode);
+    const int result = call(path, mode);
+    torvex::test::MediumCalls& c = mediumCalls();
+    if (result == 0 && onMedium(path) && ++c.foldersMade == c.pauseAfterFolder)
+        torvex::test::waitHere();
+    return result;
+}
+
+ssize_t read(int fd, void* data, size_t size)
+{
+    static const auto call = torvex::test::real<ssize_t (*)(int, void*, size_t)>("read");
+    if (const int answer = mediumCalls().readAnswer; answer != 0 && !pathOnMedium(fd).isEmpty()) {
+        errno = answer;
+        return -1;
+    }
+    return call(fd, data, size);
 }
 
 int close(int fd)
@@ -552,6 +566,10 @@ int lstat(const char* path, struct stat* st) noexcept
 int fstat(int fd, struct stat* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, struct stat*)>("fstat");
+    if (const int answer = mediumCalls().fstatAnswer; answer != 0 && !pathOnMedium(fd).isEmpty()) {
+        errno = answer;
+        return -1;
+    }
     const int result = call(fd, st);
     return mediumCalls().renumberAtClose ? statted(result, pathOnMedium(fd), st) : result;
 }
@@ -577,6 +595,10 @@ int lstat64(const char* path, struct stat64* st) noexcept
 int fstat64(int fd, struct stat64* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, struct stat64*)>("fstat64");
+    if (const int answer = mediumCalls().fstatAnswer; answer != 0 && !pathOnMedium(fd).isEmpty()) {
+        errno = answer;
+        return -1;
+    }
     const int result = call(fd, st);
     return mediumCalls().renumberAtClose ? statted(result, pathOnMedium(fd), st) : result;
 }

@@ -5,8 +5,9 @@
 // every flush of a file, a folder or the whole medium (fsync, fdatasync, syncfs) and every
 // removal (unlink, unlinkat) passes through here, so a test can count them, refuse one, end the
 // process dead at one, fill the medium at one copy or fail its flushes, and read the order they
-// came in. The stat family and close pass through here too, for a medium that moves a file's
-// write time or number, and the process's waits, which return at once while a medium is set.
+// came in. The stat family, read and close pass through here too, for a medium that moves a
+// file's write time or number or drops out, and the process's waits, which return at once while
+// a medium is set.
 // Calls that name no path under the medium pass straight through.
 #include <QByteArray>
 #include <QList>
@@ -64,6 +65,16 @@ struct MediumCalls {
     // as at pauseAtRename; 0: never. callsMade counts them since the last reset.
     int pauseAtCall = 0;
     int callsMade = 0;
+
+    // After the n-th folder made on the medium (from 1), the run waits as at pauseAtRename before
+    // it does anything more to it; 0: never. foldersMade counts them since the last reset.
+    int pauseAfterFolder = 0;
+    int foldersMade = 0;
+
+    // Reads from a file on the medium (read), and looks at one open there (fstat), answer this,
+    // as a share that dropped out does (ESTALE, ENOTCONN); 0: none.
+    int readAnswer = 0;
+    int fstatAnswer = 0;
 
     // Not empty: the process plays another computer of this name. Its system calls itself so
     // (gethostname, uname), and grants every open file description lock and finds none held, as

@@ -156,5 +156,37 @@ TEST_F(BackupWindows, OlderFilesKeptAsideAreNamedWithTheirNames)
     }
 }
 
+// A share that drops while a restore copies a file from it (the open file looked at, or read):
+// the copy fails with the share's own errno, so the window says the medium stopped answering,
+// not that the disk is not ready; nothing is left beside the file it was to replace.
+TEST_F(BackupWindows, AShareThatDropsWhileCopiedFromKeepsItsOwnAnswer)
+{
+    const QString da = chiavetta.filePath(QStringLiteral("MAPPE_CILINDRATE/A.QVB"));
+    const QString a = programma.path() + QStringLiteral("/MAPPE_CILINDRATE/A.QVB");
+    ASSERT_TRUE(QFileInfo(da).isFile());
+    const auto voci = [&] {
+        return QDir(programma.path() + QStringLiteral("/MAPPE_CILINDRATE"))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    };
+    const QStringList prima = voci();
+    const struct {
+        int read, fstat;
+    } casi[] = {{ESTALE, 0}, {ENOTCONN, 0}, {0, ESTALE}, {0, ENOTCONN}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE("read " + std::to_string(c.read) + ", fstat " + std::to_string(c.fstat));
+        test::resetMediumCalls();
+        test::mediumCalls().medium = QFile::encodeName(chiavetta.path());
+        test::mediumCalls().readAnswer = c.read;
+        test::mediumCalls().fstatAnswer = c.fstat;
+        EsitoCopia esito;
+        const QString copia = CopioAccanto(da, a, esito);
+        test::resetMediumCalls();
+        EXPECT_FALSE(esito.ok);
+        EXPECT_EQ(esito.classe, ClasseSenzaRisposta);
+        EXPECT_EQ(copia, QString());
+        EXPECT_EQ(voci(), prima);
+    }
+}
+
 } // namespace
 } // namespace torvex
