@@ -838,6 +838,17 @@ Detto decodifico(int stato)
     return {c == 0, c == 0 ? NessunaClasse : c - 11, (WEXITSTATUS(stato) & 32) != 0};
 }
 
+// The last window's status line in this process, and the questions it asked.
+struct UltimaFinestra {
+    QString stato;
+    int domande = 0;
+};
+UltimaFinestra& ultimaFinestra()
+{
+    static UltimaFinestra f;
+    return f;
+}
+
 // A run through its window, in a program folder with its language files: its word as the status
 // line gives it to the installer (every question answered No).
 template <typename Eseguo>
@@ -846,8 +857,13 @@ Detto perFinestra(const QString& programma, const char* sezione, const char* riu
     ProgramSettings settings{programma};
     settings.NomeLingua = QStringLiteral("INGLESE");
     MessageBox messaggi{settings};
-    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
+    ultimaFinestra() = {};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) {
+        ++ultimaFinestra().domande;
+        return int(RispostaNo);
+    });
     const QString stato = eseguo(settings, messaggi);
+    ultimaFinestra().stato = stato;
     if (stato == settings.LeggoTesto(QLatin1String(sezione), QLatin1String(riuscito)))
         return {true, NessunaClasse, true};
     for (const QString& occupato : {settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"),
@@ -1152,7 +1168,9 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
 // makes its first copy on the medium, or its last. Meanwhile installation B, as another computer,
 // takes A's claim: as its installer answering Yes to clearing it, or finding it stale, as a claim
 // of a computer that slept is; and B backs up version 1 whole. Then A goes on: it fails as a run
-// whose claim was taken, removes its copies, and the medium holds B's backup whole.
+// whose claim was taken, removes its copies, and the medium holds B's backup whole. Where a third
+// computer's run has claimed the folder since B's, A's window names it, never offers to clear
+// it, and A leaves its claim where it is.
 
 enum class Presa { Tolta, Scaduta };
 constexpr const char* NomiPrese[] = {"cleared", "slept"};
@@ -1189,8 +1207,13 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
     ASSERT_TRUE(QDir(supporto).removeRecursively());
     ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
 
-    const Fermo fermoA = fermo(supporto, [&](test::MediumCalls& c) { c.pauseAtCopy = ultima ? copie : 1; },
-                               [&] { return salvoComeLaFinestra(tipo, a.path(), supporto); });
+    // A's window's status line and questions, from its process.
+    const QString finestraA = lavoro.filePath(QStringLiteral("window"));
+    const Fermo fermoA = fermo(supporto, [&](test::MediumCalls& c) { c.pauseAtCopy = ultima ? copie : 1; }, [&] {
+        const Detto d = salvoComeLaFinestra(tipo, a.path(), supporto);
+        scrivo(finestraA, QByteArray::number(ultimaFinestra().domande) + '\n' + ultimaFinestra().stato.toUtf8());
+        return d;
+    });
     ASSERT_GE(fermoA.pid, 0);
     const pid_t figlioA = fermoA.pid;
     const bool fermato = fermoA.fermato;
@@ -1219,6 +1242,11 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
     int statoB = 0;
     const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
     const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
+    const QString claim = cartella + u'/' + QLatin1String(MediumClaimName);
+    const bool terzo = presa == Presa::Tolta;
+    if (fermato && terzo) {
+        EXPECT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
+    }
     if (fermato) {
         EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
     }
@@ -1226,6 +1254,16 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
     int statoA = 0;
     ASSERT_EQ(::waitpid(figlioA, &statoA, 0), figlioA);
     ASSERT_TRUE(fermato) << "A never reached its copy";
+    if (terzo) {
+        EXPECT_EQ(leggo(claim), test::HandClaim{}.text()) << "A touched the claim of the run that holds the folder";
+        QFile::remove(claim);
+    }
+    // Through the window (the card archives'), the status line says so, naming the third computer.
+    if (tipo == 1) {
+        const QList<QByteArray> righe = leggo(finestraA).split('\n');
+        EXPECT_EQ(righe.value(0), "0") << "A's window offered to clear a claim";
+        EXPECT_EQ(righe.value(1).contains("OFFICE-PC"), terzo) << righe.value(1).toStdString();
+    }
     ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 98) << "B found no claim of A's to take";
     ASSERT_TRUE(WIFEXITED(statoA));
     const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
