@@ -217,6 +217,8 @@ QString TestoClasse(const ProgramSettings& settings, int classe, bool copia)
         return settings.LeggoTesto("ERRORI", copia ? "SUPPORTO_NON_RISPONDE_COPIA" : "SUPPORTO_NON_RISPONDE");
     case ClasseCopiaSparita:
         return settings.LeggoTesto("ERRORI", "COPIA_SPARITA");
+    case ClassePresaPersa:
+        return settings.LeggoTesto("ERRORI", "PRESA_PERSA");
     default:
         if (classe >= 0 && classe <= 5) {
             const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
@@ -325,7 +327,7 @@ PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
     rifiutata_ = true;
     if (claim_->busy()) {
         classe_ = ClasseOccupato;
-        occupante_ = Occupante{cartella, claim_->holder()};
+        occupante_ = Occupante{cartella, claim_->holder(), false};
     } else {
         // A backup with no claim of its own (a medium that takes none, a folder it may not write
         // in) is refused: run unclaimed, its clean-up and its roll-back could take another run's
@@ -338,6 +340,19 @@ EsitoCopia PresaCartella::rifiuto() const
 {
     EsitoCopia esito = EsitoCopia::fallita(classe_);
     esito.occupante = occupante_;
+    return esito;
+}
+
+bool PresaCartella::tenuta() const
+{
+    return !rifiutata_ && claim_ && claim_->stillHeld();
+}
+
+EsitoCopia PresaCartella::persa() const
+{
+    EsitoCopia esito = EsitoCopia::fallita(ClassePresaPersa);
+    if (const ClaimHolder chi = claim_ ? claim_->heldBy() : ClaimHolder{}; !chi.token.isEmpty())
+        esito.occupante = Occupante{cartella_, chi, true};
     return esito;
 }
 
@@ -478,6 +493,15 @@ EsitoCopia CopieInAttesa::Sostituisco()
     if (int numero = 0; !supporti_.Flush(numero)) {
         tolgoCopie();
         return EsitoCopia::fallita(ClasseErrore(numero));
+    }
+    // The claim, asked last before anything of the medium's backup changes: another installation
+    // that took the folder while this run copied (this computer slept past the claim's time, or
+    // the claim was cleared by hand) may be backing up there, or be done. Nothing of this run's
+    // goes in. Once the renames below have begun, a lost claim no longer stops the run: stopped
+    // halfway, it would leave neither backup whole.
+    if (!presa_.tenuta()) {
+        tolgoCopie();
+        return presa_.persa();
     }
 
     // The older index is out of its place while the files change: a run ended among the renames
@@ -816,7 +840,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
         return archiviRifiutati(presa);
     if (presa.kind() != MediumClaim::Kind::Exclusive || presa.cartella() != cartellaCopie)
         return fallito();
-    CopieInAttesa copie;
+    CopieInAttesa copie(presa);
     // The database an older version of the program built on the medium and was cut off in.
     RimuovoFileDatabase(cartellaCopie + QLatin1Char('/') + nomi.copia.chopped(4) + QStringLiteral(".NEW"));
     // The part copies of a backup ended before its end (killed, the power cut) would stay for
@@ -880,6 +904,7 @@ EsitoArchivi SalvoArchivio(const QString& programma, const QString& dest, int ti
     QFile::remove(vecchio.chopped(4) + QStringLiteral(".LDB"));
     if (const EsitoCopia posto = copie.Sostituisco(); !posto.ok) {
         esito.tenuti = posto.tenuti;
+        esito.occupante = posto.occupante;
         return fallito(posto.classe);
     }
     // The new backup is whole: the older files of its kind that earlier runs kept aside are no
@@ -1289,7 +1314,7 @@ EsitoCopia SalvoMappe(const QString& programma, const QString& dest, const QStri
     // The part copies of a backup ended before its end: hidden, they are not among what the
     // destination loses below.
     RemovePartCopies(destinazione, false, mappaDiBase);
-    CopieInAttesa copie;
+    CopieInAttesa copie(presa);
     QStringList escluse;
     for (const QString& nome : nomi) {
         const QString da = FileMappa(lavoro, nome);

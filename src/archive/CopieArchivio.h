@@ -84,6 +84,11 @@ inline constexpr int ClasseSenzaRisposta = 7;
 // something else (another program, another computer) works in that folder, or the medium was
 // pulled out ("COPIA_SPARITA").
 inline constexpr int ClasseCopiaSparita = 8;
+// The backup's claim on its folder was taken by another installation while it copied: this
+// computer slept past the time a claim is judged stale by, or another computer's installer
+// cleared the claim. The run stopped before its copies took any place and removed them
+// ("PRESA_PERSA", or "PRESA_PERSA_DA" naming the run whose claim is there now).
+inline constexpr int ClassePresaPersa = 9;
 // The status text of a failure of class `classe` (one of the above, or a ClasseErrore), in
 // every window that runs a backup, a restore or an update; `copia`: the run was a backup, whose
 // older backup is kept. Empty for NessunaClasse: the window says its own failure text.
@@ -105,9 +110,12 @@ bool CreoCartellaSulSupporto(const QString& cartella);
 
 // The run whose claim kept a run out of its folder (ClasseOccupato): the folder and who holds
 // it, for the window to name and, once the installer agrees, to clear (MediumClaim::Clear).
+// With `subentrato`, the run whose claim took the folder from a backup that held it
+// (ClassePresaPersa): named, never offered for clearing, as it has just been working there.
 struct Occupante {
     QString cartella;
     ClaimHolder chi;
+    bool subentrato = false;
 };
 
 struct EsitoCopia {
@@ -144,6 +152,12 @@ public:
     // When it may not, the failed run's result: ClasseOccupato with the run that holds the folder,
     // or the class of the reason the claim could not be made.
     EsitoCopia rifiuto() const;
+    // The run still holds its claim (MediumClaim::stillHeld): no other installation took the
+    // folder since. False for a run without a claim of its own.
+    bool tenuta() const;
+    // A claim no longer held, as the failed run's result: ClassePresaPersa, naming the run whose
+    // claim is there now where its file says.
+    EsitoCopia persa() const;
 
 private:
     QString cartella_;
@@ -200,9 +214,13 @@ EsitoCopia CopioFile(const QString& da, const QString& a);
 // Every copy is flushed to its medium before the first of them takes a place, and the renames
 // before the run says it is done; a flush the medium fails (a stick failing or pulled out) fails
 // the run and puts the older backup back, as a refused rename does.
+//
+// The set works under the run's claim on the backup's folder (`presa`, held for a backup), which
+// is asked again right before the first change to the medium's backup: a claim another
+// installation took while the run copied (ClassePresaPersa) fails the run with nothing changed.
 class CopieInAttesa {
 public:
-    CopieInAttesa() = default;
+    explicit CopieInAttesa(const PresaCartella& presa) : presa_(presa) {}
     CopieInAttesa(const CopieInAttesa&) = delete;
     CopieInAttesa& operator=(const CopieInAttesa&) = delete;
     ~CopieInAttesa();
@@ -223,6 +241,7 @@ private:
     struct Copia {
         QString provvisorio, finale;
     };
+    const PresaCartella& presa_;
     // The run's own token, in the names of every file it makes.
     const QString giro_ = NewRunToken();
     bool copio(const QString& da, const QString& a, EsitoCopia& esito, Copia& copia);

@@ -428,18 +428,22 @@ QString FinestraCopie::Testo(const char* chiave) const
 QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
                                        const std::optional<Occupante>& occupante) const
 {
-    if (classe == ClasseOccupato) {
-        // Who holds the folder, as its claim says: what the claim leaves out is said unknown.
+    // Who holds the folder, as its claim says: what the claim leaves out is said unknown.
+    const auto nomino = [&](const QString& testo) {
         const QString ignoto = settings_.LeggoTesto("ERRORI", "OCCUPANTE_IGNOTO");
         const auto noto = [&ignoto](const QString& s) { return s.trimmed().isEmpty() ? ignoto : s.trimmed(); };
         const ClaimHolder chi = occupante ? occupante->chi : ClaimHolder{};
         const QString quando = chi.began.isValid()
                                    ? chi.began.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))
                                    : ignoto;
-        const QString testo = chi.backup || !occupante ? settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO")
-                                                       : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO");
         return testo.arg(noto(chi.computer), noto(chi.account), quando);
+    };
+    if (classe == ClasseOccupato) {
+        return nomino(!occupante || occupante->chi.backup ? settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO")
+                                                          : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO"));
     }
+    if (classe == ClassePresaPersa && occupante)
+        return nomino(settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA"));
     const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"));
     return testo.isEmpty() ? Testo(chiaveFinestra) : testo;
 }
@@ -448,8 +452,9 @@ void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& cors
 {
     const std::optional<Occupante> occupante = corsa();
     // A run of this computer's is alive, or its claim would have been cleared by the run itself;
-    // a claim that names no computer (still being written) is not known to be another's.
-    if (!occupante || occupante->chi.thisComputer || occupante->chi.computer.isEmpty())
+    // a claim that names no computer (still being written) is not known to be another's. A run
+    // that took the folder from this one has just been working there.
+    if (!occupante || occupante->subentrato || occupante->chi.thisComputer || occupante->chi.computer.isEmpty())
         return;
     const QString occupato = TestoFallimento(ClasseOccupato, "", occupante);
     const QString domanda = occupato + QStringLiteral("\n\n") + settings_.LeggoTesto("ERRORI", "TOLGO_OCCUPAZIONE");

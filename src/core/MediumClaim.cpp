@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -341,6 +342,26 @@ struct MediumClaim::Impl {
     std::condition_variable stopped;
     bool stop = false;
     std::thread renewer;
+    // The claim's name was found holding something else than this run's claim, by the renewal or
+    // by stillHeld: the claim is another run's now, never this one's again.
+    std::atomic<bool> lost{false};
+
+    // The name this run's claim stands under: a reader's own, or the gate a backup holds.
+    const char* ownName() const { return reader ? readerName.constData() : MediumClaimName; }
+    // The name still holds this run's token. A look that fails (EIO, ESTALE) tells nothing.
+    bool ownStands() const
+    {
+        const Found f = look(dir.get(), ownName());
+        return f.status == Found::Error || (f.status == Found::Claim && f.token() == token);
+    }
+    bool stillHeld()
+    {
+        if (state != State::Held || lost)
+            return false;
+        if (!ownStands())
+            lost = true;
+        return !lost;
+    }
 
     void fail(int e)
     {
@@ -377,23 +398,28 @@ struct MediumClaim::Impl {
     }
 
     // Removes a file of this run's own, only while it still holds this run's token, or, where
-    // writing it failed, the part of this run's content that was written.
-    void removeOwn(Fd& fd, const char* name, const QByteArray& text)
+    // writing it may have failed (`whole` false), the part of this run's content that was
+    // written. A claim written whole is looked at first, and another run's claim under the name
+    // (one that took the folder from this run) is not even moved aside for an instant.
+    void removeOwn(Fd& fd, const char* name, const QByteArray& text, bool whole)
     {
         if (!fd)
             return;
         // Closed first: a Windows-style share neither renames nor removes a file that is still
         // open. The run's process still tells it alive meanwhile.
         fd.reset();
-        removeClaim(
-            dir.get(), name,
-            [&](const Found& f) { return f.status == Found::Claim && (f.token() == token || text.startsWith(f.text)); },
-            token);
+        const auto mine = [&](const Found& f) {
+            return f.status == Found::Claim && (f.token() == token || (!whole && text.startsWith(f.text)));
+        };
+        if (whole && !mine(look(dir.get(), name)))
+            return;
+        removeClaim(dir.get(), name, mine, token);
     }
     void releaseOwn()
     {
-        removeOwn(gate, MediumClaimName, gateText);
-        removeOwn(reader, readerName.constData(), readerText);
+        const bool whole = state == State::Held;
+        removeOwn(gate, MediumClaimName, gateText, whole);
+        removeOwn(reader, readerName.constData(), readerText, whole);
     }
     Removal removeJudged(const char* name, const Found& judged)
     {
@@ -582,16 +608,20 @@ struct MediumClaim::Impl {
         readerText = compose("reader", me, token);
         if (!putDown(reader, readerText))
             return fail(errno);
-        removeOwn(gate, MediumClaimName, gateText);
+        removeOwn(gate, MediumClaimName, gateText, false);
         state = State::Held;
     }
 
-    // Writes the claim again where it stands, so the medium stamps it renewed.
+    // Writes the claim again where it stands, so the medium stamps it renewed; a claim whose name
+    // holds another's no longer stands anywhere: the file written would be a stray one (moved
+    // aside by a run that cleared it) or one no name leads to.
     void rewrite()
     {
-        if (gate && state == State::Held)
+        if (!stillHeld())
+            return;
+        if (gate)
             writeAll(gate.get(), gateText);
-        if (reader && state == State::Held)
+        if (reader)
             writeAll(reader.get(), readerText);
     }
 };
@@ -653,6 +683,19 @@ void MediumClaim::renew()
 {
     const std::lock_guard<std::mutex> lock(d_->renewing);
     d_->rewrite();
+}
+
+bool MediumClaim::stillHeld() const
+{
+    return d_->stillHeld();
+}
+
+ClaimHolder MediumClaim::heldBy() const
+{
+    if (!d_->dir)
+        return {};
+    const Found f = look(d_->dir.get(), MediumClaimName);
+    return f.status == Found::Claim && f.token() != d_->token ? holderOf(f, d_->me) : ClaimHolder{};
 }
 
 void MediumClaim::SetWaitForTests(Wait wait)

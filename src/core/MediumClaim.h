@@ -88,7 +88,19 @@ public:
 
     // Writes the claim's file again, so the medium stamps it with its own clock as renewed. The
     // claim renews itself every RenewEvery on a thread of its own; a test calls this instead.
+    // A claim whose name no longer holds its token (another run judged it stale, or the
+    // installer cleared it) is never written again: it is lost for good.
     void renew();
+
+    // The claim is still this run's: its name in the folder still holds this run's token, read
+    // afresh (one small file), and the renewal has not found it gone. Another run may have taken
+    // the folder meanwhile: this computer slept past StaleAfter, or another computer's installer
+    // cleared the claim. A name that cannot be read at all (a share dropping out) says nothing
+    // of the claim: what the run does next there tells. False for a claim never held.
+    bool stillHeld() const;
+    // Who holds the folder's backup claim now, as its file says; empty fields where there is
+    // none, or none that names a run other than this one.
+    ClaimHolder heldBy() const;
 
     // The installer's clearing of a claim the window named: removes the claim of `holder` in
     // `folder`, and only that one (a claim made since under the same name stays). False when it

@@ -256,7 +256,7 @@ EsitoCopia SalvoS19(const QString& programma, const QString& dest, const QString
     // Every file is copied beside the one it replaces, and all take their places only once the
     // last is whole: a backup that fails part way (a full medium, an entry that cannot be read)
     // leaves the older one as it was, every record with its own version's file.
-    CopieInAttesa copie;
+    CopieInAttesa copie(presa);
     EsitoCopia esito;
     QStringList escluse;
     {

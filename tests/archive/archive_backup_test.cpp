@@ -9,6 +9,7 @@
 #include "archive/FinestraCopie.h"
 #include "archive/FolderTreeModel.h"
 #include "support/BlockingDisk.h"
+#include "support/Claims.h"
 #include "support/FolderReading.h"
 #include "archive/VistaScheda.h"
 #include "core/Feedback.h"
@@ -1032,7 +1033,8 @@ TEST(CopieInAttesa, AFileThatCannotTakeItsPlacePutsTheOlderBackupBack)
         }
         EsitoCopia esito;
         {
-            CopieInAttesa copie;
+            const PresaCartella presa(supporto.path(), MediumClaim::Kind::Exclusive);
+            CopieInAttesa copie(presa);
             for (const QString& n : nomi.first(3))
                 ASSERT_TRUE(copie.Aggiungo(da.filePath(n), supporto.filePath(n), esito));
             ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi.last()), supporto.filePath(nomi.last()), esito));
@@ -1073,7 +1075,8 @@ TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
     ASSERT_NO_FATAL_FAILURE(vecchioENuovo(da, supporto, nomi));
     EsitoCopia esito;
     {
-        CopieInAttesa copie;
+        const PresaCartella presa(supporto.path(), MediumClaim::Kind::Exclusive);
+        CopieInAttesa copie(presa);
         ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
         ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
         RemovePartCopies(supporto.path(), false, [](const QString& f) { return f == QLatin1String("A.S19"); });
@@ -1085,6 +1088,49 @@ TEST(CopieInAttesa, ACopyGoneFromUnderItsRunFailsItAndKeepsTheOlderBackup)
     for (const QString& n : nomi)
         EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
     EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), nomi);
+}
+
+// The run's claim taken while it copied: cleared by hand, leaving no claim, or taken over by
+// another computer's run. The run fails before anything of the older backup moves, removes its
+// copies, names the run that holds the folder now (never offered for clearing) and leaves that
+// run's claim where it is.
+TEST(CopieInAttesa, AClaimTakenWhileTheRunCopiedFailsItWithNothingChanged)
+{
+    for (const bool ripreso : {false, true}) {
+        SCOPED_TRACE(ripreso ? "taken over by another computer's run" : "cleared by hand");
+        QTemporaryDir da, supporto;
+        const QStringList nomi{QStringLiteral("A.S19"), QStringLiteral("DBS19.MDB")};
+        ASSERT_NO_FATAL_FAILURE(vecchioENuovo(da, supporto, nomi));
+        const QString claim = supporto.filePath(QLatin1String(MediumClaimName));
+        EsitoCopia esito;
+        {
+            const PresaCartella presa(supporto.path(), MediumClaim::Kind::Exclusive);
+            ASSERT_TRUE(presa.consente());
+            CopieInAttesa copie(presa);
+            ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
+            ASSERT_TRUE(copie.AggiungoIndice(da.filePath(nomi[1]), supporto.filePath(nomi[1]), esito));
+            ASSERT_TRUE(QFile::remove(claim));
+            if (ripreso) {
+                ASSERT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
+            }
+            esito = copie.Sostituisco();
+        }
+        EXPECT_FALSE(esito.ok);
+        EXPECT_EQ(esito.classe, ClassePresaPersa);
+        ASSERT_EQ(esito.occupante.has_value(), ripreso);
+        if (ripreso) {
+            EXPECT_TRUE(esito.occupante->subentrato);
+            EXPECT_EQ(esito.occupante->cartella, supporto.path());
+            EXPECT_EQ(esito.occupante->chi.computer, QStringLiteral("OFFICE-PC"));
+            EXPECT_EQ(test::contenuto(claim), test::HandClaim{}.text());
+        }
+        for (const QString& n : nomi)
+            EXPECT_EQ(test::contenuto(supporto.filePath(n)), "old " + n.toLatin1());
+        QStringList restano = nomi;
+        if (ripreso)
+            restano.prepend(QLatin1String(MediumClaimName));
+        EXPECT_EQ(QDir(supporto.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), restano);
+    }
 }
 
 // Two runs copying the same files beside them (another installation's, on a medium that keeps no
@@ -1101,9 +1147,12 @@ TEST(CopieInAttesa, AnotherRunsCopiesBesideItsOwnAreNeitherPutInPlaceNorRemoved)
         f.write("other installation's " + n.toLatin1());
     }
     EsitoCopia esito, suo;
-    CopieInAttesa altra;
+    // The other run's claim is on a folder of its own: the medium kept none between the two.
+    const PresaCartella presaAltra(altro.path(), MediumClaim::Kind::Exclusive);
+    CopieInAttesa altra(presaAltra);
     {
-        CopieInAttesa copie;
+        const PresaCartella presa(supporto.path(), MediumClaim::Kind::Exclusive);
+        CopieInAttesa copie(presa);
         ASSERT_TRUE(copie.Aggiungo(da.filePath(nomi[0]), supporto.filePath(nomi[0]), esito));
         ASSERT_TRUE(altra.Aggiungo(altro.filePath(nomi[0]), supporto.filePath(nomi[0]), suo));
         ASSERT_TRUE(altra.AggiungoIndice(altro.filePath(nomi[1]), supporto.filePath(nomi[1]), suo));

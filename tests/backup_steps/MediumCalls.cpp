@@ -194,6 +194,20 @@ void countedRelative(int fromDir, const char* from, int toDir, const char* to)
         called();
 }
 
+// An open on the medium that may make a new file (a claim's own aside) is counted, and the run
+// waits before it when it is the one to wait at.
+void creating(int dirFd, const char* path, int flags)
+{
+    if (!(flags & O_CREAT))
+        return;
+    const QByteArray file = pathAt(dirFd, path);
+    if (file.isEmpty() || claimFile(file))
+        return;
+    MediumCalls& c = mediumCalls();
+    if (++c.created == c.pauseAtCopy)
+        waitHere();
+}
+
 // The mode an open's flags ask for, from its variable arguments.
 #define TORVEX_OPEN_MODE(flags)                                                                    \
     mode_t mode = 0;                                                                               \
@@ -391,6 +405,7 @@ int open(const char* path, int flags, ...)
     static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open");
     TORVEX_OPEN_MODE(flags)
     torvex::test::countedAt(AT_FDCWD, path);
+    torvex::test::creating(AT_FDCWD, path, flags);
     return call(path, flags, mode);
 }
 
@@ -399,6 +414,7 @@ int open64(const char* path, int flags, ...)
     static const auto call = torvex::test::real<int (*)(const char*, int, ...)>("open64");
     TORVEX_OPEN_MODE(flags)
     torvex::test::countedAt(AT_FDCWD, path);
+    torvex::test::creating(AT_FDCWD, path, flags);
     return call(path, flags, mode);
 }
 
@@ -407,6 +423,7 @@ int openat(int dirFd, const char* path, int flags, ...)
     static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat");
     TORVEX_OPEN_MODE(flags)
     torvex::test::countedAt(dirFd, path);
+    torvex::test::creating(dirFd, path, flags);
     return call(dirFd, path, flags, mode);
 }
 
@@ -415,6 +432,7 @@ int openat64(int dirFd, const char* path, int flags, ...)
     static const auto call = torvex::test::real<int (*)(int, const char*, int, ...)>("openat64");
     TORVEX_OPEN_MODE(flags)
     torvex::test::countedAt(dirFd, path);
+    torvex::test::creating(dirFd, path, flags);
     return call(dirFd, path, flags, mode);
 }
 

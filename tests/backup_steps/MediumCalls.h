@@ -65,6 +65,11 @@ struct MediumCalls {
     // as at pauseAtRename; 0: never. callsMade counts them since the last reset.
     int pauseAtCall = 0;
     int callsMade = 0;
+    // Before the n-th new file the run makes on the medium (an open that may create one; a
+    // claim's own files are none of them), the run stops and waits as at pauseAtCall; 0: never.
+    // created counts those opens since the last reset.
+    int pauseAtCopy = 0;
+    int created = 0;
 
     // After the n-th folder made on the medium (from 1), the run waits as at pauseAtRename before
     // it does anything more to it; 0: never. foldersMade counts them since the last reset.

@@ -21,6 +21,7 @@
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
 #include "model/ImageFile.h"
+#include "support/Claims.h"
 #include "support/FolderReading.h"
 #include "support/ProgramFolder.h"
 
@@ -837,6 +838,17 @@ Detto decodifico(int stato)
     return {c == 0, c == 0 ? NessunaClasse : c - 11, (WEXITSTATUS(stato) & 32) != 0};
 }
 
+// The last window's status line in this process, and the questions it asked.
+struct UltimaFinestra {
+    QString stato;
+    int domande = 0;
+};
+UltimaFinestra& ultimaFinestra()
+{
+    static UltimaFinestra f;
+    return f;
+}
+
 // A run through its window, in a program folder with its language files: its word as the status
 // line gives it to the installer (every question answered No).
 template <typename Eseguo>
@@ -845,14 +857,24 @@ Detto perFinestra(const QString& programma, const char* sezione, const char* riu
     ProgramSettings settings{programma};
     settings.NomeLingua = QStringLiteral("INGLESE");
     MessageBox messaggi{settings};
-    messaggi.setSostituto([](const QString&, int, const QString&, int) { return int(RispostaNo); });
+    ultimaFinestra() = {};
+    messaggi.setSostituto([](const QString&, int, const QString&, int) {
+        ++ultimaFinestra().domande;
+        return int(RispostaNo);
+    });
     const QString stato = eseguo(settings, messaggi);
+    ultimaFinestra().stato = stato;
     if (stato == settings.LeggoTesto(QLatin1String(sezione), QLatin1String(riuscito)))
         return {true, NessunaClasse, true};
     for (const QString& occupato : {settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"),
                                     settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO")}) {
         if (stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)))
             return {false, ClasseOccupato};
+    }
+    for (const QString& persa : {settings.LeggoTesto("ERRORI", "PRESA_PERSA"),
+                                 settings.LeggoTesto("ERRORI", "PRESA_PERSA_DA")}) {
+        if (stato.startsWith(persa.section(QStringLiteral("%1"), 0, 0)))
+            return {false, ClassePresaPersa};
     }
     return {false, NessunaClasse};
 }
@@ -936,6 +958,39 @@ bool cedo(const QString& cartella, uid_t uid, gid_t gid)
     return ok;
 }
 
+// A's run in a process of its own on a medium armed as Modi[0], held where `ferma` says until a
+// byte comes down `riprendo`; `fermato` once it has stopped there. Its word is its exit status.
+struct Fermo {
+    pid_t pid = -1;
+    int riprendo = -1;
+    bool fermato = false;
+};
+Fermo fermo(const QString& supporto, const std::function<void(test::MediumCalls&)>& ferma,
+            const std::function<Detto()>& corsa)
+{
+    Fermo f;
+    int fermato[2], riprendo[2];
+    if (::pipe(fermato) != 0 || ::pipe(riprendo) != 0)
+        return f;
+    f.pid = ::fork();
+    if (f.pid == 0) {
+        ::close(fermato[0]);
+        ::close(riprendo[1]);
+        armo(Modi[0], supporto);
+        ferma(test::mediumCalls());
+        test::mediumCalls().pausedFd = fermato[1];
+        test::mediumCalls().resumeFd = riprendo[0];
+        ::_exit(codice(corsa()));
+    }
+    ::close(fermato[1]);
+    ::close(riprendo[0]);
+    char byte = 0;
+    f.fermato = f.pid > 0 && ::read(fermato[0], &byte, 1) == 1;
+    ::close(fermato[0]);
+    f.riprendo = riprendo[1];
+    return f;
+}
+
 // The account the other installation runs as, and the name of the other computer.
 constexpr uid_t Nessuno = 65534;
 constexpr char AltroComputer[] = "OFFICE-PC-2";
@@ -1006,25 +1061,10 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         if (bRipristina || aRipristina) {
             ASSERT_NO_FATAL_FAILURE(copioAlbero(lingue.path(), (bRipristina ? b : a).path()));
         }
-        int fermo[2], riprendo[2];
-        ASSERT_EQ(::pipe(fermo), 0);
-        ASSERT_EQ(::pipe(riprendo), 0);
-        const pid_t figlioA = ::fork();
-        ASSERT_GE(figlioA, 0);
-        if (figlioA == 0) {
-            ::close(fermo[0]);
-            ::close(riprendo[1]);
-            armo(Modi[0], supporto);
-            test::mediumCalls().pauseAtCall = k;
-            test::mediumCalls().pausedFd = fermo[1];
-            test::mediumCalls().resumeFd = riprendo[0];
-            ::_exit(codice(faccioA()));
-        }
-        ::close(fermo[1]);
-        ::close(riprendo[0]);
-        char byte = 0;
-        const bool fermato = ::read(fermo[0], &byte, 1) == 1;
-        ::close(fermo[0]);
+        const Fermo fermoA = fermo(supporto, [k](test::MediumCalls& c) { c.pauseAtCall = k; }, faccioA);
+        ASSERT_GE(fermoA.pid, 0);
+        const pid_t figlioA = fermoA.pid;
+        const bool fermato = fermoA.fermato;
 
         // What A has left on the medium by then: its backup may be whole already, its claim going.
         const QList<int> primaB = versioni(tipo, tipoDi(tipo).leggo(supporto));
@@ -1032,7 +1072,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         // B whole, in a process of its own while A waits.
         const pid_t figlioB = fermato ? ::fork() : -1;
         if (figlioB == 0) {
-            ::close(riprendo[1]);
+            ::close(fermoA.riprendo);
             if (incontro == Incontro::AltroComputer)
                 test::mediumCalls().otherComputer = AltroComputer;
             if (incontro == Incontro::AltroAccount) {
@@ -1049,9 +1089,9 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
         const QList<Parte> portatoB = bRipristina ? portato(tipo, b.path()) : QList<Parte>();
         if (fermato) {
-            EXPECT_EQ(::write(riprendo[1], "r", 1), 1);
+            EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
         }
-        ::close(riprendo[1]);
+        ::close(fermoA.riprendo);
         int statoA = 0;
         ASSERT_EQ(::waitpid(figlioA, &statoA, 0), figlioA);
         ASSERT_TRUE(fermato) << "A never reached its call " << k;
@@ -1120,6 +1160,136 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
                          [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
                                     NomiIncontri[std::get<1>(info.param)];
+                         });
+
+// ---- a backup whose claim another installation took ----
+//
+// Installation A (version 2) backs up over an older backup (version 3), and is held before it
+// makes its first copy on the medium, or its last. Meanwhile installation B, as another computer,
+// takes A's claim: as its installer answering Yes to clearing it, or finding it stale, as a claim
+// of a computer that slept is; and B backs up version 1 whole. Then A goes on: it fails as a run
+// whose claim was taken, removes its copies, and the medium holds B's backup whole. Where a third
+// computer's run has claimed the folder since B's, A's window names it, never offers to clear
+// it, and A leaves its claim where it is.
+
+enum class Presa { Tolta, Scaduta };
+constexpr const char* NomiPrese[] = {"cleared", "slept"};
+
+class ClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, bool>> {
+protected:
+    void TearDown() override { test::resetMediumCalls(); }
+};
+
+TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
+{
+    const int tipo = std::get<0>(GetParam());
+    const Presa presa = Presa(std::get<1>(GetParam()));
+    const bool ultima = std::get<2>(GetParam());
+    test::TempProgramFolder a, b, vecchia;
+    QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
+    const QString cartella =
+        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
+
+    // A's new files on the medium, counted on a medium of its own.
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+    armo(Modi[0], supporto);
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, a.path(), supporto).ok);
+    const int copie = test::mediumCalls().created;
+    test::resetMediumCalls();
+    ASSERT_GE(copie, 2);
+    ASSERT_TRUE(QDir(supporto).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+
+    // A's window's status line and questions, from its process.
+    const QString finestraA = lavoro.filePath(QStringLiteral("window"));
+    const Fermo fermoA = fermo(supporto, [&](test::MediumCalls& c) { c.pauseAtCopy = ultima ? copie : 1; }, [&] {
+        const Detto d = salvoComeLaFinestra(tipo, a.path(), supporto);
+        scrivo(finestraA, QByteArray::number(ultimaFinestra().domande) + '\n' + ultimaFinestra().stato.toUtf8());
+        return d;
+    });
+    ASSERT_GE(fermoA.pid, 0);
+    const pid_t figlioA = fermoA.pid;
+    const bool fermato = fermoA.fermato;
+    // The claim of a computer that slept: not renewed for longer than a live run leaves it.
+    if (fermato && presa == Presa::Scaduta) {
+        EXPECT_TRUE(test::writtenAgo(cartella + u'/' + QLatin1String(MediumClaimName),
+                                     MediumClaim::StaleAfter + std::chrono::seconds(60)));
+    }
+    const pid_t figlioB = fermato ? ::fork() : -1;
+    if (figlioB == 0) {
+        ::close(fermoA.riprendo);
+        test::mediumCalls().otherComputer = AltroComputer;
+        if (presa == Presa::Tolta) {
+            ClaimHolder chi;
+            {
+                const MediumClaim sonda(cartella, MediumClaim::Kind::Exclusive);
+                if (!sonda.busy())
+                    ::_exit(98);
+                chi = sonda.holder();
+            }
+            if (!MediumClaim::Clear(cartella, chi))
+                ::_exit(98);
+        }
+        ::_exit(codice(salvoComeLaFinestra(tipo, b.path(), supporto)));
+    }
+    int statoB = 0;
+    const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+    const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
+    const QString claim = cartella + u'/' + QLatin1String(MediumClaimName);
+    const bool terzo = presa == Presa::Tolta;
+    if (fermato && terzo) {
+        EXPECT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
+    }
+    if (fermato) {
+        EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
+    }
+    ::close(fermoA.riprendo);
+    int statoA = 0;
+    ASSERT_EQ(::waitpid(figlioA, &statoA, 0), figlioA);
+    ASSERT_TRUE(fermato) << "A never reached its copy";
+    if (terzo) {
+        EXPECT_EQ(leggo(claim), test::HandClaim{}.text()) << "A touched the claim of the run that holds the folder";
+        QFile::remove(claim);
+    }
+    // Through the window (the card archives'), the status line says so, naming the third computer.
+    if (tipo == 1) {
+        const QList<QByteArray> righe = leggo(finestraA).split('\n');
+        EXPECT_EQ(righe.value(0), "0") << "A's window offered to clear a claim";
+        EXPECT_EQ(righe.value(1).contains("OFFICE-PC"), terzo) << righe.value(1).toStdString();
+    }
+    ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 98) << "B found no claim of A's to take";
+    ASSERT_TRUE(WIFEXITED(statoA));
+    const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
+
+    EXPECT_TRUE(fattoB.ok) << "B did not back up";
+    EXPECT_EQ(versioni(tipo, dopoB), QList<int>(dopoB.size(), 1)) << "B's backup:" << descrivo(dopoB);
+    EXPECT_FALSE(fattoA.ok) << "A backed up over B's backup";
+    EXPECT_EQ(fattoA.classe, ClassePresaPersa);
+    const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
+    EXPECT_EQ(versioni(tipo, fine), QList<int>(fine.size(), 1)) << "after A:" << descrivo(fine);
+    // Nothing of either run's left: no copy, no claim.
+    QDirIterator it(supporto, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        EXPECT_FALSE(nomeDiCopia(QFile::encodeName(file)) || QFileInfo(file).fileName().startsWith(u".torvex."))
+            << "left on the medium: " << file.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndWays, ClaimTaken,
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, bool>>& info) {
+                             return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
+                                    NomiPrese[std::get<1>(info.param)] +
+                                    (std::get<2>(info.param) ? "_at_last_copy" : "_at_first_copy");
                          });
 
 } // namespace

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -376,6 +379,52 @@ TEST(MediumClaim, RenewingStampsTheClaimWithTheMediumsClock)
         EXPECT_GE(test::mtimeNs(path), ora);
         EXPECT_GT(test::mtimeNs(path), vecchio);
         EXPECT_EQ(leggo(path), prima);
+    }
+}
+
+// A claim taken from its run while the run works: cleared by another computer's installer, or
+// moved aside by another run that judged it stale, which then claims the folder itself. The run
+// learns it from a look at its claim's name, and names the run that holds the folder now; its
+// renewal writes the moved file no more, and what the renewal found stays found, even with the
+// file back under its name. Untouched, the claim stays held however often it is asked.
+TEST(MediumClaim, ARunLearnsThatItsClaimWasTaken)
+{
+    enum Way { Untouched, Cleared, TakenOver };
+    for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+        for (const Way way : {Untouched, Cleared, TakenOver}) {
+            SCOPED_TRACE(std::string(nomeDi(kind)) +
+                         (way == Untouched ? ", untouched" : way == Cleared ? ", cleared" : ", taken over"));
+            QTemporaryDir cartella;
+            {
+                MediumClaim claim(cartella.path(), kind);
+                ASSERT_TRUE(claim.held());
+                ASSERT_EQ(contenuto(cartella.path()).size(), 1);
+                const QString proprio = cartella.filePath(contenuto(cartella.path())[0]);
+                const QString aParte = cartella.filePath(QStringLiteral(".torvex.gone.otherrun00001"));
+                EXPECT_TRUE(claim.stillHeld());
+                std::optional<MediumClaim> altro;
+                if (way == Cleared) {
+                    const MediumClaim sonda(cartella.path(), Kind::Exclusive);
+                    ASSERT_TRUE(sonda.busy());
+                    ASSERT_TRUE(MediumClaim::Clear(cartella.path(), sonda.holder()));
+                } else if (way == TakenOver) {
+                    ASSERT_TRUE(QFile::rename(proprio, aParte));
+                    altro.emplace(cartella.path(), Kind::Exclusive);
+                    ASSERT_TRUE(altro->held());
+                    ASSERT_TRUE(test::writtenAgo(aParte, std::chrono::hours(1)));
+                }
+                EXPECT_EQ(claim.heldBy().token.isEmpty(), way != TakenOver);
+                const qint64 scritto = test::mtimeNs(aParte);
+                claim.renew();
+                if (way == TakenOver) {
+                    EXPECT_EQ(test::mtimeNs(aParte), scritto) << "the renewal wrote a claim that is no more";
+                    altro.reset();
+                    ASSERT_TRUE(QFile::rename(aParte, proprio));
+                }
+                EXPECT_EQ(claim.stillHeld(), way == Untouched);
+            }
+            EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        }
     }
 }
 
