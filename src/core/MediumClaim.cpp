@@ -423,7 +423,12 @@ struct MediumClaim::Impl {
     }
     Removal removeJudged(const char* name, const Found& judged)
     {
-        return removeClaim(dir.get(), name, [&](const Found& f) { return f.same(judged); }, token);
+        const Removal r = removeClaim(dir.get(), name, [&](const Found& f) { return f.same(judged); }, token);
+        // A Windows-style share moves no file that a client still holds open: a claim judged dead
+        // that its run still holds is in use, whatever its time says.
+        if (r == Removal::Failed && (errno == EBUSY || errno == ETXTBSY))
+            return Removal::Replaced;
+        return r;
     }
 
     // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
@@ -620,9 +625,28 @@ struct MediumClaim::Impl {
         if (!stillHeld())
             return;
         if (gate)
-            writeAll(gate.get(), gateText);
+            renewByName(MediumClaimName, gateText);
         if (reader)
-            writeAll(reader.get(), readerText);
+            renewByName(readerName.constData(), readerText);
+    }
+    // Written through a handle of its own, opened by the claim's name and closed at once: a
+    // Windows-style share stamps a file's write time when the handle that wrote it closes, so
+    // writes through the handle held since the claim was made would leave the claim as old, to
+    // every other computer, as the run itself. The token is read through that very handle first:
+    // a claim another run made under the name since is never written over.
+    void renewByName(const char* name, const QByteArray& text)
+    {
+        const Fd fd(::openat(dir.get(), name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+        struct stat st{};
+        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            return;
+        QByteArray letto(text.size() + 1, Qt::Uninitialized);
+        const ssize_t n = ::pread(fd.get(), letto.data(), size_t(letto.size()), 0);
+        if (n != text.size() || letto.first(n) != text) {
+            lost = true;
+            return;
+        }
+        writeAll(fd.get(), text);
     }
 };
 

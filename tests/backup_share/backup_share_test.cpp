@@ -10,6 +10,7 @@
 #include "archive/ArchiveDb.h"
 #include "archive/ArchiveFixture.h"
 #include "archive/CopieArchivio.h"
+#include "core/MediumClaim.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
 #include "support/LoopbackShare.h"
@@ -29,7 +30,10 @@
 #include <map>
 #include <string>
 
+#include <ctime>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -313,6 +317,49 @@ TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, TwoComputers, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
+
+// A live claim renewed through the share is seen renewed by the share's clients. A share stamps
+// a file's write time when the handle that wrote it closes: a claim written only through the
+// handle its run holds open looks, to every other computer, as old as the run, and past five
+// minutes is taken for a dead run's. Seconds are the share's own: the claim is renewed a few
+// seconds after it was made, and must then look as young as a file made just after.
+TEST(WindowsShareClaim, ARenewedClaimIsSeenRenewedThroughTheShare)
+{
+    test::LoopbackShare share;
+    if (!share.made())
+        GTEST_SKIP() << "no Windows-style share: " << share.why().toStdString();
+    for (const MediumClaim::Kind kind : {MediumClaim::Kind::Exclusive, MediumClaim::Kind::Shared}) {
+        SCOPED_TRACE(kind == MediumClaim::Kind::Exclusive ? "a backup's claim" : "a reader's claim");
+        MediumClaim claim(share.path(), kind);
+        ASSERT_TRUE(claim.held());
+        QString nome;
+        for (const QString& f : QDir(share.served()).entryList(QDir::Files | QDir::Hidden)) {
+            if (f.startsWith(QLatin1String(".torvex.")))
+                nome = f;
+        }
+        ASSERT_FALSE(nome.isEmpty());
+        ::poll(nullptr, 0, 3000);
+        claim.renew();
+        const QString fresco = share.path() + QStringLiteral("/.fresh");
+        QFile(fresco).remove();
+        ASSERT_TRUE(QFile(fresco).open(QIODevice::WriteOnly));
+        // The client keeps what it learnt of a file for about a second: asked again for a few.
+        qint64 eta = 0;
+        QElapsedTimer tempo;
+        tempo.start();
+        do {
+            struct stat c{}, f{};
+            ASSERT_EQ(::stat(QFile::encodeName(share.path() + u'/' + nome).constData(), &c), 0);
+            ASSERT_EQ(::stat(QFile::encodeName(fresco).constData(), &f), 0);
+            eta = f.st_mtim.tv_sec - c.st_mtim.tv_sec;
+            if (eta <= 1)
+                break;
+            ::poll(nullptr, 0, 250);
+        } while (tempo.elapsed() < 4000);
+        EXPECT_LE(eta, 1) << "the renewed claim looks " << eta << " s old through the share";
+        QFile(fresco).remove();
+    }
+}
 
 } // namespace
 } // namespace torvex
