@@ -207,9 +207,11 @@ int ClasseErrore(int numeroErrore)
     }
 }
 
-QString TestoClasse(const ProgramSettings& settings, int classe, bool copia)
+QString TestoClasse(const ProgramSettings& settings, int classe, bool copia, const QString& voce)
 {
     switch (classe) {
+    case ClasseVoceEstranea:
+        return settings.LeggoTesto("ERRORI", "VOCE_ESTRANEA").arg(QDir::toNativeSeparators(voce));
     case ClasseOccupato:
         return settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO");
     case ClasseSenzaRisposta:
@@ -327,7 +329,10 @@ PresaCartella::PresaCartella(const QString& cartella, MediumClaim::Kind kind)
     rifiutata_ = true;
     if (claim_->busy()) {
         classe_ = ClasseOccupato;
-        occupante_ = Occupante{cartella, claim_->holder(), false};
+        occupante_ = Occupante{cartella, claim_->holder(), false, {}};
+    } else if (!claim_->strayEntry().isEmpty()) {
+        classe_ = ClasseVoceEstranea;
+        occupante_ = Occupante{cartella, {}, false, QDir(cartella).filePath(claim_->strayEntry())};
     } else {
         // A backup with no claim of its own (a medium that takes none, a folder it may not write
         // in) is refused: run unclaimed, its clean-up and its roll-back could take another run's

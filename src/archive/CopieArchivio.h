@@ -89,10 +89,14 @@ inline constexpr int ClasseCopiaSparita = 8;
 // cleared the claim. The run stopped before its copies took any place and removed them
 // ("PRESA_PERSA", or "PRESA_PERSA_DA" naming the run whose claim is there now).
 inline constexpr int ClassePresaPersa = 9;
+// Something other than a file (a folder, a FIFO, a link) stands in the folder under a name the
+// program keeps its claims under: the installer removes it, named in the text ("VOCE_ESTRANEA").
+inline constexpr int ClasseVoceEstranea = 10;
 // The status text of a failure of class `classe` (one of the above, or a ClasseErrore), in
 // every window that runs a backup, a restore or an update; `copia`: the run was a backup, whose
-// older backup is kept. Empty for NessunaClasse: the window says its own failure text.
-QString TestoClasse(const ProgramSettings& settings, int classe, bool copia);
+// older backup is kept; `voce`: for ClasseVoceEstranea, the entry's path. Empty for
+// NessunaClasse: the window says its own failure text.
+QString TestoClasse(const ProgramSettings& settings, int classe, bool copia, const QString& voce = QString());
 
 // An older file a backup's roll-back could not put back under its name (the medium refused
 // each try): kept beside it, never deleted, at `sulSupporto`, under a name of the program's own
@@ -108,14 +112,16 @@ struct FileTenuto {
 // account may write, another account's backup writes into the folders this one made.
 bool CreoCartellaSulSupporto(const QString& cartella);
 
-// The run whose claim kept a run out of its folder (ClasseOccupato): the folder and who holds
-// it, for the window to name and, once the installer agrees, to clear (MediumClaim::Clear).
-// With `subentrato`, the run whose claim took the folder from a backup that held it
+// What kept a run out of its folder: the run whose claim holds it (ClasseOccupato), for the
+// window to name and, once the installer agrees, to clear (MediumClaim::Clear); or the entry in
+// a claim's place that is no file (ClasseVoceEstranea), for the window to name. With
+// `subentrato`, the run whose claim took the folder from a backup that held it
 // (ClassePresaPersa): named, never offered for clearing, as it has just been working there.
 struct Occupante {
     QString cartella;
     ClaimHolder chi;
     bool subentrato = false;
+    QString voce; // ClasseVoceEstranea: the entry's path
 };
 
 struct EsitoCopia {

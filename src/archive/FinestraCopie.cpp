@@ -21,6 +21,9 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <chrono>
+
 #include <unistd.h>
 
 namespace torvex {
@@ -425,6 +428,25 @@ QString FinestraCopie::Testo(const char* chiave) const
     return settings_.LeggoTesto(objectName(), QString::fromLatin1(chiave));
 }
 
+namespace {
+
+// When the claim that keeps the run out was last renewed, by the medium's clock, as a sentence of
+// its own after the busy text; nothing where that clock could not be read.
+QString rinnovata(const ProgramSettings& settings, const ClaimHolder& chi)
+{
+    if (!chi.renewedAgo)
+        return {};
+    // "Less than a minute" stands for every claim renewedLately() takes for a live run's.
+    static_assert(2 * MediumClaim::RenewEvery <= std::chrono::minutes(1));
+    if (chi.renewedLately())
+        return QLatin1Char(' ') + settings.LeggoTesto("ERRORI", "PRESA_RINNOVATA_ORA");
+    const auto minuti = std::max<qint64>(1, std::chrono::duration_cast<std::chrono::minutes>(*chi.renewedAgo).count());
+    return QLatin1Char(' ') + (minuti == 1 ? settings.LeggoTesto("ERRORI", "PRESA_RINNOVATA_MINUTO")
+                                           : settings.LeggoTesto("ERRORI", "PRESA_RINNOVATA_MINUTI").arg(minuti));
+}
+
+} // namespace
+
 QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
                                        const std::optional<Occupante>& occupante) const
 {
@@ -439,12 +461,14 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
         return testo.arg(noto(chi.computer), noto(chi.account), quando);
     };
     if (classe == ClasseOccupato) {
-        return nomino(!occupante || occupante->chi.backup ? settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO")
-                                                          : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO"));
+        const bool backup = !occupante || occupante->chi.backup;
+        return nomino(settings_.LeggoTesto("ERRORI", backup ? "SUPPORTO_OCCUPATO" : "SUPPORTO_LETTO")) +
+               rinnovata(settings_, occupante ? occupante->chi : ClaimHolder{});
     }
     if (classe == ClassePresaPersa && occupante)
         return nomino(settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA"));
-    const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"));
+    const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"),
+                                      occupante ? occupante->voce : QString());
     return testo.isEmpty() ? Testo(chiaveFinestra) : testo;
 }
 
@@ -452,9 +476,11 @@ void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& cors
 {
     const std::optional<Occupante> occupante = corsa();
     // A run of this computer's is alive, or its claim would have been cleared by the run itself;
-    // a claim that names no computer (still being written) is not known to be another's. A run
-    // that took the folder from this one has just been working there.
-    if (!occupante || occupante->subentrato || occupante->chi.thisComputer || occupante->chi.computer.isEmpty())
+    // a claim that names no computer (still being written) is not known to be another's; one
+    // renewed lately by the medium's clock is a live run's, as the busy text says. A run that
+    // took the folder from this one has just been working there.
+    if (!occupante || occupante->subentrato || occupante->chi.thisComputer || occupante->chi.computer.isEmpty() ||
+        occupante->chi.renewedLately())
         return;
     const QString occupato = TestoFallimento(ClasseOccupato, "", occupante);
     const QString domanda = occupato + QStringLiteral("\n\n") + settings_.LeggoTesto("ERRORI", "TOLGO_OCCUPAZIONE");

@@ -194,8 +194,9 @@ protected:
     QString TestoFallimento(int classe, const char* chiaveFinestra, const std::optional<Occupante>& occupante) const;
     // Every run of the window goes through here: `corsa` runs it and shows its result, and gives
     // back who held the folder when it was refused as busy. A run of another computer's holding
-    // it may have ended (that computer switched off, or cut off from the folder): the installer
-    // is asked, and Yes clears its claim and runs again, once.
+    // it may have ended (that computer switched off, or cut off from the folder): unless the
+    // medium's clock says its claim was renewed lately (ClaimHolder::renewedLately), the
+    // installer is asked, and Yes clears its claim and runs again, once.
     void Eseguo(const std::function<std::optional<Occupante>()>& corsa);
     // The status text after a card run (own keys): riuscito when cards were restored (or, for a
     // backup, always), nessuna when none was, fallito (or the file class) on failure; then how

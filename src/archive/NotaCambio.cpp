@@ -1,5 +1,6 @@
 #include "archive/NotaCambio.h"
 
+#include "core/MediumFlush.h"
 #include "core/SaveFile.h"
 
 #include <QDataStream>
@@ -24,7 +25,7 @@ bool SulDisco(const QString& file)
     const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return false;
-    const bool ok = ::fsync(fd) == 0;
+    const bool ok = ::fsync(fd) == 0 || NoFlushPromise(errno);
     ::close(fd);
     return ok;
 }

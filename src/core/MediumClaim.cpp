@@ -1,11 +1,14 @@
 #include "core/MediumClaim.h"
 #include "core/RandomToken.h"
 
+#include "core/MediumFlush.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -22,6 +25,7 @@
 #include <pwd.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace torvex {
@@ -34,7 +38,7 @@ constexpr char GoneInfix[] = ".torvex.gone.";
 constexpr char ClockPrefix[] = ".torvex.clock.";
 // More than any claim the program writes; what lies beyond is not a claim of its own.
 constexpr qint64 MostContent = 4096;
-// How long, in all, a reader waits for another reader to finish putting its claim down.
+// How long, in all, a run waits for a reader to finish putting its claim down.
 constexpr std::chrono::milliseconds MostWaitForReader{2000};
 
 MediumClaim::Wait waitForTests = nullptr;
@@ -63,6 +67,18 @@ public:
 private:
     int fd_ = -1;
 };
+
+// The medium takes no file from this run: a folder this account may not write, a medium mounted
+// read-only, or one that is full.
+bool noFileHere(int e)
+{
+    return e == EACCES || e == EPERM || e == EROFS || e == ENOSPC || e == EDQUOT;
+}
+
+qint64 nanoseconds(const struct timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 QByteArray readAll(int fd, qint64 most)
 {
@@ -315,8 +331,8 @@ bool writeAll(int fd, const QByteArray& text)
         fatto += n;
     }
     // Forced to the medium, so its server stamps the time; a medium that cannot be asked to
-    // (EINVAL, EOPNOTSUPP, a sandbox's ENOSYS or EPERM) keeps the claim all the same.
-    return ::fsync(fd) == 0 || (errno != EIO && errno != ENOSPC && errno != EDQUOT);
+    // keeps the claim all the same.
+    return ::fsync(fd) == 0 || NoFlushPromise(errno);
 }
 
 } // namespace
@@ -334,6 +350,10 @@ struct MediumClaim::Impl {
     Fd gate, reader;
     QByteArray gateText, readerText;
     QByteArray readerName = MediumReaderPrefix + token;
+    // Failed for what stands in a claim's place: its name.
+    QString stray;
+    // How long this run has waited for readers putting their claims down, and its next step.
+    std::chrono::milliseconds waited{0}, step{25};
 
     // The medium's clock, read once when first needed: nullopt where no probe could be made.
     std::optional<std::optional<qint64>> mediumNow;
@@ -369,11 +389,53 @@ struct MediumClaim::Impl {
         error = e ? e : EIO;
         releaseOwn();
     }
+    void failNotAFile(const char* name)
+    {
+        stray = QFile::decodeName(name);
+        fail(EINVAL);
+    }
     void busyWith(const Found& f)
     {
         state = State::Busy;
         holder = holderOf(f, me);
+        if (f.status == Found::Claim) {
+            if (const std::optional<qint64> ora = mediumClock())
+                holder.renewedAgo = std::chrono::duration_cast<std::chrono::seconds>(
+                    std::chrono::nanoseconds(std::max<qint64>(0, *ora - nanoseconds(f.mtime))));
+        }
         releaseOwn();
+    }
+    // A reader that may leave no file in the folder reads it without a claim: nothing of its own stays.
+    void unclaimed()
+    {
+        releaseOwn();
+        state = State::Unclaimed;
+    }
+    // A reader's claim that could not be made or written: on a medium that takes no file from
+    // this run (full, or read-only), read without one, as where none can be made at all; it
+    // held the gate meanwhile, so no backup works there.
+    void failReader(int e)
+    {
+        if (noFileHere(e))
+            unclaimed();
+        else
+            fail(e);
+    }
+
+    // Waits one step for a reader that is putting its claim down; false, at once, once this run
+    // has waited MostWaitForReader in all.
+    bool waitForReader()
+    {
+        if (waited >= MostWaitForReader)
+            return false;
+        const std::chrono::milliseconds questo = std::min(step, MostWaitForReader - waited);
+        if (waitForTests)
+            waitForTests(questo);
+        else
+            std::this_thread::sleep_for(questo);
+        waited += questo;
+        step = std::min(step * 2, std::chrono::milliseconds(400));
+        return true;
     }
 
     Fd create(const char* name) const
@@ -431,9 +493,9 @@ struct MediumClaim::Impl {
         return r;
     }
 
-    // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
-    // read from a file this run makes there, never from this computer's: computers' clocks differ.
-    bool stale(const struct timespec& mtime)
+    // The medium's clock, read once, from a file this run makes there; nullopt where none can be
+    // made (or written).
+    std::optional<qint64> mediumClock()
     {
         if (!mediumNow) {
             mediumNow.emplace();
@@ -444,14 +506,27 @@ struct MediumClaim::Impl {
                 fd.reset();
                 struct stat st{};
                 if (scritto && ::fstatat(dir.get(), nome.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-                    *mediumNow = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+                    *mediumNow = nanoseconds(st.st_mtim);
                 ::unlinkat(dir.get(), nome.constData(), 0);
             }
         }
-        if (!*mediumNow)
-            return false;
-        const qint64 scritto = qint64(mtime.tv_sec) * 1000000000 + mtime.tv_nsec;
-        return **mediumNow - scritto > qint64(std::chrono::nanoseconds(StaleAfter).count());
+        return *mediumNow;
+    }
+
+    // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
+    // read from a file this run makes there, never from this computer's: computers' clocks differ.
+    bool stale(const struct timespec& mtime)
+    {
+        const qint64 scritto = nanoseconds(mtime);
+        const qint64 limite = qint64(std::chrono::nanoseconds(StaleAfter).count());
+        if (const std::optional<qint64> ora = mediumClock())
+            return *ora - scritto > limite;
+        // No file can be made here (a read-only mount, a full medium, a folder this account may
+        // not write): this computer's clock, with a margin for two computers' clocks that differ.
+        // Otherwise another computer's dead claim would keep such a reader out for good.
+        struct timespec qui{};
+        ::clock_gettime(CLOCK_REALTIME, &qui);
+        return nanoseconds(qui) - scritto > 2 * limite;
     }
 
     bool live(const Found& f)
@@ -471,25 +546,36 @@ struct MediumClaim::Impl {
 
     void exclusive()
     {
-        for (int prove = 0;; ++prove) {
+        for (int vuoti = 0, rimossi = 0;;) {
             if ((gate = create(MediumClaimName)))
                 break;
             if (const int e = errno; e != EEXIST) {
                 // A server that answers for its rights before it looks at the name: another
                 // run's live claim there says more than that the folder may not be written.
                 if (const Found f = look(dir.get(), MediumClaimName);
-                    (e == EACCES || e == EPERM || e == EROFS) && f.status == Found::Claim && live(f))
+                    noFileHere(e) && f.status == Found::Claim && live(f))
                     return busyWith(f);
                 return fail(e);
             }
             const Found f = look(dir.get(), MediumClaimName);
-            if (f.status == Found::Absent && prove < 3)
-                continue;
+            if (f.status == Found::Absent) {
+                if (vuoti++ < 3)
+                    continue;
+                return busyWith(f);
+            }
             if (f.status == Found::NotAFile)
-                return fail(EINVAL);
+                return failNotAFile(MediumClaimName);
             if (f.status == Found::Error)
                 return fail(f.error);
-            if (prove > 0 || live(f))
+            if (live(f)) {
+                // A reader holds the gate only while it puts its own claim down: waited for, as
+                // readers wait for each other. A backup holds it for its whole run.
+                if (f.kind() == "backup" || !waitForReader())
+                    return busyWith(f);
+                continue;
+            }
+            // Cleared once; a dead claim there again is no run's to wait for, nor to chase.
+            if (rimossi++ > 0)
                 return busyWith(f);
             switch (removeJudged(MediumClaimName, f)) {
             case Removal::Removed:
@@ -529,7 +615,7 @@ struct MediumClaim::Impl {
             if (f.status == Found::Absent)
                 continue;
             if (f.status == Found::NotAFile)
-                return fail(EINVAL);
+                return failNotAFile(nome.constData());
             if (f.status == Found::Error)
                 return fail(f.error);
             if (live(f))
@@ -556,63 +642,55 @@ struct MediumClaim::Impl {
 
     void shared()
     {
-        std::chrono::milliseconds atteso{0}, passo{25};
         for (int prove = 0;; ++prove) {
             if ((gate = create(MediumClaimName)))
                 break;
             const int e = errno;
-            const Found f = e == EEXIST || e == EACCES || e == EPERM || e == EROFS ? look(dir.get(), MediumClaimName)
-                                                                                   : Found{};
-            if (f.status == Found::NotAFile)
-                return fail(EINVAL);
-            if (e == EACCES || e == EPERM || e == EROFS) {
-                // A folder this account may not write, or a medium mounted read-only: read without
-                // a claim, unless a backup is working there.
-                if (f.status == Found::Claim && f.kind() == "backup" && live(f))
-                    return busyWith(f);
-                state = State::Unclaimed;
-                return;
-            }
-            if (e != EEXIST)
+            const bool senzaFile = noFileHere(e);
+            if (e != EEXIST && !senzaFile)
                 return fail(e);
+            const Found f = look(dir.get(), MediumClaimName);
+            if (f.status == Found::NotAFile)
+                return failNotAFile(MediumClaimName);
             if (f.status == Found::Error)
                 return fail(f.error);
-            if (prove > 40)
-                return busyWith(f);
-            if (f.status == Found::Absent)
-                continue;
-            if (live(f)) {
-                // Another reader putting its claim down takes an instant; a backup holds the gate
-                // for its whole run.
-                if (f.kind() == "backup" || atteso >= MostWaitForReader)
+            if (senzaFile) {
+                // A folder this account may not write, a medium mounted read-only or full: read
+                // without a claim beside no backup. Another reader's registration is none, nor
+                // is a dead claim.
+                if (f.status == Found::Absent || f.kind() == "register" || !live(f))
+                    return unclaimed();
+            } else {
+                if (prove > 40)
                     return busyWith(f);
-                const std::chrono::milliseconds questo = std::min(passo, MostWaitForReader - atteso);
-                if (waitForTests)
-                    waitForTests(questo);
-                else
-                    std::this_thread::sleep_for(questo);
-                atteso += questo;
-                passo = std::min(passo * 2, std::chrono::milliseconds(400));
-                continue;
-            }
-            if (removeJudged(MediumClaimName, f) == Removal::Failed) {
-                // A dead backup's claim in a folder this account may not write: no backup works there.
-                if (errno == EACCES || errno == EPERM || errno == EROFS) {
-                    state = State::Unclaimed;
-                    return;
+                if (f.status == Found::Absent)
+                    continue;
+                if (!live(f)) {
+                    if (removeJudged(MediumClaimName, f) == Removal::Failed) {
+                        // A dead backup's claim in a folder this account may not write: no
+                        // backup works there.
+                        if (noFileHere(errno))
+                            return unclaimed();
+                        return fail(errno);
+                    }
+                    continue;
                 }
-                return fail(errno);
             }
+            // A live claim: a backup holds the gate for its whole run, another reader only for
+            // the instant it takes to put its claim down. One still being written, or that this
+            // account may not read, may be either: waited for a moment, then taken for a backup's.
+            if (f.kind() == "backup" || !waitForReader())
+                return busyWith(f);
         }
         gateText = compose("register", me, token);
         if (!putDown(gate, gateText))
-            return fail(errno);
+            return failReader(errno);
         reader = create(readerName.constData());
         if (!reader)
-            return fail(errno);
+            return failReader(errno);
         readerText = compose("reader", me, token);
         if (!putDown(reader, readerText))
-            return fail(errno);
+            return failReader(errno);
         removeOwn(gate, MediumClaimName, gateText, false);
         state = State::Held;
     }
@@ -701,6 +779,16 @@ const ClaimHolder& MediumClaim::holder() const
 int MediumClaim::error() const
 {
     return d_->state == State::Failed ? d_->error : 0;
+}
+
+const QString& MediumClaim::strayEntry() const
+{
+    return d_->stray;
+}
+
+bool ClaimHolder::renewedLately() const
+{
+    return renewedAgo && *renewedAgo <= 2 * MediumClaim::RenewEvery;
 }
 
 void MediumClaim::renew()

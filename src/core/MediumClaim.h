@@ -19,12 +19,15 @@
 // computer and its time (Clear).
 //
 // A reader that may not make a file in the folder (a read-only medium, a folder of another
-// account) reads it without a claim, as long as no live backup claims it.
+// account, a full medium) reads it without a claim, as long as no live backup claims it; a live
+// claim on the folder it cannot tell for a reader's (one still being written, or one it may not
+// read) is waited for a moment, then taken for a backup's.
 #include <QDateTime>
 #include <QString>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 namespace torvex {
 
@@ -44,6 +47,13 @@ struct ClaimHolder {
     bool backup = false;       // a backup's claim (a reader's otherwise)
     bool thisComputer = false; // made on this computer
     QString token;             // the run's own token: Clear removes only the claim it names
+    // How long ago its run last wrote it, by the medium's own clock; nullopt where that clock
+    // could not be read (a folder this run may make no file in).
+    std::optional<std::chrono::seconds> renewedAgo;
+
+    // Renewed within two of its run's renewals, by the medium's clock: its run is alive, whatever
+    // computer it runs on.
+    bool renewedLately() const;
 };
 
 class MediumClaim {
@@ -66,9 +76,9 @@ public:
     static constexpr std::chrono::seconds StaleAfter{300};
 
     // Claims `folder` (an existing folder) for a run of `kind`, without waiting for another run
-    // (a reader only waits, two seconds at most, for another reader that is putting its own
-    // claim down). Something other than a regular file in a claim's place (a FIFO, a link, a
-    // folder) is never opened to wait on nor taken for no claim: Failed, with EINVAL.
+    // (a run only waits, two seconds at most, for a reader that is putting its own claim down).
+    // Something other than a regular file in a claim's place (a FIFO, a link, a folder) is never
+    // opened to wait on nor taken for no claim: Failed, with EINVAL, and strayEntry() names it.
     MediumClaim(const QString& folder, Kind kind);
     // Clears the claim (its own files only, known by its token) and stops renewing it.
     ~MediumClaim();
@@ -85,6 +95,9 @@ public:
     const ClaimHolder& holder() const;
     // Failed: why.
     int error() const;
+    // Failed with EINVAL: the name, in the folder, of the entry in a claim's place that is no
+    // file (for the installer to remove); empty otherwise.
+    const QString& strayEntry() const;
 
     // Writes the claim's file again, so the medium stamps it with its own clock as renewed. The
     // claim renews itself every RenewEvery on a thread of its own; a test calls this instead.
@@ -107,7 +120,7 @@ public:
     // could not be removed; true when it is gone, whoever removed it.
     static bool Clear(const QString& folder, const ClaimHolder& holder);
 
-    // How a reader waits the short while another reader takes to put its claim down (a few
+    // How a run waits the short while a reader takes to put its claim down (a few
     // steps, about two seconds in all): a test passes its own step instead of the clock's;
     // nullptr sleeps.
     using Wait = void (*)(std::chrono::milliseconds);

@@ -69,23 +69,16 @@ bool MediaToFlush::Add(const QString& folder)
     return true;
 }
 
-namespace {
-
-// A file system that keeps no promise to write out its cache on demand says so (EINVAL,
-// EOPNOTSUPP), and a sandbox that does not let the call through answers as if there were no such
-// call (ENOSYS, EPERM): each is taken at its word, as there is nothing the run could flush.
-bool senzaPromessa(int numero)
+bool NoFlushPromise(int error)
 {
-    return numero == EINVAL || numero == EOPNOTSUPP || numero == ENOSYS || numero == EPERM;
+    return error == EINVAL || error == EOPNOTSUPP || error == ENOSYS || error == EPERM;
 }
-
-} // namespace
 
 bool MediaToFlush::Flush(int& error) const
 {
     error = 0;
     for (const Medium& m : media_) {
-        if (::syncfs(m.fd) != 0 && !senzaPromessa(errno) && error == 0)
+        if (::syncfs(m.fd) != 0 && !NoFlushPromise(errno) && error == 0)
             error = errno;
     }
     return error == 0;

@@ -10,6 +10,12 @@
 
 namespace torvex {
 
+// A flush answered with `error` by a file system that keeps no promise to write out its cache on
+// demand (EINVAL, EOPNOTSUPP), or by a sandbox that does not let the call through (ENOSYS, EPERM):
+// taken at its word, as there is nothing the run could flush. Every flush of the program, of a
+// file or of a whole medium, asks this one rule.
+bool NoFlushPromise(int error);
+
 class MediaToFlush {
 public:
     MediaToFlush() = default;

@@ -1,6 +1,7 @@
 #include "core/SaveFile.h"
 
 #include "core/FolderIdentity.h"
+#include "core/MediumFlush.h"
 #include "core/RandomToken.h"
 
 #include <QDir>
@@ -54,7 +55,7 @@ bool scrivoTutto(int fd, const QByteArray& dati, bool forzo = true)
     }
     // A stick pulled out reports here what the writes did not; a file system that keeps no
     // such promise says so and is taken at its word.
-    return !forzo || ::fsync(fd) == 0 || errno == EINVAL;
+    return !forzo || ::fsync(fd) == 0 || NoFlushPromise(errno);
 }
 
 // No write right for the owner, the group or anyone else.

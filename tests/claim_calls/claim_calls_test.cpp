@@ -4,6 +4,7 @@
 // instant between judging a dead one and moving it aside. The calls are interposed in this
 // executable alone.
 #include "core/MediumClaim.h"
+#include "core/SaveFile.h"
 
 #include "support/Claims.h"
 
@@ -41,6 +42,9 @@ int noReplaceRefused = 0;
 // Making a claim's file answers -1 with this errno, whether or not the name is taken, as a
 // server that looks at its rights first does; 0: it goes through.
 int createRefusal = 0;
+// The backup's claim (the gate) may not be opened for reading, as where a share forces the
+// rights of another account's files.
+bool gateUnreadable = false;
 // Writes into a claim take its first 10 bytes, then answer ENOSPC, as a full medium does.
 bool full = false;
 // A flush answers -1 with this errno; 0: it goes through.
@@ -115,6 +119,10 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
     va_end(ap);
     if (createRefusal && (flags & O_CREAT) && std::strncmp(path, ".torvex.", 8) == 0) {
         errno = createRefusal;
+        return -1;
+    }
+    if (gateUnreadable && !(flags & O_CREAT) && std::strcmp(path, torvex::MediumClaimName) == 0) {
+        errno = EACCES;
         return -1;
     }
     return call(dir, path, flags, mode);
@@ -321,23 +329,28 @@ TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
     }
 }
 
-// A claim that cannot be put down whole, or flushed, fails the run and leaves nothing of it; a
-// medium that cannot be asked to flush keeps the claim.
+// A claim that cannot be put down whole, or flushed, fails a backup and leaves nothing of it; a
+// reader on a medium that takes no more reads without one, as where it may make no file. A
+// medium that cannot be asked to flush keeps the claim; any other answer of the flush fails it,
+// as it fails a whole-file write of the program's: one rule for every flush.
 TEST(MediumClaimCalls, AClaimNotWrittenWholeFailsAndLeavesNothing)
 {
     struct Caso {
         const char* nome;
         bool pieno;
         int flush;
-        int errore; // 0: held
+        int errore;      // 0: held
+        bool senzaClaim; // a reader reads without a claim
     };
-    const Caso casi[] = {{"a medium full after a part of it", true, 0, ENOSPC},
-                         {"a flush answering EIO", false, EIO, EIO},
-                         {"a flush answering ENOSPC", false, ENOSPC, ENOSPC},
-                         {"a flush answering EINVAL", false, EINVAL, 0},
-                         {"a flush answering EOPNOTSUPP", false, EOPNOTSUPP, 0},
-                         {"a flush answering ENOSYS", false, ENOSYS, 0},
-                         {"a flush answering EPERM", false, EPERM, 0}};
+    const Caso casi[] = {{"a medium full after a part of it", true, 0, ENOSPC, true},
+                         {"a flush answering EIO", false, EIO, EIO, false},
+                         {"a flush answering ENOSPC", false, ENOSPC, ENOSPC, true},
+                         {"a flush answering EDQUOT", false, EDQUOT, EDQUOT, true},
+                         {"a flush answering ESTALE", false, ESTALE, ESTALE, false},
+                         {"a flush answering EINVAL", false, EINVAL, 0, false},
+                         {"a flush answering EOPNOTSUPP", false, EOPNOTSUPP, 0, false},
+                         {"a flush answering ENOSYS", false, ENOSYS, 0, false},
+                         {"a flush answering EPERM", false, EPERM, 0, false}};
     for (const Caso& c : casi) {
         for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
             SCOPED_TRACE(std::string(c.nome) + (kind == Kind::Exclusive ? ", backup" : ", reader"));
@@ -346,8 +359,14 @@ TEST(MediumClaimCalls, AClaimNotWrittenWholeFailsAndLeavesNothing)
             flushRefusal = c.flush;
             {
                 const MediumClaim claim(cartella.path(), kind);
-                EXPECT_EQ(claim.state(), c.errore ? State::Failed : State::Held);
-                EXPECT_EQ(claim.error(), c.errore);
+                const bool senzaClaim = c.senzaClaim && kind == Kind::Shared;
+                EXPECT_EQ(claim.state(), senzaClaim ? State::Unclaimed : c.errore ? State::Failed : State::Held);
+                EXPECT_EQ(claim.error(), senzaClaim ? 0 : c.errore);
+            }
+            if (!c.pieno) {
+                const QString file = cartella.filePath(QStringLiteral("CONFIG.INI"));
+                EXPECT_EQ(ScrivoFileIntero(file, "x"), c.errore ? SaveResult::Failed : SaveResult::Saved);
+                QFile::remove(file);
             }
             full = false;
             flushRefusal = 0;
@@ -356,27 +375,45 @@ TEST(MediumClaimCalls, AClaimNotWrittenWholeFailsAndLeavesNothing)
     }
 }
 
-// A folder this account may not write, or a medium mounted read-only, on a server that says so
-// even where the claim's name is taken: a reader reads without a claim, and makes nothing,
-// unless a live backup claims the folder; a backup fails with the reason, or is told who holds
-// the folder.
+std::chrono::milliseconds atteso{0};
+
+// A folder this account may not write, a medium mounted read-only or full, on a server that says
+// so even where the claim's name is taken: a reader reads without a claim, and makes nothing,
+// unless a live backup may claim the folder. A claim it cannot tell for a reader's registration
+// (still empty, or one it may not read) is waited for a moment, then taken for a backup's. With
+// no clock file to be made, another computer's claim is judged by this computer's clock, with a
+// margin. A backup fails with the reason, or is told who holds the folder.
 TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
 {
+    using std::chrono::seconds;
     test::HandClaim registra = test::HandClaim::ofThisRun();
     registra.kind = "register";
     test::HandClaim morto = test::HandClaim::ofThisRun();
     morto.boot = "an-earlier-start";
     struct Caso {
         const char* nome;
-        QByteArray cancello; // empty: none; "live": a backup of this process
+        QByteArray cancello; // empty: none; "live": a backup of this process; "empty": a file with nothing in it yet
         State lettore;
-        bool vivo; // a backup is told who keeps it out, rather than that it may not write
+        bool vivo;            // a backup is told who keeps it out, rather than that it may not write
+        seconds scritto{0};   // the claim written this long ago
+        bool illeggibile = false;
+        bool titolare = true; // a refused reader is told a backup holds the folder
     };
-    const Caso casi[] = {{"no claim", QByteArray(), State::Unclaimed, false},
-                         {"a live backup", "live", State::Busy, true},
-                         {"a dead backup", morto.text(), State::Unclaimed, false},
-                         {"a reader registering", registra.text(), State::Unclaimed, true}};
-    for (const int rifiuto : {EACCES, EPERM, EROFS}) {
+    const seconds Vecchio = MediumClaim::StaleAfter + seconds(60);
+    const seconds Vecchissimo = 2 * MediumClaim::StaleAfter + seconds(60);
+    const Caso casi[] = {
+        {"no claim", QByteArray(), State::Unclaimed, false},
+        {"a live backup", "live", State::Busy, true},
+        {"a dead backup", morto.text(), State::Unclaimed, false},
+        {"a reader registering", registra.text(), State::Unclaimed, true},
+        {"a backup's claim still empty", "empty", State::Busy, true, seconds(0), false, false},
+        {"a live backup's claim this account may not read", "live", State::Busy, true, seconds(0), true, false},
+        {"another computer's backup, stale by a margin too narrow", test::HandClaim{}.text(), State::Busy, true,
+         Vecchio},
+        {"another computer's backup, long unrenewed", test::HandClaim{}.text(), State::Unclaimed, false, Vecchissimo},
+    };
+    MediumClaim::SetWaitForTests([](std::chrono::milliseconds quanto) { atteso += quanto; });
+    for (const int rifiuto : {EACCES, EPERM, EROFS, ENOSPC, EDQUOT}) {
         for (const Caso& c : casi) {
             SCOPED_TRACE(std::string(c.nome) + ", " + std::strerror(rifiuto));
             QTemporaryDir cartella;
@@ -385,14 +422,19 @@ TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
             if (c.cancello == "live") {
                 ASSERT_TRUE(backup.emplace(cartella.path(), Kind::Exclusive).held());
             } else if (!c.cancello.isEmpty()) {
-                ASSERT_TRUE(test::writeFile(cancello, c.cancello));
+                ASSERT_TRUE(test::writeFile(cancello, c.cancello == "empty" ? QByteArray() : c.cancello));
+                ASSERT_TRUE(test::writtenAgo(cancello, c.scritto));
             }
             const QStringList prima = contenuto(cartella.path());
             createRefusal = rifiuto;
+            gateUnreadable = c.illeggibile;
+            atteso = std::chrono::milliseconds(0);
             {
                 const MediumClaim lettore(cartella.path(), Kind::Shared);
                 EXPECT_EQ(lettore.state(), c.lettore);
-                EXPECT_EQ(lettore.holder().backup, c.lettore == State::Busy);
+                EXPECT_EQ(lettore.holder().backup, c.lettore == State::Busy && c.titolare);
+                // Only a claim that does not say whose it is is waited for: two seconds in all.
+                EXPECT_EQ(atteso, std::chrono::milliseconds(c.lettore == State::Busy && !c.titolare ? 2000 : 0));
                 const MediumClaim scrittore(cartella.path(), Kind::Exclusive);
                 if (c.vivo) {
                     EXPECT_EQ(scrittore.state(), State::Busy);
@@ -402,9 +444,11 @@ TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
                 }
             }
             createRefusal = 0;
+            gateUnreadable = false;
             EXPECT_EQ(contenuto(cartella.path()), prima);
         }
     }
+    MediumClaim::SetWaitForTests(nullptr);
 }
 
 } // namespace

@@ -178,6 +178,12 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
                     const MediumClaim claim(cartella.path(), kind);
                     ASSERT_EQ(claim.state(), c.vivo ? State::Busy : State::Held);
                     EXPECT_EQ(QFileInfo::exists(file) && leggo(file) == testo, c.vivo);
+                    // How long ago it was last written, by the medium's clock.
+                    if (c.vivo) {
+                        ASSERT_TRUE(claim.holder().renewedAgo);
+                        EXPECT_GE(*claim.holder().renewedAgo, c.scritto);
+                        EXPECT_LE(*claim.holder().renewedAgo, c.scritto + seconds(5));
+                    }
                     if (c.vivo && !c.testo.isEmpty()) {
                         EXPECT_EQ(claim.holder().token, "handmadetoken001");
                         EXPECT_EQ(claim.holder().backup, !lettore);
@@ -205,7 +211,9 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
 std::vector<std::chrono::milliseconds> attese;
 QString cancelloCheSiLibera;
 
-TEST(MediumClaim, AReaderWaitsAWhileForAnotherToRegisterButNeverForABackup)
+// A reader holds the backup's claim only while it puts its own down: a backup waits for it as
+// readers do, and neither waits for a backup.
+TEST(MediumClaim, ARunWaitsAWhileForAReaderToRegisterButNeverForABackup)
 {
     HandClaim registra = HandClaim::ofThisRun();
     registra.kind = "register";
@@ -228,23 +236,25 @@ TEST(MediumClaim, AReaderWaitsAWhileForAnotherToRegisterButNeverForABackup)
             QFile::remove(std::exchange(cancelloCheSiLibera, QString()));
     });
     for (const Caso& c : casi) {
-        SCOPED_TRACE(c.nome);
-        QTemporaryDir cartella;
-        ASSERT_TRUE(test::writeFile(cancello(cartella), c.cancello));
-        attese.clear();
-        cancelloCheSiLibera = c.siLibera ? cancello(cartella) : QString();
-        const MediumClaim claim(cartella.path(), Kind::Shared);
-        EXPECT_EQ(claim.state(), c.atteso);
-        std::chrono::milliseconds tutte{0};
-        for (const auto a : attese)
-            tutte += a;
-        EXPECT_EQ(tutte, c.attesa);
+        for (const Kind kind : {Kind::Shared, Kind::Exclusive}) {
+            SCOPED_TRACE(std::string(c.nome) + ", met by a " + nomeDi(kind));
+            QTemporaryDir cartella;
+            ASSERT_TRUE(test::writeFile(cancello(cartella), c.cancello));
+            attese.clear();
+            cancelloCheSiLibera = c.siLibera ? cancello(cartella) : QString();
+            const MediumClaim claim(cartella.path(), kind);
+            EXPECT_EQ(claim.state(), c.atteso);
+            std::chrono::milliseconds tutte{0};
+            for (const auto a : attese)
+                tutte += a;
+            EXPECT_EQ(tutte, c.attesa);
+        }
     }
     MediumClaim::SetWaitForTests(nullptr);
 }
 
 // A FIFO, a folder, a link where a claim's file belongs: never opened to wait on, never read as
-// no claim. The run fails.
+// no claim. The run fails, naming the entry for the installer to remove.
 TEST(MediumClaim, WhatIsNoFileInAClaimsPlaceFailsTheRunAtOnce)
 {
     const std::function<bool(const QString&)> cose[] = {
@@ -269,6 +279,7 @@ TEST(MediumClaim, WhatIsNoFileInAClaimsPlaceFailsTheRunAtOnce)
                     const MediumClaim claim(cartella.path(), kind);
                     EXPECT_EQ(claim.state(), State::Failed);
                     EXPECT_EQ(claim.error(), EINVAL);
+                    EXPECT_EQ(claim.strayEntry(), QFileInfo(dove).fileName());
                 }
                 EXPECT_EQ(contenuto(cartella.path()), prima);
             }

@@ -14,6 +14,7 @@
 #include "firmware/FinestreS19.h"
 #include "firmware/SoftwareDb.h"
 #include "model/ImageFile.h"
+#include "support/Claims.h"
 #include "support/Dialogs.h"
 #include "support/FileRights.h"
 #include "support/PrivateMount.h"
@@ -386,13 +387,16 @@ TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesi
     }
 }
 
-// A backup's claim left on the medium by another computer that died (killed mid-run): a
-// process of its own whose system calls itself by another name makes it, and is killed.
+// A backup's claim left on the medium by another computer that died (killed mid-run), last
+// renewed `rinnovata` ago by the medium's clock: a process of its own whose system calls itself
+// by another name makes it, and is killed.
 class ClaimOfADeadComputer {
 public:
     static constexpr char Computer[] = "OFFICINA-2";
+    // Unrenewed for longer than a live run leaves its claim, not yet for StaleAfter.
+    static constexpr std::chrono::seconds Lontana = 2 * MediumClaim::RenewEvery + std::chrono::seconds(60);
 
-    explicit ClaimOfADeadComputer(const QString& cartella)
+    ClaimOfADeadComputer(const QString& cartella, std::chrono::seconds rinnovata)
     {
         int pronto[2];
         if (::pipe(pronto) != 0)
@@ -417,6 +421,7 @@ public:
             ::kill(figlio_, SIGKILL);
             ::waitpid(figlio_, nullptr, 0);
         }
+        made_ = made_ && test::writtenAgo(cartella + QLatin1Char('/') + QLatin1String(MediumClaimName), rinnovata);
     }
     bool made() const { return made_; }
 
@@ -425,9 +430,10 @@ private:
     bool made_ = false;
 };
 
-// Each window refused by the claim of another computer's run names that computer, and asks
-// whether the run has ended: No leaves everything as it was, the claim too; Yes clears that
-// claim and runs again, once, and the run is made.
+// Each window refused by the claim of another computer's run names that computer and when the
+// claim was last renewed, and, once it has gone unrenewed for longer than a live run leaves it,
+// asks whether the run has ended: No leaves everything as it was, the claim too; Yes clears
+// that claim and runs again, once, and the run is made.
 TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstallerSaysSo)
 {
     for (const bool tolgo : {false, true}) {
@@ -447,7 +453,7 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstaller
             scrivo(sorgente, contenuto(bersaglio, "new content"));
             const QByteArray prima = leggo(bersaglio);
             const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
-            const ClaimOfADeadComputer morto(cartella);
+            const ClaimOfADeadComputer morto(cartella, ClaimOfADeadComputer::Lontana);
             if (!morto.made())
                 GTEST_SKIP() << "no process can call itself by another name here";
             ClaimHolder chi;
@@ -462,6 +468,9 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstaller
             const QString stato = p.eseguo(o);
             ASSERT_EQ(domande.size(), 1);
             nominaOccupante(o.settings, domande.first(), chi);
+            const QString rinnovata = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_RINNOVATA_MINUTI"))
+                                          .arg(ClaimOfADeadComputer::Lontana.count() / 60);
+            EXPECT_TRUE(domande.first().contains(rinnovata)) << domande.first().toStdString();
             if (tolgo) {
                 EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
                 EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
@@ -475,6 +484,55 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstaller
     }
 }
 
+// A claim of another computer's run renewed lately, by the medium's clock: its run is alive.
+// The window names it and says so, and never offers to clear it.
+TEST(ReplacedFiles, AClaimOfAnotherComputerRenewedLatelyIsNeverOfferedToClear)
+{
+    for (const Percorso& p : percorsi) {
+        SCOPED_TRACE(p.nome);
+        Officina o;
+        const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
+        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+        scrivo(sorgente, contenuto(bersaglio, "new content"));
+        const QByteArray prima = leggo(bersaglio);
+        const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+        const ClaimOfADeadComputer vivo(cartella, MediumClaim::RenewEvery);
+        if (!vivo.made())
+            GTEST_SKIP() << "no process can call itself by another name here";
+
+        const QString stato = p.eseguo(o);
+        EXPECT_TRUE(stato.contains(QLatin1String(ClaimOfADeadComputer::Computer))) << stato.toStdString();
+        EXPECT_TRUE(stato.contains(o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_RINNOVATA_ORA"))))
+            << stato.toStdString();
+        EXPECT_EQ(o.mostrati, QStringList());
+        EXPECT_EQ(leggo(bersaglio), prima);
+        EXPECT_TRUE(MediumClaim(cartella, MediumClaim::Kind::Exclusive).busy());
+    }
+}
+
+// Something other than a file under the claim's name in the run's folder: every window refuses
+// the run, names the entry for the installer to remove, and changes nothing.
+TEST(ReplacedFiles, AnEntryInAClaimsPlaceIsNamedForTheInstallerToRemove)
+{
+    for (const Percorso& p : percorsi) {
+        SCOPED_TRACE(p.nome);
+        Officina o;
+        const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
+        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+        scrivo(sorgente, contenuto(bersaglio, "new content"));
+        const QByteArray prima = leggo(bersaglio);
+        const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+        const QString voce = cartella + QLatin1Char('/') + QLatin1String(MediumClaimName);
+        ASSERT_EQ(::mkfifo(QFile::encodeName(voce).constData(), 0644), 0);
+
+        const QString stato = p.eseguo(o);
+        EXPECT_TRUE(stato.startsWith(o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("VOCE_ESTRANEA")).arg(voce)))
+            << stato.toStdString();
+        EXPECT_EQ(leggo(bersaglio), prima);
+        EXPECT_TRUE(QFileInfo(voce).exists());
+    }
+}
+
 // The refusal and the question as the installer sees them, in both languages: the window's
 // status line and the question box, grabbed as pictures into TORVEX_SHOTS when it is set.
 TEST(ReplacedFiles, TheRefusalAndTheQuestionAsTheInstallerSeesThem)
@@ -485,7 +543,7 @@ TEST(ReplacedFiles, TheRefusalAndTheQuestionAsTheInstallerSeesThem)
         o.settings.NomeLingua = QLatin1String(lingua);
         o.messaggi.setSostituto({});
         const QString cartella = o.chiavetta.filePath(QStringLiteral("SOFTWARE"));
-        const ClaimOfADeadComputer morto(cartella);
+        const ClaimOfADeadComputer morto(cartella, ClaimOfADeadComputer::Lontana);
         if (!morto.made())
             GTEST_SKIP() << "no process can call itself by another name here";
         const QString foto = qEnvironmentVariable("TORVEX_SHOTS");
