@@ -212,8 +212,6 @@ QString TestoClasse(const ProgramSettings& settings, int classe, bool copia, con
     switch (classe) {
     case ClasseVoceEstranea:
         return settings.LeggoTesto("ERRORI", "VOCE_ESTRANEA").arg(QDir::toNativeSeparators(voce));
-    case ClasseOccupato:
-        return settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO");
     case ClasseSenzaRisposta:
         // A backup's older backup is kept whatever the folder did: the text says so.
         return settings.LeggoTesto("ERRORI", copia ? "SUPPORTO_NON_RISPONDE_COPIA" : "SUPPORTO_NON_RISPONDE");
@@ -357,7 +355,7 @@ EsitoCopia PresaCartella::persa() const
 {
     EsitoCopia esito = EsitoCopia::fallita(ClassePresaPersa);
     if (const ClaimHolder chi = claim_ ? claim_->heldBy() : ClaimHolder{}; !chi.token.isEmpty())
-        esito.occupante = Occupante{cartella_, chi, true};
+        esito.occupante = Occupante{cartella_, chi, true, {}};
     return esito;
 }
 

@@ -95,7 +95,8 @@ inline constexpr int ClasseVoceEstranea = 10;
 // The status text of a failure of class `classe` (one of the above, or a ClasseErrore), in
 // every window that runs a backup, a restore or an update; `copia`: the run was a backup, whose
 // older backup is kept; `voce`: for ClasseVoceEstranea, the entry's path. Empty for
-// NessunaClasse: the window says its own failure text.
+// NessunaClasse, where the window says its own failure text, and for ClasseOccupato, whose text
+// names the run that holds the folder and is worded by the window (FinestraCopie::TestoFallimento).
 QString TestoClasse(const ProgramSettings& settings, int classe, bool copia, const QString& voce = QString());
 
 // An older file a backup's roll-back could not put back under its name (the medium refused
