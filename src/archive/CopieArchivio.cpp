@@ -500,8 +500,7 @@ EsitoCopia CopieInAttesa::Sostituisco()
     // The claim, asked last before anything of the medium's backup changes: another installation
     // that took the folder while this run copied (this computer slept past the claim's time, or
     // the claim was cleared by hand) may be backing up there, or be done. Nothing of this run's
-    // goes in. Once the renames below have begun, a lost claim no longer stops the run: stopped
-    // halfway, it would leave neither backup whole.
+    // goes in. It is asked again before each file takes its place (see below).
     if (!presa_.tenuta()) {
         tolgoCopie();
         return presa_.persa();
@@ -529,10 +528,31 @@ EsitoCopia CopieInAttesa::Sostituisco()
         int numero = 0;
         supporti_.Flush(numero);
     };
+    // A claim lost once the files have begun to take their places (this computer slept among
+    // them, and another installation took the folder, and may have backed up whole since): no more
+    // of this run's goes in, and no roll-back touches a name, which may hold the other run's file
+    // by now. Its older files set aside stay where they are, named; its copies go.
+    const auto persaFraIPosti = [&] {
+        EsitoCopia esito = presa_.persa();
+        const auto ancoraLi = [](const QString& file) {
+            struct stat st{};
+            return !file.isEmpty() && ::lstat(QFile::encodeName(file).constData(), &st) == 0;
+        };
+        for (const Passo& p : passi) {
+            if (ancoraLi(p.vecchio))
+                esito.tenuti << FileTenuto{p.vecchio, QFileInfo(p.copia.finale).fileName()};
+        }
+        if (ancoraLi(ritirato))
+            esito.tenuti << FileTenuto{ritirato, QFileInfo(indice->finale).fileName()};
+        tolgoCopie();
+        return esito;
+    };
     // An older file, or the older index, that cannot go back is never deleted: it stays aside
     // under its name of the run's, which no clean-up at a backup's start takes, and the result
     // names it so the installer can rename it back.
     const auto annullo = [&](int classe) {
+        if (!presa_.tenuta())
+            return persaFraIPosti();
         flushAsFarAsItCan();
         EsitoCopia esito = EsitoCopia::fallita(classe);
         const auto tengo = [&](const QString& aParte, const QString& finale) {
@@ -561,6 +581,8 @@ EsitoCopia CopieInAttesa::Sostituisco()
     for (Passo& p : passi) {
         if (!copiato(p))
             continue;
+        if (!presa_.tenuta())
+            return persaFraIPosti();
         errno = 0;
         // On a failure the file replaced is back in its place, or still aside in p.vecchio.
         if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink, giro_))

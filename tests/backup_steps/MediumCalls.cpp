@@ -198,8 +198,17 @@ void countedRelative(int fromDir, const char* from, int toDir, const char* to)
 // waits before it when it is the one to wait at.
 void creating(int dirFd, const char* path, int flags)
 {
-    if (!(flags & O_CREAT))
+    if (!(flags & O_CREAT)) {
+        // A run reading its backup claim once its renames have begun: it asks whether it still
+        // holds the folder before each file takes its place.
+        MediumCalls& c = mediumCalls();
+        if (c.pauseAtClaimCheckAmongRenames && c.renames > 0 && (flags & O_ACCMODE) == O_RDONLY &&
+            pathAt(dirFd, path).endsWith(QByteArray("/") + MediumClaimName)) {
+            c.pauseAtClaimCheckAmongRenames = false;
+            waitHere();
+        }
         return;
+    }
     const QByteArray file = pathAt(dirFd, path);
     if (file.isEmpty() || claimFile(file))
         return;

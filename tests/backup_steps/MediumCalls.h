@@ -71,6 +71,10 @@ struct MediumCalls {
     int pauseAtCopy = 0;
     int created = 0;
 
+    // At the first read of a backup's claim after the run's first rename-like call (the run asks
+    // there whether it still holds the folder), the run stops and waits as at pauseAtRename.
+    bool pauseAtClaimCheckAmongRenames = false;
+
     // After the n-th folder made on the medium (from 1), the run waits as at pauseAtRename before
     // it does anything more to it; 0: never. foldersMade counts them since the last reset.
     int pauseAfterFolder = 0;

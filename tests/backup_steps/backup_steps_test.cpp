@@ -1165,7 +1165,8 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
 // ---- a backup whose claim another installation took ----
 //
 // Installation A (version 2) backs up over an older backup (version 3), and is held before it
-// makes its first copy on the medium, or its last. Meanwhile installation B, as another computer,
+// makes its first copy on the medium, or its last, or once its files have begun to take their
+// places, as it asks whether it still holds the folder. Meanwhile installation B, as another computer,
 // takes A's claim: as its installer answering Yes to clearing it, or finding it stale, as a claim
 // of a computer that slept is; and B backs up version 1 whole. Then A goes on: it fails as a run
 // whose claim was taken, removes its copies, and the medium holds B's backup whole. Where a third
@@ -1175,7 +1176,10 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
 enum class Presa { Tolta, Scaduta };
 constexpr const char* NomiPrese[] = {"cleared", "slept"};
 
-class ClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, bool>> {
+enum class Fermata { PrimaCopia, UltimaCopia, FraIPosti };
+constexpr const char* NomiFermate[] = {"at_first_copy", "at_last_copy", "among_its_renames"};
+
+class ClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
@@ -1184,7 +1188,7 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
 {
     const int tipo = std::get<0>(GetParam());
     const Presa presa = Presa(std::get<1>(GetParam()));
-    const bool ultima = std::get<2>(GetParam());
+    const Fermata fermata = Fermata(std::get<2>(GetParam()));
     test::TempProgramFolder a, b, vecchia;
     QTemporaryDir lavoro;
     const QString vecchio = lavoro.filePath(QStringLiteral("older"));
@@ -1209,7 +1213,13 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
 
     // A's window's status line and questions, from its process.
     const QString finestraA = lavoro.filePath(QStringLiteral("window"));
-    const Fermo fermoA = fermo(supporto, [&](test::MediumCalls& c) { c.pauseAtCopy = ultima ? copie : 1; }, [&] {
+    const auto ferma = [&](test::MediumCalls& c) {
+        if (fermata == Fermata::FraIPosti)
+            c.pauseAtClaimCheckAmongRenames = true;
+        else
+            c.pauseAtCopy = fermata == Fermata::UltimaCopia ? copie : 1;
+    };
+    const Fermo fermoA = fermo(supporto, ferma, [&] {
         const Detto d = salvoComeLaFinestra(tipo, a.path(), supporto);
         scrivo(finestraA, QByteArray::number(ultimaFinestra().domande) + '\n' + ultimaFinestra().stato.toUtf8());
         return d;
@@ -1285,11 +1295,10 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(KindsAndWays, ClaimTaken,
                          ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1),
-                                            ::testing::Bool()),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int, bool>>& info) {
+                                            ::testing::Range(0, int(std::size(NomiFermate)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
-                                    NomiPrese[std::get<1>(info.param)] +
-                                    (std::get<2>(info.param) ? "_at_last_copy" : "_at_first_copy");
+                                    NomiPrese[std::get<1>(info.param)] + "_" + NomiFermate[std::get<2>(info.param)];
                          });
 
 } // namespace
