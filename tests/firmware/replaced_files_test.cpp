@@ -21,6 +21,7 @@
 #include "support/ProgramFolder.h"
 #include "support/FolderReading.h"
 
+#include <QAbstractButton>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -166,8 +167,13 @@ const Percorso percorsi[] = {
          Ripri f(o.settings, o.messaggi, &o.watchdog, TabellaEEPROM);
          f.ImpostoCartella(o.chiavetta.path());
          EXPECT_TRUE(test::untilAnswered(f.Lettore()));
-         // The card is the archive's already: Yes, replace it.
-         test::clickInNextModal(QStringLiteral("TastoYes"));
+         // The card is the archive's already: Yes, replace it. Answered only while this run
+         // lasts: a run refused before it asks must leave no answer behind for a later window's
+         // question (another test's clear-the-claim question would be answered Yes).
+         const test::ModalCloser sostituisco([](QWidget* box) {
+             if (auto* si = box->findChild<QAbstractButton*>(QStringLiteral("TastoYes")))
+                 si->click();
+         });
          f.Ripristina_Click();
          return f.Segnalazione()->text();
      }},
@@ -562,7 +568,8 @@ TEST(ReplacedFiles, TheRefusalAndTheQuestionAsTheInstallerSeesThem)
         f.Azione_Click();
         if (!foto.isEmpty())
             f.grab().save(foto + QStringLiteral("/window-%1.png").arg(QLatin1String(lingua)));
-        EXPECT_TRUE(f.Segnalazione()->text().contains(QLatin1String(ClaimOfADeadComputer::Computer)));
+        EXPECT_TRUE(f.Segnalazione()->text().contains(QLatin1String(ClaimOfADeadComputer::Computer)))
+            << f.Segnalazione()->text().toStdString();
         EXPECT_TRUE(chiesto.contains(QLatin1String(ClaimOfADeadComputer::Computer))) << chiesto.toStdString();
     }
 }
