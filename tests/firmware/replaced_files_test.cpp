@@ -221,6 +221,22 @@ QString radiceSorgente(const Officina& o, const Percorso& p)
     return p.ripristino ? o.chiavetta.path() : o.programma.path();
 }
 
+// A run made ready for its window: its source holds new content for its target. `prima` is what
+// the target holds before the run, `cartella` the folder of the medium the run claims.
+struct Pronta {
+    QString bersaglio, cartella;
+    QByteArray prima;
+};
+Pronta preparo(const Officina& o, const Percorso& p)
+{
+    Pronta r;
+    r.bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
+    scrivo(radiceSorgente(o, p) + u'/' + QLatin1String(p.file), contenuto(r.bersaglio, "new content"));
+    r.prima = leggo(r.bersaglio);
+    r.cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+    return r;
+}
+
 // Root restores into, or backs up over, a tree of user 1000's: every file it replaces stays the
 // user's, with its rights and its set-group-id bit, and holds the new content. The user could
 // otherwise no longer save the card he owns.
@@ -366,11 +382,7 @@ TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesi
             SCOPED_TRACE(std::string(p.nome) + (altro == MediumClaim::Kind::Exclusive ? ", beside a backup"
                                                                                         : ", beside a restore"));
             Officina o;
-            const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
-            const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
-            scrivo(sorgente, contenuto(bersaglio, "new content"));
-            const QByteArray prima = leggo(bersaglio);
-            const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+            const auto [bersaglio, cartella, prima] = preparo(o, p);
             const MediumClaim presa(cartella, altro);
             ASSERT_TRUE(presa.held());
 
@@ -454,11 +466,7 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstaller
                 domande << testo;
                 return int(tolgo ? RispostaSi : RispostaNo);
             });
-            const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
-            const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
-            scrivo(sorgente, contenuto(bersaglio, "new content"));
-            const QByteArray prima = leggo(bersaglio);
-            const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+            const auto [bersaglio, cartella, prima] = preparo(o, p);
             const ClaimOfADeadComputer morto(cartella, ClaimOfADeadComputer::Lontana);
             if (!morto.made())
                 GTEST_SKIP() << "no process can call itself by another name here";
@@ -497,11 +505,7 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerRenewedLatelyIsNeverOfferedToClear)
     for (const Percorso& p : percorsi) {
         SCOPED_TRACE(p.nome);
         Officina o;
-        const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
-        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
-        scrivo(sorgente, contenuto(bersaglio, "new content"));
-        const QByteArray prima = leggo(bersaglio);
-        const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+        const auto [bersaglio, cartella, prima] = preparo(o, p);
         const ClaimOfADeadComputer vivo(cartella, MediumClaim::RenewEvery);
         if (!vivo.made())
             GTEST_SKIP() << "no process can call itself by another name here";
@@ -523,11 +527,7 @@ TEST(ReplacedFiles, AnEntryInAClaimsPlaceIsNamedForTheInstallerToRemove)
     for (const Percorso& p : percorsi) {
         SCOPED_TRACE(p.nome);
         Officina o;
-        const QString sorgente = radiceSorgente(o, p) + u'/' + QLatin1String(p.file);
-        const QString bersaglio = radiceBersaglio(o, p) + u'/' + QLatin1String(p.file);
-        scrivo(sorgente, contenuto(bersaglio, "new content"));
-        const QByteArray prima = leggo(bersaglio);
-        const QString cartella = o.chiavetta.filePath(QString::fromLatin1(p.file).section(u'/', 0, 0));
+        const auto [bersaglio, cartella, prima] = preparo(o, p);
         const QString voce = cartella + QLatin1Char('/') + QLatin1String(MediumClaimName);
         ASSERT_EQ(::mkfifo(QFile::encodeName(voce).constData(), 0644), 0);
 
