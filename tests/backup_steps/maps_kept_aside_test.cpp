@@ -55,6 +55,16 @@ protected:
     }
     bool salvo() const { return SalvoMappe(programma.path(), supporto.path(), {"MAP1", "MAP2"}).ok; }
 
+    // The older backup: MAP1, and MAP2 a link to a file beside the maps (`bersaglio`).
+    const QString bersaglio = QStringLiteral("ALTRE/MAP2.QVB");
+    void preparo()
+    {
+        QDir(mappe()).removeRecursively();
+        supporto.write(voce("MAP1"), "old MAP1");
+        supporto.write(bersaglio, "old MAP2");
+        ASSERT_EQ(::symlink("../ALTRE/MAP2.QVB", QFile::encodeName(mappa("MAP2")).constData()), 0);
+    }
+
     test::TempProgramFolder programma{false};
     test::TempProgramFolder supporto{false};
 };
@@ -64,13 +74,6 @@ protected:
 // go to its end replaces the link itself, never what it leads to.
 TEST_F(MapsKeptAside, AMapThatIsALinkIsOldOrNewAtEveryStopAndItsTargetIsLeftAlone)
 {
-    const QString bersaglio = QStringLiteral("ALTRE/MAP2.QVB");
-    const auto preparo = [&] {
-        QDir(mappe()).removeRecursively();
-        supporto.write(voce("MAP1"), "old MAP1");
-        supporto.write(bersaglio, "old MAP2");
-        ASSERT_EQ(::symlink("../ALTRE/MAP2.QVB", QFile::encodeName(mappa("MAP2")).constData()), 0);
-    };
     ASSERT_NO_FATAL_FAILURE(preparo());
     senzaLinkFisici();
     ASSERT_TRUE(salvo());
@@ -110,13 +113,6 @@ TEST_F(MapsKeptAside, AMapThatIsALinkIsOldOrNewAtEveryStopAndItsTargetIsLeftAlon
 // names it; what it leads to is never touched.
 TEST_F(MapsKeptAside, AMapThatIsALinkIsRolledBackAsTheLinkItWas)
 {
-    const QString bersaglio = QStringLiteral("ALTRE/MAP2.QVB");
-    const auto preparo = [&] {
-        QDir(mappe()).removeRecursively();
-        supporto.write(voce("MAP1"), "old MAP1");
-        supporto.write(bersaglio, "old MAP2");
-        ASSERT_EQ(::symlink("../ALTRE/MAP2.QVB", QFile::encodeName(mappa("MAP2")).constData()), 0);
-    };
     ASSERT_NO_FATAL_FAILURE(preparo());
     senzaLinkFisici();
     ASSERT_TRUE(salvo());
