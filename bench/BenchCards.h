@@ -1,14 +1,20 @@
 #pragma once
-// What the backup benchmarks share: a program folder whose EEPROM archive holds 100 cards, and a
-// FAT image mounted through a loop device, as a stick is, where the machine lets one be made.
+// What the backup benchmarks share: a program folder whose EEPROM archive holds 100 cards, and
+// the media they back up onto: a folder of this machine's disk, a FAT image mounted through a loop
+// device, as a stick is, and a Windows-style share served on the loopback, where the machine lets
+// them be made.
 #include "archive/ArchiveDb.h"
 #include "archive/CopieArchivio.h"
+#include "support/LoopbackShare.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+
+#include <cstdio>
+#include <utility>
 
 #include <unistd.h>
 
@@ -96,6 +102,29 @@ struct ChiavettaFat {
     {
         if (!punto.isEmpty())
             eseguo(QStringLiteral("umount"), {punto});
+    }
+};
+
+// Every medium the machine lets be made, by name ("folder", "fat", "share"), for as long as it
+// lives; each one that cannot be made is said, with why, on the error output.
+struct Supporti {
+    QTemporaryDir cartella;
+    // The share first: the FAT image is then mounted in the run's own mount table with it.
+    const test::LoopbackShare share;
+    ChiavettaFat fat;
+    QList<std::pair<const char*, QString>> elenco;
+
+    Supporti()
+    {
+        elenco.append({"folder", cartella.path()});
+        if (!fat.punto.isEmpty())
+            elenco.append({"fat", fat.punto});
+        else
+            std::fprintf(stderr, "On a FAT image skipped: %s\n", qPrintable(fat.motivo));
+        if (share.made())
+            elenco.append({"share", share.path()});
+        else
+            std::fprintf(stderr, "On a Windows-style share skipped: %s\n", qPrintable(share.why()));
     }
 };
 

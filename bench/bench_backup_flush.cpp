@@ -6,7 +6,6 @@
 // machine lets one be served and mounted, on a Windows-style share (Samba on a loopback of the
 // run's own, through a FUSE SMB client). A note says why where one cannot be made.
 #include "BenchCards.h"
-#include "support/LoopbackShare.h"
 
 #include <QCoreApplication>
 
@@ -57,30 +56,15 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir cartella;
-    // The share first: the FAT image is then mounted in the run's own mount table with it.
-    const test::LoopbackShare share;
-    ChiavettaFat fat;
+    const Supporti supporti;
     for (const bool flush : {false, true}) {
-        const char* nome = flush ? "flushed" : "not_flushed";
-        benchmark::RegisterBenchmark((std::string("BackupOf100Cards/folder/") + nome).c_str(), Backup,
-                                     cartella.path(), flush)
-            ->Unit(benchmark::kMillisecond);
-        if (!fat.punto.isEmpty()) {
-            benchmark::RegisterBenchmark((std::string("BackupOf100Cards/fat/") + nome).c_str(), Backup, fat.punto,
-                                         flush)
-                ->Unit(benchmark::kMillisecond);
-        }
-        if (share.made()) {
-            benchmark::RegisterBenchmark((std::string("BackupOf100Cards/share/") + nome).c_str(), Backup,
-                                         share.path(), flush)
+        for (const auto& [nome, percorso] : supporti.elenco) {
+            benchmark::RegisterBenchmark(
+                (std::string("BackupOf100Cards/") + nome + (flush ? "/flushed" : "/not_flushed")).c_str(), Backup,
+                percorso, flush)
                 ->Unit(benchmark::kMillisecond);
         }
     }
-    if (fat.punto.isEmpty())
-        std::fprintf(stderr, "BackupOf100Cards on a FAT image skipped: %s\n", qPrintable(fat.motivo));
-    if (!share.made())
-        std::fprintf(stderr, "BackupOf100Cards on a Windows-style share skipped: %s\n", qPrintable(share.why()));
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

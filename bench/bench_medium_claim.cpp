@@ -5,7 +5,6 @@
 // machine lets one be made; a note says why where it cannot.
 #include "BenchCards.h"
 #include "core/MediumClaim.h"
-#include "support/LoopbackShare.h"
 
 #include <QCoreApplication>
 
@@ -68,19 +67,9 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    QTemporaryDir cartella;
-    // The share first: the FAT image is then mounted in the run's own mount table with it.
-    const test::LoopbackShare share;
-    ChiavettaFat fat;
-    Register("folder", cartella.path());
-    if (!fat.punto.isEmpty())
-        Register("fat", fat.punto);
-    else
-        std::fprintf(stderr, "On a FAT image skipped: %s\n", qPrintable(fat.motivo));
-    if (share.made())
-        Register("share", share.path());
-    else
-        std::fprintf(stderr, "On a Windows-style share skipped: %s\n", qPrintable(share.why()));
+    const Supporti supporti;
+    for (const auto& [nome, percorso] : supporti.elenco)
+        Register(nome, percorso);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
