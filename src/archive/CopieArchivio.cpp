@@ -215,7 +215,7 @@ QString TestoClasse(const ProgramSettings& settings, int classe, bool copia, con
     case ClasseCopiaSparita:
         return settings.LeggoTesto("ERRORI", "COPIA_SPARITA");
     case ClassePresaPersa:
-        return settings.LeggoTesto("ERRORI", "PRESA_PERSA");
+        return copia ? settings.LeggoTesto("ERRORI", "PRESA_PERSA") : settings.LeggoTesto("ERRORI", "PRESA_PERSA_LETTURA");
     default:
         if (classe >= 0 && classe <= 5) {
             const QString chiave = QStringLiteral("ERRORE_") + QString::number(classe + 5);
@@ -644,9 +644,9 @@ namespace {
 class Ripristino {
 public:
     Ripristino(const QString& programma, const QString& src, const QString& copiaSupporto, int tipo,
-               const AgganciRipristino& agganci, TabellaSchede& live, EsitoArchivi& esito)
+               const AgganciRipristino& agganci, const PresaCartella& presa, TabellaSchede& live, EsitoArchivi& esito)
         : programma_(programma), src_(src), copiaSupporto_(copiaSupporto), tipo_(tipo), nomi_(nomiArchivio(tipo)),
-          agganci_(agganci), live_(live), esito_(esito)
+          agganci_(agganci), presa_(presa), live_(live), esito_(esito)
     {
     }
 
@@ -708,6 +708,14 @@ public:
         const QString provvisorio = CopioAccanto(daFile, aFile, copia);
         if (!copia.ok)
             return fallito(QFileInfo(copiaSupporto_).isFile() ? copia.classe : ClasseErrore(ENODEV));
+        // The card's last read from the medium is done: read after another installation took the
+        // folder, its file may be of that one's backup, not of the backup its record came from.
+        if (presa_.perduta()) {
+            if (!provvisorio.isEmpty())
+                QFile::remove(provvisorio);
+            esito_.occupante = presa_.persa().occupante;
+            return fallito(ClassePresaPersa);
+        }
         // The backup's file is the card's own under a second path: it is in place already, and
         // only the record changes, in one step.
         if (provvisorio.isEmpty()) {
@@ -750,6 +758,7 @@ private:
     int tipo_;
     NomiArchivio nomi_;
     const AgganciRipristino& agganci_;
+    const PresaCartella& presa_;
     TabellaSchede& live_;
     EsitoArchivi& esito_;
 };
@@ -799,10 +808,17 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
     // The backup is read from a working copy, never from the medium itself.
     const QString lavoro = programma + QLatin1Char('/') + nomi.copia;
     RimuovoFileDatabase(lavoro);
-    const EsitoCopia copiata = CopioFile(copiaSupporto, lavoro);
+    EsitoCopia copiata = CopioFile(copiaSupporto, lavoro);
+    // Records read after another installation took the folder may be of its backup: the program's
+    // own archive is not even opened.
+    if (copiata.ok && presa.perduta()) {
+        RimuovoFileDatabase(lavoro);
+        copiata = presa.persa();
+    }
     if (!copiata.ok) {
         esito.ok = false;
         esito.classe = copiata.classe;
+        esito.occupante = copiata.occupante;
         return esito;
     }
     const bool pronto = tipo == TabellaDATI ? AproArchivioDati(programma, nomi.archivio)
@@ -822,7 +838,7 @@ EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, in
             if (!schede) {
                 esito.ok = false;
             } else {
-                Ripristino r(programma, src, copiaSupporto, tipo, agganci, tabellaLive, esito);
+                Ripristino r(programma, src, copiaSupporto, tipo, agganci, presa, tabellaLive, esito);
                 for (qsizetype i = 0; i < schede->size(); ++i) {
                     if (!r.scheda(schede->at(i))) {
                         // The card that failed and every card after it stay out.

@@ -295,7 +295,7 @@ void CopieMappe::Ripristino(const QString& src)
                     continue;
                 }
                 QCoreApplication::processEvents();
-                const QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
+                QString a = w + QLatin1Char('/') + QFileInfo(da).fileName();
                 const QString esistente = FileMappa(w, nome);
                 if (!esistente.isEmpty() && QFileInfo::exists(esistente)) {
                     setHourglass(false);
@@ -304,9 +304,17 @@ void CopieMappe::Ripristino(const QString& src)
                     setHourglass(true);
                     if (risposta != RispostaSi)
                         continue;
-                    esito = CopioFile(da, esistente);
-                } else {
-                    esito = CopioFile(da, a);
+                    a = esistente;
+                }
+                const QString provvisorio = CopioAccanto(da, a, esito);
+                // Read after another installation took the folder, the map may be of its backup.
+                if (esito.ok && presa.perduta()) {
+                    if (!provvisorio.isEmpty())
+                        QFile::remove(provvisorio);
+                    esito = presa.persa();
+                    occupante = esito.occupante;
+                } else if (esito.ok) {
+                    esito = SostituiscoCon(provvisorio, a);
                 }
             }
         }

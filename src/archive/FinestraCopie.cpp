@@ -466,7 +466,8 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
                rinnovata(settings_, occupante ? occupante->chi : ClaimHolder{});
     }
     if (classe == ClassePresaPersa && occupante)
-        return nomino(settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA"));
+        return nomino(azione_->objectName() == QLatin1String("Salva") ? settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA")
+                                                                       : settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA_LETTURA"));
     const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"),
                                       occupante ? occupante->voce : QString());
     return testo.isEmpty() ? Testo(chiaveFinestra) : testo;

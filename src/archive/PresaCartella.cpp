@@ -56,6 +56,11 @@ bool PresaCartella::tenuta() const
     return !rifiutata_ && claim_ && claim_->stillHeld();
 }
 
+bool PresaCartella::perduta() const
+{
+    return !rifiutata_ && claim_ && claim_->held() && !claim_->stillHeld();
+}
+
 EsitoCopia PresaCartella::persa() const
 {
     EsitoCopia esito = EsitoCopia::fallita(ClassePresaPersa);

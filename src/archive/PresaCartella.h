@@ -42,6 +42,10 @@ public:
     // The run still holds its claim (MediumClaim::stillHeld): no other installation took the
     // folder since. False for a run without a claim of its own.
     bool tenuta() const;
+    // A claim the run held has been taken by another installation since: a restore or an update
+    // asks so after its reads and before what it read takes its place in the program. False for a
+    // reader that runs without a claim of its own: it has none to lose.
+    bool perduta() const;
     // A claim no longer held, as the failed run's result: ClassePresaPersa, naming the run whose
     // claim is there now where its file says.
     EsitoCopia persa() const;

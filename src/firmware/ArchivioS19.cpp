@@ -330,6 +330,12 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
     const QString lavoro = programma + QLatin1Char('/') + Copia;
     RimuovoFileDatabase(lavoro);
     esito.copia = CopioFile(backup, lavoro);
+    // Records read after another installation took the folder may be of its backup: the program's
+    // own archive is not even opened.
+    if (esito.copia.ok && presa.perduta()) {
+        RimuovoFileDatabase(lavoro);
+        esito.copia = presa.persa();
+    }
     if (!esito.copia.ok)
         return esito;
     if (!CreoArchivioS19(programma, QStringLiteral("SOFTWARE.MDB")) ||
@@ -376,6 +382,14 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                 const QString provvisorio = CopioAccanto(daFile, aFile, esito.copia);
                 if (!esito.copia.ok)
                     break;
+                // The entry's last read from the medium is done: read after another installation
+                // took the folder, its file may be of that one's backup, not of its record's.
+                if (presa.perduta()) {
+                    if (!provvisorio.isEmpty())
+                        QFile::remove(provvisorio);
+                    esito.copia = presa.persa();
+                    break;
+                }
                 // The backup's file is the entry's own under a second path: it is in place
                 // already, and only the record changes, in one step.
                 if (provvisorio.isEmpty()) {
