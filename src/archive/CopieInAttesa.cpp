@@ -12,7 +12,9 @@
 #include <thread>
 #include <utility>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace torvex {
 
@@ -97,6 +99,34 @@ int classePosto(int numero, const QString& provvisorio)
     return ClasseErrore(numero);
 }
 
+// Puts `da` back under the name `a` only while that name holds nothing: a name taken since may
+// hold another run's file. Where the medium cannot be asked not to replace, a second name (which
+// never replaces) or, on a medium without hard links, a look first stands in.
+bool rimettoSeLibero(const QString& da, const QString& a)
+{
+    const QByteArray daB = QFile::encodeName(da), aB = QFile::encodeName(a);
+    if (::renameat2(AT_FDCWD, daB.constData(), AT_FDCWD, aB.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST || errno == ENOENT)
+        return false;
+    if (::link(daB.constData(), aB.constData()) == 0) {
+        ::unlink(daB.constData());
+        return true;
+    }
+    struct stat st{};
+    if (errno == EEXIST || ::lstat(aB.constData(), &st) == 0)
+        return false;
+    return std::rename(daB.constData(), aB.constData()) == 0;
+}
+
+// Whether `percorso` is the file `copia` (a stat taken of it before it moved) by its identity.
+bool stessoFile(const QString& percorso, const struct stat& copia)
+{
+    struct stat st{};
+    return ::lstat(QFile::encodeName(percorso).constData(), &st) == 0 && st.st_dev == copia.st_dev &&
+           st.st_ino == copia.st_ino;
+}
+
 } // namespace
 
 EsitoCopia CopieInAttesa::Sostituisco()
@@ -174,6 +204,15 @@ EsitoCopia CopieInAttesa::Sostituisco()
         tolgoCopie();
         return EsitoCopia::fallita(ClasseErrore(numero));
     }
+    // Asked again right after each move: this computer may have slept between the question and
+    // the move, and what it moved is then what the run that took the folder left there (its
+    // index, its file). It goes back at once under its name while that name is free, and is
+    // never named as this run's older backup.
+    if (!ritirato.isEmpty() && !presa_.tenuta()) {
+        rimettoSeLibero(ritirato, indice->finale);
+        tolgoCopie();
+        return presa_.persa();
+    }
     // Each file replaced stays where it is under a second name until the run is over, so a
     // failure can put the older backup back as it was. Without an index to take out, each file
     // must be old or new at every instant, on a medium without hard links too.
@@ -188,18 +227,15 @@ EsitoCopia CopieInAttesa::Sostituisco()
     // A claim lost once the files have begun to take their places (this computer slept among
     // them, and another installation took the folder, and may have backed up whole since): no more
     // of this run's goes in, and no roll-back touches a name, which may hold the other run's file
-    // by now. Its older files set aside stay where they are, named; its copies go.
+    // by now. Its older files set aside stay where they are, named by the run's own record: a
+    // medium pulled out answers no look at them; its copies go.
     const auto persaFraIPosti = [&] {
         EsitoCopia esito = presa_.persa();
-        const auto ancoraLi = [](const QString& file) {
-            struct stat st{};
-            return !file.isEmpty() && ::lstat(QFile::encodeName(file).constData(), &st) == 0;
-        };
         for (const Passo& p : passi) {
-            if (ancoraLi(p.vecchio))
+            if (!p.vecchio.isEmpty())
                 esito.tenuti << FileTenuto{p.vecchio, QFileInfo(p.copia.finale).fileName()};
         }
-        if (ancoraLi(ritirato))
+        if (!ritirato.isEmpty())
             esito.tenuti << FileTenuto{ritirato, QFileInfo(indice->finale).fileName()};
         tolgoCopie();
         return esito;
@@ -240,11 +276,26 @@ EsitoCopia CopieInAttesa::Sostituisco()
             continue;
         if (!presa_.tenuta())
             return persaFraIPosti();
+        struct stat copia{};
+        const bool conosciuta = ::lstat(QFile::encodeName(p.copia.provvisorio).constData(), &copia) == 0;
         errno = 0;
         // On a failure the file replaced is back in its place, or still aside in p.vecchio.
         if (!PutInPlaceKeepingOld(p.copia.provvisorio, p.copia.finale, p.vecchio, senzaLink, giro_))
             return annullo(classePosto(errno, p.copia.provvisorio));
         p.alPosto = true;
+        if (!presa_.tenuta()) {
+            // The file this copy replaced comes back in its place, out of which the copy goes,
+            // while the name still holds the copy; it is named as this run's in no case.
+            if (conosciuta && stessoFile(p.copia.finale, copia) &&
+                std::rename(QFile::encodeName(p.copia.finale).constData(),
+                            QFile::encodeName(p.copia.provvisorio).constData()) == 0) {
+                p.alPosto = false;
+                if (!p.vecchio.isEmpty())
+                    rimettoSeLibero(p.vecchio, p.copia.finale);
+            }
+            p.vecchio.clear();
+            return persaFraIPosti();
+        }
     }
     // The renames on the medium before the run says it is done, and before the older files they
     // replaced go: a medium that cannot take them gets the older backup back.
