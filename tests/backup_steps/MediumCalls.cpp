@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <utility>
 
 namespace torvex::test {
 
@@ -70,6 +71,14 @@ bool goesOn(const char* from, const char* to, int& result)
         ::_exit(StoppedAtRename);
     if (n == c.pauseAtRename)
         waitHere();
+    if (std::exchange(c.claimJustRead, false) && ++c.renamesAfterCheck == c.pauseAfterClaimCheck)
+        waitHere();
+    if (c.goneAtRename > 0 && n >= c.goneAtRename) {
+        c.gone = true;
+        errno = c.goneAnswer;
+        result = -1;
+        return false;
+    }
     if (c.refuseRename > 0 && n >= c.refuseRename && n < c.refuseRename + c.refusedInARow) {
         ++c.refused;
         errno = c.refusal;
@@ -199,13 +208,19 @@ void countedRelative(int fromDir, const char* from, int toDir, const char* to)
 void creating(int dirFd, const char* path, int flags)
 {
     if (!(flags & O_CREAT)) {
-        // A run reading its backup claim once its renames have begun: it asks whether it still
-        // holds the folder before each file takes its place.
         MediumCalls& c = mediumCalls();
-        if (c.pauseAtClaimCheckAmongRenames && c.renames > 0 && (flags & O_ACCMODE) == O_RDONLY &&
-            pathAt(dirFd, path).endsWith(QByteArray("/") + MediumClaimName)) {
-            c.pauseAtClaimCheckAmongRenames = false;
-            waitHere();
+        const QByteArray file = (flags & O_ACCMODE) == O_RDONLY ? pathAt(dirFd, path) : QByteArray();
+        if (file.endsWith(QByteArray("/") + MediumClaimName)) {
+            c.claimJustRead = true;
+            // A run reading its backup claim once its renames have begun: it asks whether it
+            // still holds the folder before each file takes its place.
+            if (c.pauseAtClaimCheckAmongRenames && c.renames > 0) {
+                c.pauseAtClaimCheckAmongRenames = false;
+                waitHere();
+            }
+        } else if (!file.isEmpty() && !claimFile(file) && !(flags & O_DIRECTORY) && file != c.medium) {
+            if (++c.reads == c.pauseAtRead)
+                waitHere();
         }
         return;
     }
@@ -271,6 +286,16 @@ void renumbered(const QByteArray& path, bool regular, unsigned long long& inode)
     const MediumCalls& c = mediumCalls();
     if (c.renumberAtClose && regular && !path.isEmpty())
         inode += static_cast<unsigned long long>(c.closes) << 32;
+}
+
+// A look by path at the medium once it is gone: answered as a medium cut off answers. A claim's
+// own files still answer, so a run can find its claim taken while its files are out of reach.
+bool goneLook(const QByteArray& path)
+{
+    if (!mediumCalls().gone || path.isEmpty() || claimFile(path))
+        return false;
+    errno = mediumCalls().goneAnswer;
+    return true;
 }
 
 template <typename Stat>
@@ -581,12 +606,16 @@ int flock(int fd, int operation) noexcept
 int stat(const char* path, struct stat* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, struct stat*)>("stat");
+    if (torvex::test::goneLook(pathAt(AT_FDCWD, path)))
+        return -1;
     return statted(call(path, st), pathAt(AT_FDCWD, path), st);
 }
 
 int lstat(const char* path, struct stat* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, struct stat*)>("lstat");
+    if (torvex::test::goneLook(pathAt(AT_FDCWD, path)))
+        return -1;
     return statted(call(path, st), pathAt(AT_FDCWD, path), st);
 }
 
@@ -604,18 +633,24 @@ int fstat(int fd, struct stat* st) noexcept
 int fstatat(int dirFd, const char* name, struct stat* st, int flags) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, struct stat*, int)>("fstatat");
+    if (torvex::test::goneLook(pathAt(dirFd, name)))
+        return -1;
     return statted(call(dirFd, name, st, flags), pathAt(dirFd, name), st);
 }
 
 int stat64(const char* path, struct stat64* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, struct stat64*)>("stat64");
+    if (torvex::test::goneLook(pathAt(AT_FDCWD, path)))
+        return -1;
     return statted(call(path, st), pathAt(AT_FDCWD, path), st);
 }
 
 int lstat64(const char* path, struct stat64* st) noexcept
 {
     static const auto call = torvex::test::real<int (*)(const char*, struct stat64*)>("lstat64");
+    if (torvex::test::goneLook(pathAt(AT_FDCWD, path)))
+        return -1;
     return statted(call(path, st), pathAt(AT_FDCWD, path), st);
 }
 
@@ -633,6 +668,8 @@ int fstat64(int fd, struct stat64* st) noexcept
 int fstatat64(int dirFd, const char* name, struct stat64* st, int flags) noexcept
 {
     static const auto call = torvex::test::real<int (*)(int, const char*, struct stat64*, int)>("fstatat64");
+    if (torvex::test::goneLook(pathAt(dirFd, name)))
+        return -1;
     return statted(call(dirFd, name, st, flags), pathAt(dirFd, name), st);
 }
 
@@ -640,6 +677,8 @@ int statx(int dirFd, const char* name, int flags, unsigned int mask, struct stat
 {
     static const auto call =
         torvex::test::real<int (*)(int, const char*, int, unsigned int, struct statx*)>("statx");
+    if (!(flags & AT_EMPTY_PATH) && torvex::test::goneLook(pathAt(dirFd, name)))
+        return -1;
     const int result = call(dirFd, name, flags, mask, st);
     if (result == 0 && mediumCalls().renumberAtClose) {
         const QByteArray path = (flags & AT_EMPTY_PATH) && !name[0] ? pathOnMedium(dirFd) : pathAt(dirFd, name);

@@ -75,6 +75,27 @@ struct MediumCalls {
     // there whether it still holds the folder), the run stops and waits as at pauseAtRename.
     bool pauseAtClaimCheckAmongRenames = false;
 
+    // At the n-th rename-like call that comes right after a read of the backup's claim (the run
+    // has just asked whether it still holds the folder, and was told so), the run stops before
+    // the call and waits as at pauseAtRename; 0: never.
+    int pauseAfterClaimCheck = 0;
+    int renamesAfterCheck = 0;
+    bool claimJustRead = false;
+
+    // Before the n-th file of the medium the run opens to read (a backup's index or one of its
+    // files; a claim's own files and folders are none), the run stops and waits as at
+    // pauseAtRename; 0: never. reads counts those opens since the last reset.
+    int pauseAtRead = 0;
+    int reads = 0;
+
+    // From the n-th rename-like call on (that one included), the medium is gone as a stick
+    // pulled out or a share cut off is: every rename-like call and every look by path (the stat
+    // family) on it answers goneAnswer. Files opened there are still read, so a claim can still
+    // be found taken; 0: never.
+    int goneAtRename = 0;
+    int goneAnswer = ENOTCONN;
+    bool gone = false;
+
     // After the n-th folder made on the medium (from 1), the run waits as at pauseAtRename before
     // it does anything more to it; 0: never. foldersMade counts them since the last reset.
     int pauseAfterFolder = 0;

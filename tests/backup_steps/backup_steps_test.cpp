@@ -1176,8 +1176,10 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
 enum class Presa { Tolta, Scaduta };
 constexpr const char* NomiPrese[] = {"cleared", "slept"};
 
-enum class Fermata { PrimaCopia, UltimaCopia, FraIPosti };
-constexpr const char* NomiFermate[] = {"at_first_copy", "at_last_copy", "among_its_renames"};
+// DopoDomanda: right after the run was told it still holds the folder, before the move that
+// question let through (the older index set aside, or the first file's).
+enum class Fermata { PrimaCopia, UltimaCopia, FraIPosti, DopoDomanda };
+constexpr const char* NomiFermate[] = {"at_first_copy", "at_last_copy", "among_its_renames", "after_its_question"};
 
 class ClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
@@ -1216,12 +1218,28 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
     const auto ferma = [&](test::MediumCalls& c) {
         if (fermata == Fermata::FraIPosti)
             c.pauseAtClaimCheckAmongRenames = true;
+        else if (fermata == Fermata::DopoDomanda)
+            c.pauseAfterClaimCheck = 1;
         else
             c.pauseAtCopy = fermata == Fermata::UltimaCopia ? copie : 1;
     };
+    // With the older files A names as its own kept aside: through the window, whether its status
+    // line names any.
     const Fermo fermoA = fermo(supporto, ferma, [&] {
-        const Detto d = salvoComeLaFinestra(tipo, a.path(), supporto);
-        scrivo(finestraA, QByteArray::number(ultimaFinestra().domande) + '\n' + ultimaFinestra().stato.toUtf8());
+        Detto d;
+        qsizetype tenuti = 0;
+        if (tipo == 1) {
+            d = salvoComeLaFinestra(tipo, a.path(), supporto);
+            ProgramSettings settings{a.path()};
+            settings.NomeLingua = QStringLiteral("INGLESE");
+            tenuti = ultimaFinestra().stato.contains(settings.LeggoTesto("ERRORI", "TENUTI_DA_PARTE").left(40));
+        } else {
+            const Corsa c = salvo(tipoDi(tipo), a.path(), supporto);
+            d = {c.ok, c.classe};
+            tenuti = c.tenuti.size();
+        }
+        scrivo(finestraA, QByteArray::number(ultimaFinestra().domande) + '\n' + QByteArray::number(tenuti) + '\n' +
+                              ultimaFinestra().stato.toUtf8());
         return d;
     });
     ASSERT_GE(fermoA.pid, 0);
@@ -1269,10 +1287,15 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
         QFile::remove(claim);
     }
     // Through the window (the card archives'), the status line says so, naming the third computer.
+    const QList<QByteArray> righe = leggo(finestraA).split('\n');
     if (tipo == 1) {
-        const QList<QByteArray> righe = leggo(finestraA).split('\n');
         EXPECT_EQ(righe.value(0), "0") << "A's window offered to clear a claim";
-        EXPECT_EQ(righe.value(1).contains("OFFICE-PC"), terzo) << righe.value(1).toStdString();
+        EXPECT_EQ(righe.value(2).contains("OFFICE-PC"), terzo) << righe.value(2).toStdString();
+    }
+    // Before its renames, A set nothing of its older backup aside: whatever it moved after the
+    // claim was lost was B's, and is not A's to name.
+    if (fermata != Fermata::FraIPosti) {
+        EXPECT_EQ(righe.value(1), "0") << "A named files kept aside as its own";
     }
     ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 98) << "B found no claim of A's to take";
     ASSERT_TRUE(WIFEXITED(statoA));
@@ -1300,6 +1323,246 @@ INSTANTIATE_TEST_SUITE_P(KindsAndWays, ClaimTaken,
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
                                     NomiPrese[std::get<1>(info.param)] + "_" + NomiFermate[std::get<2>(info.param)];
                          });
+
+// ---- a restore or an update whose claim another installation took ----
+//
+// Installation A restores from a medium holding an older backup (version 3): the software's
+// FW1 entry, or the card archive's one EEPROM card, into a program that holds versions of its
+// own. A is held at its first read from the medium (the backup's index) or at its last (the
+// card's or the entry's file), before anything it read takes a place in its program. Meanwhile
+// B, as another computer, takes A's claim (cleared by its installer, or found stale) and backs
+// up version 1 whole. Then A goes on: it fails as a run whose claim was taken, and its program is
+// byte for byte what it was.
+
+enum class Lettura { Prima, Ultima };
+constexpr const char* NomiLetture[] = {"at_first_read", "at_last_read"};
+
+// A's restore of the kind's one entry or card, under its claim as its window takes it.
+Detto leggoUno(int tipo, const QString& programma, const QString& supporto)
+{
+    if (tipo == 0) {
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        const EsitoAggiornamento e = AggiornoS19(programma, supporto, {QStringLiteral("FW1")}, agganci);
+        return {e.copia.ok, e.copia.classe, e.portate > 0};
+    }
+    const std::optional<PresaCartella> presa = PresaArchivi(programma, supporto, MediumClaim::Kind::Shared);
+    if (!presa)
+        return {false, NessunaClasse};
+    const EsitoArchivi e = RipristinoArchivio(programma, supporto, TabellaEEPROM, nullptr, {}, *presa);
+    return {e.ok, e.classe, e.ripristinato};
+}
+
+class ReaderClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, int>> {
+protected:
+    void TearDown() override { test::resetMediumCalls(); }
+};
+
+TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
+{
+    const int tipo = std::get<0>(GetParam());
+    const Presa presa = Presa(std::get<1>(GetParam()));
+    const Lettura lettura = Lettura(std::get<2>(GetParam()));
+    test::TempProgramFolder a, conta, b, vecchia;
+    QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    // A's program: version 2 of the software, or a card of its own alone.
+    for (const QString& programma : {a.path(), conta.path()}) {
+        if (tipo == 0) {
+            ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(programma, 2));
+        } else {
+            ASSERT_NO_FATAL_FAILURE(test::filoScheda(programma, TabellaEEPROM, QStringLiteral("Alfa"),
+                                                     QStringLiteral("147"), QStringLiteral("C3"), "mine C3"));
+        }
+    }
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
+    const QString cartella = BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : ArchivesFolderName);
+
+    // A's reads from the medium, counted by a restore into a program of its own; it brings the
+    // older backup's entry in.
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+    armo(Modi[0], supporto);
+    const Detto contato = leggoUno(tipo, conta.path(), supporto);
+    const int letture = test::mediumCalls().reads;
+    test::resetMediumCalls();
+    ASSERT_TRUE(contato.ok && contato.portato);
+    ASSERT_GE(letture, 2);
+
+    const std::string prima = albero(a.path());
+    const Fermo fermoA = fermo(
+        supporto, [&](test::MediumCalls& c) { c.pauseAtRead = lettura == Lettura::Prima ? 1 : letture; },
+        [&] { return leggoUno(tipo, a.path(), supporto); });
+    ASSERT_GE(fermoA.pid, 0);
+    const bool fermato = fermoA.fermato;
+    // The reader's claim of a computer that slept.
+    if (fermato && presa == Presa::Scaduta) {
+        const QStringList lettori =
+            QDir(cartella).entryList({QLatin1String(MediumReaderPrefix) + u'*'}, QDir::Files | QDir::Hidden);
+        ASSERT_EQ(lettori.size(), 1);
+        EXPECT_TRUE(test::writtenAgo(cartella + u'/' + lettori.first(), MediumClaim::StaleAfter + std::chrono::seconds(60)));
+    }
+    const pid_t figlioB = fermato ? ::fork() : -1;
+    if (figlioB == 0) {
+        ::close(fermoA.riprendo);
+        test::mediumCalls().otherComputer = AltroComputer;
+        if (presa == Presa::Tolta) {
+            ClaimHolder chi;
+            {
+                const MediumClaim sonda(cartella, MediumClaim::Kind::Exclusive);
+                if (!sonda.busy())
+                    ::_exit(98);
+                chi = sonda.holder();
+            }
+            if (!MediumClaim::Clear(cartella, chi))
+                ::_exit(98);
+        }
+        ::_exit(codice(salvoComeLaFinestra(tipo, b.path(), supporto)));
+    }
+    int statoB = 0;
+    const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+    if (fermato) {
+        EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
+    }
+    ::close(fermoA.riprendo);
+    int statoA = 0;
+    ASSERT_EQ(::waitpid(fermoA.pid, &statoA, 0), fermoA.pid);
+    ASSERT_TRUE(fermato) << "A never reached its read";
+    ASSERT_TRUE(finitoB && WIFEXITED(statoB) && WEXITSTATUS(statoB) != 98) << "B found no claim of A's to take";
+    ASSERT_TRUE(WIFEXITED(statoA));
+    const Detto fattoA = decodifico(statoA), fattoB = decodifico(statoB);
+
+    EXPECT_TRUE(fattoB.ok) << "B did not back up";
+    const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
+    EXPECT_EQ(versioni(tipo, fine), QList<int>(fine.size(), 1)) << "B's backup:" << descrivo(fine);
+    EXPECT_FALSE(fattoA.ok) << "A said it restored";
+    EXPECT_EQ(fattoA.classe, ClassePresaPersa);
+    EXPECT_EQ(albero(a.path()), prima) << "A's program changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(KindsAndWays, ReaderClaimTaken,
+                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(0, 1),
+                                            ::testing::Range(0, int(std::size(NomiLetture)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
+                             return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
+                                    NomiPrese[std::get<1>(info.param)] + "_" + NomiLetture[std::get<2>(info.param)];
+                         });
+
+// A software backup held among its renames while another run takes its claim, and the medium
+// gone from that rename on (every rename and every look by path answering ENOTCONN, as a stick
+// pulled out or a share cut off does): A names every older file it set aside, by its own record.
+TEST(ClaimTakenMediumGone, EveryFileSetAsideIsNamed)
+{
+    test::TempProgramFolder a, vecchia;
+    QTemporaryDir lavoro;
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(a.path(), 2));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(supporto));
+    ASSERT_TRUE(salvoComeLaFinestra(0, vecchia.path(), supporto).ok);
+    const QString claim = BackupSubfolder(supporto, SoftwareFolderName) + u'/' + QLatin1String(MediumClaimName);
+
+    // The older index set aside (1), FW1 set aside (2) and replaced (3), FW2 about to be (4).
+    constexpr int Via = 4;
+    const QString tenutiA = lavoro.filePath(QStringLiteral("kept"));
+    const Fermo fermoA = fermo(
+        supporto,
+        [](test::MediumCalls& c) {
+            c.pauseAtRename = Via;
+            c.goneAtRename = Via;
+        },
+        [&] {
+            const EsitoCopia e = SalvoS19(a.path(), supporto, VociS19);
+            QByteArray elenco;
+            for (const FileTenuto& t : e.tenuti)
+                elenco += QFile::encodeName(t.sulSupporto) + ' ' + QFile::encodeName(t.nome) + '\n';
+            scrivo(tenutiA, elenco);
+            return Detto{e.ok, e.classe};
+        });
+    ASSERT_GE(fermoA.pid, 0);
+    // Another run's claim in A's place.
+    if (fermoA.fermato) {
+        EXPECT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
+        EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
+    }
+    ::close(fermoA.riprendo);
+    int statoA = 0;
+    ASSERT_EQ(::waitpid(fermoA.pid, &statoA, 0), fermoA.pid);
+    ASSERT_TRUE(fermoA.fermato) << "A never reached its rename " << Via;
+    ASSERT_TRUE(WIFEXITED(statoA));
+    EXPECT_EQ(decodifico(statoA).classe, ClassePresaPersa);
+    QFile::remove(claim);
+
+    // Every older file of A's aside, as the medium holds them once it answers again.
+    QStringList aParte;
+    QDirIterator it(supporto, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file.endsWith(QLatin1String(".old.part")))
+            aParte << file + u' ' + PartCopyTarget(QFileInfo(file).fileName());
+    }
+    aParte.sort();
+    QStringList nominati = QString::fromUtf8(leggo(tenutiA)).split(u'\n', Qt::SkipEmptyParts);
+    nominati.sort();
+    EXPECT_EQ(aParte.size(), 2) << aParte.join(u'\n').toStdString();
+    EXPECT_EQ(nominati, aParte);
+}
+
+// A backup whose claim was taken (A, held before its last copy, its claim found stale) goes on
+// once B, the run that took the folder, has made every copy of its own and is held before its
+// first rename: A removes its own copies, none of B's, and B then backs up whole.
+TEST(ClaimTakenOtherRunsCopies, TheRunWhoseClaimWasTakenRemovesNoneOfThem)
+{
+    test::TempProgramFolder a, b, vecchia;
+    QTemporaryDir lavoro;
+    const QString vecchio = lavoro.filePath(QStringLiteral("older"));
+    const QString supporto = lavoro.filePath(QStringLiteral("medium"));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(a.path(), 2));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(b.path(), 1));
+    ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(vecchia.path(), 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(salvoComeLaFinestra(0, vecchia.path(), vecchio).ok);
+    const QString claim = BackupSubfolder(supporto, SoftwareFolderName) + u'/' + QLatin1String(MediumClaimName);
+
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+    armo(Modi[0], supporto);
+    ASSERT_TRUE(salvoComeLaFinestra(0, a.path(), supporto).ok);
+    const int copie = test::mediumCalls().created;
+    test::resetMediumCalls();
+    ASSERT_GE(copie, 2);
+    ASSERT_TRUE(QDir(supporto).removeRecursively());
+    ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
+
+    const Fermo fermoA = fermo(supporto, [copie](test::MediumCalls& c) { c.pauseAtCopy = copie; },
+                               [&] { return salvoComeLaFinestra(0, a.path(), supporto); });
+    ASSERT_GE(fermoA.pid, 0);
+    ASSERT_TRUE(fermoA.fermato) << "A never reached its last copy";
+    EXPECT_TRUE(test::writtenAgo(claim, MediumClaim::StaleAfter + std::chrono::seconds(60)));
+    const Fermo fermoB = fermo(supporto, [](test::MediumCalls& c) { c.pauseAtRename = 1; }, [&] {
+        test::mediumCalls().otherComputer = AltroComputer;
+        return salvoComeLaFinestra(0, b.path(), supporto);
+    });
+    ASSERT_GE(fermoB.pid, 0);
+    EXPECT_TRUE(fermoB.fermato) << "B never reached its first rename";
+
+    EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
+    ::close(fermoA.riprendo);
+    int statoA = 0;
+    ASSERT_EQ(::waitpid(fermoA.pid, &statoA, 0), fermoA.pid);
+    EXPECT_EQ(::write(fermoB.riprendo, "r", 1), 1);
+    ::close(fermoB.riprendo);
+    int statoB = 0;
+    ASSERT_EQ(::waitpid(fermoB.pid, &statoB, 0), fermoB.pid);
+    ASSERT_TRUE(WIFEXITED(statoA) && WIFEXITED(statoB));
+    EXPECT_EQ(decodifico(statoA).classe, ClassePresaPersa);
+    const Detto fattoB = decodifico(statoB);
+    EXPECT_TRUE(fattoB.ok) << "B failed, class " << fattoB.classe;
+    const QList<Parte> fine = tipoDi(0).leggo(supporto);
+    EXPECT_EQ(versioni(0, fine), QList<int>(fine.size(), 1)) << "after both:" << descrivo(fine);
+}
 
 } // namespace
 } // namespace torvex
