@@ -1451,11 +1451,37 @@ INSTANTIATE_TEST_SUITE_P(KindsAndWays, ReaderClaimTaken,
                                     NomiPrese[std::get<1>(info.param)] + "_" + NomiLetture[std::get<2>(info.param)];
                          });
 
-// A software backup held among its renames while another run takes its claim, and the medium
-// gone from that rename on (every rename and every look by path answering ENOTCONN, as a stick
-// pulled out or a share cut off does): A names every older file it set aside, by its own record.
-TEST(ClaimTakenMediumGone, EveryFileSetAsideIsNamed)
+// A software backup over an older one held among its renames while another run takes its claim
+// (its claim written over the run's): held at its fourth rename, the medium gone from there on
+// (every rename and every look by path answering ENOTCONN, as a stick pulled out or a share cut
+// off does); or held right after the question before FW1 moves, the medium still there. A names
+// every older file it set aside, by its own record, and none it moved after the claim was lost:
+// that one goes back under its name, and the copy out of it.
+struct Scomparsa {
+    const char* nome;
+    std::function<void(test::MediumCalls&)> ferma;
+    int aParte; // older files left aside on the medium
+};
+const Scomparsa Scomparse[] = {
+    // The older index set aside (1), FW1 set aside (2) and replaced (3), FW2 about to be (4).
+    {"medium_gone_among_the_renames",
+     [](test::MediumCalls& c) {
+         c.pauseAtRename = 4;
+         c.goneAtRename = 4;
+     },
+     2},
+    // The older index set aside right after a question (1), FW1 right after the next (2).
+    {"claim_taken_right_before_a_file_moves", [](test::MediumCalls& c) { c.pauseAfterClaimCheck = 2; }, 1},
+};
+
+class ClaimTakenAmongRenames : public ::testing::TestWithParam<int> {
+protected:
+    void TearDown() override { test::resetMediumCalls(); }
+};
+
+TEST_P(ClaimTakenAmongRenames, EveryOlderFileSetAsideIsNamedAndNoOther)
 {
+    const Scomparsa& modo = Scomparse[GetParam()];
     test::TempProgramFolder a, vecchia;
     QTemporaryDir lavoro;
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
@@ -1464,24 +1490,17 @@ TEST(ClaimTakenMediumGone, EveryFileSetAsideIsNamed)
     ASSERT_TRUE(QDir().mkpath(supporto));
     ASSERT_TRUE(salvoComeLaFinestra(0, vecchia.path(), supporto).ok);
     const QString claim = BackupSubfolder(supporto, SoftwareFolderName) + u'/' + QLatin1String(MediumClaimName);
+    const QByteArray fw1 = leggo(FileS19(supporto, QStringLiteral("FW1")));
 
-    // The older index set aside (1), FW1 set aside (2) and replaced (3), FW2 about to be (4).
-    constexpr int Via = 4;
     const QString tenutiA = lavoro.filePath(QStringLiteral("kept"));
-    const Fermo fermoA = fermo(
-        supporto,
-        [](test::MediumCalls& c) {
-            c.pauseAtRename = Via;
-            c.goneAtRename = Via;
-        },
-        [&] {
-            const EsitoCopia e = SalvoS19(a.path(), supporto, VociS19);
-            QByteArray elenco;
-            for (const FileTenuto& t : e.tenuti)
-                elenco += QFile::encodeName(t.sulSupporto) + ' ' + QFile::encodeName(t.nome) + '\n';
-            scrivo(tenutiA, elenco);
-            return Detto{e.ok, e.classe};
-        });
+    const Fermo fermoA = fermo(supporto, modo.ferma, [&] {
+        const EsitoCopia e = SalvoS19(a.path(), supporto, VociS19);
+        QByteArray elenco;
+        for (const FileTenuto& t : e.tenuti)
+            elenco += QFile::encodeName(t.sulSupporto) + ' ' + QFile::encodeName(t.nome) + '\n';
+        scrivo(tenutiA, elenco);
+        return Detto{e.ok, e.classe};
+    });
     ASSERT_GE(fermoA.pid, 0);
     // Another run's claim in A's place.
     if (fermoA.fermato) {
@@ -1491,7 +1510,7 @@ TEST(ClaimTakenMediumGone, EveryFileSetAsideIsNamed)
     ::close(fermoA.riprendo);
     int statoA = 0;
     ASSERT_EQ(::waitpid(fermoA.pid, &statoA, 0), fermoA.pid);
-    ASSERT_TRUE(fermoA.fermato) << "A never reached its rename " << Via;
+    ASSERT_TRUE(fermoA.fermato) << "A never reached its pause";
     ASSERT_TRUE(WIFEXITED(statoA));
     EXPECT_EQ(decodifico(statoA).classe, ClassePresaPersa);
     QFile::remove(claim);
@@ -1507,9 +1526,16 @@ TEST(ClaimTakenMediumGone, EveryFileSetAsideIsNamed)
     aParte.sort();
     QStringList nominati = QString::fromUtf8(leggo(tenutiA)).split(u'\n', Qt::SkipEmptyParts);
     nominati.sort();
-    EXPECT_EQ(aParte.size(), 2) << aParte.join(u'\n').toStdString();
+    EXPECT_EQ(aParte.size(), modo.aParte) << aParte.join(u'\n').toStdString();
     EXPECT_EQ(nominati, aParte);
+    // FW1 is A's new file only where it took its place before the claim was lost.
+    if (modo.aParte == 1) {
+        EXPECT_EQ(leggo(FileS19(supporto, QStringLiteral("FW1"))), fw1);
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClaimTakenAmongRenames, ::testing::Range(0, int(std::size(Scomparse))),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::string(Scomparse[info.param].nome); });
 
 // A backup whose claim was taken (A, held before its last copy, its claim found stale) goes on
 // once B, the run that took the folder, has made every copy of its own and is held before its
