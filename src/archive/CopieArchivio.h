@@ -85,10 +85,12 @@ inline constexpr int ClasseSenzaRisposta = 7;
 // something else (another program, another computer) works in that folder, or the medium was
 // pulled out ("COPIA_SPARITA").
 inline constexpr int ClasseCopiaSparita = 8;
-// The backup's claim on its folder was taken by another installation while it copied: this
+// The run's claim on its folder was taken by another installation while it worked: this
 // computer slept past the time a claim is judged stale by, or another computer's installer
-// cleared the claim. The run stopped before its copies took any place and removed them
-// ("PRESA_PERSA", or "PRESA_PERSA_DA" naming the run whose claim is there now).
+// cleared the claim. A backup stopped where it was and removed its copies ("PRESA_PERSA", or
+// "PRESA_PERSA_DA" naming the run whose claim is there now); a restore or an update stopped
+// before anything it read since took a place in the program ("PRESA_PERSA_LETTURA",
+// "PRESA_PERSA_DA_LETTURA").
 inline constexpr int ClassePresaPersa = 9;
 // Something other than a file (a folder, a FIFO, a link) stands in the folder under a name the
 // program keeps its claims under: the installer removes it, named in the text ("VOCE_ESTRANEA").
@@ -249,6 +251,8 @@ struct AgganciRipristino {
 // class of an unavailable device. A card is restored only
 // with its file, copied complete beside the old one before the record is written and put in its
 // place after; a program ended between the two is finished by CompletoRipristino at its next start.
+// The claim is asked after the backup database's copy and after each card's file is read: one
+// another installation took by then fails the run (ClassePresaPersa) before that card goes in.
 EsitoArchivi RipristinoArchivio(const QString& programma, const QString& src, int tipo, const QStringList* chiavi,
                                 const AgganciRipristino& agganci);
 // The same under a claim the caller holds on the card archives' folder of src (a PresaCartella

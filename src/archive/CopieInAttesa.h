@@ -42,6 +42,9 @@ struct EsitoCopia;
 // The set works under the run's claim on the backup's folder (`presa`, held for a backup), which
 // is asked again right before the first change to the medium's backup: a claim another
 // installation took while the run copied (ClassePresaPersa) fails the run with nothing changed.
+// It is asked before and right after each move on the medium too: what was moved after the loss
+// goes back under its name while that name is free, and only the older files the run set aside
+// while it held the claim are named in `tenuti`.
 class CopieInAttesa {
 public:
     explicit CopieInAttesa(const PresaCartella& presa) : presa_(presa) {}
