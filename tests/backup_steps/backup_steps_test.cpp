@@ -1181,6 +1181,33 @@ constexpr const char* NomiPrese[] = {"cleared", "slept"};
 enum class Fermata { PrimaCopia, UltimaCopia, FraIPosti, DopoDomanda };
 constexpr const char* NomiFermate[] = {"at_first_copy", "at_last_copy", "among_its_renames", "after_its_question"};
 
+// B, as another computer, in a process of its own while A is held: takes A's claim in the folder
+// `cartella` (cleared as its installer would, or left to be found stale) and backs up version 1
+// of kind `tipo` whole. False when B did not run; `stato` is its exit status (98: it found no
+// claim of A's to take).
+bool prendoESalvo(const Fermo& fermoA, Presa presa, const QString& cartella, int tipo, const QString& programma,
+                  const QString& supporto, int& stato)
+{
+    const pid_t figlioB = ::fork();
+    if (figlioB == 0) {
+        ::close(fermoA.riprendo);
+        test::mediumCalls().otherComputer = AltroComputer;
+        if (presa == Presa::Tolta) {
+            ClaimHolder chi;
+            {
+                const MediumClaim sonda(cartella, MediumClaim::Kind::Exclusive);
+                if (!sonda.busy())
+                    ::_exit(98);
+                chi = sonda.holder();
+            }
+            if (!MediumClaim::Clear(cartella, chi))
+                ::_exit(98);
+        }
+        ::_exit(codice(salvoComeLaFinestra(tipo, programma, supporto)));
+    }
+    return figlioB > 0 && ::waitpid(figlioB, &stato, 0) == figlioB;
+}
+
 class ClaimTaken : public ::testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
@@ -1250,25 +1277,8 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
         EXPECT_TRUE(test::writtenAgo(cartella + u'/' + QLatin1String(MediumClaimName),
                                      MediumClaim::StaleAfter + std::chrono::seconds(60)));
     }
-    const pid_t figlioB = fermato ? ::fork() : -1;
-    if (figlioB == 0) {
-        ::close(fermoA.riprendo);
-        test::mediumCalls().otherComputer = AltroComputer;
-        if (presa == Presa::Tolta) {
-            ClaimHolder chi;
-            {
-                const MediumClaim sonda(cartella, MediumClaim::Kind::Exclusive);
-                if (!sonda.busy())
-                    ::_exit(98);
-                chi = sonda.holder();
-            }
-            if (!MediumClaim::Clear(cartella, chi))
-                ::_exit(98);
-        }
-        ::_exit(codice(salvoComeLaFinestra(tipo, b.path(), supporto)));
-    }
     int statoB = 0;
-    const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+    const bool finitoB = fermato && prendoESalvo(fermoA, presa, cartella, tipo, b.path(), supporto, statoB);
     const QList<Parte> dopoB = tipoDi(tipo).leggo(supporto);
     const QString claim = cartella + u'/' + QLatin1String(MediumClaimName);
     const bool terzo = presa == Presa::Tolta;
@@ -1405,25 +1415,8 @@ TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
         ASSERT_EQ(lettori.size(), 1);
         EXPECT_TRUE(test::writtenAgo(cartella + u'/' + lettori.first(), MediumClaim::StaleAfter + std::chrono::seconds(60)));
     }
-    const pid_t figlioB = fermato ? ::fork() : -1;
-    if (figlioB == 0) {
-        ::close(fermoA.riprendo);
-        test::mediumCalls().otherComputer = AltroComputer;
-        if (presa == Presa::Tolta) {
-            ClaimHolder chi;
-            {
-                const MediumClaim sonda(cartella, MediumClaim::Kind::Exclusive);
-                if (!sonda.busy())
-                    ::_exit(98);
-                chi = sonda.holder();
-            }
-            if (!MediumClaim::Clear(cartella, chi))
-                ::_exit(98);
-        }
-        ::_exit(codice(salvoComeLaFinestra(tipo, b.path(), supporto)));
-    }
     int statoB = 0;
-    const bool finitoB = figlioB > 0 && ::waitpid(figlioB, &statoB, 0) == figlioB;
+    const bool finitoB = fermato && prendoESalvo(fermoA, presa, cartella, tipo, b.path(), supporto, statoB);
     if (fermato) {
         EXPECT_EQ(::write(fermoA.riprendo, "r", 1), 1);
     }
