@@ -431,9 +431,12 @@ QString FinestraCopie::Testo(const char* chiave) const
 namespace {
 
 // When the claim that keeps the run out was last renewed, by the medium's clock, as a sentence of
-// its own after the busy text; nothing where that clock could not be read.
+// its own after the busy text (or that its time is ahead of that clock, so its age is unknown);
+// nothing where that clock could not be read.
 QString rinnovata(const ProgramSettings& settings, const ClaimHolder& chi)
 {
+    if (chi.aheadOfMedium)
+        return QLatin1Char(' ') + settings.LeggoTesto("ERRORI", "PRESA_AVANTI");
     if (!chi.renewedAgo)
         return {};
     // "Less than a minute" stands for every claim renewedLately() takes for a live run's.
@@ -462,7 +465,13 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
     };
     if (classe == ClasseOccupato) {
         const bool backup = !occupante || occupante->chi.backup;
-        return nomino(settings_.LeggoTesto("ERRORI", backup ? "SUPPORTO_OCCUPATO" : "SUPPORTO_LETTO")) +
+        // The installer's own program on this computer is never called another installation.
+        const bool qui = occupante && occupante->chi.thisComputer;
+        const QString testo = backup ? (qui ? settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO_QUI")
+                                            : settings_.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"))
+                                     : (qui ? settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO_QUI")
+                                            : settings_.LeggoTesto("ERRORI", "SUPPORTO_LETTO"));
+        return nomino(testo) +
                rinnovata(settings_, occupante ? occupante->chi : ClaimHolder{});
     }
     if (classe == ClassePresaPersa && occupante)
@@ -476,12 +485,15 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
 void FinestraCopie::Eseguo(const std::function<std::optional<Occupante>()>& corsa)
 {
     const std::optional<Occupante> occupante = corsa();
-    // A run of this computer's is alive, or its claim would have been cleared by the run itself;
-    // a claim that names no computer (still being written) is not known to be another's; one
+    // A claim that names no computer (still being written) is not known to be another's; one
     // renewed lately by the medium's clock is a live run's, as the busy text says. A run that
-    // took the folder from this one has just been working there.
-    if (!occupante || occupante->subentrato || occupante->chi.thisComputer || occupante->chi.computer.isEmpty() ||
-        occupante->chi.renewedLately())
+    // took the folder from this one has just been working there. One of this computer's is
+    // asked about only once the medium's clock shows it unrenewed (its run may be stuck on a
+    // medium that stopped answering) or cannot date it: a run of its own is renewed every
+    // RenewEvery.
+    if (!occupante || occupante->subentrato || occupante->chi.computer.isEmpty() || occupante->chi.renewedLately())
+        return;
+    if (occupante->chi.thisComputer && !occupante->chi.aheadOfMedium && !occupante->chi.renewedAgo)
         return;
     const QString occupato = TestoFallimento(ClasseOccupato, "", occupante);
     const QString domanda = occupato + QStringLiteral("\n\n") + settings_.LeggoTesto("ERRORI", "TOLGO_OCCUPAZIONE");

@@ -193,10 +193,12 @@ protected:
     // or the window's own key.
     QString TestoFallimento(int classe, const char* chiaveFinestra, const std::optional<Occupante>& occupante) const;
     // Every run of the window goes through here: `corsa` runs it and shows its result, and gives
-    // back who held the folder when it was refused as busy. A run of another computer's holding
-    // it may have ended (that computer switched off, or cut off from the folder): unless the
-    // medium's clock says its claim was renewed lately (ClaimHolder::renewedLately), the
-    // installer is asked, and Yes clears its claim and runs again, once.
+    // back who held the folder when it was refused as busy. The run holding it may have ended
+    // (its computer switched off, cut off from the folder, or stuck on a medium that stopped
+    // answering): unless the medium's clock says its claim was renewed lately
+    // (ClaimHolder::renewedLately), the installer is asked, and Yes clears its claim and runs
+    // again, once. A claim of this computer's is asked about only where that clock dates it
+    // (or finds it ahead of itself).
     void Eseguo(const std::function<std::optional<Occupante>()>& corsa);
     // The status text after a card run (own keys): riuscito when cards were restored (or, for a
     // backup, always), nessuna when none was, fallito (or the file class) on failure; then how

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHash>
+#include <QSet>
 #include <QRandomGenerator>
 
 #include <algorithm>
@@ -40,6 +41,9 @@ constexpr char ClockPrefix[] = ".torvex.clock.";
 constexpr qint64 MostContent = 4096;
 // How long, in all, a run waits for a reader to finish putting its claim down.
 constexpr std::chrono::milliseconds MostWaitForReader{2000};
+// A claim's time ahead of the medium's clock by up to this much is taken for a fresh one (a
+// server's clock and its disk's stamps differ a little); beyond it, it proves no renewal.
+constexpr std::chrono::seconds AheadAllowed{60};
 
 MediumClaim::Wait waitForTests = nullptr;
 
@@ -80,15 +84,18 @@ qint64 nanoseconds(const struct timespec& t)
     return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-QByteArray readAll(int fd, qint64 most)
+// Up to `most` bytes from the start of the file; nullopt where a read failed (errno says why).
+std::optional<QByteArray> readAll(int fd, qint64 most)
 {
     QByteArray text;
     char buf[1024];
     while (text.size() < most) {
-        const ssize_t n = ::pread(fd, buf, sizeof buf, text.size());
+        const ssize_t n = ::pread(fd, buf, size_t(std::min<qint64>(qint64(sizeof buf), most - text.size())), text.size());
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
             break;
         text.append(buf, n);
     }
@@ -99,27 +106,14 @@ QByteArray readAll(int fd, qint64 most)
 QByteArray systemFile(const char* path)
 {
     const Fd fd(::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    return fd ? readAll(fd.get(), MostContent).trimmed() : QByteArray();
+    return fd ? readAll(fd.get(), MostContent).value_or(QByteArray()).trimmed() : QByteArray();
 }
 
-// This computer as claims name it. The name is asked of the C library each time (a test plays
-// a second computer by answering for it).
+// This computer, and this process on it, as claims name them. The name is asked of the C
+// library each time (a test plays a second computer by answering for it).
 struct Identity {
-    QByteArray computer, machine, boot;
+    QByteArray computer, machine, boot, pid, start;
 };
-
-Identity thisComputer()
-{
-    Identity me;
-    char name[HOST_NAME_MAX + 1] = {};
-    if (::gethostname(name, sizeof name - 1) == 0)
-        me.computer = name;
-    me.machine = systemFile("/etc/machine-id");
-    if (me.machine.isEmpty())
-        me.machine = systemFile("/var/lib/dbus/machine-id");
-    me.boot = systemFile("/proc/sys/kernel/random/boot_id");
-    return me;
-}
 
 // A process's state letter and start time (in clock ticks after the boot), from its status line:
 // both come after the name, which ends with the line's last ')'.
@@ -163,6 +157,21 @@ bool processRunning(const QByteArray& pid, const QByteArray& start)
     return s.state != 'Z' && s.state != 'X' && s.start == start;
 }
 
+Identity thisComputer()
+{
+    Identity me;
+    char name[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(name, sizeof name - 1) == 0)
+        me.computer = name;
+    me.machine = systemFile("/etc/machine-id");
+    if (me.machine.isEmpty())
+        me.machine = systemFile("/var/lib/dbus/machine-id");
+    me.boot = systemFile("/proc/sys/kernel/random/boot_id");
+    me.pid = QByteArray::number(::getpid());
+    me.start = processStat("self").start;
+    return me;
+}
+
 QByteArray accountName(uid_t uid)
 {
     struct passwd pw{};
@@ -187,8 +196,8 @@ QByteArray compose(const char* kind, const Identity& me, const QByteArray& token
         return QByteArray(chiave) + '=' + pulito + '\n';
     };
     return riga("kind", kind) + riga("computer", me.computer) + riga("machine", me.machine)
-           + riga("boot", me.boot) + riga("pid", QByteArray::number(::getpid()))
-           + riga("start", processStat("self").start) + riga("account", accountName(uid))
+           + riga("boot", me.boot) + riga("pid", me.pid)
+           + riga("start", me.start) + riga("account", accountName(uid))
            + riga("uid", QByteArray::number(uid)) + riga("program", program)
            + riga("began", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toUtf8()) + riga("token", token);
 }
@@ -197,14 +206,14 @@ QByteArray compose(const char* kind, const Identity& me, const QByteArray& token
 struct Found {
     enum Status {
         Absent,   // no file of that name (any more)
-        Claim,    // a regular file, read as far as it could be
+        Claim,    // a regular file: read whole, or one this account may not open (not `readable`)
         NotAFile, // a FIFO, a link, a folder, a device: never taken for a claim nor waited on
-        Error,    // it could not be looked at: `error`
+        Error,    // it could not be looked at, or read: `error`
     } status = Absent;
     int error = 0;
     QByteArray text;
     QHash<QByteArray, QByteArray> fields;
-    bool readable = false;
+    bool readable = false; // its content was read
     bool locked = false; // a lock is held on it (by another open file, on this computer or reported by the server)
     struct timespec mtime{};
 
@@ -248,13 +257,25 @@ Found look(int dir, const char* name)
         // One this account may not read is judged by its time alone.
         return f;
     }
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // A handle that cannot be asked about, or read, says nothing of what the name holds.
+    if (::fstat(fd.get(), &st) != 0) {
+        f.status = Found::Error;
+        f.error = errno;
+        return f;
+    }
+    if (!S_ISREG(st.st_mode)) {
         f.status = Found::NotAFile;
         return f;
     }
     f.mtime = st.st_mtim;
+    std::optional<QByteArray> text = readAll(fd.get(), MostContent);
+    if (!text) {
+        f.status = Found::Error;
+        f.error = errno;
+        return f;
+    }
     f.readable = true;
-    f.text = readAll(fd.get(), MostContent);
+    f.text = std::move(*text);
     for (const QByteArray& riga : f.text.split('\n')) {
         if (const qsizetype uguale = riga.indexOf('='); uguale > 0)
             f.fields.insert(riga.left(uguale), riga.mid(uguale + 1));
@@ -312,7 +333,10 @@ ClaimHolder holderOf(const Found& f, const Identity& me)
     h.program = QString::fromUtf8(f.fields.value("program"));
     h.began = QDateTime::fromString(QString::fromLatin1(f.fields.value("began")), Qt::ISODate);
     h.backup = f.kind() == "backup";
-    h.thisComputer = f.fields.value("machine") == me.machine && f.fields.value("computer") == me.computer;
+    // An earlier start of this computer leaves no run: a live claim of one is a clone's, another
+    // computer made from the same disk image.
+    h.thisComputer = f.fields.value("machine") == me.machine && f.fields.value("computer") == me.computer
+                     && f.fields.value("boot") == me.boot;
     h.token = QString::fromLatin1(f.token());
     return h;
 }
@@ -335,12 +359,52 @@ bool writeAll(int fd, const QByteArray& text)
     return ::fsync(fd) == 0 || NoFlushPromise(errno);
 }
 
+// The tokens of this process's live claims. A process outlives a run whose claim could not be
+// removed (its medium pulled out, its share's server restarted), so its running says nothing of
+// that run: only this does. It is a fact of the process, not of any claim, hence process-wide.
+class LiveTokens {
+public:
+    explicit LiveTokens(const QByteArray& token) : token_(token)
+    {
+        const std::lock_guard<std::mutex> lock(guard());
+        tokens().insert(token_);
+    }
+    ~LiveTokens()
+    {
+        const std::lock_guard<std::mutex> lock(guard());
+        tokens().remove(token_);
+    }
+    LiveTokens(const LiveTokens&) = delete;
+    LiveTokens& operator=(const LiveTokens&) = delete;
+
+    static bool holds(const QByteArray& token)
+    {
+        const std::lock_guard<std::mutex> lock(guard());
+        return !token.isEmpty() && tokens().contains(token);
+    }
+
+private:
+    static std::mutex& guard()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static QSet<QByteArray>& tokens()
+    {
+        static QSet<QByteArray> t;
+        return t;
+    }
+    QByteArray token_;
+};
+
 } // namespace
 
 struct MediumClaim::Impl {
     Fd dir;
     Identity me = thisComputer();
     QByteArray token = RandomToken(16);
+    // Known live before any file names it, until the run's files are gone.
+    LiveTokens liveToken{token};
     State state = State::Failed;
     int error = 0;
     ClaimHolder holder;
@@ -368,11 +432,22 @@ struct MediumClaim::Impl {
 
     // The name this run's claim stands under: a reader's own, or the gate a backup holds.
     const char* ownName() const { return reader ? readerName.constData() : MediumClaimName; }
-    // The name still holds this run's token. A look that fails (EIO, ESTALE) tells nothing.
+    // The name still holds this run's token. Only a claim read whole with another token in it, or
+    // a name that holds no claim, says otherwise: a look, an open or a read that fails (EIO,
+    // ESTALE, EACCES) tells nothing.
     bool ownStands() const
     {
         const Found f = look(dir.get(), ownName());
-        return f.status == Found::Error || (f.status == Found::Claim && f.token() == token);
+        switch (f.status) {
+        case Found::Absent:
+        case Found::NotAFile:
+            return false;
+        case Found::Error:
+            return true;
+        case Found::Claim:
+            break;
+        }
+        return !f.readable || f.token() == token;
     }
     bool stillHeld()
     {
@@ -399,9 +474,13 @@ struct MediumClaim::Impl {
         state = State::Busy;
         holder = holderOf(f, me);
         if (f.status == Found::Claim) {
-            if (const std::optional<qint64> ora = mediumClock())
-                holder.renewedAgo = std::chrono::duration_cast<std::chrono::seconds>(
-                    std::chrono::nanoseconds(std::max<qint64>(0, *ora - nanoseconds(f.mtime))));
+            if (const std::optional<qint64> eta = mediumAge(f.mtime)) {
+                if (*eta < -aheadAllowedNs())
+                    holder.aheadOfMedium = true;
+                else
+                    holder.renewedAgo = std::chrono::duration_cast<std::chrono::seconds>(
+                        std::chrono::nanoseconds(std::max<qint64>(0, *eta)));
+            }
         }
         releaseOwn();
     }
@@ -513,20 +592,41 @@ struct MediumClaim::Impl {
         return *mediumNow;
     }
 
-    // Stale: the medium's clock says the claim has not been written for StaleAfter. The clock is
-    // read from a file this run makes there, never from this computer's: computers' clocks differ.
+    static qint64 aheadAllowedNs() { return qint64(std::chrono::nanoseconds(AheadAllowed).count()); }
+
+    // How long ago the medium's clock says a file was written: negative for a time ahead of it;
+    // nullopt where that clock could not be read.
+    std::optional<qint64> mediumAge(const struct timespec& mtime)
+    {
+        if (const std::optional<qint64> ora = mediumClock())
+            return *ora - nanoseconds(mtime);
+        return std::nullopt;
+    }
+
+    // Stale: the medium's clock says the claim has not been written for StaleAfter, or its time is
+    // ahead of that clock by as much (a stick moved from a computer whose clock is hours ahead: the
+    // time proves no renewal). The clock is read from a file this run makes there, never from this
+    // computer's: computers' clocks differ.
     bool stale(const struct timespec& mtime)
     {
-        const qint64 scritto = nanoseconds(mtime);
         const qint64 limite = qint64(std::chrono::nanoseconds(StaleAfter).count());
-        if (const std::optional<qint64> ora = mediumClock())
-            return *ora - scritto > limite;
+        if (const std::optional<qint64> eta = mediumAge(mtime))
+            return *eta > limite || -*eta > limite;
         // No file can be made here (a read-only mount, a full medium, a folder this account may
         // not write): this computer's clock, with a margin for two computers' clocks that differ.
         // Otherwise another computer's dead claim would keep such a reader out for good.
         struct timespec qui{};
         ::clock_gettime(CLOCK_REALTIME, &qui);
-        return nanoseconds(qui) - scritto > 2 * limite;
+        const qint64 eta = nanoseconds(qui) - nanoseconds(mtime);
+        return eta > 2 * limite || -eta > 2 * limite;
+    }
+
+    // Written within two renewals of a live run, by the medium's clock (a time ahead of it by
+    // AheadAllowed at most counts as just written), as ClaimHolder::renewedLately.
+    bool renewedLately(const struct timespec& mtime)
+    {
+        const std::optional<qint64> eta = mediumAge(mtime);
+        return eta && *eta >= -aheadAllowedNs() && *eta <= qint64(std::chrono::nanoseconds(2 * RenewEvery).count());
     }
 
     bool live(const Found& f)
@@ -535,9 +635,18 @@ struct MediumClaim::Impl {
             return true;
         if (f.complete() && f.fields.value("machine") == me.machine && !me.machine.isEmpty()
             && f.fields.value("computer") == me.computer) {
-            // This computer since it last started: its process tells (a second mount of a share
-            // does not share the lock). A claim of an earlier start has no run left.
-            return f.fields.value("boot") == me.boot && processRunning(f.fields.value("pid"), f.fields.value("start"));
+            // This computer before it last started has no run left; a claim of that look that is
+            // still renewed is a clone's (another computer made from the same disk image, with
+            // the same name and machine id), which is alive.
+            if (f.fields.value("boot") != me.boot)
+                return renewedLately(f.mtime);
+            // This very process: its run is alive while the claim's token is one of its live
+            // claims'. The process runs on after a run whose claim could not be removed.
+            if (f.fields.value("pid") == me.pid && f.fields.value("start") == me.start)
+                return LiveTokens::holds(f.token());
+            // Another process of this computer (a second mount of a share does not share the
+            // lock): alive while it runs and renews its claim.
+            return processRunning(f.fields.value("pid"), f.fields.value("start")) && !stale(f.mtime);
         }
         // Another computer's, or one whose writing was cut off (or that may not be read): alive
         // while it is renewed.
@@ -712,15 +821,23 @@ struct MediumClaim::Impl {
     // writes through the handle held since the claim was made would leave the claim as old, to
     // every other computer, as the run itself. The token is read through that very handle first:
     // a claim another run made under the name since is never written over.
+    // Only a name that holds no claim, or a claim read whole that is not this one, is a claim
+    // lost; an open, a stat or a read that fails just skips this round.
     void renewByName(const char* name, const QByteArray& text)
     {
         const Fd fd(::openat(dir.get(), name, O_RDWR | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
-        struct stat st{};
-        if (!fd || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (!fd) {
+            if (errno == ENOENT || errno == ELOOP)
+                lost = true;
             return;
-        QByteArray letto(text.size() + 1, Qt::Uninitialized);
-        const ssize_t n = ::pread(fd.get(), letto.data(), size_t(letto.size()), 0);
-        if (n != text.size() || letto.first(n) != text) {
+        }
+        struct stat st{};
+        if (::fstat(fd.get(), &st) != 0)
+            return;
+        const std::optional<QByteArray> letto = S_ISREG(st.st_mode) ? readAll(fd.get(), text.size() + 1) : QByteArray();
+        if (!letto)
+            return;
+        if (*letto != text) {
             lost = true;
             return;
         }

@@ -11,12 +11,19 @@
 // taken through a user-space mount of a share is kept by that computer's kernel alone.
 //
 // The claim names the computer, the account, the program and when the run began. A claim whose
-// run ended without clearing it (killed, a power cut, a computer that died) never blocks the
-// folder for good: one made on this computer whose run is gone is cleared at once (the run's
-// open-file-description lock on its claim, and its process, tell); one from another computer
-// once the medium's own clock says it has not been renewed for StaleAfter (a live run renews its
-// claim every RenewEvery). The installer may clear one sooner, once the window has named its
-// computer and its time (Clear).
+// run ended without clearing it (killed, a power cut, a computer that died, a medium pulled out
+// so the run could not remove it) never blocks the folder for good. One made on this computer
+// since it last started is judged by what can tell: a claim of this very process is alive while
+// it is one of the process's live claims (the process runs on after such a run), so the next run
+// there clears it at once; another process's claim is alive while its open-file-description
+// lock is seen held, or else while that process runs and the claim is renewed. A claim of an
+// earlier start of this computer is cleared at once, unless the medium's clock shows it renewed
+// lately: then it is a clone's (another computer made from the same disk image, which shares
+// its name and machine id). Any other claim is cleared once the medium's own clock says it has
+// not been renewed for StaleAfter (a live run renews its claim every RenewEvery), or that its
+// time is ahead of that clock by as much: a time ahead of the medium's clock proves no renewal.
+// The installer may clear one sooner, once the window has named its computer and its time
+// (Clear).
 //
 // A reader that may not make a file in the folder (a read-only medium, a folder of another
 // account, a full medium) reads it without a claim, as long as no live backup claims it; a live
@@ -45,14 +52,18 @@ struct ClaimHolder {
     QString program;  // the program and its version
     QDateTime began;  // when the run began, by that computer's clock (UTC)
     bool backup = false;       // a backup's claim (a reader's otherwise)
-    bool thisComputer = false; // made on this computer
+    bool thisComputer = false; // made on this computer since it last started
     QString token;             // the run's own token: Clear removes only the claim it names
-    // How long ago its run last wrote it, by the medium's own clock; nullopt where that clock
-    // could not be read (a folder this run may make no file in).
+    // How long ago its run last wrote it, by the medium's own clock (a time ahead of that clock
+    // by a minute at most counts as now); nullopt where that clock could not be read (a folder
+    // this run may make no file in), or where the claim's time is further ahead of it.
     std::optional<std::chrono::seconds> renewedAgo;
+    // The claim's time is more than a minute ahead of the medium's clock (the computer that wrote
+    // it keeps another time): how long ago it was renewed is unknown.
+    bool aheadOfMedium = false;
 
     // Renewed within two of its run's renewals, by the medium's clock: its run is alive, whatever
-    // computer it runs on.
+    // computer it runs on. Never so for a claim aheadOfMedium.
     bool renewedLately() const;
 };
 
@@ -71,7 +82,8 @@ public:
     };
 
     // A live claim is renewed this often, and one the medium's clock says has not been renewed
-    // for StaleAfter is taken for the claim of a run that is gone.
+    // for StaleAfter (or whose time is ahead of that clock by StaleAfter) is taken for the claim
+    // of a run that is gone.
     static constexpr std::chrono::seconds RenewEvery{30};
     static constexpr std::chrono::seconds StaleAfter{300};
 
@@ -80,7 +92,9 @@ public:
     // Something other than a regular file in a claim's place (a FIFO, a link, a folder) is never
     // opened to wait on nor taken for no claim: Failed, with EINVAL, and strayEntry() names it.
     MediumClaim(const QString& folder, Kind kind);
-    // Clears the claim (its own files only, known by its token) and stops renewing it.
+    // Clears the claim (its own files only, known by its token) and stops renewing it. A claim
+    // that cannot be removed now (its medium gone) is no live run's from here on: the next run
+    // there clears it.
     ~MediumClaim();
     MediumClaim(const MediumClaim&) = delete;
     MediumClaim& operator=(const MediumClaim&) = delete;
@@ -101,15 +115,18 @@ public:
 
     // Writes the claim's file again, so the medium stamps it with its own clock as renewed. The
     // claim renews itself every RenewEvery on a thread of its own; a test calls this instead.
-    // A claim whose name no longer holds its token (another run judged it stale, or the
-    // installer cleared it) is never written again: it is lost for good.
+    // A claim whose name holds no claim any more, or a claim read whole with another token
+    // (another run judged it stale, or the installer cleared it), is never written again: it is
+    // lost for good. A claim that cannot be opened, asked about or read this time (a share
+    // dropping out: EIO, ESTALE, EACCES) is not written this round, and is not lost.
     void renew();
 
     // The claim is still this run's: its name in the folder still holds this run's token, read
     // afresh (one small file), and the renewal has not found it gone. Another run may have taken
     // the folder meanwhile: this computer slept past StaleAfter, or another computer's installer
-    // cleared the claim. A name that cannot be read at all (a share dropping out) says nothing
-    // of the claim: what the run does next there tells. False for a claim never held.
+    // cleared the claim. A name that cannot be looked at, opened or read (a share dropping out)
+    // says nothing of the claim: true, and what the run does next there tells. False for a claim
+    // never held.
     bool stillHeld() const;
     // Who holds the folder's backup claim now, as its file says; empty fields where there is
     // none, or none that names a run other than this one.

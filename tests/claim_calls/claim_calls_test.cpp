@@ -1,20 +1,23 @@
 // The claim on a backup's folder where the system answers otherwise than a local disk does: a
 // lock call that fails (a share, a user-space file system or a sandbox that takes no lock), a
-// rename that cannot be asked not to replace, and another run that makes a fresh claim in the
-// instant between judging a dead one and moving it aside. The calls are interposed in this
-// executable alone.
+// rename that cannot be asked not to replace, another run that makes a fresh claim in the
+// instant between judging a dead one and moving it aside, a claim's file that cannot be looked
+// at, opened or read for a moment, and a computer whose clock is not the medium's. The calls are
+// interposed in this executable alone.
 #include "core/MediumClaim.h"
 #include "core/SaveFile.h"
 
 #include "support/Claims.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 #include <cstdarg>
 #include <cstdio>
@@ -24,6 +27,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +55,24 @@ bool full = false;
 int flushRefusal = 0;
 // Runs before the next renameat, then is cleared.
 std::function<void()> beforeRename;
+// A call on one claim's file answers -1 with `error`: opening it by its name, looking at its name
+// (fstatat), asking about a handle of it (fstat), reading it, or renaming it.
+enum class Call { Open, Look, Stat, Read, Rename };
+struct Refusal {
+    Call call;
+    int error;
+    std::string name; // the claim's name in its folder
+    dev_t dev;        // and its file, under whatever name
+    ino_t ino;
+};
+std::optional<Refusal> refusal;
+// Added to this computer's clock (the medium's stamps keep the kernel's).
+time_t clockShift = 0;
+// What a reader does while it puts its claim down, in order, with whether the backup's claim
+// (the gate) stood at that moment; recorded while `recording`.
+bool recording = false;
+std::vector<std::string> steps;
+int readerFd = -1, readerDir = -1;
 // A file this process holds open is neither renamed nor removed (EBUSY), as a Windows-style
 // share answers; 0: they go through.
 bool openFilesStay = false;
@@ -68,6 +90,45 @@ bool openHere(int dir, const char* name)
             return true;
     }
     return false;
+}
+
+// The C library's own calls, found when first asked for: a library may ask before this file's
+// globals are made.
+int realFstat(int fd, struct stat* st)
+{
+    static const auto call = reinterpret_cast<int (*)(int, struct stat*)>(::dlsym(RTLD_NEXT, "fstat"));
+    return call(fd, st);
+}
+int realFstatat(int dir, const char* name, struct stat* st, int flags)
+{
+    static const auto call = reinterpret_cast<int (*)(int, const char*, struct stat*, int)>(::dlsym(RTLD_NEXT, "fstatat"));
+    return call(dir, name, st, flags);
+}
+
+// The call is refused on this handle or this name.
+bool refused(Call call, int fd)
+{
+    struct stat st{};
+    if (!refusal || refusal->call != call || realFstat(fd, &st) != 0 || st.st_dev != refusal->dev
+        || st.st_ino != refusal->ino)
+        return false;
+    errno = refusal->error;
+    return true;
+}
+bool refused(Call call, const char* name)
+{
+    if (!refusal || refusal->call != call || refusal->name != name)
+        return false;
+    errno = refusal->error;
+    return true;
+}
+
+void record(const char* step, int dir)
+{
+    struct stat st{};
+    steps.push_back(std::string(step) + (realFstatat(dir, torvex::MediumClaimName, &st, AT_SYMLINK_NOFOLLOW) == 0
+                                             ? ", gate standing"
+                                             : ", gate gone"));
 }
 
 bool keptOpen(int dir, const char* name)
@@ -125,7 +186,16 @@ extern "C" int openat(int dir, const char* path, int flags, ...)
         errno = EACCES;
         return -1;
     }
-    return call(dir, path, flags, mode);
+    if (!(flags & O_CREAT) && refused(Call::Open, path))
+        return -1;
+    const int fd = call(dir, path, flags, mode);
+    if (recording && fd >= 0 && (flags & O_CREAT)
+        && std::strncmp(path, torvex::MediumReaderPrefix, sizeof torvex::MediumReaderPrefix - 1) == 0) {
+        readerFd = fd;
+        readerDir = dir;
+        record("reader's claim made", dir);
+    }
+    return fd;
 }
 
 extern "C" int openat64(int dir, const char* path, int flags, ...) __attribute__((alias("openat")));
@@ -137,6 +207,8 @@ extern "C" ssize_t pwrite(int fd, const void* data, size_t size, off_t offset)
         errno = ENOSPC;
         return -1;
     }
+    if (recording && fd == readerFd)
+        record("reader's claim written", readerDir);
     return call(fd, data, full ? std::min<size_t>(size, size_t(10 - offset)) : size, offset);
 }
 
@@ -149,7 +221,51 @@ extern "C" int fsync(int fd)
         errno = flushRefusal;
         return -1;
     }
+    if (recording && fd == readerFd)
+        record("reader's claim flushed", readerDir);
     return call(fd);
+}
+
+extern "C" ssize_t pread(int fd, void* data, size_t size, off_t offset)
+{
+    static const auto call = reinterpret_cast<ssize_t (*)(int, void*, size_t, off_t)>(::dlsym(RTLD_NEXT, "pread"));
+    if (refused(Call::Read, fd))
+        return -1;
+    return call(fd, data, size, offset);
+}
+
+extern "C" ssize_t pread64(int fd, void* data, size_t size, off_t offset) __attribute__((alias("pread")));
+
+extern "C" int fstat(int fd, struct stat* st) noexcept
+{
+    if (refused(Call::Stat, fd))
+        return -1;
+    return realFstat(fd, st);
+}
+
+extern "C" int fstatat(int dir, const char* name, struct stat* st, int flags) noexcept
+{
+    if (refused(Call::Look, name))
+        return -1;
+    return realFstatat(dir, name, st, flags);
+}
+
+extern "C" int clock_gettime(clockid_t clock, struct timespec* t) noexcept
+{
+    static const auto call = reinterpret_cast<int (*)(clockid_t, struct timespec*)>(::dlsym(RTLD_NEXT, "clock_gettime"));
+    const int r = call(clock, t);
+    if (r == 0 && clock == CLOCK_REALTIME)
+        t->tv_sec += clockShift;
+    return r;
+}
+
+extern "C" time_t time(time_t* t) noexcept
+{
+    struct timespec ora{};
+    clock_gettime(CLOCK_REALTIME, &ora);
+    if (t)
+        *t = ora.tv_sec;
+    return ora.tv_sec;
 }
 
 extern "C" int gethostname(char* name, size_t size) noexcept
@@ -166,8 +282,10 @@ extern "C" int renameat(int fromDir, const char* from, int toDir, const char* to
     static const auto call = reinterpret_cast<int (*)(int, const char*, int, const char*)>(::dlsym(RTLD_NEXT, "renameat"));
     if (beforeRename)
         std::exchange(beforeRename, nullptr)();
-    if (keptOpen(fromDir, from))
+    if (keptOpen(fromDir, from) || refused(Call::Rename, from))
         return -1;
+    if (recording && std::strcmp(from, torvex::MediumClaimName) == 0)
+        steps.push_back("gate moved aside");
     return call(fromDir, from, toDir, to);
 }
 
@@ -202,6 +320,42 @@ using State = MediumClaim::State;
 QStringList contenuto(const QString& cartella)
 {
     return QDir(cartella).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+const char* nomeDi(Kind k)
+{
+    return k == Kind::Exclusive ? "backup" : "reader";
+}
+
+// Refuses `call` with `error` on the claim's file at `path` while alive.
+class Refused {
+public:
+    Refused(const QString& path, Call call, int error)
+    {
+        struct stat st{};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0) << path.toStdString();
+        refusal = Refusal{call, error, QFileInfo(path).fileName().toStdString(), st.st_dev, st.st_ino};
+    }
+    ~Refused() { refusal.reset(); }
+    Refused(const Refused&) = delete;
+    Refused& operator=(const Refused&) = delete;
+};
+
+const char* nomeDi(Call c)
+{
+    switch (c) {
+    case Call::Open:
+        return "its open";
+    case Call::Look:
+        return "the look at its name";
+    case Call::Stat:
+        return "the stat of its handle";
+    case Call::Read:
+        return "its read";
+    case Call::Rename:
+        return "its rename";
+    }
+    return "";
 }
 
 // The file is the claim; the lock only tells a live claim of this computer from a dead one,
@@ -308,6 +462,8 @@ TEST(MediumClaimCalls, AFreshClaimMadeWhileADeadOneIsClearedIsPutBack)
             test::HandClaim fresco;
             fresco.token = "freshclaimtoken1";
             ASSERT_TRUE(test::writeFile(cancello, morto.text()));
+            // Unrenewed, as no run of an earlier start renews it (a renewed one is a clone's).
+            ASSERT_TRUE(test::writtenAgo(cancello, 4 * MediumClaim::RenewEvery));
             beforeRename = [&] {
                 QFile::remove(cancello);
                 test::writeFile(cancello, fresco.text());
@@ -386,7 +542,8 @@ std::chrono::milliseconds atteso{0};
 TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
 {
     using std::chrono::seconds;
-    test::HandClaim registra = test::HandClaim::ofThisRun();
+    // A live run of another process of this computer (the test's parent runs on).
+    test::HandClaim registra = test::HandClaim::ofThisRun(::getppid());
     registra.kind = "register";
     test::HandClaim morto = test::HandClaim::ofThisRun();
     morto.boot = "an-earlier-start";
@@ -449,6 +606,124 @@ TEST(MediumClaimCalls, AReaderThatMayMakeNoFileReadsWithoutAClaimBesideNoBackup)
         }
     }
     MediumClaim::SetWaitForTests(nullptr);
+}
+
+// A run whose end could not remove its claim (the medium pulled out, a share's server gone for
+// a moment): the process runs on, and the next run in it, of either kind, takes the folder, and
+// clears what was left.
+TEST(MediumClaimCalls, AClaimLeftByARunThatEndedNeverBlocksTheNextRun)
+{
+    for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+        for (const Call call : {Call::Rename, Call::Look, Call::Read}) {
+            for (const int errore : {EIO, ENOTCONN, ESTALE}) {
+                for (const Kind dopo : {Kind::Exclusive, Kind::Shared}) {
+                    SCOPED_TRACE(std::string("a ") + nomeDi(kind) + "'s claim, " + nomeDi(call) + " refused with "
+                                 + std::strerror(errore) + ", then a " + nomeDi(dopo));
+                    QTemporaryDir cartella;
+                    std::optional<MediumClaim> run;
+                    ASSERT_TRUE(run.emplace(cartella.path(), kind).held());
+                    const QStringList suo = contenuto(cartella.path());
+                    ASSERT_EQ(suo.size(), 1);
+                    {
+                        const Refused rifiuto(cartella.filePath(suo[0]), call, errore);
+                        run.reset();
+                    }
+                    ASSERT_EQ(contenuto(cartella.path()), suo) << "the claim was removed all the same";
+                    {
+                        const MediumClaim prossimo(cartella.path(), dopo);
+                        EXPECT_EQ(prossimo.state(), State::Held);
+                    }
+                    if (dopo == Kind::Exclusive) {
+                        EXPECT_EQ(contenuto(cartella.path()), QStringList());
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A run's own claim that cannot be opened, asked about or read for a moment (a share dropping
+// out) is not taken for lost: still held while it is asked, by the run or by its renewal, which
+// just skips that round, and still held, and renewed, once the medium answers again.
+TEST(MediumClaimCalls, AClaimThatCannotBeReadForAMomentIsStillHeld)
+{
+    for (const Kind kind : {Kind::Exclusive, Kind::Shared}) {
+        for (const Call call : {Call::Open, Call::Stat, Call::Read}) {
+            for (const int errore : {EIO, ESTALE, EACCES}) {
+                for (const bool rinnovo : {false, true}) {
+                    SCOPED_TRACE(std::string("a ") + nomeDi(kind) + "'s claim, " + nomeDi(call) + " refused with "
+                                 + std::strerror(errore) + (rinnovo ? " while it is renewed" : " while it is asked"));
+                    QTemporaryDir cartella;
+                    MediumClaim claim(cartella.path(), kind);
+                    ASSERT_TRUE(claim.held());
+                    const QString file = cartella.filePath(contenuto(cartella.path()).value(0));
+                    ASSERT_TRUE(test::writtenAgo(file, std::chrono::hours(1)));
+                    const qint64 vecchio = test::mtimeNs(file);
+                    {
+                        const Refused rifiuto(file, call, errore);
+                        if (rinnovo)
+                            claim.renew();
+                        else
+                            EXPECT_TRUE(claim.stillHeld());
+                    }
+                    EXPECT_EQ(test::mtimeNs(file), vecchio) << "written through a claim it could not read";
+                    EXPECT_TRUE(claim.stillHeld());
+                    claim.renew();
+                    EXPECT_GT(test::mtimeNs(file), vecchio) << "no longer renewed";
+                }
+            }
+        }
+    }
+}
+
+// Staleness is the medium's clock's to tell, never this computer's: with this computer's clock
+// ten minutes ahead or behind, another computer's fresh claim keeps the folder, a stale one is
+// cleared, and the window is told how long ago it was renewed as the medium says.
+TEST(MediumClaimCalls, AClaimIsJudgedByTheMediumsClockWhateverThisComputersSays)
+{
+    using std::chrono::seconds;
+    for (const time_t scarto : {10 * 60, -10 * 60}) {
+        for (const seconds scritto : {MediumClaim::StaleAfter - seconds(60), MediumClaim::StaleAfter + seconds(60)}) {
+            const bool vivo = scritto < MediumClaim::StaleAfter;
+            SCOPED_TRACE("this computer's clock " + std::to_string(scarto) + " s off, a claim written "
+                         + std::to_string(scritto.count()) + " s ago");
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            ASSERT_TRUE(test::writeFile(cancello, test::HandClaim{}.text()));
+            ASSERT_TRUE(test::writtenAgo(cancello, scritto));
+            clockShift = scarto;
+            const qint64 medio = test::mediumNow(cartella.path()) / 1000000000;
+            EXPECT_NEAR(double(::time(nullptr) - medio), double(scarto), 5.0) << "this computer's clock not moved";
+            {
+                const MediumClaim claim(cartella.path(), Kind::Exclusive);
+                EXPECT_EQ(claim.state(), vivo ? State::Busy : State::Held);
+                if (vivo) {
+                    ASSERT_TRUE(claim.holder().renewedAgo);
+                    EXPECT_GE(*claim.holder().renewedAgo, scritto);
+                    EXPECT_LE(*claim.holder().renewedAgo, scritto + seconds(5));
+                }
+            }
+            clockShift = 0;
+            EXPECT_EQ(contenuto(cartella.path()), vivo ? QStringList{QLatin1String(MediumClaimName)} : QStringList());
+        }
+    }
+}
+
+// A reader holds the gate until its own claim is down, made, written and flushed: no backup can
+// start in between and take the folder from under it.
+TEST(MediumClaimCalls, AReaderLetsTheGateGoOnlyOnceItsOwnClaimIsDown)
+{
+    QTemporaryDir cartella;
+    steps.clear();
+    recording = true;
+    {
+        const MediumClaim lettore(cartella.path(), Kind::Shared);
+        recording = false;
+        EXPECT_TRUE(lettore.held());
+    }
+    readerFd = readerDir = -1;
+    EXPECT_EQ(steps, (std::vector<std::string>{"reader's claim made, gate standing", "reader's claim written, gate standing",
+                                               "reader's claim flushed, gate standing", "gate moved aside"}));
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -120,14 +121,21 @@ TEST(MediumClaim, AClaimOfARunKilledOnThisComputerIsClearedAtOnce)
     }
 }
 
-// Claims written by hand as other computers, other starts of this one and runs cut off leave
-// them: a live one keeps the folder, a dead one is cleared, judged by what can tell.
+// Claims written by hand as other computers, other starts of this one, other processes of it,
+// this process and runs cut off leave them: a live one keeps the folder, a dead one is cleared,
+// judged by what can tell.
 TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
 {
     using std::chrono::seconds;
     const seconds Fresco = MediumClaim::StaleAfter - seconds(60);
     const seconds Vecchio = MediumClaim::StaleAfter + seconds(60);
     const HandClaim mio = HandClaim::ofThisRun();
+    // A run of this process that is alive elsewhere: its token is one of the process's live ones.
+    QTemporaryDir altrove;
+    const MediumClaim vivente(altrove.path(), Kind::Exclusive);
+    ASSERT_TRUE(vivente.held());
+    const QByteArray tokenVivo = test::tokenIn(leggo(cancello(altrove)));
+    ASSERT_FALSE(tokenVivo.isEmpty());
     const auto cambiato = [](HandClaim c, auto campo, QByteArray valore) {
         c.*campo = std::move(valore);
         return c;
@@ -149,8 +157,16 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
          Vecchio, false},
         {"this computer before it last started", cambiato(mio, &HandClaim::boot, "not-this-boot").text(), Fresco,
          false},
-        // A second mount of a share: its lock is not seen here, its process is.
-        {"this computer, its process running", mio.text(), Vecchio, true},
+        // Two computers cloned from one disk image: the other's live claim looks like one of an
+        // earlier start of this one, and is renewed.
+        {"this computer before it last started, renewed lately", cambiato(mio, &HandClaim::boot, "not-this-boot").text(),
+         MediumClaim::RenewEvery, true},
+        // The process outlives a run whose claim could not be removed: its token tells.
+        {"this process, a token it no longer holds", mio.text(), seconds(0), false},
+        {"this process, a token of a live run", cambiato(mio, &HandClaim::token, tokenVivo).text(), Vecchio, true},
+        // A second mount of a share: its lock is not seen here, its process is, and it renews.
+        {"another process of this computer, renewed", HandClaim::ofThisRun(::getppid()).text(), Fresco, true},
+        {"another process of this computer, not renewed", HandClaim::ofThisRun(::getppid()).text(), Vecchio, false},
         {"this computer, its process gone", cambiato(mio, &HandClaim::pid, "999999999").text(), Fresco, false},
         {"this computer, its pid taken by another process", cambiato(mio, &HandClaim::start, "1").text(), Fresco,
          false},
@@ -158,6 +174,11 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
         {"this computer, its lock held", cambiato(mio, &HandClaim::pid, "999999999").text(), Vecchio, true, true},
         {"being written", QByteArray(), Fresco, true},
         {"cut off while it was written", mio.text().left(40), Vecchio, false},
+        // Stamped by a clock ahead of the medium's: a little is taken for now, more for an
+        // unknown age, as much as StaleAfter for no renewal at all.
+        {"another computer, 10 s ahead of the medium's clock", HandClaim{}.text(), seconds(-10), true},
+        {"another computer, 2 min ahead of the medium's clock", HandClaim{}.text(), seconds(-120), true},
+        {"another computer, an hour ahead of the medium's clock", HandClaim{}.text(), seconds(-3600), false},
     };
     for (const Caso& c : casi) {
         for (const bool lettore : {false, true}) {
@@ -178,14 +199,23 @@ TEST(MediumClaim, AClaimIsJudgedByWhereItWasMadeAndByTheMediumsClock)
                     const MediumClaim claim(cartella.path(), kind);
                     ASSERT_EQ(claim.state(), c.vivo ? State::Busy : State::Held);
                     EXPECT_EQ(QFileInfo::exists(file) && leggo(file) == testo, c.vivo);
-                    // How long ago it was last written, by the medium's clock.
+                    // How long ago it was last written, by the medium's clock; unknown for a time
+                    // ahead of it by more than a minute.
                     if (c.vivo) {
-                        ASSERT_TRUE(claim.holder().renewedAgo);
-                        EXPECT_GE(*claim.holder().renewedAgo, c.scritto);
-                        EXPECT_LE(*claim.holder().renewedAgo, c.scritto + seconds(5));
+                        const bool avanti = c.scritto < -seconds(60);
+                        EXPECT_EQ(claim.holder().aheadOfMedium, avanti);
+                        if (avanti) {
+                            EXPECT_FALSE(claim.holder().renewedAgo);
+                            EXPECT_FALSE(claim.holder().renewedLately());
+                        } else {
+                            const seconds eta = std::max(c.scritto, seconds(0));
+                            ASSERT_TRUE(claim.holder().renewedAgo);
+                            EXPECT_GE(*claim.holder().renewedAgo, eta);
+                            EXPECT_LE(*claim.holder().renewedAgo, eta + seconds(5));
+                        }
                     }
                     if (c.vivo && !c.testo.isEmpty()) {
-                        EXPECT_EQ(claim.holder().token, "handmadetoken001");
+                        EXPECT_EQ(claim.holder().token, test::tokenIn(c.testo));
                         EXPECT_EQ(claim.holder().backup, !lettore);
                         EXPECT_EQ(claim.holder().account, "installer2");
                         EXPECT_EQ(claim.holder().program, "torvex 0.1");
@@ -215,9 +245,10 @@ QString cancelloCheSiLibera;
 // readers do, and neither waits for a backup.
 TEST(MediumClaim, ARunWaitsAWhileForAReaderToRegisterButNeverForABackup)
 {
-    HandClaim registra = HandClaim::ofThisRun();
+    // Live runs of another process of this computer (the test's parent runs on).
+    HandClaim registra = HandClaim::ofThisRun(::getppid());
     registra.kind = "register";
-    HandClaim backup = HandClaim::ofThisRun();
+    HandClaim backup = HandClaim::ofThisRun(::getppid());
     struct Caso {
         const char* nome;
         QByteArray cancello;

@@ -357,12 +357,15 @@ TEST(ReplacedFiles, ALinkToASetIdRootFileIsReplacedWithoutItsRights)
     EXPECT_GT(sostituiti, 0);
 }
 
-// The text a window shows for a run refused by `chi`'s claim: the busy text of its kind, up to
-// where it names the run, then the computer, the account and when the run began (local time).
+// The text a window shows for a run refused by `chi`'s claim: the busy text of its kind (a run
+// of this computer's is a copy of the program here, never another installation), up to where it
+// names the run, then the computer, the account and when the run began (local time).
 void nominaOccupante(const ProgramSettings& settings, const QString& stato, const ClaimHolder& chi)
 {
-    const QString testo = settings.LeggoTesto(QStringLiteral("ERRORI"),
-                                              chi.backup ? QStringLiteral("SUPPORTO_OCCUPATO") : QStringLiteral("SUPPORTO_LETTO"));
+    const QString chiave = QLatin1String(chi.backup ? "SUPPORTO_OCCUPATO" : "SUPPORTO_LETTO")
+                           + QLatin1String(chi.thisComputer ? "_QUI" : "");
+    const QString testo = settings.LeggoTesto(QStringLiteral("ERRORI"), chiave);
+    ASSERT_FALSE(testo.isEmpty()) << chiave.toStdString();
     EXPECT_TRUE(stato.startsWith(testo.section(QStringLiteral("%1"), 0, 0))) << stato.toStdString();
     for (const QString& parte : {chi.computer, chi.account,
                                  chi.began.toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"))}) {
@@ -397,7 +400,7 @@ TEST(ReplacedFiles, ARunOfAnotherInstallationOnTheMediumRefusesWhatCannotRunBesi
                 EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
                 EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
             }
-            // A run of this computer's is alive: nothing asks to clear its claim.
+            // A run of this computer's, renewed lately: nothing asks to clear its claim.
             const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
             for (const QString& mostrato : o.mostrati)
                 EXPECT_FALSE(mostrato.contains(domanda)) << mostrato.toStdString();
@@ -517,6 +520,95 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerRenewedLatelyIsNeverOfferedToClear)
         EXPECT_EQ(o.mostrati, QStringList());
         EXPECT_EQ(leggo(bersaglio), prima);
         EXPECT_TRUE(MediumClaim(cartella, MediumClaim::Kind::Exclusive).busy());
+    }
+}
+
+// A run of this computer's holding the folder (one stuck on a medium that stopped answering, its
+// program still running): each window calls it a copy of the program on this computer, and asks
+// whether it has ended only once the medium's clock shows it unrenewed for over a minute. Yes
+// clears it, as any other claim, and the run is made.
+TEST(ReplacedFiles, AClaimOfThisComputerIsAskedAboutOnceUnrenewedForOverAMinute)
+{
+    struct Caso {
+        const char* nome;
+        std::chrono::seconds rinnovata;
+        bool chiesto, tolgo;
+    };
+    const Caso casi[] = {{"renewed 10 s ago", std::chrono::seconds(10), false, false},
+                         {"renewed 2 min ago, kept", std::chrono::minutes(2), true, false},
+                         {"renewed 2 min ago, cleared", std::chrono::minutes(2), true, true}};
+    for (const Caso& c : casi) {
+        for (const Percorso& p : percorsi) {
+            SCOPED_TRACE(std::string(p.nome) + ", " + c.nome);
+            Officina o;
+            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+            QStringList domande;
+            o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
+                if (!testo.endsWith(domanda))
+                    return int(RispostaSi);
+                domande << testo;
+                return int(c.tolgo ? RispostaSi : RispostaNo);
+            });
+            const auto [bersaglio, cartella, prima] = preparo(o, p);
+            const MediumClaim presa(cartella, MediumClaim::Kind::Exclusive);
+            ASSERT_TRUE(presa.held());
+            ASSERT_TRUE(test::writtenAgo(cartella + QLatin1Char('/') + QLatin1String(MediumClaimName), c.rinnovata));
+            ClaimHolder chi;
+            {
+                const MediumClaim prova(cartella, MediumClaim::Kind::Exclusive);
+                ASSERT_TRUE(prova.busy());
+                chi = prova.holder();
+            }
+            ASSERT_TRUE(chi.thisComputer);
+
+            const QString stato = p.eseguo(o);
+            ASSERT_EQ(domande.size(), c.chiesto ? 1 : 0);
+            if (c.chiesto) {
+                nominaOccupante(o.settings, domande.first(), chi);
+                EXPECT_TRUE(domande.first().contains(
+                    o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_RINNOVATA_MINUTI")).arg(2)))
+                    << domande.first().toStdString();
+            }
+            if (c.tolgo) {
+                EXPECT_EQ(stato, o.settings.LeggoTesto(QLatin1String(p.sezione), QLatin1String(p.chiave)));
+                EXPECT_EQ(leggo(bersaglio), contenuto(bersaglio, "new content"));
+            } else {
+                nominaOccupante(o.settings, stato, chi);
+                EXPECT_EQ(leggo(bersaglio), prima);
+            }
+        }
+    }
+}
+
+// A claim whose time is ahead of the medium's clock by more than a minute (a stick moved from a
+// computer that keeps another time): its age is unknown, the window says so, and asks at once.
+TEST(ReplacedFiles, AClaimAheadOfTheMediumsClockIsSaidOfUnknownAgeAndAskedAbout)
+{
+    for (const Percorso& p : percorsi) {
+        SCOPED_TRACE(p.nome);
+        Officina o;
+        const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+        const QString avanti = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_AVANTI"));
+        ASSERT_FALSE(avanti.isEmpty());
+        QStringList domande;
+        o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
+            if (!testo.endsWith(domanda))
+                return int(RispostaSi);
+            domande << testo;
+            return int(RispostaNo);
+        });
+        const auto [bersaglio, cartella, prima] = preparo(o, p);
+        const QString claim = cartella + QLatin1Char('/') + QLatin1String(MediumClaimName);
+        ASSERT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
+        ASSERT_TRUE(test::writtenAgo(claim, -std::chrono::minutes(2)));
+
+        const QString stato = p.eseguo(o);
+        ASSERT_EQ(domande.size(), 1);
+        EXPECT_TRUE(domande.first().contains(avanti)) << domande.first().toStdString();
+        EXPECT_TRUE(stato.contains(avanti)) << stato.toStdString();
+        EXPECT_FALSE(stato.contains(o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_RINNOVATA_ORA"))));
+        EXPECT_EQ(leggo(bersaglio), prima);
+        EXPECT_EQ(leggo(claim), test::HandClaim{}.text());
     }
 }
 

@@ -30,10 +30,10 @@ inline QByteArray systemId(const char* path)
     return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray();
 }
 
-// This computer and this process as a claim names them.
+// This computer and a process of it (this one unless told) as a claim names them.
 struct ThisRun {
     QByteArray computer, machine, boot, pid, start;
-    ThisRun()
+    explicit ThisRun(pid_t process = ::getpid())
     {
         char nome[256] = {};
         ::gethostname(nome, sizeof nome - 1);
@@ -42,8 +42,8 @@ struct ThisRun {
         if (machine.isEmpty())
             machine = systemId("/var/lib/dbus/machine-id");
         boot = systemId("/proc/sys/kernel/random/boot_id");
-        pid = QByteArray::number(::getpid());
-        const QByteArray stat = systemId("/proc/self/stat");
+        pid = QByteArray::number(process);
+        const QByteArray stat = systemId(("/proc/" + pid + "/stat").constData());
         start = stat.mid(stat.lastIndexOf(')') + 2).split(' ').value(19);
     }
 };
@@ -59,10 +59,11 @@ struct HandClaim {
     QByteArray began = "2026-03-04T05:06:07Z";
     QByteArray token = "handmadetoken001";
 
-    // The same fields as this computer, this start, and this process, which is running.
-    static HandClaim ofThisRun()
+    // The same fields as this computer, this start, and a process of it that is running: this
+    // one unless told.
+    static HandClaim ofThisRun(pid_t process = ::getpid())
     {
-        const ThisRun me;
+        const ThisRun me(process);
         HandClaim c;
         c.computer = me.computer;
         c.machine = me.machine;
@@ -78,6 +79,13 @@ struct HandClaim {
                + "\ntoken=" + token + '\n';
     }
 };
+
+// The token a claim's file names; empty where it names none.
+inline QByteArray tokenIn(const QByteArray& text)
+{
+    const qsizetype at = text.lastIndexOf("\ntoken=");
+    return at < 0 ? QByteArray() : text.mid(at + 7).trimmed();
+}
 
 inline bool writeFile(const QString& path, const QByteArray& text)
 {
