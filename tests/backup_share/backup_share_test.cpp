@@ -361,5 +361,39 @@ TEST(WindowsShareClaim, ARenewedClaimIsSeenRenewedThroughTheShare)
     }
 }
 
+// The server starts its RPC helpers when a client lists its shares; they leave its process tree
+// for sessions of their own, and end with the share all the same, known by its configuration.
+TEST(WindowsShareServer, NoProcessOfItOutlivesTheShare)
+{
+    QString configurazione;
+    {
+        test::LoopbackShare share;
+        if (!share.made())
+            GTEST_SKIP() << "no Windows-style share: " << share.why().toStdString();
+        configurazione = share.configuration();
+        ASSERT_FALSE(QDir(share.mountPoint() + QStringLiteral("/127.0.0.1")).entryList().isEmpty());
+        const auto aiutanti = [&] {
+            int n = 0;
+            for (const pid_t p : test::processesNaming(configurazione)) {
+                QFile nome(QStringLiteral("/proc/%1/comm").arg(p));
+                n += nome.open(QIODevice::ReadOnly) && nome.readAll().contains("rpcd");
+            }
+            return n;
+        };
+        QElapsedTimer tempo;
+        tempo.start();
+        while (aiutanti() == 0 && tempo.elapsed() < 5000)
+            ::poll(nullptr, 0, 50);
+        ASSERT_GT(aiutanti(), 0) << "listing the shares started no RPC helper: the test shows nothing";
+    }
+    QStringList rimasti;
+    for (const pid_t p : test::processesNaming(configurazione)) {
+        QFile riga(QStringLiteral("/proc/%1/cmdline").arg(p));
+        rimasti << (riga.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(riga.readAll().replace('\0', ' ')) : QString());
+        ::kill(p, SIGKILL); // not left to the next test
+    }
+    EXPECT_EQ(rimasti, QStringList());
+}
+
 } // namespace
 } // namespace torvex

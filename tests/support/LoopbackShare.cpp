@@ -277,6 +277,22 @@ bool gone(pid_t pid)
     return !s || s->first == 'Z';
 }
 
+// Asks `pids` to end, waits a few seconds for them (and for `alsoEnded`), then ends by force
+// those left.
+void endAll(const QList<pid_t>& pids, const std::function<bool()>& alsoEnded = [] { return true; })
+{
+    for (const pid_t p : pids)
+        ::kill(p, SIGTERM);
+    const QDeadlineTimer deadline(3000);
+    const auto all = [&] { return alsoEnded() && std::all_of(pids.cbegin(), pids.cend(), gone); };
+    while (!all() && !deadline.hasExpired())
+        ::usleep(20000);
+    for (const pid_t p : pids) {
+        if (!gone(p))
+            ::kill(p, SIGKILL);
+    }
+}
+
 } // namespace
 
 void StartedProcess::stop()
@@ -285,25 +301,33 @@ void StartedProcess::stop()
         return;
     const QList<pid_t> rest = descendants(pid_);
     ::kill(-pid_, SIGTERM);
-    for (const pid_t p : rest)
-        ::kill(p, SIGTERM);
-    // Ended within a few seconds, or by force.
-    const QDeadlineTimer deadline(3000);
     bool ended = false;
-    const auto all = [&] {
+    endAll(rest, [&] {
         ended = ended || ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-        return ended && std::all_of(rest.cbegin(), rest.cend(), gone);
-    };
-    while (!all() && !deadline.hasExpired())
-        ::usleep(20000);
+        return ended;
+    });
     ::kill(-pid_, SIGKILL);
-    for (const pid_t p : rest) {
-        if (!gone(p))
-            ::kill(p, SIGKILL);
-    }
     if (!ended)
         ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
+}
+
+QList<pid_t> processesNaming(const QString& text)
+{
+    QList<pid_t> found;
+    const QByteArray wanted = QFile::encodeName(text);
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& name : all) {
+        bool number = false;
+        const pid_t p = pid_t(name.toInt(&number));
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (!number || p == ::getpid() || !f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = f.readAll().split('\0');
+        if (std::any_of(arguments.cbegin(), arguments.cend(), [&](const QByteArray& a) { return a.endsWith(wanted); }))
+            found << p;
+    }
+    return found;
 }
 
 LoopbackShare::LoopbackShare()
@@ -372,6 +396,7 @@ LoopbackShare::LoopbackShare()
 )");
     client.replace('@', c);
     const QString serverConf = w.filePath(QStringLiteral("server/smb.conf"));
+    serverConf_ = serverConf;
     const QString clientConf = w.filePath(QStringLiteral("client/.smb/smbnetfs.conf"));
     // The client refuses credentials in a file others may read.
     if (!writeFile(serverConf, server) || !writeFile(w.filePath(QStringLiteral("client/.smb/smb.conf")), client) ||
@@ -414,6 +439,14 @@ LoopbackShare::~LoopbackShare()
         unmount(mountPoint_);
     client_.stop();
     server_.stop();
+    // The server's RPC helpers, started on demand, leave its tree for sessions of their own; they
+    // are known by the configuration they were given. Asked again for any started meanwhile.
+    for (int round = 0; round < 3 && !serverConf_.isEmpty(); ++round) {
+        const QList<pid_t> helpers = processesNaming(serverConf_);
+        if (helpers.isEmpty())
+            break;
+        endAll(helpers);
+    }
 }
 
 LoopbackSshShare::LoopbackSshShare(int mounts)

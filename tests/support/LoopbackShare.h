@@ -45,6 +45,10 @@ private:
     pid_t pid_ = -1;
 };
 
+// The processes of this machine with an argument that ends in `text` (a path of a test's own),
+// whatever their parent.
+QList<pid_t> processesNaming(const QString& text);
+
 // A folder shared by a Samba server on 127.0.0.1 port 445 (the one port the FUSE SMB client
 // reaches), for a guest that writes as root, mounted through smbnetfs.
 class LoopbackShare {
@@ -60,10 +64,14 @@ public:
     QString path() const { return made() ? path_ : QString(); }
     // The folder the server shares, on this machine's own disk.
     QString served() const { return served_; }
+    // Where the client mounts the network (the share is under it), and the server's configuration,
+    // which every process of the server names on its command line.
+    QString mountPoint() const { return mountPoint_; }
+    QString configuration() const { return serverConf_; }
 
 private:
     QTemporaryDir work_;
-    QString served_, mountPoint_, path_, why_;
+    QString served_, mountPoint_, path_, why_, serverConf_;
     StartedProcess server_, client_;
     bool mounted_ = false;
 };
