@@ -28,6 +28,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include <ctime>
@@ -318,46 +319,62 @@ TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
 INSTANTIATE_TEST_SUITE_P(Kinds, TwoComputers, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
 
-// A live claim renewed through the share is seen renewed by the share's clients. A share stamps
-// a file's write time when the handle that wrote it closes: a claim written only through the
-// handle its run holds open looks, to every other computer, as old as the run, and past five
-// minutes is taken for a dead run's. Seconds are the share's own: the claim is renewed a few
-// seconds after it was made, and must then look as young as a file made just after.
+// A live claim renewed through the share is seen renewed by the share's other clients. A share
+// stamps a file's write time when the handle that wrote it closes (and once, a moment after the
+// first write through a handle still open): a claim written only through the handle its run holds
+// open looks, to every other computer, as old as the run, and past five minutes is taken for a
+// dead run's. Seconds are the share's own: a backup's and a reader's claim, made through one
+// mount, are renewed a few times some seconds apart, and each time must look, through the other
+// mount, as young as a file made just after (unrenewed, they look 2 s old at the first, then
+// ten more at each).
 TEST(WindowsShareClaim, ARenewedClaimIsSeenRenewedThroughTheShare)
 {
-    test::LoopbackShare share;
+    test::LoopbackShare share(2);
     if (!share.made())
-        GTEST_SKIP() << "no Windows-style share: " << share.why().toStdString();
-    for (const MediumClaim::Kind kind : {MediumClaim::Kind::Exclusive, MediumClaim::Kind::Shared}) {
-        SCOPED_TRACE(kind == MediumClaim::Kind::Exclusive ? "a backup's claim" : "a reader's claim");
-        MediumClaim claim(share.path(), kind);
-        ASSERT_TRUE(claim.held());
+        GTEST_SKIP() << "no Windows-style share mounted twice: " << share.why().toStdString();
+    struct Presa {
+        const char* chi;
+        QString cartella;
+        std::unique_ptr<MediumClaim> claim;
         QString nome;
-        for (const QString& f : QDir(share.served()).entryList(QDir::Files | QDir::Hidden)) {
+    };
+    Presa prese[] = {{"a backup's claim", QStringLiteral("/backup"), nullptr, {}},
+        {"a reader's claim", QStringLiteral("/reader"), nullptr, {}}};
+    for (Presa& p : prese) {
+        ASSERT_TRUE(QDir().mkpath(share.served() + p.cartella));
+        p.claim = std::make_unique<MediumClaim>(share.path(0) + p.cartella,
+            p.cartella == QLatin1String("/backup") ? MediumClaim::Kind::Exclusive : MediumClaim::Kind::Shared);
+        ASSERT_TRUE(p.claim->held()) << p.chi;
+        for (const QString& f : QDir(share.served() + p.cartella).entryList(QDir::Files | QDir::Hidden)) {
             if (f.startsWith(QLatin1String(".torvex.")))
-                nome = f;
+                p.nome = f;
         }
-        ASSERT_FALSE(nome.isEmpty());
-        ::poll(nullptr, 0, 3000);
-        claim.renew();
-        const QString fresco = share.path() + QStringLiteral("/.fresh");
-        QFile(fresco).remove();
-        ASSERT_TRUE(QFile(fresco).open(QIODevice::WriteOnly));
-        // The client keeps what it learnt of a file for about a second: asked again for a few.
-        qint64 eta = 0;
-        QElapsedTimer tempo;
-        tempo.start();
-        do {
-            struct stat c{}, f{};
-            ASSERT_EQ(::stat(QFile::encodeName(share.path() + u'/' + nome).constData(), &c), 0);
-            ASSERT_EQ(::stat(QFile::encodeName(fresco).constData(), &f), 0);
-            eta = f.st_mtim.tv_sec - c.st_mtim.tv_sec;
-            if (eta <= 1)
-                break;
-            ::poll(nullptr, 0, 250);
-        } while (tempo.elapsed() < 4000);
-        EXPECT_LE(eta, 1) << "the renewed claim looks " << eta << " s old through the share";
-        QFile(fresco).remove();
+        ASSERT_FALSE(p.nome.isEmpty()) << p.chi;
+    }
+    const QString fresco = QStringLiteral("/.fresh");
+    for (int giro = 1; giro <= 4; ++giro) {
+        ::poll(nullptr, 0, 4000);
+        for (Presa& p : prese)
+            p.claim->renew();
+        QFile(share.path(0) + fresco).remove();
+        ASSERT_TRUE(QFile(share.path(0) + fresco).open(QIODevice::WriteOnly));
+        for (const Presa& p : prese) {
+            SCOPED_TRACE(std::string(p.chi) + ", renewal " + std::to_string(giro));
+            // The other client keeps what it learnt of a file for about a second: asked again for a few.
+            qint64 eta = 0;
+            QElapsedTimer tempo;
+            tempo.start();
+            do {
+                struct stat c{}, f{};
+                ASSERT_EQ(::stat(QFile::encodeName(share.path(1) + p.cartella + u'/' + p.nome).constData(), &c), 0);
+                ASSERT_EQ(::stat(QFile::encodeName(share.path(1) + fresco).constData(), &f), 0);
+                eta = f.st_mtim.tv_sec - c.st_mtim.tv_sec;
+                if (eta <= 1)
+                    break;
+                ::poll(nullptr, 0, 250);
+            } while (tempo.elapsed() < 3000);
+            EXPECT_LE(eta, 1) << "the renewed claim looks " << eta << " s old through the other mount";
+        }
     }
 }
 
