@@ -13,6 +13,7 @@
 #include "core/MediumClaim.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
+#include "support/ExfatStick.h"
 #include "support/LoopbackShare.h"
 #include "support/ProgramFolder.h"
 
@@ -30,6 +31,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <ctime>
 #include <fcntl.h>
@@ -48,6 +50,7 @@ using Contenuti = std::map<QString, QByteArray>;
 struct Esito {
     bool ok = true;
     int classe = NessunaClasse;
+    int portate = 0; // a restore's entries brought into the program
 };
 
 // One kind of backup: the program's content under a tag ("old", "new", an installation's
@@ -58,6 +61,8 @@ struct Tipo {
     std::function<void(const QString& programma, const QByteArray& tag)> preparo;
     std::function<Esito(const QString& programma, const QString& supporto)> salvo;
     std::function<Contenuti(const QString& supporto)> leggo;
+    // Everything the medium holds brought into an empty program folder.
+    std::function<Esito(const QString& programma, const QString& supporto)> ripristino;
 };
 
 QByteArray leggo(const QString& percorso)
@@ -113,6 +118,13 @@ Tipo schede(int quante)
         }
         return trovati;
     };
+    t.ripristino = [](const QString& programma, const QString& supporto) {
+        if (!AproArchivioEEPROM(programma, QStringLiteral("ARCHIVIO.MDB")))
+            return Esito{false};
+        const EsitoArchivi e = RipristinoArchivio(programma, supporto, TabellaEEPROM, nullptr, {});
+        ArchiveConnection c(programma + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"));
+        return Esito{e.ok, e.classe, c.open() ? int(TabellaSchede(c, TabellaEEPROM).tutte().size()) : 0};
+    };
     return t;
 }
 
@@ -164,6 +176,15 @@ Tipo software()
             }
         }
         return trovati;
+    };
+    t.ripristino = [t](const QString& programma, const QString& supporto) {
+        QStringList nomi;
+        for (const auto& [nome, _] : t.atteso({}))
+            nomi << nome;
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        const EsitoAggiornamento e = AggiornoS19(programma, supporto, nomi, agganci);
+        return Esito{e.copia.ok, e.copia.classe, e.portate};
     };
     return t;
 }
@@ -377,6 +398,60 @@ TEST(WindowsShareClaim, ARenewedClaimIsSeenRenewedThroughTheShare)
         }
     }
 }
+
+// A stick pulled out in the middle of a backup, as the backup puts its first copy in place (its
+// FUSE driver killed: what it had not written to the stick is lost), then checked, repaired and
+// plugged in again at the same place while the program still runs. The pulled backup fails; in
+// the same run the next backup is made whole, and a restore from it brings everything back.
+class PulledStick : public ::testing::TestWithParam<int> { };
+
+TEST_P(PulledStick, TheNextBackupAndARestoreGoInTheSameRun)
+{
+    const Tipo& tipo = GetParam() == 0 ? schede(50) : tipoDi(GetParam());
+    test::ExfatStick stick;
+    if (!stick.made())
+        GTEST_SKIP() << "no stick to pull out: " << stick.why().toStdString();
+    test::TempProgramFolder programma(false);
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "old"));
+    ASSERT_TRUE(tipo.salvo(programma.path(), stick.path()).ok);
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "pulled"));
+
+    int fermo[2], riprendo[2];
+    ASSERT_EQ(::pipe(fermo), 0);
+    ASSERT_EQ(::pipe(riprendo), 0);
+    bool tirata = false;
+    // Ends when the backup is held, or, should it never be, once it is over.
+    std::thread estrazione([&] {
+        char byte = 0;
+        if (::read(fermo[0], &byte, 1) == 1)
+            tirata = stick.pull();
+        [[maybe_unused]] const auto scritto = ::write(riprendo[1], "r", 1);
+    });
+    test::heldRename() = {QFile::encodeName(stick.path()), fermo[1], riprendo[0], false};
+    const Esito interrotto = tipo.salvo(programma.path(), stick.path());
+    test::heldRename() = {};
+    ::close(fermo[1]);
+    estrazione.join();
+    for (const int fd : {fermo[0], riprendo[0], riprendo[1]})
+        ::close(fd);
+    ASSERT_TRUE(tirata) << "the stick was never pulled in the middle of the backup";
+    EXPECT_FALSE(interrotto.ok);
+    ASSERT_TRUE(stick.plugIn()) << stick.why().toStdString();
+    SCOPED_TRACE(std::string(tipo.nome) + ", the pulled backup " + classe(interrotto) + "; the stick's check said: " +
+        stick.check().toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "next"));
+    const Esito dopo = tipo.salvo(programma.path(), stick.path());
+    EXPECT_TRUE(dopo.ok) << "the next backup " << classe(dopo);
+    EXPECT_EQ(differenze(tipo.leggo(stick.path()), tipo.atteso("next")), "");
+    test::TempProgramFolder altro(false);
+    const Esito ripristino = tipo.ripristino(altro.path(), stick.path());
+    EXPECT_TRUE(ripristino.ok) << "the restore " << classe(ripristino);
+    EXPECT_EQ(ripristino.portate, int(tipo.atteso({}).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PulledStick, ::testing::Values(0, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
 
 // The server starts its RPC helpers when a client lists its shares; they leave its process tree
 // for sessions of their own, and end with the share all the same, known by its configuration.

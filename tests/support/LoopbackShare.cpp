@@ -312,6 +312,21 @@ void StartedProcess::stop()
     pid_ = -1;
 }
 
+QString systemProgram(const QString& name)
+{
+    return program(name);
+}
+
+QString whyNoFuseMount(const QStringList& programs, const QString& packages)
+{
+    return unusable(programs, packages);
+}
+
+bool fuseMountedAt(const QString& path)
+{
+    return fuseAt(path);
+}
+
 QList<pid_t> processesNaming(const QString& text)
 {
     QList<pid_t> found;

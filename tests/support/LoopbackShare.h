@@ -46,6 +46,14 @@ private:
     pid_t pid_ = -1;
 };
 
+// A program of a Debian package, found on the path or where root's programs lie; empty if none.
+QString systemProgram(const QString& name);
+// Why the calling thread cannot mount FUSE file systems of its own here (not root, one of
+// `programs` missing, named with its Debian `packages`, no FUSE device, no mount table of its
+// own), or empty. The thread's own mount table is made at its first call, as for the shares.
+QString whyNoFuseMount(const QStringList& programs, const QString& packages);
+bool fuseMountedAt(const QString& path);
+
 // The processes of this machine with an argument that ends in `text` (a path of a test's own),
 // whatever their parent.
 QList<pid_t> processesNaming(const QString& text);
