@@ -13,6 +13,7 @@
 #include "core/MediumClaim.h"
 #include "firmware/ArchivioS19.h"
 #include "firmware/SoftwareDb.h"
+#include "support/ExfatStick.h"
 #include "support/LoopbackShare.h"
 #include "support/ProgramFolder.h"
 
@@ -28,7 +29,9 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <thread>
 
 #include <ctime>
 #include <fcntl.h>
@@ -47,6 +50,7 @@ using Contenuti = std::map<QString, QByteArray>;
 struct Esito {
     bool ok = true;
     int classe = NessunaClasse;
+    int portate = 0; // a restore's entries brought into the program
 };
 
 // One kind of backup: the program's content under a tag ("old", "new", an installation's
@@ -57,6 +61,8 @@ struct Tipo {
     std::function<void(const QString& programma, const QByteArray& tag)> preparo;
     std::function<Esito(const QString& programma, const QString& supporto)> salvo;
     std::function<Contenuti(const QString& supporto)> leggo;
+    // Everything the medium holds brought into an empty program folder.
+    std::function<Esito(const QString& programma, const QString& supporto)> ripristino;
 };
 
 QByteArray leggo(const QString& percorso)
@@ -112,6 +118,13 @@ Tipo schede(int quante)
         }
         return trovati;
     };
+    t.ripristino = [](const QString& programma, const QString& supporto) {
+        if (!AproArchivioEEPROM(programma, QStringLiteral("ARCHIVIO.MDB")))
+            return Esito{false};
+        const EsitoArchivi e = RipristinoArchivio(programma, supporto, TabellaEEPROM, nullptr, {});
+        ArchiveConnection c(programma + QStringLiteral("/ARCHIVI/ARCHIVIO.MDB"));
+        return Esito{e.ok, e.classe, c.open() ? int(TabellaSchede(c, TabellaEEPROM).tutte().size()) : 0};
+    };
     return t;
 }
 
@@ -163,6 +176,15 @@ Tipo software()
             }
         }
         return trovati;
+    };
+    t.ripristino = [t](const QString& programma, const QString& supporto) {
+        QStringList nomi;
+        for (const auto& [nome, _] : t.atteso({}))
+            nomi << nome;
+        AgganciAggiornamento agganci;
+        agganci.Sovrascrivo = [](const VoceS19&) { return true; };
+        const EsitoAggiornamento e = AggiornoS19(programma, supporto, nomi, agganci);
+        return Esito{e.copia.ok, e.copia.classe, e.portate};
     };
     return t;
 }
@@ -318,47 +340,151 @@ TEST_P(TwoComputers, OneBackupMadeTheOtherToldBusy)
 INSTANTIATE_TEST_SUITE_P(Kinds, TwoComputers, ::testing::Values(0, 1),
     [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
 
-// A live claim renewed through the share is seen renewed by the share's clients. A share stamps
-// a file's write time when the handle that wrote it closes: a claim written only through the
-// handle its run holds open looks, to every other computer, as old as the run, and past five
-// minutes is taken for a dead run's. Seconds are the share's own: the claim is renewed a few
-// seconds after it was made, and must then look as young as a file made just after.
+// A live claim renewed through the share is seen renewed by the share's other clients. A share
+// stamps a file's write time when the handle that wrote it closes (and once, a moment after the
+// first write through a handle still open): a claim written only through the handle its run holds
+// open looks, to every other computer, as old as the run, and past five minutes is taken for a
+// dead run's. Seconds are the share's own: a backup's and a reader's claim, made through one
+// mount, are renewed a few times some seconds apart, and each time must look, through the other
+// mount, as young as a file made just after (unrenewed, they look 2 s old at the first, then
+// ten more at each).
 TEST(WindowsShareClaim, ARenewedClaimIsSeenRenewedThroughTheShare)
 {
-    test::LoopbackShare share;
+    test::LoopbackShare share(2);
     if (!share.made())
-        GTEST_SKIP() << "no Windows-style share: " << share.why().toStdString();
-    for (const MediumClaim::Kind kind : {MediumClaim::Kind::Exclusive, MediumClaim::Kind::Shared}) {
-        SCOPED_TRACE(kind == MediumClaim::Kind::Exclusive ? "a backup's claim" : "a reader's claim");
-        MediumClaim claim(share.path(), kind);
-        ASSERT_TRUE(claim.held());
+        GTEST_SKIP() << "no Windows-style share mounted twice: " << share.why().toStdString();
+    struct Presa {
+        const char* chi;
+        QString cartella;
+        std::unique_ptr<MediumClaim> claim;
         QString nome;
-        for (const QString& f : QDir(share.served()).entryList(QDir::Files | QDir::Hidden)) {
+    };
+    Presa prese[] = {{"a backup's claim", QStringLiteral("/backup"), nullptr, {}},
+        {"a reader's claim", QStringLiteral("/reader"), nullptr, {}}};
+    for (Presa& p : prese) {
+        ASSERT_TRUE(QDir().mkpath(share.served() + p.cartella));
+        p.claim = std::make_unique<MediumClaim>(share.path(0) + p.cartella,
+            p.cartella == QLatin1String("/backup") ? MediumClaim::Kind::Exclusive : MediumClaim::Kind::Shared);
+        ASSERT_TRUE(p.claim->held()) << p.chi;
+        for (const QString& f : QDir(share.served() + p.cartella).entryList(QDir::Files | QDir::Hidden)) {
             if (f.startsWith(QLatin1String(".torvex.")))
-                nome = f;
+                p.nome = f;
         }
-        ASSERT_FALSE(nome.isEmpty());
-        ::poll(nullptr, 0, 3000);
-        claim.renew();
-        const QString fresco = share.path() + QStringLiteral("/.fresh");
-        QFile(fresco).remove();
-        ASSERT_TRUE(QFile(fresco).open(QIODevice::WriteOnly));
-        // The client keeps what it learnt of a file for about a second: asked again for a few.
-        qint64 eta = 0;
+        ASSERT_FALSE(p.nome.isEmpty()) << p.chi;
+    }
+    const QString fresco = QStringLiteral("/.fresh");
+    for (int giro = 1; giro <= 4; ++giro) {
+        ::poll(nullptr, 0, 4000);
+        for (Presa& p : prese)
+            p.claim->renew();
+        QFile(share.path(0) + fresco).remove();
+        ASSERT_TRUE(QFile(share.path(0) + fresco).open(QIODevice::WriteOnly));
+        for (const Presa& p : prese) {
+            SCOPED_TRACE(std::string(p.chi) + ", renewal " + std::to_string(giro));
+            // The other client keeps what it learnt of a file for about a second: asked again for a few.
+            qint64 eta = 0;
+            QElapsedTimer tempo;
+            tempo.start();
+            do {
+                struct stat c{}, f{};
+                ASSERT_EQ(::stat(QFile::encodeName(share.path(1) + p.cartella + u'/' + p.nome).constData(), &c), 0);
+                ASSERT_EQ(::stat(QFile::encodeName(share.path(1) + fresco).constData(), &f), 0);
+                eta = f.st_mtim.tv_sec - c.st_mtim.tv_sec;
+                if (eta <= 1)
+                    break;
+                ::poll(nullptr, 0, 250);
+            } while (tempo.elapsed() < 3000);
+            EXPECT_LE(eta, 1) << "the renewed claim looks " << eta << " s old through the other mount";
+        }
+    }
+}
+
+// A stick pulled out in the middle of a backup, as the backup puts its first copy in place (its
+// FUSE driver killed: what it had not written to the stick is lost), then checked, repaired and
+// plugged in again at the same place while the program still runs. The pulled backup fails; in
+// the same run the next backup is made whole, and a restore from it brings everything back.
+class PulledStick : public ::testing::TestWithParam<int> { };
+
+TEST_P(PulledStick, TheNextBackupAndARestoreGoInTheSameRun)
+{
+    const Tipo& tipo = GetParam() == 0 ? schede(50) : tipoDi(GetParam());
+    test::ExfatStick stick;
+    if (!stick.made())
+        GTEST_SKIP() << "no stick to pull out: " << stick.why().toStdString();
+    test::TempProgramFolder programma(false);
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "old"));
+    ASSERT_TRUE(tipo.salvo(programma.path(), stick.path()).ok);
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "pulled"));
+
+    int fermo[2], riprendo[2];
+    ASSERT_EQ(::pipe(fermo), 0);
+    ASSERT_EQ(::pipe(riprendo), 0);
+    bool tirata = false;
+    // Ends when the backup is held, or, should it never be, once it is over.
+    std::thread estrazione([&] {
+        char byte = 0;
+        if (::read(fermo[0], &byte, 1) == 1)
+            tirata = stick.pull();
+        [[maybe_unused]] const auto scritto = ::write(riprendo[1], "r", 1);
+    });
+    test::heldRename() = {QFile::encodeName(stick.path()), fermo[1], riprendo[0], false};
+    const Esito interrotto = tipo.salvo(programma.path(), stick.path());
+    test::heldRename() = {};
+    ::close(fermo[1]);
+    estrazione.join();
+    for (const int fd : {fermo[0], riprendo[0], riprendo[1]})
+        ::close(fd);
+    ASSERT_TRUE(tirata) << "the stick was never pulled in the middle of the backup";
+    EXPECT_FALSE(interrotto.ok);
+    ASSERT_TRUE(stick.plugIn()) << stick.why().toStdString();
+    SCOPED_TRACE(std::string(tipo.nome) + ", the pulled backup " + classe(interrotto) + "; the stick's check said: " +
+        stick.check().toStdString());
+
+    ASSERT_NO_FATAL_FAILURE(tipo.preparo(programma.path(), "next"));
+    const Esito dopo = tipo.salvo(programma.path(), stick.path());
+    EXPECT_TRUE(dopo.ok) << "the next backup " << classe(dopo);
+    EXPECT_EQ(differenze(tipo.leggo(stick.path()), tipo.atteso("next")), "");
+    test::TempProgramFolder altro(false);
+    const Esito ripristino = tipo.ripristino(altro.path(), stick.path());
+    EXPECT_TRUE(ripristino.ok) << "the restore " << classe(ripristino);
+    EXPECT_EQ(ripristino.portate, int(tipo.atteso({}).size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PulledStick, ::testing::Values(0, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return std::string(tipoDi(info.param).nome); });
+
+// The server starts its RPC helpers when a client lists its shares; they leave its process tree
+// for sessions of their own, and end with the share all the same, known by its configuration.
+TEST(WindowsShareServer, NoProcessOfItOutlivesTheShare)
+{
+    QString configurazione;
+    {
+        test::LoopbackShare share;
+        if (!share.made())
+            GTEST_SKIP() << "no Windows-style share: " << share.why().toStdString();
+        configurazione = share.configuration();
+        ASSERT_FALSE(QDir(share.mountPoint() + QStringLiteral("/127.0.0.1")).entryList().isEmpty());
+        const auto aiutanti = [&] {
+            int n = 0;
+            for (const pid_t p : test::processesNaming(configurazione)) {
+                QFile nome(QStringLiteral("/proc/%1/comm").arg(p));
+                n += nome.open(QIODevice::ReadOnly) && nome.readAll().contains("rpcd");
+            }
+            return n;
+        };
         QElapsedTimer tempo;
         tempo.start();
-        do {
-            struct stat c{}, f{};
-            ASSERT_EQ(::stat(QFile::encodeName(share.path() + u'/' + nome).constData(), &c), 0);
-            ASSERT_EQ(::stat(QFile::encodeName(fresco).constData(), &f), 0);
-            eta = f.st_mtim.tv_sec - c.st_mtim.tv_sec;
-            if (eta <= 1)
-                break;
-            ::poll(nullptr, 0, 250);
-        } while (tempo.elapsed() < 4000);
-        EXPECT_LE(eta, 1) << "the renewed claim looks " << eta << " s old through the share";
-        QFile(fresco).remove();
+        while (aiutanti() == 0 && tempo.elapsed() < 5000)
+            ::poll(nullptr, 0, 50);
+        ASSERT_GT(aiutanti(), 0) << "listing the shares started no RPC helper: the test shows nothing";
     }
+    QStringList rimasti;
+    for (const pid_t p : test::processesNaming(configurazione)) {
+        QFile riga(QStringLiteral("/proc/%1/cmdline").arg(p));
+        rimasti << (riga.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(riga.readAll().replace('\0', ' ')) : QString());
+        ::kill(p, SIGKILL); // not left to the next test
+    }
+    EXPECT_EQ(rimasti, QStringList());
 }
 
 } // namespace

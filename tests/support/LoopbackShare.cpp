@@ -277,6 +277,22 @@ bool gone(pid_t pid)
     return !s || s->first == 'Z';
 }
 
+// Asks `pids` to end, waits a few seconds for them (and for `alsoEnded`), then ends by force
+// those left.
+void endAll(const QList<pid_t>& pids, const std::function<bool()>& alsoEnded = [] { return true; })
+{
+    for (const pid_t p : pids)
+        ::kill(p, SIGTERM);
+    const QDeadlineTimer deadline(3000);
+    const auto all = [&] { return alsoEnded() && std::all_of(pids.cbegin(), pids.cend(), gone); };
+    while (!all() && !deadline.hasExpired())
+        ::usleep(20000);
+    for (const pid_t p : pids) {
+        if (!gone(p))
+            ::kill(p, SIGKILL);
+    }
+}
+
 } // namespace
 
 void StartedProcess::stop()
@@ -285,28 +301,51 @@ void StartedProcess::stop()
         return;
     const QList<pid_t> rest = descendants(pid_);
     ::kill(-pid_, SIGTERM);
-    for (const pid_t p : rest)
-        ::kill(p, SIGTERM);
-    // Ended within a few seconds, or by force.
-    const QDeadlineTimer deadline(3000);
     bool ended = false;
-    const auto all = [&] {
+    endAll(rest, [&] {
         ended = ended || ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-        return ended && std::all_of(rest.cbegin(), rest.cend(), gone);
-    };
-    while (!all() && !deadline.hasExpired())
-        ::usleep(20000);
+        return ended;
+    });
     ::kill(-pid_, SIGKILL);
-    for (const pid_t p : rest) {
-        if (!gone(p))
-            ::kill(p, SIGKILL);
-    }
     if (!ended)
         ::waitpid(pid_, nullptr, 0);
     pid_ = -1;
 }
 
-LoopbackShare::LoopbackShare()
+QString systemProgram(const QString& name)
+{
+    return program(name);
+}
+
+QString whyNoFuseMount(const QStringList& programs, const QString& packages)
+{
+    return unusable(programs, packages);
+}
+
+bool fuseMountedAt(const QString& path)
+{
+    return fuseAt(path);
+}
+
+QList<pid_t> processesNaming(const QString& text)
+{
+    QList<pid_t> found;
+    const QByteArray wanted = QFile::encodeName(text);
+    const QStringList all = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString& name : all) {
+        bool number = false;
+        const pid_t p = pid_t(name.toInt(&number));
+        QFile f(QStringLiteral("/proc/%1/cmdline").arg(name));
+        if (!number || p == ::getpid() || !f.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> arguments = f.readAll().split('\0');
+        if (std::any_of(arguments.cbegin(), arguments.cend(), [&](const QByteArray& a) { return a.endsWith(wanted); }))
+            found << p;
+    }
+    return found;
+}
+
+LoopbackShare::LoopbackShare(int mounts)
 {
     why_ = unusable({QStringLiteral("smbd"), QStringLiteral("smbnetfs")}, QStringLiteral("samba, smbnetfs"));
     if (!made())
@@ -321,13 +360,11 @@ LoopbackShare::LoopbackShare()
     }
     const QDir w(work_.path());
     for (const char* d :
-        {"served", "mount", "server/private", "server/lock", "server/state", "server/cache", "server/pid", "server/rpc",
-            "server/dns", "client/.smb", "client/lock", "client/state", "client/cache", "client/private"})
+        {"served", "server/private", "server/lock", "server/state", "server/cache", "server/pid", "server/rpc",
+            "server/dns"})
         w.mkpath(QLatin1String(d));
     served_ = w.filePath(QStringLiteral("served"));
-    mountPoint_ = w.filePath(QStringLiteral("mount"));
     const QByteArray s = QFile::encodeName(w.filePath(QStringLiteral("server")));
-    const QByteArray c = QFile::encodeName(w.filePath(QStringLiteral("client")));
     // Everything the server keeps lies in the temporary folder; it speaks on 127.0.0.1 only,
     // with no name service, and lets a guest in, writing as root.
     QByteArray server(R"([global]
@@ -359,8 +396,8 @@ LoopbackShare::LoopbackShare()
   force user = root
 )");
     server.replace('@', s).replace("SERVED", QFile::encodeName(served_));
-    // The client's own state lies there too; it names the server by its address alone.
-    QByteArray client(R"([global]
+    // Each client's own state lies there too; it names the server by its address alone.
+    const QByteArray client(R"([global]
   workgroup = WORKGROUP
   disable netbios = yes
   name resolve order = host
@@ -370,12 +407,9 @@ LoopbackShare::LoopbackShare()
   cache directory = @/cache
   private dir = @/private
 )");
-    client.replace('@', c);
     const QString serverConf = w.filePath(QStringLiteral("server/smb.conf"));
-    const QString clientConf = w.filePath(QStringLiteral("client/.smb/smbnetfs.conf"));
-    // The client refuses credentials in a file others may read.
-    if (!writeFile(serverConf, server) || !writeFile(w.filePath(QStringLiteral("client/.smb/smb.conf")), client) ||
-        !writeFile(clientConf, "auth \"guest\" \"\"\n", QFile::ReadOwner | QFile::WriteOwner)) {
+    serverConf_ = serverConf;
+    if (!writeFile(serverConf, server)) {
         why_ = QStringLiteral("the configuration could not be written");
         return;
     }
@@ -392,28 +426,56 @@ LoopbackShare::LoopbackShare()
         return;
     }
     // No browsing of the network: the one host is named by its address.
-    const QString clientLog = w.filePath(QStringLiteral("client/log"));
-    path_ = mountPoint_ + QStringLiteral("/127.0.0.1/medium");
-    mounted_ = client_.start(program(QStringLiteral("smbnetfs")),
-        {mountPoint_, QStringLiteral("-f"), QStringLiteral("-o"),
-            QStringLiteral("config=%1,smb_query_browsers=false,use_libsecret=false,"
-                           "smb_timeout=5000,reply_timeout=10")
-                .arg(clientConf)},
-        clientLog, w.filePath(QStringLiteral("client")));
-    if (!mounted_ ||
-        !within(
-            [this] { return fuseAt(mountPoint_) && QFileInfo(path_).isDir(); }, [this] { return client_.running(); }))
-        why_ = QStringLiteral("the FUSE SMB client did not mount the share within %1 s: %2")
-                   .arg(WaitMs / 1000)
-                   .arg(tail(clientLog));
+    for (int n = 0; n < mounts; ++n) {
+        const QString home = w.filePath(QStringLiteral("client%1").arg(n));
+        for (const char* d : {".smb", "lock", "state", "cache", "private"})
+            QDir(home).mkpath(QLatin1String(d));
+        const QString clientConf = home + QStringLiteral("/.smb/smbnetfs.conf");
+        // The client refuses credentials in a file others may read.
+        if (!writeFile(home + QStringLiteral("/.smb/smb.conf"), QByteArray(client).replace('@', QFile::encodeName(home))) ||
+            !writeFile(clientConf, "auth \"guest\" \"\"\n", QFile::ReadOwner | QFile::WriteOwner)) {
+            why_ = QStringLiteral("the configuration could not be written");
+            return;
+        }
+        const QString at = w.filePath(QStringLiteral("mount%1").arg(n));
+        w.mkpath(at);
+        mountPoints_ << at;
+        paths_ << at + QStringLiteral("/127.0.0.1/medium");
+        auto* client = new StartedProcess;
+        clients_ << client;
+        const QString clientLog = home + QStringLiteral("/log");
+        if (client->start(program(QStringLiteral("smbnetfs")),
+                {at, QStringLiteral("-f"), QStringLiteral("-o"),
+                    QStringLiteral("config=%1,smb_query_browsers=false,use_libsecret=false,"
+                                   "smb_timeout=5000,reply_timeout=10")
+                        .arg(clientConf)},
+                clientLog, home))
+            mounted_ << at;
+        const QString share = paths_.last();
+        if (!within([at, share] { return fuseAt(at) && QFileInfo(share).isDir(); },
+                [client] { return client->running(); })) {
+            why_ = QStringLiteral("the FUSE SMB client did not mount the share within %1 s: %2")
+                       .arg(WaitMs / 1000)
+                       .arg(tail(clientLog));
+            return;
+        }
+    }
 }
 
 LoopbackShare::~LoopbackShare()
 {
-    if (mounted_)
-        unmount(mountPoint_);
-    client_.stop();
+    for (const QString& at : mounted_)
+        unmount(at);
+    qDeleteAll(clients_);
     server_.stop();
+    // The server's RPC helpers, started on demand, leave its tree for sessions of their own; they
+    // are known by the configuration they were given. Asked again for any started meanwhile.
+    for (int round = 0; round < 3 && !serverConf_.isEmpty(); ++round) {
+        const QList<pid_t> helpers = processesNaming(serverConf_);
+        if (helpers.isEmpty())
+            break;
+        endAll(helpers);
+    }
 }
 
 LoopbackSshShare::LoopbackSshShare(int mounts)

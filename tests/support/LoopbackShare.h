@@ -13,6 +13,7 @@
 //     if (!share.made())
 //         GTEST_SKIP() << share.why().toStdString();
 //     write under share.path(); what the server holds is under share.served()
+//     test::LoopbackShare two(2);                      // two clients: two.path(0), two.path(1) as two computers
 //
 //     test::LoopbackSshShare ssh(2);                   // sshd, one folder mounted twice by sshfs
 //     ssh.path(0), ssh.path(1): two computers' views of ssh.served()
@@ -45,27 +46,46 @@ private:
     pid_t pid_ = -1;
 };
 
+// A program of a Debian package, found on the path or where root's programs lie; empty if none.
+QString systemProgram(const QString& name);
+// Why the calling thread cannot mount FUSE file systems of its own here (not root, one of
+// `programs` missing, named with its Debian `packages`, no FUSE device, no mount table of its
+// own), or empty. The thread's own mount table is made at its first call, as for the shares.
+QString whyNoFuseMount(const QStringList& programs, const QString& packages);
+bool fuseMountedAt(const QString& path);
+
+// The processes of this machine with an argument that ends in `text` (a path of a test's own),
+// whatever their parent.
+QList<pid_t> processesNaming(const QString& text);
+
 // A folder shared by a Samba server on 127.0.0.1 port 445 (the one port the FUSE SMB client
-// reaches), for a guest that writes as root, mounted through smbnetfs.
+// reaches), for a guest that writes as root, mounted `mounts` times through smbnetfs: as many
+// computers on one share, each with its own client and its own caches.
 class LoopbackShare {
 public:
-    LoopbackShare();
+    explicit LoopbackShare(int mounts = 1);
     ~LoopbackShare();
     LoopbackShare(const LoopbackShare&) = delete;
     LoopbackShare& operator=(const LoopbackShare&) = delete;
 
     bool made() const { return why_.isEmpty(); }
     QString why() const { return why_; }
-    // The share as programs reach it, through the mount; empty when not made.
-    QString path() const { return made() ? path_ : QString(); }
+    // The share as programs reach it through the n-th mount (from 0); empty when not made.
+    QString path(int mount = 0) const { return made() ? paths_.value(mount) : QString(); }
     // The folder the server shares, on this machine's own disk.
     QString served() const { return served_; }
+    // Where the n-th client mounts the network (the share is under it), and the server's
+    // configuration, which every process of the server names on its command line.
+    QString mountPoint(int mount = 0) const { return mountPoints_.value(mount); }
+    QString configuration() const { return serverConf_; }
 
 private:
     QTemporaryDir work_;
-    QString served_, mountPoint_, path_, why_;
-    StartedProcess server_, client_;
-    bool mounted_ = false;
+    QString served_, why_, serverConf_;
+    QStringList mountPoints_, paths_;
+    StartedProcess server_;
+    QList<StartedProcess*> clients_;
+    QStringList mounted_;
 };
 
 // One folder served by an SSH server of its own on 127.0.0.1 (a free port, a host key and the
