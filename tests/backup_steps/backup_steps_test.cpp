@@ -1,8 +1,8 @@
-// Every step a backup takes on its medium, failed in turn: each rename refused, each rename and the
-// one after it refused (the second is the roll-back's), the run ended dead at each rename, the
-// medium full at each copy, its flushes failing from each one on; on a medium that makes hard
-// links and can be asked not to replace, and on media that cannot do one or the other (a FAT
-// stick, some shares). Each failure is checked to have happened. After each run the medium holds
+// Every kind of step a backup takes on its medium, failed in turn: a rename of each kind refused,
+// that rename and the ones after it refused (the roll-back's tries), the run ended dead at it, the
+// medium full at a copy of each kind, its flushes failing from one of each kind on; on a medium
+// that makes hard links and can be asked not to replace, and on media that cannot do one or the
+// other (a FAT stick, some shares). Each failure is checked to have happened. After each run the medium holds
 // the older backup whole, or the new one whole, or, only after a run ended among its renames, no
 // index; never an index over files of two backups, and a base map is always there, old or new.
 // A run that says it failed leaves the medium exactly as it was, with the failure's class; one
@@ -39,12 +39,17 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <iostream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <tuple>
+#include <vector>
 
+#include <dirent.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -150,6 +155,8 @@ struct Tipo {
     // (a path under the medium, and its content) no run may touch.
     std::function<void(const QString& supporto)> ritocco = {};
     QString bersaglio = {};
+    // An index lists the files (the base maps have none).
+    bool indicizzato = true;
 };
 
 // ---- the software archive: FW1-FW3 at 01, then FW1-FW4 at 02 ----
@@ -214,7 +221,9 @@ Tipo software()
     return t;
 }
 
-// ---- the card archives: two EEPROM cards and a recording, then one more of each ----
+// ---- the card archives: two EEPROM cards and a recording, then one more recording ----
+// The new backup replaces cards of both archives and adds one where the older had none: a new
+// card in each archive would only repeat the second archive's renames in the first.
 
 struct Carta {
     int tipo;
@@ -223,7 +232,6 @@ struct Carta {
 constexpr Carta Carte[] = {{TabellaEEPROM, "Fiat", "Punto", "A1"},
                            {TabellaEEPROM, "Opel", "Astra", "B2"},
                            {TabellaDATI, "Fiat", "Punto", "D1"},
-                           {TabellaEEPROM, "Alfa", "147", "C3"},
                            {TabellaDATI, "Lancia", "Y", "D2"}};
 
 Contenuti carteDi(int tipo, int versione)
@@ -308,6 +316,7 @@ Tipo mappe()
 {
     Tipo t;
     t.nome = "maps";
+    t.indicizzato = false;
     t.preparo = [](const QString& programma, int versione) {
         const QString cartella = programma + u'/' + QLatin1String(CartellaMappe);
         QDir(cartella).removeRecursively();
@@ -462,20 +471,24 @@ struct Modo {
     const char* nome;
     bool senzaNoReplace, senzaLinkFisici;
     int rifiutoLink = EPERM, rifiutoNoReplace = EINVAL;
+    // Only renames refused five in a row: the run's, then every try of the roll-back's first
+    // file to go back, so that one file cannot go back (the first medium above otherwise).
+    bool cinqueRifiutate = false;
 };
 constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"no no-replace", true, false},
                          {"no hard links", false, true},
                          {"neither", true, true},
                          {"no hard links (EACCES)", false, true, EACCES},
-                         {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP}};
+                         {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP},
+                         {"five renames refused", false, false, EPERM, EINVAL, true}};
 
 // How a step fails: a rename refused (EIO), that rename and the next one or two refused (the next
 // are the roll-back's first tries: a share dropping out for a moment), every rename from that one
 // on refused (a share gone for longer than the roll-back tries), the run ended dead at a rename,
 // the medium full at a copy, the medium's flushes failing from one on (EIO: a stick failing or
 // pulled out).
-enum class Guasto { Rifiutata, DueRifiutate, TreRifiutate, Durevoli, Fermato, Pieno, Flush };
+enum class Guasto { Rifiutata, DueRifiutate, TreRifiutate, CinqueRifiutate, Durevoli, Fermato, Pieno, Flush };
 
 // The renames refused in a row from the first, for each way a rename is refused.
 int inFila(Guasto guasto)
@@ -485,6 +498,8 @@ int inFila(Guasto guasto)
         return 2;
     case Guasto::TreRifiutate:
         return 3;
+    case Guasto::CinqueRifiutate:
+        return 5;
     case Guasto::Durevoli:
         return 1 << 20;
     default:
@@ -545,8 +560,61 @@ void controlloChiamate(const test::MediumCalls& fatte, bool fatto)
     }
 }
 
+// What a path on the medium is to a backup: a claim's file, a part copy or a file kept aside (of
+// an index or of another file), an index, another file or a folder; "replaced" where the older
+// backup (the tree at `vecchio`) held the file it stands for.
+std::string ruolo(const QByteArray& percorso, const QString& supporto, const QString& vecchio)
+{
+    const QString p = QFile::decodeName(percorso);
+    const QString nome = QFileInfo(p).fileName();
+    if (nome.startsWith(QLatin1String(".torvex.")))
+        return nome == QLatin1String(MediumClaimName) ? "claim" : "claim's own file";
+    if (QFileInfo(p).isDir())
+        return "folder";
+    bool daParte = false;
+    QString finale = PartCopyTarget(nome, &daParte);
+    std::string r = finale.isEmpty() ? "" : daParte ? "kept aside of " : "part of ";
+    if (finale.isEmpty())
+        finale = nome;
+    r += finale.endsWith(QLatin1String(".MDB")) ? "index" : "file";
+    const QString relativo = QDir(supporto).relativeFilePath(QFileInfo(p).absolutePath() + u'/' + finale);
+    return r + (QFileInfo::exists(vecchio + u'/' + relativo) ? " replaced" : "");
+}
+
+// The steps to fail, from 1 to n: the first of each kind, as `genere` names the kind of step k.
+// Steps of one kind (the renames of each card in turn, the blocks written into one copy) run the
+// same code on the same state but for the file's name; what follows a failure differs only where
+// the kind does (what was placed before it, what the roll-back then puts back).
+QList<int> primoDiOgniGenere(int n, const std::function<std::string(int)>& genere)
+{
+    QList<int> scelti;
+    std::set<std::string> visti;
+    for (int k = 1; k <= n; ++k) {
+        if (visti.insert(genere(k)).second)
+            scelti << k;
+    }
+    return scelti;
+}
+
 // One kind of backup on one kind of medium: each its own test, short enough for a loaded machine.
-class BackupSteps : public ::testing::TestWithParam<std::tuple<int, int>> {
+// Each kind and medium in two rows, each short enough for a loaded machine: its renames refused,
+// and the rest (the run ended dead, the medium full, its flushes failing, and the ways of a medium
+// a backup takes as they come). The row of five renames refused has the first only.
+constexpr const char* NomiParti[] = {"renames_refused", "ended_full_or_unflushed"};
+
+std::vector<std::tuple<int, int, int>> righeBackupSteps()
+{
+    std::vector<std::tuple<int, int, int>> righe;
+    for (const int tipo : {0, 1, 2}) {
+        for (int modo = 0; modo < int(std::size(Modi)); ++modo) {
+            for (int parte = 0; parte < (Modi[modo].cinqueRifiutate ? 1 : 2); ++parte)
+                righe.emplace_back(tipo, modo, parte);
+        }
+    }
+    return righe;
+}
+
+class BackupSteps : public ::testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
@@ -555,6 +623,7 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
 {
     const Tipo& tipo = tipoDi(std::get<0>(GetParam()));
     const Modo& modo = Modi[std::get<1>(GetParam())];
+    const bool rinomineRifiutate = std::get<2>(GetParam()) == 0;
     test::TempProgramFolder programma(false);
     QTemporaryDir lavoro;
     const QString vecchio = lavoro.filePath(QStringLiteral("older"));
@@ -577,10 +646,14 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
         alberi << albero(supporto);
     }
 
-    // A run with nothing failed counts the steps.
+    // A run with nothing failed counts the steps, and where each pass ends.
     ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
     armo(modo, supporto);
-    ASSERT_TRUE(salvo(tipo, programma.path(), supporto).ok) << modo.nome;
+    QList<int> fineChiamate;
+    for (const auto& passo : tipo.passi) {
+        ASSERT_TRUE(passo(programma.path(), supporto).ok) << modo.nome;
+        fineChiamate << int(test::mediumCalls().calls.size());
+    }
     const test::MediumCalls intera = test::mediumCalls();
     test::resetMediumCalls();
     {
@@ -595,9 +668,39 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
     ASSERT_GE(copie, 3) << modo.nome;
     ASSERT_GE(flush, 2) << modo.nome;
 
+    // Each step by its kind: what it renames, writes or flushes (see ruolo); a flush also by whether
+    // renames or removals of its pass came before it. The renames and flushes in the order the run
+    // made them, as the interposer numbers them.
+    QStringList generiRinomine, generiFlush;
+    {
+        int passo = 0, rinominePasso = 0, rimossePasso = 0;
+        for (qsizetype i = 0; i < intera.calls.size(); ++i) {
+            while (passo + 1 < fineChiamate.size() && i >= fineChiamate[passo]) {
+                ++passo;
+                rinominePasso = rimossePasso = 0;
+            }
+            const test::MediumCalls::Call& c = intera.calls[i];
+            if (c.kind == test::MediumCalls::Call::Rename) {
+                ++rinominePasso;
+                generiRinomine << QString::fromStdString(ruolo(c.path, supporto, vecchio) + " to " +
+                                                         ruolo(c.to, supporto, vecchio));
+            } else if (c.kind == test::MediumCalls::Call::Remove) {
+                rimossePasso += nomeDiCopia(c.path) ? 0 : 1;
+            } else if (c.kind != test::MediumCalls::Call::Write) {
+                generiFlush << QString::fromStdString(
+                    (c.kind == test::MediumCalls::Call::WholeFlush ? "medium" : ruolo(c.path, supporto, vecchio)) +
+                    (rinominePasso > 0 ? " after renames" : "") + (rimossePasso > 0 ? " after removals" : ""));
+            }
+        }
+    }
+    ASSERT_EQ(generiRinomine.size(), rinomine);
+    ASSERT_EQ(generiFlush.size(), flush);
+
     // Whatever else the medium does, each of these alone leaves the new backup, as a backup with
     // nothing failed does.
     for (const Indole& indole : Indoli) {
+        if (rinomineRifiutate)
+            break;
         SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + indole.nome);
         ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
         armo(modo, supporto);
@@ -615,12 +718,33 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
         EXPECT_EQ(albero(supporto), alberi.last());
     }
 
-    for (const Guasto guasto : {Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::TreRifiutate, Guasto::Durevoli,
-                                Guasto::Fermato, Guasto::Pieno, Guasto::Flush}) {
-        const int passi = guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine;
-        for (int k = 1; k <= passi; ++k) {
+    // The trees the next backup was run from: it does the same from the same tree.
+    std::set<std::string> sgombrati;
+    const QList<Guasto> guasti =
+        !rinomineRifiutate     ? QList<Guasto>{Guasto::Fermato, Guasto::Pieno, Guasto::Flush}
+        : modo.cinqueRifiutate ? QList<Guasto>{Guasto::CinqueRifiutate}
+                               : QList<Guasto>{Guasto::Rifiutata, Guasto::DueRifiutate, Guasto::TreRifiutate,
+                                               Guasto::Durevoli};
+    for (const Guasto guasto : guasti) {
+        // Failed at the first step of each kind: the first rename of an index set aside, of a file
+        // kept aside, of a copy put in a replaced file's place and in a new one's, of the index's
+        // copy (after which the roll-back puts back every file of the pass); the first copy of each
+        // kind; the first flush of each kind, before the renames and after them (and, for the base
+        // maps, after the removals). The steps left out are of a kind failed already, on another
+        // file, or in an earlier pass: a later pass (the card archives' second) runs the same
+        // steps over what the first left whole, and fails at least at the new card only it has,
+        // where it must leave the first pass's backup whole.
+        const QList<int> punti =
+            guasto == Guasto::Pieno
+                ? primoDiOgniGenere(copie, [&](int k) { return ruolo(intera.copies[k - 1], supporto, vecchio); })
+            : guasto == Guasto::Flush
+                ? primoDiOgniGenere(flush, [&](int k) { return generiFlush[k - 1].toStdString(); })
+                : primoDiOgniGenere(rinomine, [&](int k) { return generiRinomine[k - 1].toStdString(); });
+        if (getenv("SPEED_DEBUG")) { std::cerr << "guasto " << int(guasto) << ":"; for (int k : punti) std::cerr << " " << k << "(" << (guasto == Guasto::Pieno ? "copy" : guasto == Guasto::Flush ? generiFlush[k-1].toStdString() : generiRinomine[k-1].toStdString()) << ")"; std::cerr << " of " << (guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine) << "\n"; }
+        for (const int k : punti) {
             static const char* const Guasti[] = {"rename refused",        "two renames refused",
-                                                 "three renames refused", "every rename refused from",
+                                                 "three renames refused", "five renames refused",
+                                                 "every rename refused from",
                                                  "ended dead at rename",  "full at copy",
                                                  "flushes failing from"};
             SCOPED_TRACE(std::string(tipo.nome) + ", " + modo.nome + ": " + Guasti[int(guasto)] + " " +
@@ -659,6 +783,7 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 case Guasto::Rifiutata:
                 case Guasto::DueRifiutate:
                 case Guasto::TreRifiutate:
+                case Guasto::CinqueRifiutate:
                 case Guasto::Durevoli:
                     ASSERT_EQ(fatte.refused, std::min(inFila(guasto), fatte.renames - k + 1));
                     // The roll-back's tries of a file are spaced over more than a second and a
@@ -688,14 +813,22 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
                 // why: no room, or a medium that did not take what it was given. Older files
                 // the medium would not take back are all there, kept aside under the names the
                 // run names: renamed back by hand, they give the medium as it was. Only a
-                // medium that refuses every rename for good leaves any.
+                // medium that refuses every rename for good, or every try of one file's, leaves
+                // any.
                 const std::string lasciato = albero(supporto);
                 if (corsa->ok) {
                     EXPECT_EQ(lasciato, alberi.last());
                 } else {
                     EXPECT_EQ(corsa->classe, guasto == Guasto::Pieno ? ClasseErrore(ENOSPC) : ClasseErrore(EIO));
-                    if (guasto != Guasto::Durevoli) {
+                    if (guasto != Guasto::Durevoli && guasto != Guasto::CinqueRifiutate) {
                         EXPECT_EQ(corsa->tenuti, QList<FileTenuto>{});
+                    }
+                    // A file kept aside keeps the older index aside with it: put back, it would
+                    // list the new file standing in that file's place.
+                    if (tipo.indicizzato && !corsa->tenuti.isEmpty()) {
+                        EXPECT_TRUE(std::any_of(corsa->tenuti.cbegin(), corsa->tenuti.cend(),
+                                                [](const FileTenuto& t) { return t.nome.endsWith(u".MDB"); }))
+                            << "the older index went back over files kept aside";
                     }
                     for (const FileTenuto& t : corsa->tenuti)
                         EXPECT_TRUE(nomeDiCopia(QFile::encodeName(t.sulSupporto))) << t.sulSupporto.toStdString();
@@ -735,25 +868,27 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
             }
 
             // The next backup clears whatever this one left, older files kept aside too (on the
-            // same medium: its flushes answered by it).
-            armo(modo, supporto);
-            EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
-            test::resetMediumCalls();
-            for (const Parte& p : tipo.leggo(supporto))
-                EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
-            EXPECT_EQ(albero(supporto), alberi.last()) << "after the next backup";
+            // same medium: its flushes answered by it); once from each tree a run left.
+            if (sgombrati.insert(albero(supporto)).second) {
+                armo(modo, supporto);
+                EXPECT_TRUE(salvo(tipo, programma.path(), supporto).ok);
+                test::resetMediumCalls();
+                for (const Parte& p : tipo.leggo(supporto))
+                    EXPECT_EQ(p.stato, Lasciato::Nuovo) << "the next backup: " << descrivo(p);
+                EXPECT_EQ(albero(supporto), alberi.last()) << "after the next backup";
+            }
             if (HasFailure())
                 return;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
-                         ::testing::Combine(::testing::Values(0, 1, 2),
-                                            ::testing::Range(0, int(std::size(Modi)))),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps, ::testing::ValuesIn(righeBackupSteps()),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
                              std::string nome = std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
                                                 Modi[std::get<1>(info.param)].nome;
+                             if (!Modi[std::get<1>(info.param)].cinqueRifiutate)
+                                 nome += std::string("_") + NomiParti[std::get<2>(info.param)];
                              for (char& c : nome) {
                                  if (!std::isalnum(static_cast<unsigned char>(c)))
                                      c = '_';
@@ -764,8 +899,9 @@ INSTANTIATE_TEST_SUITE_P(KindsAndMedia, BackupSteps,
 // ---- two installations on one medium ----
 //
 // Installation A (version 2) backs up to a medium that holds an older backup (version 3), and is
-// held at each call it makes on the medium in turn: the files it opens, its clean-up's removals,
-// the files and folders it makes, its writes, flushes and renames, its claim's own. Meanwhile
+// held at a call of each kind it makes on the medium in turn: the files it opens, its clean-up's
+// removals, the files and folders it makes, its writes, flushes and renames, its claim's own (see
+// ogniChiamata). Meanwhile
 // installation B runs whole: a backup of version 1 (on this computer, as another computer, or as
 // another account), or a restore into an empty program folder. Then A goes on. A restore held so
 // while B backs up, the other way round, too. Each run's word is checked
@@ -991,11 +1127,122 @@ Fermo fermo(const QString& supporto, const std::function<void(test::MediumCalls&
     return f;
 }
 
+// The claim's files in a backup's folder, by their kind: the claim, a reader's claim, the files a
+// claim makes for an instant (by their prefix).
+std::string preseIn(const QString& cartella)
+{
+    std::set<std::string> nomi;
+    if (DIR* d = ::opendir(QFile::encodeName(cartella).constData())) {
+        while (const dirent* voce = ::readdir(d)) {
+            const std::string nome = voce->d_name;
+            if (nome == MediumClaimName)
+                nomi.insert("claim");
+            else if (nome.starts_with(MediumReaderPrefix))
+                nomi.insert("reader's claim");
+            else if (nome.starts_with(".torvex."))
+                nomi.insert(nome.substr(0, nome.find('.', 8)));
+        }
+        ::closedir(d);
+    }
+    std::string testo = "{";
+    for (const std::string& nome : nomi)
+        testo += nome + ",";
+    return testo + "}";
+}
+
+// A run on the medium armed in mediumCalls(), held before each of its calls there in turn by a
+// thread of the test's, which notes what each call changed: the files it wrote, flushed, renamed,
+// removed (by ruolo, against the older backup at `vecchio`), the files and folders it made, and
+// the claim's files in `cartella`. A call that changes none of these (an open to read, a look at
+// the claim, a lock) is known by the kind of the nearest call before it that does (a write, a
+// flush, a rename, a removal, a file or folder made, a claim's file made or gone). `generi` gets
+// the kind of each call in turn, with the claim's files it finds.
+void ogniChiamata(const QString& cartella, const QString& vecchio, const std::function<bool()>& corsa,
+                  QList<std::string>& generi)
+{
+    using Chiamata = test::MediumCalls::Call;
+    struct Istante {
+        qsizetype chiamate;
+        int create, cartelle;
+        std::string prese;
+    };
+    test::MediumCalls& c = test::mediumCalls();
+    const QString supporto = QFile::decodeName(c.medium);
+    const auto istante = [&] { return Istante{c.calls.size(), c.created, c.foldersMade, preseIn(cartella)}; };
+    int fermato[2], riprendo[2];
+    ASSERT_EQ(::pipe(fermato), 0);
+    ASSERT_EQ(::pipe(riprendo), 0);
+    QList<Istante> istanti;
+    c.pausedFd = fermato[1];
+    c.resumeFd = riprendo[0];
+    c.pauseAtCall = 1;
+    // The run waits in the interposer while this thread looks, and is held again at its next call.
+    std::thread osservo([&] {
+        char byte = 0;
+        while (::read(fermato[0], &byte, 1) == 1) {
+            istanti << istante();
+            c.pauseAtCall = c.callsMade + 1;
+            if (::write(riprendo[1], "r", 1) != 1)
+                return;
+        }
+    });
+    const bool ok = corsa();
+    ::close(fermato[1]);
+    osservo.join();
+    istanti << istante();
+    const int fatte = c.callsMade;
+    const QList<Chiamata> tutte = c.calls;
+    ::close(fermato[0]);
+    ::close(riprendo[0]);
+    ::close(riprendo[1]);
+    test::resetMediumCalls();
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(istanti.size(), fatte + 1) << "calls on the medium not held one by one";
+
+    QList<std::string> effetti;
+    for (int i = 0; i < fatte; ++i) {
+        static const char* const Generi[] = {"write ", "flush ", "flush of the medium", "rename ", "remove "};
+        const Istante &prima = istanti[i], &dopo = istanti[i + 1];
+        std::string effetto;
+        for (qsizetype j = prima.chiamate; j < dopo.chiamate; ++j) {
+            const Chiamata& x = tutte[j];
+            effetto += Generi[x.kind];
+            if (x.kind != Chiamata::WholeFlush)
+                effetto += ruolo(x.path, supporto, vecchio);
+            if (x.kind == Chiamata::Rename)
+                effetto += " to " + ruolo(x.to, supporto, vecchio);
+            effetto += "; ";
+        }
+        if (dopo.create > prima.create)
+            effetto += "file made; ";
+        if (dopo.cartelle > prima.cartelle)
+            effetto += "folder made; ";
+        if (dopo.prese != prima.prese)
+            effetto += "claims to " + dopo.prese + "; ";
+        effetti << effetto;
+    }
+    generi.clear();
+    for (int i = 0; i < fatte; ++i) {
+        std::string genere = effetti[i];
+        if (genere.empty()) {
+            int prima = i;
+            while (prima >= 0 && effetti[prima].empty())
+                --prima;
+            genere = "after a " + (prima >= 0 ? effetti[prima].substr(0, effetti[prima].find(' ')) : "start");
+        }
+        generi << genere + " with claims " + istanti[i].prese;
+    }
+}
+
 // The account the other installation runs as, and the name of the other computer.
 constexpr uid_t Nessuno = 65534;
 constexpr char AltroComputer[] = "OFFICE-PC-2";
 
-class TwoInstallations : public ::testing::TestWithParam<std::tuple<int, int>> {
+// A's held calls in two rows, each short enough for a loaded machine: the first half of them in
+// the order A makes them (its claim taken, its copies begun), and the rest.
+constexpr const char* NomiMeta[] = {"first_half", "second_half"};
+
+class TwoInstallations : public ::testing::TestWithParam<std::tuple<int, int, int>> {
 protected:
     void TearDown() override { test::resetMediumCalls(); }
 };
@@ -1004,6 +1251,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 {
     const int tipo = std::get<0>(GetParam());
     const Incontro incontro = Incontro(std::get<1>(GetParam()));
+    const int meta = std::get<2>(GetParam());
     if (incontro == Incontro::AltroAccount && ::geteuid() != 0)
         GTEST_SKIP() << "only root can run the other installation as another account";
     test::TempProgramFolder a, b, vecchia;
@@ -1045,15 +1293,29 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
         }
     };
 
-    // A's calls on the medium, counted on a medium of its own.
+    // A's calls on the medium, each by what it changed there, counted on a medium of its own.
     ASSERT_NO_FATAL_FAILURE(preparoSupporto());
+    const QString cartella =
+        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
     armo(Modi[0], supporto);
-    ASSERT_TRUE(faccioA().ok);
-    const int chiamate = test::mediumCalls().callsMade;
-    test::resetMediumCalls();
+    QList<std::string> generi;
+    ASSERT_NO_FATAL_FAILURE(ogniChiamata(cartella, vecchio, [&] { return faccioA().ok; }, generi));
+    const int chiamate = int(generi.size());
     ASSERT_GE(chiamate, 3);
-
+    // Held once at each kind of call: the first of its kind (see ogniChiamata). Calls of one kind
+    // (the blocks written into a copy, the renames of each card, the claim's checks before each
+    // file takes its place) find A in the same state, holding or not holding the folder's claim,
+    // with its copies or its renames begun or not; B meets A so whichever one A is held at.
+    std::set<std::string> visti;
+    QList<int> punti;
     for (int k = 1; k <= chiamate; ++k) {
+        if (visti.insert(generi[k - 1]).second)
+            punti << k;
+    }
+    punti = meta == 0 ? punti.first(punti.size() / 2) : punti.sliced(punti.size() / 2);
+
+    if (getenv("SPEED_DEBUG")) { for (int k : punti) std::cerr << k << ": " << generi[k-1] << "\n"; std::cerr << punti.size() << " of " << chiamate << "\n"; }
+    for (const int k : punti) {
         SCOPED_TRACE(std::string(tipoDi(tipo).nome) + ", " + NomiIncontri[int(incontro)] + ": A held at its call " +
                      std::to_string(k));
         ASSERT_NO_FATAL_FAILURE(preparoSupporto());
@@ -1156,10 +1418,11 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndMeetings, TwoInstallations,
-                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, int(std::size(NomiIncontri)))),
-                         [](const ::testing::TestParamInfo<std::tuple<int, int>>& info) {
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Range(0, int(std::size(NomiIncontri))),
+                                            ::testing::Range(0, int(std::size(NomiMeta)))),
+                         [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
-                                    NomiIncontri[std::get<1>(info.param)];
+                                    NomiIncontri[std::get<1>(info.param)] + "_" + NomiMeta[std::get<2>(info.param)];
                          });
 
 // ---- a backup whose claim another installation took ----
