@@ -51,7 +51,14 @@ ExfatStick::ExfatStick(int megabytes)
         return;
     }
     device_ = said;
+    // Under the stick, an empty place that takes nothing: a pulled stick's paths then lead
+    // nowhere, instead of to a folder of this machine's disk that a run would go on writing in.
     QDir().mkpath(mountPoint_);
+    if (::mount("stick-pulled", QFile::encodeName(mountPoint_).constData(), "tmpfs", MS_RDONLY, "size=4k") != 0) {
+        why_ = QStringLiteral("no empty place can be mounted under the stick");
+        return;
+    }
+    underlay_ = true;
     mount();
 }
 
@@ -94,6 +101,8 @@ ExfatStick::~ExfatStick()
         ::umount2(at.constData(), MNT_DETACH);
     for (const pid_t p : processesNaming(mountPoint_))
         ::kill(p, SIGKILL);
+    if (underlay_)
+        ::umount2(at.constData(), MNT_DETACH);
     if (!device_.isEmpty())
         run(QStringLiteral("losetup"), {QStringLiteral("-d"), device_});
 }

@@ -40,7 +40,7 @@ private:
 
     QTemporaryDir work_;
     QString image_, device_, mountPoint_, why_, check_;
-    bool mounted_ = false;
+    bool mounted_ = false, underlay_ = false;
 };
 
 } // namespace torvex::test
