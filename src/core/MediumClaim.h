@@ -16,14 +16,14 @@
 // since it last started is judged by what can tell: a claim of this very process is alive while
 // it is one of the process's live claims (the process runs on after such a run), so the next run
 // there clears it at once; another process's claim is alive while its open-file-description
-// lock is seen held, or else while that process runs and the claim is renewed. A claim of an
-// earlier start of this computer is cleared at once, unless the medium's clock shows it renewed
-// lately: then it is a clone's (another computer made from the same disk image, which shares
-// its name and machine id). Any other claim is cleared once the medium's own clock says it has
-// not been renewed for StaleAfter (a live run renews its claim every RenewEvery), or that its
-// time is ahead of that clock by as much: a time ahead of the medium's clock proves no renewal.
-// The installer may clear one sooner, once the window has named its computer and its time
-// (Clear).
+// lock is seen held, or else while that process runs and the medium's clock says the claim was
+// renewed within StaleAfter. A claim of an earlier start of this computer is cleared at once,
+// unless the medium's clock shows it renewed lately: then it is a clone's (another computer made
+// from the same disk image, which shares its name and machine id). Any other claim is cleared
+// once the medium's own clock says it has not been renewed for StaleAfter (a live run renews its
+// claim every RenewEvery), or that its time is ahead of that clock by as much: a time ahead of
+// the medium's clock proves no renewal (ahead by more than a minute, its age is unknown). The
+// installer may clear one sooner, once the window has named its computer and its time (Clear).
 //
 // A reader that may not make a file in the folder (a read-only medium, a folder of another
 // account, a full medium) reads it without a claim, as long as no live backup claims it; a live

@@ -1003,7 +1003,9 @@ Detto perFinestra(const QString& programma, const char* sezione, const char* riu
     if (stato == settings.LeggoTesto(QLatin1String(sezione), QLatin1String(riuscito)))
         return {true, NessunaClasse, true};
     for (const QString& occupato : {settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO"),
-                                    settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO")}) {
+                                    settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO"),
+                                    settings.LeggoTesto("ERRORI", "SUPPORTO_OCCUPATO_QUI"),
+                                    settings.LeggoTesto("ERRORI", "SUPPORTO_LETTO_QUI")}) {
         if (stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)))
             return {false, ClasseOccupato};
     }

@@ -451,6 +451,19 @@ private:
     bool made_ = false;
 };
 
+// The installer answers the question whether the run holding the folder has ended Yes (clear
+// its claim) when `tolgo`, No otherwise, each question kept in `domande`; any other message Yes.
+void rispondoAllaDomanda(Officina& o, QStringList& domande, bool tolgo)
+{
+    const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
+    o.messaggi.setSostituto([&domande, domanda, tolgo](const QString& testo, int, const QString&, int) {
+        if (!testo.endsWith(domanda))
+            return int(RispostaSi);
+        domande << testo;
+        return int(tolgo ? RispostaSi : RispostaNo);
+    });
+}
+
 // Each window refused by the claim of another computer's run names that computer and when the
 // claim was last renewed, and, once it has gone unrenewed for longer than a live run leaves it,
 // asks whether the run has ended: No leaves everything as it was, the claim too; Yes clears
@@ -461,14 +474,8 @@ TEST(ReplacedFiles, AClaimOfAnotherComputerIsNamedAndClearedOnlyWhenTheInstaller
         for (const Percorso& p : percorsi) {
             SCOPED_TRACE(std::string(p.nome) + (tolgo ? ", cleared" : ", kept"));
             Officina o;
-            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
             QStringList domande;
-            o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
-                if (!testo.endsWith(domanda))
-                    return int(RispostaSi);
-                domande << testo;
-                return int(tolgo ? RispostaSi : RispostaNo);
-            });
+            rispondoAllaDomanda(o, domande, tolgo);
             const auto [bersaglio, cartella, prima] = preparo(o, p);
             const ClaimOfADeadComputer morto(cartella, ClaimOfADeadComputer::Lontana);
             if (!morto.made())
@@ -541,14 +548,8 @@ TEST(ReplacedFiles, AClaimOfThisComputerIsAskedAboutOnceUnrenewedForOverAMinute)
         for (const Percorso& p : percorsi) {
             SCOPED_TRACE(std::string(p.nome) + ", " + c.nome);
             Officina o;
-            const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
             QStringList domande;
-            o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
-                if (!testo.endsWith(domanda))
-                    return int(RispostaSi);
-                domande << testo;
-                return int(c.tolgo ? RispostaSi : RispostaNo);
-            });
+            rispondoAllaDomanda(o, domande, c.tolgo);
             const auto [bersaglio, cartella, prima] = preparo(o, p);
             const MediumClaim presa(cartella, MediumClaim::Kind::Exclusive);
             ASSERT_TRUE(presa.held());
@@ -587,16 +588,10 @@ TEST(ReplacedFiles, AClaimAheadOfTheMediumsClockIsSaidOfUnknownAgeAndAskedAbout)
     for (const Percorso& p : percorsi) {
         SCOPED_TRACE(p.nome);
         Officina o;
-        const QString domanda = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("TOLGO_OCCUPAZIONE"));
         const QString avanti = o.settings.LeggoTesto(QStringLiteral("ERRORI"), QStringLiteral("PRESA_AVANTI"));
         ASSERT_FALSE(avanti.isEmpty());
         QStringList domande;
-        o.messaggi.setSostituto([&](const QString& testo, int, const QString&, int) {
-            if (!testo.endsWith(domanda))
-                return int(RispostaSi);
-            domande << testo;
-            return int(RispostaNo);
-        });
+        rispondoAllaDomanda(o, domande, false);
         const auto [bersaglio, cartella, prima] = preparo(o, p);
         const QString claim = cartella + QLatin1Char('/') + QLatin1String(MediumClaimName);
         ASSERT_TRUE(test::writeFile(claim, test::HandClaim{}.text()));
