@@ -2,9 +2,10 @@
 // that rename and the ones after it refused (the roll-back's tries), the run ended dead at it, the
 // medium full at a copy of each kind, its flushes failing from one of each kind on; on a medium
 // that makes hard links and can be asked not to replace, and on media that cannot do one or the
-// other (a FAT stick, some shares). Each failure is checked to have happened. After each run the medium holds
-// the older backup whole, or the new one whole, or, only after a run ended among its renames, no
-// index; never an index over files of two backups, and a base map is always there, old or new.
+// other (a FAT stick, some shares). Each failure is checked to have happened. After each run the
+// medium holds the older backup whole, or the new one whole, or, only after a run ended among its
+// renames, no index; never an index over files of two backups, and a base map is always there,
+// old or new.
 // A run that says it failed leaves the medium exactly as it was, with the failure's class; one
 // that says it is done leaves exactly the new backup, every copy flushed before it took a place
 // and every rename flushed before the run ended. The next backup leaves exactly the new backup.
@@ -39,7 +40,6 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <iostream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -471,8 +471,8 @@ struct Modo {
     const char* nome;
     bool senzaNoReplace, senzaLinkFisici;
     int rifiutoLink = EPERM, rifiutoNoReplace = EINVAL;
-    // Only renames refused five in a row: the run's, then every try of the roll-back's first
-    // file to go back, so that one file cannot go back (the first medium above otherwise).
+    // Only renames refused five in a row, on the first medium above: the run's, then every try
+    // of the first file the roll-back puts back, so that one file cannot go back.
     bool cinqueRifiutate = false;
 };
 constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
@@ -483,8 +483,9 @@ constexpr Modo Modi[] = {{"hard links, no-replace", false, false},
                          {"neither (EIO, EOPNOTSUPP)", true, true, EIO, EOPNOTSUPP},
                          {"five renames refused", false, false, EPERM, EINVAL, true}};
 
-// How a step fails: a rename refused (EIO), that rename and the next one or two refused (the next
-// are the roll-back's first tries: a share dropping out for a moment), every rename from that one
+// How a step fails: a rename refused (EIO), that rename and the next one, two or four refused (the
+// next are the roll-back's first tries: a share dropping out for a moment; four are every try of
+// the first file it puts back, which then cannot go back), every rename from that one
 // on refused (a share gone for longer than the roll-back tries), the run ended dead at a rename,
 // the medium full at a copy, the medium's flushes failing from one on (EIO: a stick failing or
 // pulled out).
@@ -583,8 +584,9 @@ std::string ruolo(const QByteArray& percorso, const QString& supporto, const QSt
 
 // The steps to fail, from 1 to n: the first of each kind, as `genere` names the kind of step k.
 // Steps of one kind (the renames of each card in turn, the blocks written into one copy) run the
-// same code on the same state but for the file's name; what follows a failure differs only where
-// the kind does (what was placed before it, what the roll-back then puts back).
+// same code on a like state: a failure at a later one of a kind only rolls back more files of
+// kinds already rolled back, and the failure at the index's own rename, the last of a pass, rolls
+// back every file of it.
 QList<int> primoDiOgniGenere(int n, const std::function<std::string(int)>& genere)
 {
     QList<int> scelti;
@@ -740,7 +742,6 @@ TEST_P(BackupSteps, EveryStepFailedInTurnLeavesOneWholeBackup)
             : guasto == Guasto::Flush
                 ? primoDiOgniGenere(flush, [&](int k) { return generiFlush[k - 1].toStdString(); })
                 : primoDiOgniGenere(rinomine, [&](int k) { return generiRinomine[k - 1].toStdString(); });
-        if (getenv("SPEED_DEBUG")) { std::cerr << "guasto " << int(guasto) << ":"; for (int k : punti) std::cerr << " " << k << "(" << (guasto == Guasto::Pieno ? "copy" : guasto == Guasto::Flush ? generiFlush[k-1].toStdString() : generiRinomine[k-1].toStdString()) << ")"; std::cerr << " of " << (guasto == Guasto::Pieno ? copie : guasto == Guasto::Flush ? flush : rinomine) << "\n"; }
         for (const int k : punti) {
             static const char* const Guasti[] = {"rename refused",        "two renames refused",
                                                  "three renames refused", "five renames refused",
@@ -1304,19 +1305,15 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
     ASSERT_NO_FATAL_FAILURE(ogniChiamata(cartella, vecchio, [&] { return faccioA().ok; }, generi));
     const int chiamate = int(generi.size());
     ASSERT_GE(chiamate, 3);
-    // Held once at each kind of call: the first of its kind (see ogniChiamata). Calls of one kind
-    // (the blocks written into a copy, the renames of each card, the claim's checks before each
-    // file takes its place) find A in the same state, holding or not holding the folder's claim,
-    // with its copies or its renames begun or not; B meets A so whichever one A is held at.
-    std::set<std::string> visti;
-    QList<int> punti;
-    for (int k = 1; k <= chiamate; ++k) {
-        if (visti.insert(generi[k - 1]).second)
-            punti << k;
-    }
+    // Held once at each kind of call (see ogniChiamata): each claim's file made or gone, each
+    // flush, each kind of file made or written, each kind of rename and of removal, and the calls
+    // that change nothing after each of those (the claim's checks, opens to read). Calls of one
+    // kind (the blocks written into a copy, each card's renames, the claim's checks before each
+    // file takes its place, the second card archive's pass) find A in a like state for B: its
+    // claim on the folder taken or not, its copies, renames or clean-up begun or not.
+    QList<int> punti = primoDiOgniGenere(chiamate, [&](int k) { return generi[k - 1]; });
     punti = meta == 0 ? punti.first(punti.size() / 2) : punti.sliced(punti.size() / 2);
 
-    if (getenv("SPEED_DEBUG")) { for (int k : punti) std::cerr << k << ": " << generi[k-1] << "\n"; std::cerr << punti.size() << " of " << chiamate << "\n"; }
     for (const int k : punti) {
         SCOPED_TRACE(std::string(tipoDi(tipo).nome) + ", " + NomiIncontri[int(incontro)] + ": A held at its call " +
                      std::to_string(k));
