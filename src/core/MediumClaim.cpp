@@ -944,6 +944,10 @@ bool MediumClaim::Clear(const QString& folder, const ClaimHolder& holder)
     const QByteArray mio = RandomToken(16);
     for (const QByteArray& nome : std::as_const(nomi)) {
         const Found f = look(dir.get(), nome.constData());
+        // A name that cannot be looked at or read for now (a share dropping out) may still hold
+        // the claim named: it is not known gone, and the window must not run again as if it were.
+        if (f.status == Found::Error || (f.status == Found::Claim && !f.readable))
+            return false;
         // A claim whose writing was cut off has no token: the window named it as such.
         if (f.status != Found::Claim || f.token() != token)
             continue;

@@ -134,7 +134,8 @@ public:
 
     // The installer's clearing of a claim the window named: removes the claim of `holder` in
     // `folder`, and only that one (a claim made since under the same name stays). False when it
-    // could not be removed; true when it is gone, whoever removed it.
+    // could not be removed, or its name could not be looked at or read (it may still be there);
+    // true when it is gone, whoever removed it.
     static bool Clear(const QString& folder, const ClaimHolder& holder);
 
     // How a run waits the short while a reader takes to put its claim down (a few

@@ -676,6 +676,31 @@ TEST(MediumClaimCalls, AClaimThatCannotBeReadForAMomentIsStillHeld)
     }
 }
 
+// The installer's clearing of a claim whose name cannot be looked at, opened or read for now
+// (a share dropping out) is not reported done: the window would run again as if the folder were
+// free. Once the medium answers, the same clearing removes it.
+TEST(MediumClaimCalls, AClaimThatCannotBeReadIsNotReportedCleared)
+{
+    for (const Call call : {Call::Look, Call::Open, Call::Read}) {
+        for (const int errore : {EIO, ESTALE, EACCES}) {
+            SCOPED_TRACE(std::string(nomeDi(call)) + " refused with " + std::strerror(errore));
+            QTemporaryDir cartella;
+            const QString cancello = cartella.filePath(QLatin1String(MediumClaimName));
+            const test::HandClaim altro;
+            ASSERT_TRUE(test::writeFile(cancello, altro.text()));
+            ClaimHolder chi;
+            chi.token = QString::fromLatin1(altro.token);
+            {
+                const Refused rifiuto(cancello, call, errore);
+                EXPECT_FALSE(MediumClaim::Clear(cartella.path(), chi));
+            }
+            EXPECT_EQ(contenuto(cartella.path()), QStringList{QLatin1String(MediumClaimName)});
+            EXPECT_TRUE(MediumClaim::Clear(cartella.path(), chi));
+            EXPECT_EQ(contenuto(cartella.path()), QStringList());
+        }
+    }
+}
+
 // Staleness is the medium's clock's to tell, never this computer's: with this computer's clock
 // ten minutes ahead or behind, another computer's fresh claim keeps the folder, a stale one is
 // cleared, and the window is told how long ago it was renewed as the medium says.
