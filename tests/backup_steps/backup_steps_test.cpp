@@ -1010,8 +1010,9 @@ Detto perFinestra(const QString& programma, const char* sezione, const char* riu
         if (stato.startsWith(occupato.section(QStringLiteral("%1"), 0, 0)))
             return {false, ClasseOccupato};
     }
-    for (const QString& persa : {settings.LeggoTesto("ERRORI", "PRESA_PERSA"),
-                                 settings.LeggoTesto("ERRORI", "PRESA_PERSA_DA")}) {
+    for (const QString& persa : {settings.LeggoTesto("ERRORI", "PRESA_PERSA"), settings.LeggoTesto("ERRORI", "PRESA_PERSA_DA"),
+                                 settings.LeggoTesto("ERRORI", "PRESA_PERSA_LETTURA"),
+                                 settings.LeggoTesto("ERRORI", "PRESA_PERSA_DA_LETTURA")}) {
         if (stato.startsWith(persa.section(QStringLiteral("%1"), 0, 0)))
             return {false, ClassePresaPersa};
     }
@@ -1600,11 +1601,14 @@ INSTANTIATE_TEST_SUITE_P(KindsAndWays, ClaimTaken,
 //
 // Installation A restores from a medium holding an older backup (version 3): the software's
 // FW1 entry, or the card archive's one EEPROM card, into a program that holds versions of its
-// own. A is held at its first read from the medium (the backup's index) or at its last (the
-// card's or the entry's file), before anything it read takes a place in its program. Meanwhile
-// B, as another computer, takes A's claim (cleared by its installer, or found stale) and backs
-// up version 1 whole. Then A goes on: it fails as a run whose claim was taken, and its program is
-// byte for byte what it was.
+// own; or the base maps, through their window, into a program that has none. A is held at its
+// first read from the medium (the backup's index, or the first map) or at its last (the card's or
+// the entry's file, or the last map), before anything it read takes a place in its program.
+// Meanwhile B, as another computer, takes A's claim (cleared by its installer, or found stale)
+// and backs up version 1 whole. Then A goes on: it fails as a run whose claim was taken, and its
+// program is byte for byte what it was. The maps come in one by one, each whole: held at the last
+// map, which B's backup has removed, A fails on it, and the map it brought in before is the older
+// backup's.
 
 enum class Lettura { Prima, Ultima };
 constexpr const char* NomiLetture[] = {"at_first_read", "at_last_read"};
@@ -1618,6 +1622,8 @@ Detto leggoUno(int tipo, const QString& programma, const QString& supporto)
         const EsitoAggiornamento e = AggiornoS19(programma, supporto, {QStringLiteral("FW1")}, agganci);
         return {e.copia.ok, e.copia.classe, e.portate > 0};
     }
+    if (tipo == 2)
+        return ripristino(tipo, programma, supporto);
     const std::optional<PresaCartella> presa = PresaArchivi(programma, supporto, MediumClaim::Kind::Shared);
     if (!presa)
         return {false, NessunaClasse};
@@ -1643,6 +1649,8 @@ TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
     for (const QString& programma : {a.path(), conta.path()}) {
         if (tipo == 0) {
             ASSERT_NO_FATAL_FAILURE(tipoDi(0).preparo(programma, 2));
+        } else if (tipo == 2) {
+            ASSERT_TRUE(QDir().mkpath(programma + u'/' + QLatin1String(CartellaMappe)));
         } else {
             ASSERT_NO_FATAL_FAILURE(test::filoScheda(programma, TabellaEEPROM, QStringLiteral("Alfa"),
                                                      QStringLiteral("147"), QStringLiteral("C3"), "mine C3"));
@@ -1652,7 +1660,8 @@ TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
     ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
     ASSERT_TRUE(QDir().mkpath(vecchio));
     ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
-    const QString cartella = BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : ArchivesFolderName);
+    const QString cartella =
+        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
 
     // A's reads from the medium, counted by a restore into a program of its own; it brings the
     // older backup's entry in.
@@ -1694,12 +1703,19 @@ TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
     const QList<Parte> fine = tipoDi(tipo).leggo(supporto);
     EXPECT_EQ(versioni(tipo, fine), QList<int>(fine.size(), 1)) << "B's backup:" << descrivo(fine);
     EXPECT_FALSE(fattoA.ok) << "A said it restored";
+    if (tipo == 2 && lettura == Lettura::Ultima) {
+        const QDir mappe(a.path() + u'/' + QLatin1String(CartellaMappe));
+        const Contenuti vecchie = mappeDi(3);
+        EXPECT_EQ(mappe.entryList(QDir::Files), QStringList{vecchie.cbegin()->first}) << "maps: " << albero(a.path());
+        EXPECT_EQ(leggo(mappe.filePath(vecchie.cbegin()->first)), vecchie.cbegin()->second);
+        return;
+    }
     EXPECT_EQ(fattoA.classe, ClassePresaPersa);
     EXPECT_EQ(albero(a.path()), prima) << "A's program changed";
 }
 
 INSTANTIATE_TEST_SUITE_P(KindsAndWays, ReaderClaimTaken,
-                         ::testing::Combine(::testing::Values(0, 1), ::testing::Values(0, 1),
+                         ::testing::Combine(::testing::Values(0, 1, 2), ::testing::Values(0, 1),
                                             ::testing::Range(0, int(std::size(NomiLetture)))),
                          [](const ::testing::TestParamInfo<std::tuple<int, int, int>>& info) {
                              return std::string(tipoDi(std::get<0>(info.param)).nome) + "_" +
