@@ -1034,6 +1034,21 @@ Detto salvoComeLaFinestra(int tipo, const QString& programma, const QString& sup
     });
 }
 
+// The folder a kind's backup takes under the medium `supporto`.
+QString cartellaDelTipo(const QString& supporto, int tipo)
+{
+    return BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
+}
+
+// The older backup (version 3) of a kind two installations meet over, made by the program
+// `vecchia` into `vecchio`, to be copied onto each medium a test runs on.
+void faccioVecchio(int tipo, const QString& vecchia, const QString& vecchio)
+{
+    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia, 3));
+    ASSERT_TRUE(QDir().mkpath(vecchio));
+    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia, vecchio).ok);
+}
+
 // A restore of everything the medium holds of a kind, as its window runs it (through the window
 // itself for the card archives, "Restore all archives", and for the base maps).
 Detto ripristino(int tipo, const QString& programma, const QString& supporto)
@@ -1299,8 +1314,7 @@ TEST_P(TwoInstallations, OneBackupAtATimeOnAMedium)
 
     // A's calls on the medium, each by what it changed there, counted on a medium of its own.
     ASSERT_NO_FATAL_FAILURE(preparoSupporto());
-    const QString cartella =
-        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
+    const QString cartella = cartellaDelTipo(supporto, tipo);
     armo(Modi[0], supporto);
     QList<std::string> generi;
     ASSERT_NO_FATAL_FAILURE(ogniChiamata(cartella, vecchio, [&] { return faccioA().ok; }, generi));
@@ -1487,11 +1501,8 @@ TEST_P(ClaimTaken, TheRunWhoseClaimWasTakenChangesNothing)
     const QString supporto = lavoro.filePath(QStringLiteral("medium"));
     ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(a.path(), 2));
     ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
-    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
-    ASSERT_TRUE(QDir().mkpath(vecchio));
-    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
-    const QString cartella =
-        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
+    ASSERT_NO_FATAL_FAILURE(faccioVecchio(tipo, vecchia.path(), vecchio));
+    const QString cartella = cartellaDelTipo(supporto, tipo);
 
     // A's new files on the medium, counted on a medium of its own.
     ASSERT_NO_FATAL_FAILURE(copioAlbero(vecchio, supporto));
@@ -1657,11 +1668,8 @@ TEST_P(ReaderClaimTaken, NothingReadAfterTheLossTakesAPlace)
         }
     }
     ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(b.path(), 1));
-    ASSERT_NO_FATAL_FAILURE(tipoDi(tipo).preparo(vecchia.path(), 3));
-    ASSERT_TRUE(QDir().mkpath(vecchio));
-    ASSERT_TRUE(salvoComeLaFinestra(tipo, vecchia.path(), vecchio).ok);
-    const QString cartella =
-        BackupSubfolder(supporto, tipo == 0 ? SoftwareFolderName : tipo == 1 ? ArchivesFolderName : CartellaMappe);
+    ASSERT_NO_FATAL_FAILURE(faccioVecchio(tipo, vecchia.path(), vecchio));
+    const QString cartella = cartellaDelTipo(supporto, tipo);
 
     // A's reads from the medium, counted by a restore into a program of its own; it brings the
     // older backup's entry in.
