@@ -474,11 +474,11 @@ QString FinestraCopie::TestoFallimento(int classe, const char* chiaveFinestra,
         return nomino(testo) +
                rinnovata(settings_, occupante ? occupante->chi : ClaimHolder{});
     }
+    // A backup's window words its failures as a backup's, every other as a reader's.
+    const bool copia = azione_->objectName() == QLatin1String("Salva");
     if (classe == ClassePresaPersa && occupante)
-        return nomino(azione_->objectName() == QLatin1String("Salva") ? settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA")
-                                                                       : settings_.LeggoTesto("ERRORI", "PRESA_PERSA_DA_LETTURA"));
-    const QString testo = TestoClasse(settings_, classe, azione_->objectName() == QLatin1String("Salva"),
-                                      occupante ? occupante->voce : QString());
+        return nomino(settings_.LeggoTesto("ERRORI", copia ? "PRESA_PERSA_DA" : "PRESA_PERSA_DA_LETTURA"));
+    const QString testo = TestoClasse(settings_, classe, copia, occupante ? occupante->voce : QString());
     return testo.isEmpty() ? Testo(chiaveFinestra) : testo;
 }
 
