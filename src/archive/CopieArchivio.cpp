@@ -704,18 +704,16 @@ public:
         // The file is copied first; the record follows, and the copy takes the old file's
         // place only once the record is written (the record is taken back if it cannot). A
         // program ended between the two finishes the restore at its next start.
+        // The card's last read from the medium: read after another installation took the folder,
+        // its file may be of that one's backup, not of the backup its record came from.
         EsitoCopia copia;
-        const QString provvisorio = CopioAccanto(daFile, aFile, copia);
-        if (!copia.ok)
-            return fallito(QFileInfo(copiaSupporto_).isFile() ? copia.classe : ClasseErrore(ENODEV));
-        // The card's last read from the medium is done: read after another installation took the
-        // folder, its file may be of that one's backup, not of the backup its record came from.
-        if (presa_.perduta()) {
-            if (!provvisorio.isEmpty())
-                QFile::remove(provvisorio);
-            esito_.occupante = presa_.persa().occupante;
+        const QString provvisorio = presa_.LettoAccanto(daFile, aFile, copia);
+        if (copia.classe == ClassePresaPersa) {
+            esito_.occupante = copia.occupante;
             return fallito(ClassePresaPersa);
         }
+        if (!copia.ok)
+            return fallito(QFileInfo(copiaSupporto_).isFile() ? copia.classe : ClasseErrore(ENODEV));
         // The backup's file is the card's own under a second path: it is in place already, and
         // only the record changes, in one step.
         if (provvisorio.isEmpty()) {

@@ -306,16 +306,12 @@ void CopieMappe::Ripristino(const QString& src)
                         continue;
                     a = esistente;
                 }
-                const QString provvisorio = CopioAccanto(da, a, esito);
                 // Read after another installation took the folder, the map may be of its backup.
-                if (esito.ok && presa.perduta()) {
-                    if (!provvisorio.isEmpty())
-                        QFile::remove(provvisorio);
-                    esito = presa.persa();
-                    occupante = esito.occupante;
-                } else if (esito.ok) {
+                const QString provvisorio = presa.LettoAccanto(da, a, esito);
+                if (esito.ok)
                     esito = SostituiscoCon(provvisorio, a);
-                }
+                else
+                    occupante = esito.occupante;
             }
         }
         Beep();

@@ -61,6 +61,17 @@ bool PresaCartella::perduta() const
     return !rifiutata_ && claim_ && claim_->held() && !claim_->stillHeld();
 }
 
+QString PresaCartella::LettoAccanto(const QString& da, const QString& a, EsitoCopia& esito) const
+{
+    const QString provvisorio = CopioAccanto(da, a, esito);
+    if (!esito.ok || !perduta())
+        return provvisorio;
+    if (!provvisorio.isEmpty())
+        QFile::remove(provvisorio);
+    esito = persa();
+    return {};
+}
+
 EsitoCopia PresaCartella::persa() const
 {
     EsitoCopia esito = EsitoCopia::fallita(ClassePresaPersa);

@@ -49,6 +49,10 @@ public:
     // A claim no longer held, as the failed run's result: ClassePresaPersa, naming the run whose
     // claim is there now where its file says.
     EsitoCopia persa() const;
+    // What a reader reads from the medium for its program: `da` copied beside `a` (CopioAccanto),
+    // kept only while the claim is not perduta(). Read after another installation took the
+    // folder, it may be of that one's backup: the copy goes, and esito is persa().
+    QString LettoAccanto(const QString& da, const QString& a, EsitoCopia& esito) const;
 
 private:
     QString cartella_;

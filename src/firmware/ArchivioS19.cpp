@@ -378,18 +378,12 @@ EsitoAggiornamento AggiornoS19(const QString& programma, const QString& src, con
                 const auto esistente = a.cerco(voce->NOMES19);
                 if (esistente && !(agganci.Sovrascrivo && agganci.Sovrascrivo(*voce)))
                     continue;
-                // The new file is complete beside the old one before the record changes.
-                const QString provvisorio = CopioAccanto(daFile, aFile, esito.copia);
+                // The new file is complete beside the old one before the record changes, and
+                // only while the claim holds: read after another installation took the folder,
+                // it may be of that one's backup, not of its record's.
+                const QString provvisorio = presa.LettoAccanto(daFile, aFile, esito.copia);
                 if (!esito.copia.ok)
                     break;
-                // The entry's last read from the medium is done: read after another installation
-                // took the folder, its file may be of that one's backup, not of its record's.
-                if (presa.perduta()) {
-                    if (!provvisorio.isEmpty())
-                        QFile::remove(provvisorio);
-                    esito.copia = presa.persa();
-                    break;
-                }
                 // The backup's file is the entry's own under a second path: it is in place
                 // already, and only the record changes, in one step.
                 if (provvisorio.isEmpty()) {
